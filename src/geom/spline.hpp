@@ -24,7 +24,7 @@ struct FitOptions {
 // Valid when 1 <= degree <= 64, degree < control count, knot count = control + degree + 1 and
 // the knots never decrease. A weight missing at an index counts as 1.0; empty weights: non-rational.
 struct Spline {
-  std::uint32_t degree = 3;
+  std::size_t degree = 3;
   std::vector<double> knots;
   std::vector<Vec2> control;
   std::vector<double> weights;

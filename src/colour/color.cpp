@@ -75,7 +75,7 @@ std::optional<Color> named_color(std::string_view s) {
   if (s == "cyan") return Index{4};
   if (s == "blue") return Index{5};
   if (s == "magenta") return Index{6};
-  // Black shares white's number: index 7 shows black on a light background.
+  // "black" deliberately gives white's number 7, not 0 or 250.
   if (s == "white" || s == "black") return Index{7};
   return std::nullopt;
 }

@@ -36,13 +36,41 @@ void for_each_piece(const BulgePolyline& poly, Visit&& visit) {
     const Vec2 p0 = v[i].p;
     const Vec2 p1 = v[i + 1 == n ? 0 : i + 1].p;
     const double bulge = v[i].bulge;
-    if (line_length(p0, p1) <= kDirEps && std::fabs(bulge) < kBulgeEps) continue;
+    if (std::fabs(bulge) < kBulgeEps && line_length(p0, p1) <= kDirEps) continue;
     if (auto arc = bulge_arc(p0, p1, bulge)) {
       visit(PolylineSegment{*arc});
     } else {
       visit(PolylineSegment{LineSegment{p0, p1}});
     }
   }
+}
+
+// Within 1e-9 of each other; most pairs are told apart without a hypot.
+bool near_same(Vec2 p, Vec2 q) noexcept {
+  if (std::fabs(p.x - q.x) > kSamePoint || std::fabs(p.y - q.y) > kSamePoint) return false;
+  return within_distance(p, q, kSamePoint);
+}
+
+// About how many points `flatten_polyline` will produce (it only sizes the result). An arc's
+// radius and sweep come straight from its bulge and chord, without placing the arc.
+std::size_t estimated_flat_points(const BulgePolyline& poly, double tolerance, std::size_t budget) noexcept {
+  const auto& v = poly.vertices;
+  const std::size_t n = v.size();
+  const std::size_t pieces = n == 0 ? 0 : (poly.closed ? n : n - 1);
+  std::size_t total = 1;
+  for (std::size_t i = 0; i < pieces; ++i) {
+    std::size_t count = 2;
+    const double b = std::fabs(v[i].bulge);
+    if (budget != 0 && b >= kBulgeEps && std::isfinite(b)) {
+      const Vec2 d = v[i + 1 == n ? 0 : i + 1].p - v[i].p;
+      // sin(θ/2) = 2b/(1 + b²) for θ = 4·atan(b).
+      const double r = std::sqrt(d.dot(d)) * (1.0 + b * b) / (4.0 * b);
+      count = chord_count(r, 4.0 * std::atan(b), tolerance) + 2;  // one spare for rounding
+    }
+    budget -= std::min(budget, count);
+    total += count;
+  }
+  return total;
 }
 
 // Twice the area between the chord p0→p1 and the arc of the bulge (signed by travel).
@@ -172,26 +200,27 @@ Box2 polyline_extents(const BulgePolyline& poly) noexcept {
 
 std::vector<Vec2> flatten_polyline(const BulgePolyline& poly, double tolerance, std::size_t& budget) {
   std::vector<Vec2> out;
-  out.reserve(poly.vertices.size() + 1);
-  std::vector<Vec2> piece;  // reused for every piece
+  // Large outlines give millions of points: size the list once instead of growing it through
+  // several copies.
+  out.reserve(estimated_flat_points(poly, tolerance, budget));
   for_each_piece(poly, [&](const PolylineSegment& seg) {
-    piece.clear();
+    const std::size_t first = out.size();
     if (budget != 0) {
-      flatten_segment(seg, tolerance, piece);
-      budget -= std::min(budget, piece.size());
+      flatten_segment(seg, tolerance, out);
+      budget -= std::min(budget, out.size() - first);
     } else if (const auto* arc = std::get_if<ArcSegment>(&seg)) {
       const Vec2 s = arc_start_point(arc->arc);
       const Vec2 e = arc_end_point(arc->arc);
-      piece.push_back(arc->ccw ? s : e);
-      piece.push_back(arc->ccw ? e : s);
+      out.push_back(arc->ccw ? s : e);
+      out.push_back(arc->ccw ? e : s);
     } else {
       const auto& line = std::get<LineSegment>(seg);
-      piece.push_back(line.start);
-      piece.push_back(line.end);
+      out.push_back(line.start);
+      out.push_back(line.end);
     }
-    auto first = piece.begin();
-    if (!out.empty() && first != piece.end() && within_distance(*first, out.back(), kSamePoint)) ++first;
-    out.insert(out.end(), first, piece.end());
+    // The piece starts where the previous one ended: keep that point once.
+    if (first != 0 && out.size() > first && near_same(out[first], out[first - 1]))
+      out.erase(out.begin() + static_cast<std::ptrdiff_t>(first));
   });
   if (out.empty() && !poly.vertices.empty()) out.push_back(poly.vertices.front().p);
   return out;
@@ -220,7 +249,7 @@ std::optional<ArcSegment> bulge_arc(Vec2 p0, Vec2 p1, double bulge) noexcept {
 
   const double r = chord / (2.0 * std::fabs(std::sin(theta / 2.0)));
   const Vec2 mid{base::midpoint(p0.x, p1.x), base::midpoint(p0.y, p1.y)};
-  const Vec2 u = segment_direction(p0, p1);
+  const Vec2 u = (p1 - p0) / chord;  // the chord is longer than 1e-9 here
   double h = std::fabs(std::cos(theta / 2.0)) * r;
   if (!(bulge > 0.0)) h = -h;
   // From a half circle on, the centre lies on the far side of the chord (the major arc).

@@ -617,6 +617,20 @@ TEST(FlattenPolyline, Budget) {
   EXPECT_EQ(budget, 1000000 - (full.size() + 1));
 }
 
+TEST(FlattenPolyline, DefaultBudgetIsFourMillionPoints) {
+  // 4000 half circles of radius 1 at tolerance 0 (the floor): 1112 points each, more than the
+  // default budget holds. Pieces are flattened in full until the budget is used up (the one
+  // that exhausts it included); the rest give their ends.
+  BulgePolyline p;
+  for (int i = 0; i <= 4000; ++i) p.vertices.push_back(vx(2.0 * i, 0.0, 1.0));
+  const std::size_t per_piece = chord_count(1.0, kPi, 0.0) + 1;
+  ASSERT_EQ(per_piece, 1112u);
+  const std::size_t full = (4'000'000 + per_piece - 1) / per_piece;
+  const auto pts = flatten_polyline_default(p, 0.0);
+  EXPECT_EQ(pts.size(), 1 + full * (per_piece - 1) + (4000 - full));
+  expect_near(pts.back(), {8000, 0}, 1e-9);
+}
+
 TEST(FlattenPolyline, ZeroLengthBulgedPieceKeepsItsPoints) {
   // The zero-length piece of a repeated vertex with a bulge is a line: its start is merged with
   // the previous point but its end is appended as given.

@@ -207,8 +207,12 @@ class EntityStore {
   void drop_chunk_at(std::size_t i);
   void split_chunk(std::size_t i);
   StoreResult<void> check_new(const Entity& e) const;
-  void append(std::shared_ptr<const Entity> e);
-  void prepend(std::shared_ptr<const Entity> e);
+  void append(std::shared_ptr<const Entity> e, std::uint64_t h);
+  void prepend(std::shared_ptr<const Entity> e, std::uint64_t h);
+  Entity& entity_mut(Loc at);
+  void put(Loc at, std::shared_ptr<const Entity> e);
+  std::shared_ptr<const Entity> take(Loc at);
+  void insert_at(Loc at, std::shared_ptr<const Entity> e, std::uint64_t h);
 
   std::vector<std::shared_ptr<const Chunk>> chunks_;
   std::array<std::shared_ptr<const Shard>, kShardCount> shards_;

@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include "geom/spline.hpp"
+#include "geom/spline_fit.hpp"
 
 using namespace ovik::geom;
 
@@ -57,5 +59,31 @@ void BM_SplineDerivatives(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kPoints));
 }
 BENCHMARK(BM_SplineDerivatives)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+std::vector<Vec2> spiral_points(std::size_t n) {
+  std::vector<Vec2> p;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double a = static_cast<double>(i) * 0.0015, r = 10.0 + static_cast<double>(i) * 0.001;
+    p.push_back({std::cos(a) * r, std::sin(a) * r});
+  }
+  return p;
+}
+
+// Interpolating 4000 fit points: Chord, SqrtChord and Uniform, open and closed.
+void BM_SplineFit(benchmark::State& state) {
+  const std::vector<Vec2> pts = spiral_points(4000);
+  FitOptions o;
+  o.knots = static_cast<KnotParam>(state.range(0));
+  const bool closed = state.range(1) != 0;
+  for (auto _ : state) {
+    Spline s = fit_spline(pts, closed, o);
+    benchmark::DoNotOptimize(s.control.data());
+  }
+}
+BENCHMARK(BM_SplineFit)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace

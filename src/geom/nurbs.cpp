@@ -73,34 +73,82 @@ std::vector<double> basis_functions(std::size_t s, double u, std::size_t p, std:
   return n;
 }
 
+namespace {
+
+// A row window that reads zero outside itself and grows to cover the columns it is written in.
+class Row {
+ public:
+  explicit Row(RowWindow w) : first_(w.first), v_(std::move(w.values)) {}
+
+  double at(std::size_t j) const noexcept {
+    return j >= first_ && j - first_ < v_.size() ? v_[j - first_] : 0.0;
+  }
+  // Makes columns a..b writable (zeros where nothing was stored).
+  void cover(std::size_t a, std::size_t b) {
+    if (v_.empty()) {
+      first_ = a;
+      v_.assign(b - a + 1, 0.0);
+      return;
+    }
+    if (a < first_) {
+      v_.insert(v_.begin(), first_ - a, 0.0);
+      first_ = a;
+    }
+    if (b - first_ >= v_.size()) v_.resize(b - first_ + 1, 0.0);
+  }
+  double& ref(std::size_t j) noexcept { return v_[j - first_]; }
+  // The first and last non-zero column below n, if any.
+  bool nonzero_range(std::size_t n, std::size_t& lo, std::size_t& hi) const noexcept {
+    bool any = false;
+    for (std::size_t k = 0; k < v_.size() && first_ + k < n; ++k) {
+      if (v_[k] != 0.0) {
+        if (!any) lo = first_ + k;
+        hi = first_ + k;
+        any = true;
+      }
+    }
+    return any;
+  }
+  bool any_wild() const noexcept {
+    return std::any_of(v_.begin(), v_.end(), [](double v) { return std::isnan(v) || std::fabs(v) > 1e100; });
+  }
+
+ private:
+  std::size_t first_;
+  std::vector<double> v_;
+};
+
+}  // namespace
+
 std::optional<std::vector<double>> solve_banded(std::vector<std::vector<double>> a, std::vector<double> b) {
+  std::vector<RowWindow> rows;
+  rows.reserve(a.size());
+  for (auto& r : a) rows.push_back({0, std::move(r)});
+  return solve_banded_rows(std::move(rows), std::move(b));
+}
+
+std::optional<std::vector<double>> solve_banded_rows(std::vector<RowWindow> windows, std::vector<double> b) {
   const std::size_t n = b.size();
   if (n == 0) return std::vector<double>{};
 
-  bool wild = false;
-  const auto is_wild = [](double v) { return std::isnan(v) || std::fabs(v) > 1e100; };
-  for (const auto& row : a)
-    for (double v : row) wild = wild || is_wild(v);
-  for (double v : b) wild = wild || is_wild(v);
+  std::vector<Row> a;
+  a.reserve(n);
+  for (auto& w : windows) {
+    if (a.size() == n) break;
+    a.emplace_back(std::move(w));
+  }
+  while (a.size() < n) a.emplace_back(RowWindow{});
 
-  // Missing rows or entries read as zero.
-  a.resize(n);
-  for (auto& row : a) row.resize(n, 0.0);
+  bool wild = std::any_of(a.begin(), a.end(), [](const Row& r) { return r.any_wild(); });
+  wild = wild || std::any_of(b.begin(), b.end(), [](double v) { return std::isnan(v) || std::fabs(v) > 1e100; });
 
   std::size_t kl = 0, ku = 0;
   if (wild) {
     kl = ku = n;
   } else {
     for (std::size_t i = 0; i < n; ++i) {
-      const auto& row = a[i];
-      std::size_t first = n, last = 0;
-      for (std::size_t j = 0; j < n; ++j) {
-        if (row[j] != 0.0) {
-          if (first == n) first = j;
-          last = j;
-        }
-      }
-      if (first == n) continue;  // an all-zero row says nothing about the band
+      std::size_t first = 0, last = 0;
+      if (!a[i].nonzero_range(n, first, last)) continue;  // an all-zero row says nothing
       if (i > first) kl = std::max(kl, i - first);
       if (last > i) ku = std::max(ku, last - i);
     }
@@ -111,9 +159,9 @@ std::optional<std::vector<double>> solve_banded(std::vector<std::vector<double>>
   for (std::size_t k = 0; k < n; ++k) {
     const std::size_t lower_end = row_end(k, kl);
     std::size_t pivot = k;
-    double best = std::fabs(a[k][k]);
+    double best = std::fabs(a[k].at(k));
     for (std::size_t r = k + 1; r <= lower_end; ++r) {
-      const double mag = std::fabs(a[r][k]);
+      const double mag = std::fabs(a[r].at(k));
       if (mag >= best) {  // equal magnitudes: the later row wins
         best = mag;
         pivot = r;
@@ -125,10 +173,13 @@ std::optional<std::vector<double>> solve_banded(std::vector<std::vector<double>>
       std::swap(b[k], b[pivot]);
     }
     const std::size_t col_end = row_end(k, kl + ku);
+    const Row& prow = a[k];
+    const double diag = prow.at(k);
     for (std::size_t r = k + 1; r <= lower_end; ++r) {
-      const double f = a[r][k] / a[k][k];
+      const double f = a[r].at(k) / diag;
       if (f == 0.0) continue;
-      for (std::size_t j = k; j <= col_end; ++j) a[r][j] -= a[k][j] * f;
+      a[r].cover(k, col_end);
+      for (std::size_t j = k; j <= col_end; ++j) a[r].ref(j) -= prow.at(j) * f;
       b[r] -= f * b[k];
     }
   }
@@ -137,8 +188,8 @@ std::optional<std::vector<double>> solve_banded(std::vector<std::vector<double>>
   for (std::size_t i = n; i-- > 0;) {
     double sum = b[i];
     const std::size_t col_end = row_end(i, kl + ku);
-    for (std::size_t j = i + 1; j <= col_end; ++j) sum -= a[i][j] * x[j];
-    x[i] = sum / a[i][i];
+    for (std::size_t j = i + 1; j <= col_end; ++j) sum -= a[i].at(j) * x[j];
+    x[i] = sum / a[i].at(i);
   }
   return x;
 }

@@ -20,10 +20,20 @@ std::size_t find_span(std::span<const double> knots, std::size_t p, std::size_t 
 // reads knot 0, one past the end reads 0.0; a denominator of magnitude at most 1e-300 gives 0).
 std::vector<double> basis_functions(std::size_t s, double u, std::size_t p, std::span<const double> knots);
 
-// Solves the square system A·x = b by Gaussian elimination with partial pivoting confined to
-// the band found from the entries (the full width when an entry is NaN or beyond 1e100).
-// Absent when a pivot is smaller than 1e-14. The solution is not checked for finiteness.
+// One row of a sparse square matrix: the entries of the columns first, first + 1, ...;
+// every entry outside the window is zero.
+struct RowWindow {
+  std::size_t first = 0;
+  std::vector<double> values;
+};
+
+// Solves the square system A·x = b (n = the length of b) by Gaussian elimination with partial
+// pivoting confined to the band found from the entries (the full width when an entry is NaN or
+// beyond 1e100). Absent when a pivot is smaller than 1e-14. The solution is not checked for
+// finiteness. Missing rows and entries are zero.
 std::optional<std::vector<double>> solve_banded(std::vector<std::vector<double>> a, std::vector<double> b);
+// The same system with rows stored as windows: memory and time follow the band, not n².
+std::optional<std::vector<double>> solve_banded_rows(std::vector<RowWindow> a, std::vector<double> b);
 
 namespace nurbs_detail {
 

@@ -160,6 +160,35 @@ TEST(SolveBanded, AgreesWithDenseElimination) {
   }
 }
 
+TEST(SolveBanded, RowWindowsGiveTheSameSolutionBitForBit) {
+  std::mt19937_64 rng(8);
+  std::uniform_real_distribution<double> v(-10, 10);
+  for (std::size_t n : {1u, 2u, 7u, 50u, 120u}) {
+    for (bool wrapped : {false, true}) {
+      const Matrix a = banded(rng, n, 2, 3, wrapped);
+      std::vector<double> b(n);
+      for (double& x : b) x = v(rng);
+      // Windows from the first to the last non-zero entry of each row; some rows padded with
+      // stored zeros, one row given fully.
+      std::vector<RowWindow> rows;
+      for (std::size_t i = 0; i < n; ++i) {
+        std::size_t lo = n, hi = 0;
+        for (std::size_t j = 0; j < n; ++j)
+          if (a[i][j] != 0.0) lo = std::min(lo, j), hi = j;
+        if (i == n / 2) lo = 0, hi = n - 1;
+        if (i % 3 == 1 && hi + 1 < n) ++hi;
+        rows.push_back({lo, std::vector<double>(a[i].begin() + lo, a[i].begin() + hi + 1)});
+      }
+      const auto dense = solve_banded(a, b);
+      const auto sparse = solve_banded_rows(rows, b);
+      ASSERT_TRUE(dense && sparse);
+      EXPECT_EQ(*dense, *sparse) << n << " " << wrapped;
+    }
+  }
+  // Missing rows are zero rows: singular.
+  EXPECT_FALSE(solve_banded_rows({{0, {1.0}}}, {1, 1}));
+}
+
 TEST(SolveBanded, HugeEntriesUseTheFullWidthWithTheSameSolution) {
   const Matrix a = {{4, 1, 0, 0}, {1, 4, 1, 0}, {0, 1, 4, 1}, {0, 0, 1, 4}};
   const std::vector<double> small = {1, 2, 3, 4};

@@ -42,7 +42,7 @@ std::vector<double> periodic_row(const std::vector<double>& knots, std::size_t m
 RowWindow periodic_window(const std::vector<double>& knots, std::size_t m, double u) {
   const std::size_t span = find_span(knots, 3, m + 3, u);
   const auto n = basis_functions(span, u, 3, knots);
-  std::size_t cols[4];
+  std::size_t cols[4] = {0, 0, 0, 0};
   std::size_t used = 0, lo = m, hi = 0;
   for (std::size_t k = 0; k <= 3; ++k) {
     if (span + k < 3) continue;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "geom_test_util.hpp"
+
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -7,21 +9,11 @@
 #include "geom/arclength.hpp"
 
 using namespace ovik::geom;
+using namespace geom_test;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
-Spline make_spline(std::size_t degree, std::vector<double> knots, std::vector<Vec2> control,
-                   std::vector<double> weights = {}) {
-  Spline s;
-  s.degree = degree;
-  s.knots = std::move(knots);
-  s.control = std::move(control);
-  s.weights = std::move(weights);
-  return s;
-}
 
 // A straight polyline as a degree-1 spline with knots at arbitrary (not length) parameters.
 Spline straight_line() {

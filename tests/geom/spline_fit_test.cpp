@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "geom_test_util.hpp"
+
 #include <cmath>
 #include <limits>
 #include <random>
@@ -8,15 +10,11 @@
 #include "geom/spline_fit.hpp"
 
 using namespace ovik::geom;
+using namespace geom_test;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-void expect_near(Vec2 a, Vec2 b, double tol, const char* what = "") {
-  EXPECT_NEAR(a.x, b.x, tol) << what;
-  EXPECT_NEAR(a.y, b.y, tol) << what;
-}
 
 void expect_knots(const std::vector<double>& got, const std::vector<double>& want, double tol = 1e-12) {
   ASSERT_EQ(got.size(), want.size());

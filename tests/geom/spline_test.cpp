@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "geom_test_util.hpp"
+
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -11,22 +13,12 @@
 #include "geom/spline.hpp"
 
 using namespace ovik::geom;
+using namespace geom_test;
 using nlohmann::json;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
-Spline make_spline(std::size_t degree, std::vector<double> knots, std::vector<Vec2> control,
-                   std::vector<double> weights = {}) {
-  Spline s;
-  s.degree = degree;
-  s.knots = std::move(knots);
-  s.control = std::move(control);
-  s.weights = std::move(weights);
-  return s;
-}
 
 Spline clamped_cubic() {
   return make_spline(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0}, {1, 2}, {3, 2}, {4, 0}});

@@ -30,12 +30,13 @@ struct Parts {
   std::vector<std::string> names;
 
   std::string str() const {
-    std::string out = absolute ? "/" : "";
+    std::string out;
+    if (absolute) out.push_back('/');
     for (std::size_t i = 0; i < names.size(); ++i) {
-      if (i) out += '/';
-      out += names[i];
+      if (i) out.push_back('/');
+      out.append(names[i]);
     }
-    if (out.empty()) out = ".";
+    if (out.empty()) out.push_back('.');
     return out;
   }
   // The first `n` names.

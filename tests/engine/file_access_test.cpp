@@ -120,6 +120,15 @@ TEST(FileAccessPolicy, ParentTraversalIsResolvedByTheFileSystem) {
   const std::string below_missing = w + "/missing/../f.dxf";
   EXPECT_EQ(refusal(authorize_path(*policy, below_missing, AccessKind::Write)),
             "automation path rejected: parent traversal below a folder that doesn't exist: " + below_missing);
+  // ".." after a link leaves through the link's target, as opening the path would: folding it
+  // away as text would wrongly place this path inside the root.
+  fs::create_directories(tmp / "outside/inner");
+  fs::create_directory_symlink(tmp / "outside/inner", tmp / "W/deep");
+  const std::string via_link = w + "/deep/../x.txt";
+  EXPECT_EQ(resolve_policy_path(via_link, *policy), tmp / "outside/x.txt");
+  EXPECT_EQ(refusal(authorize_path(*policy, via_link, AccessKind::Write)),
+            "automation path rejected: outside the write root " + w + ": " + via_link);
+  EXPECT_FALSE(authorize_path(*policy, via_link, AccessKind::Read));
 }
 
 TEST(FileAccessPolicy, LinksAreFollowedToWhereTheyLead) {

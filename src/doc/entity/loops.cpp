@@ -12,7 +12,6 @@ using geom::BulgePolyline;
 
 namespace {
 
-constexpr std::size_t kFlattenBudget = 4'000'000;
 constexpr std::uint64_t kNestingWorkLimit = 50'000'000;
 
 BulgePolyline closed_polyline(const BoundaryLoop& loop) { return BulgePolyline{loop.vertices, true}; }
@@ -101,10 +100,8 @@ std::vector<geom::PolylineSegment> loops_segments(std::span<const BoundaryLoop> 
 std::vector<std::vector<Vec2>> loops_flatten(std::span<const BoundaryLoop> loops, double tolerance) {
   std::vector<std::vector<Vec2>> out;
   out.reserve(loops.size());
-  for (const auto& l : loops) {
-    std::size_t budget = kFlattenBudget;
-    out.push_back(geom::flatten_polyline(closed_polyline(l), tolerance, budget));
-  }
+  // A fresh budget per loop: one huge loop cannot starve the others.
+  for (const auto& l : loops) out.push_back(geom::flatten_polyline_default(closed_polyline(l), tolerance));
   return out;
 }
 

@@ -48,13 +48,6 @@ double spline_piece_length_finite(const Spline& s, double a, double b) {
   return curve_length(a, b, [&](double t) { return spline_derivative_finite(s, t); });
 }
 
-// E'(θ) = -sin θ·M + cos θ·m with the minor-axis vector m = ratio·(-M.y, M.x).
-Vec2 ellipse_derivative(const EllipticArc& e, double theta) {
-  const Vec2 major = e.major_axis;
-  const Vec2 minor = Vec2{-major.y, major.x} * e.ratio;
-  return major * -std::sin(theta) + minor * std::cos(theta);
-}
-
 double ellipse_piece_length(const EllipticArc& e, double a, double b) {
   return curve_length(a, b, [&](double t) { return ellipse_derivative(e, t); });
 }

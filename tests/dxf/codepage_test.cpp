@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/strings.hpp"
+#include "dxf/print.hpp"
 #include "dxf/codepage.hpp"
 #include "dxf/codepage_tables.hpp"
 

@@ -7,6 +7,7 @@
 
 #include "base/log.hpp"
 #include "base/strings.hpp"
+#include "dxf/print.hpp"
 #include "dxf/decode.hpp"
 #include "dxf/reader.hpp"
 #include "dxf/release.hpp"

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "dxf/print.hpp"
 #include "dxf/number.hpp"
 #include "dxf/sections.hpp"
 #include "dxf/value.hpp"

@@ -47,7 +47,43 @@ std::optional<std::int32_t> parse_dxf_i32(std::string_view s) noexcept {
   return std::int32_t(*v);
 }
 
+namespace {
+
+// Powers of ten a double holds exactly.
+constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The common case of drawing coordinates, "-1234.567891": at most 15 digits and no exponent. The
+// digits form an integer below 2^53 and the scale is an exact power of ten, so one multiplication
+// or division rounds correctly. Anything else goes to the general parse.
+inline std::optional<double> parse_simple_decimal(std::string_view s) noexcept {
+  std::size_t i = 0;
+  const bool negative = !s.empty() && s[0] == '-';
+  if (!s.empty() && (s[0] == '-' || s[0] == '+')) i = 1;
+  std::uint64_t m = 0;
+  int digits = 0, frac = 0;
+  bool point = false;
+  for (; i < s.size(); ++i) {
+    const unsigned d = unsigned(s[i]) - '0';
+    if (d <= 9) {
+      m = m * 10 + d;
+      ++digits;
+      frac += point;
+    } else if (s[i] == '.' && !point) {
+      point = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0 || digits > 15) return std::nullopt;
+  const double v = double(m) / kExactPow10[frac];
+  return negative ? -v : v;
+}
+
+}  // namespace
+
 std::optional<double> parse_dxf_f64(std::string_view s) noexcept {
+  if (const auto v = parse_simple_decimal(s)) return v;
   std::size_t i = 0;
   bool negative = false;
   if (!s.empty() && (s[0] == '+' || s[0] == '-')) {

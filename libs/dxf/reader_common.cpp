@@ -1,10 +1,12 @@
 #include "dxf/reader_common.hpp"
 
 #include <fmt/core.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <new>
 #include <string>
@@ -117,6 +119,19 @@ bool memory_allows(std::uint64_t bytes) {
   return !avail || bytes <= *avail;
 }
 
+void advise_huge_pages(const void* p, std::size_t bytes) noexcept {
+#if defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHuge = 2u << 20;
+  if (bytes < 2 * kHuge) return;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kHuge - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
+
 bool grow_for_one_more(std::vector<DxfTag>& tags) {
   if (tags.size() < tags.capacity()) return true;
   const std::size_t cap = std::max<std::size_t>(4, tags.capacity() * 2);
@@ -124,7 +139,12 @@ bool grow_for_one_more(std::vector<DxfTag>& tags) {
   // The new block is needed while the old one still lives.
   if (cap > 4096 && !memory_allows(std::uint64_t(cap) * kBytesPerGroupEstimate)) return false;
   try {
-    tags.reserve(cap);
+    // Reserve the new block untouched, ask for huge pages, then move the groups over.
+    std::vector<DxfTag> bigger;
+    bigger.reserve(cap);
+    advise_huge_pages(bigger.data(), bigger.capacity() * sizeof(DxfTag));
+    bigger.insert(bigger.end(), std::make_move_iterator(tags.begin()), std::make_move_iterator(tags.end()));
+    tags.swap(bigger);
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -16,6 +16,10 @@ inline constexpr std::uint64_t kBytesPerGroupEstimate = sizeof(DxfTag) + 16;
 // that succeeds proves nothing: the readers compare their need with what is really available.
 bool memory_allows(std::uint64_t bytes);
 
+// Asks the kernel to back a large fresh block with huge pages: a drawing's group list is touched
+// page by page as it fills, and with 4 KiB pages the faults cost more than the parsing.
+void advise_huge_pages(const void* p, std::size_t bytes) noexcept;
+
 // Grows `tags` to hold one more group; false when the memory is not there.
 bool grow_for_one_more(std::vector<DxfTag>& tags);
 

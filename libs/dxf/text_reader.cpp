@@ -246,6 +246,7 @@ DxfReadResult read_text_dxf_tags(std::string_view text, std::uint64_t limit, std
   DxfTokens out;
   try {
     out.tags.reserve(std::size_t(reserve));
+    detail::advise_huge_pages(out.tags.data(), out.tags.capacity() * sizeof(DxfTag));
   } catch (const std::exception&) {
     return fail(DxfReadError::NoMemory{estimate});
   }

@@ -19,7 +19,18 @@ void DxfValue::init_text(Kind k, std::string_view text) {
   clear_to(k);
   if (text.size() <= kInlineCapacity) {
     raw_[0] = std::uint8_t(std::uint8_t(k) | (text.size() << kLenShift));
-    if (!text.empty()) std::memcpy(raw_ + 1, text.data(), text.size());
+    // Fixed-size (possibly overlapping) copies instead of a call for a few bytes.
+    const std::size_t n = text.size();
+    const char* src = text.data();
+    if (n >= 8) {
+      std::memcpy(raw_ + 1, src, 8);
+      std::memcpy(raw_ + 1 + n - 8, src + n - 8, 8);
+    } else if (n >= 4) {
+      std::memcpy(raw_ + 1, src, 4);
+      std::memcpy(raw_ + 1 + n - 4, src + n - 4, 4);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) raw_[1 + i] = std::uint8_t(src[i]);
+    }
     return;
   }
   const std::size_t n = text.size();

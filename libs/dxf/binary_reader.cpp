@@ -13,7 +13,10 @@ namespace ovik::dxf {
 
 namespace {
 
-DxfReadResult fail(DxfReadError e) { return std::unexpected(std::move(e)); }
+template <class Kind>
+DxfReadResult fail(Kind k) {
+  return std::unexpected(DxfReadError{k});
+}
 
 class ByteReader {
  public:
@@ -79,9 +82,9 @@ std::string to_hex(std::string_view bytes) {
 }  // namespace
 
 DxfReadResult read_binary_dxf_body(std::string_view body, std::uint64_t limit, DxfTextDecodeState& state) {
-  if (body.empty()) return fail(DxfReadError{DxfReadError::NotDxf{}});
+  if (body.empty()) return fail(DxfReadError::NotDxf{});
   const bool one_byte_codes = uses_one_byte_codes(body);
-  const DxfReadError eof{DxfReadError::UnexpectedEof{}};
+  const DxfReadError::UnexpectedEof eof;
   ByteReader in(body);
   DxfTokens out;
   while (true) {
@@ -153,9 +156,9 @@ DxfReadResult read_binary_dxf_body(std::string_view body, std::uint64_t limit, D
     }
 
     if (!detail::grow_for_one_more(out.tags))
-      return fail(DxfReadError{DxfReadError::NoMemory{out.tags.size() + 1}});
+      return fail(DxfReadError::NoMemory{out.tags.size() + 1});
     out.tags.emplace_back(code, std::move(value));
-    if (out.tags.size() > limit) return fail(DxfReadError{DxfReadError::TooManyTags{out.tags.size(), limit}});
+    if (out.tags.size() > limit) return fail(DxfReadError::TooManyTags{out.tags.size(), limit});
     if (detail::is_eof_tag(code, out.tags.back().value)) return out;
     if (in.at_end()) {
       out.truncated = true;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "base/strings.hpp"
@@ -242,7 +243,9 @@ std::string expand_dxf_escapes(std::string_view text) {
 
 DxfReadResult read_text_dxf_tags(std::string_view text, std::uint64_t limit, std::uint64_t estimate) {
   const std::uint64_t reserve = std::min(limit, estimate);
-  if (!detail::memory_allows(reserve * detail::kBytesPerGroupEstimate)) return fail(DxfReadError::NoMemory{estimate});
+  if (reserve > std::numeric_limits<std::uint64_t>::max() / detail::kBytesPerGroupEstimate ||
+      !detail::memory_allows(reserve * detail::kBytesPerGroupEstimate))
+    return fail(DxfReadError::NoMemory{estimate});
   DxfTokens out;
   try {
     out.tags.reserve(std::size_t(reserve));

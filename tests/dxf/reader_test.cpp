@@ -111,6 +111,8 @@ TEST(DxfReader, RefusesAListLargerThanTheMemoryAvailable) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), (DxfReadError{DxfReadError::NoMemory{huge}}));
   EXPECT_EQ(r.error().message(), "not enough memory to read this drawing's 1125899906842624 DXF group codes");
+  const std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
+  EXPECT_EQ(read_text_dxf_tags("0\nEOF\n", max, max).error(), (DxfReadError{DxfReadError::NoMemory{max}}));
   // The same estimate under a small limit reserves only the limit.
   EXPECT_TRUE(read_text_dxf_tags("0\nEOF\n", 10, huge));
 }

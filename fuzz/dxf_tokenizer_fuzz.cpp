@@ -38,7 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (result->tags.empty()) return 0;
   const DxfTextTarget ascii{DxfTextTarget::Ascii{}};
   check_rewrite(format_dxf_text(result->tags, ascii));
-  check_rewrite(dxf_tags_to_binary(result->tags, ascii));
+  // Binary DXF has 16-bit codes: groups outside them are left out, and a file of none is empty.
+  bool any_16bit = false;
+  for (const auto& t : result->tags) any_16bit = any_16bit || (t.code >= -32768 && t.code <= 32767);
+  if (any_16bit) check_rewrite(dxf_tags_to_binary(result->tags, ascii));
   (void)dxf_tags_to_codepage_bytes(result->tags, "ANSI_932");
   return 0;
 }

@@ -1,0 +1,18 @@
+#pragma once
+// The built-in upper halves (bytes 0x80-0xFF) of the single-byte code pages.
+
+#include <array>
+#include <cstddef>
+
+namespace ovik::dxf::tables {
+
+inline constexpr std::size_t kSingleByteCount = 20;
+inline constexpr std::size_t kDosCount = 13;
+inline constexpr std::array<int, kDosCount> kDosNumbers = {437, 720, 737, 775, 850, 852, 855,
+                                                           857, 860, 861, 863, 865, 869};
+
+extern const char16_t kSingleByte[kSingleByteCount][128];
+extern const char16_t kDos[kDosCount][128];
+extern const char16_t kDos864[128];
+
+}  // namespace ovik::dxf::tables

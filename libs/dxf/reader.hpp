@@ -1,0 +1,103 @@
+#pragma once
+// Reading DXF bytes, text or binary, into a flat group list. All or nothing: an error returns no
+// partial list.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "base/result.hpp"
+#include "dxf/decode.hpp"
+#include "dxf/value.hpp"
+
+namespace ovik::dxf {
+
+// "AutoCAD Binary DXF" CR LF SUB NUL: the 22 bytes that open every binary DXF file.
+inline constexpr std::string_view BINARY_DXF_SENTINEL{"AutoCAD Binary DXF\r\n\x1A\0", 22};
+
+inline constexpr std::uint64_t DXF_TAG_LIMIT_DEFAULT = 100'000'000;
+
+// The one error of reading DXF.
+struct DxfReadError {
+  struct NotDxf { friend bool operator==(NotDxf, NotDxf) = default; };
+  struct Syntax {
+    std::uint64_t line;  // 1-based
+    std::string code;    // the trimmed code line
+    friend bool operator==(const Syntax&, const Syntax&) = default;
+  };
+  struct UnexpectedEof { friend bool operator==(UnexpectedEof, UnexpectedEof) = default; };
+  struct TooManyTags {
+    std::uint64_t count;
+    std::uint64_t limit;
+    friend bool operator==(TooManyTags, TooManyTags) = default;
+  };
+  struct NoMemory {
+    std::uint64_t count;
+    friend bool operator==(NoMemory, NoMemory) = default;
+  };
+
+  std::variant<NotDxf, Syntax, UnexpectedEof, TooManyTags, NoMemory> kind;
+
+  friend bool operator==(const DxfReadError&, const DxfReadError&) = default;
+
+  // The text shown to the user, e.g. "line 5: bad group code `abc`".
+  std::string message() const;
+  base::Error to_error() const { return base::Error{message()}; }
+};
+
+// The groups of a file. `truncated` is set when the groups ended without the closing 0/EOF group:
+// the file is probably cut short, and the caller should say so.
+struct DxfTokens {
+  std::vector<DxfTag> tags;
+  bool truncated = false;
+};
+
+using DxfReadResult = std::expected<DxfTokens, DxfReadError>;
+
+// Bytes of a DXF file (text or binary) to groups, reading at most `limit` groups.
+DxfReadResult tokenize_dxf(std::string_view bytes, std::uint64_t limit);
+
+bool is_binary_dxf(std::string_view bytes) noexcept;
+
+// The limit from OVIK_MAX_DXF_TAGS, else the older TESSARON_MAX_DXF_TAGS, else
+// DXF_TAG_LIMIT_DEFAULT. Underscores may stand between digits; zero or an unreadable value gives
+// the default. Reads the environment on every call.
+std::uint64_t dxf_tag_limit_from_env();
+// The same rule applied to one variable's text.
+std::uint64_t parse_dxf_tag_limit(std::string_view text) noexcept;
+
+// ---- The pieces, exposed for tests and for callers that already hold decoded text ----
+
+// The number of code/value pairs of a text DXF file up to its 0/EOF pair, from the raw bytes.
+std::uint64_t estimate_dxf_tag_count(std::string_view bytes) noexcept;
+
+// Decoded text to groups. `estimate` sizes the list; a list that would not fit in the memory
+// available gives NoMemory before anything is allocated.
+DxfReadResult read_text_dxf_tags(std::string_view text, std::uint64_t limit, std::uint64_t estimate);
+
+// The next line of `rest` (without its end: CR LF, CR or LF) and its index counted from 0;
+// nothing when `rest` is exhausted. Advances `rest` and `index`.
+std::optional<std::pair<std::string_view, std::uint64_t>> next_dxf_line(std::string_view& rest, std::uint64_t& index) noexcept;
+
+// Expands "\U+XXXX" (with surrogate pairs) and "\M+nXXXX" escapes; anything else stays.
+std::string expand_dxf_escapes(std::string_view text);
+// True when the text holds "\U+" or "\M+" (the only texts expand_dxf_escapes changes).
+bool has_dxf_escape(std::string_view text) noexcept;
+// At `pos` (a backslash): the character of the escape and the number of bytes it spans.
+std::optional<std::pair<char32_t, std::size_t>> parse_unicode_escape(std::string_view text, std::size_t pos);
+std::optional<std::pair<char32_t, std::size_t>> parse_mbcs_escape(std::string_view text, std::size_t pos);
+
+// The body of a binary DXF file (the bytes after the sentinel) to groups.
+DxfReadResult read_binary_dxf_tags(std::string_view body, std::uint64_t limit);
+// One pass over the body with a decoding state.
+DxfReadResult read_binary_dxf_body(std::string_view body, std::uint64_t limit, DxfTextDecodeState& state);
+
+// Bytes of memory the system can still give, or nothing when it cannot tell.
+std::optional<std::uint64_t> available_memory_bytes();
+
+}  // namespace ovik::dxf

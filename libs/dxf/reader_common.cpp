@@ -1,0 +1,160 @@
+#include "dxf/reader_common.hpp"
+
+#include <fmt/core.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <new>
+#include <string>
+
+#include "base/strings.hpp"
+#include "dxf/number.hpp"
+
+namespace ovik::dxf {
+
+namespace {
+
+std::optional<std::uint64_t> read_u64_file(const char* path) {
+  std::ifstream f(path);
+  std::string s;
+  if (!f || !(f >> s)) return std::nullopt;
+  const auto v = parse_dxf_i64(s);
+  if (!v || *v < 0) return std::nullopt;  // "max" and the like: no limit here
+  return std::uint64_t(*v);
+}
+
+std::optional<std::uint64_t> meminfo_available() {
+  std::ifstream f("/proc/meminfo");
+  std::string key;
+  std::uint64_t kb = 0;
+  std::string unit;
+  while (f >> key >> kb) {
+    std::getline(f, unit);
+    if (key == "MemAvailable:") return kb * 1024;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string DxfReadError::message() const {
+  struct Visitor {
+    std::string operator()(const NotDxf&) const { return "not a DXF file"; }
+    std::string operator()(const Syntax& s) const { return fmt::format("line {}: bad group code `{}`", s.line, s.code); }
+    std::string operator()(const UnexpectedEof&) const { return "unexpected end of file"; }
+    std::string operator()(const TooManyTags& t) const {
+      return fmt::format(
+          "drawing too large: {} DXF group codes, more than the {} Tessaron reads (set OVIK_MAX_DXF_TAGS to read more)",
+          t.count, t.limit);
+    }
+    std::string operator()(const NoMemory& n) const {
+      return fmt::format("not enough memory to read this drawing's {} DXF group codes", n.count);
+    }
+  };
+  return std::visit(Visitor{}, kind);
+}
+
+std::optional<std::uint64_t> available_memory_bytes() {
+  std::optional<std::uint64_t> avail = meminfo_available();
+  if (!avail) {
+    const long pages = sysconf(_SC_AVPHYS_PAGES);
+    const long size = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && size > 0) avail = std::uint64_t(pages) * std::uint64_t(size);
+  }
+  // A container's own limit may be far below the machine's memory.
+  const auto max = read_u64_file("/sys/fs/cgroup/memory.max");
+  const auto cur = read_u64_file("/sys/fs/cgroup/memory.current");
+  if (max && cur) {
+    const std::uint64_t room = *max > *cur ? *max - *cur : 0;
+    if (!avail || room < *avail) avail = room;
+  }
+  return avail;
+}
+
+std::uint64_t parse_dxf_tag_limit(std::string_view text) noexcept {
+  std::string digits;
+  for (char c : base::trim(text))
+    if (c != '_') digits.push_back(c);
+  std::string_view d = digits;
+  if (!d.empty() && d[0] == '+') d.remove_prefix(1);
+  if (d.empty()) return DXF_TAG_LIMIT_DEFAULT;
+  std::uint64_t v = 0;
+  for (char c : d) {
+    if (c < '0' || c > '9') return DXF_TAG_LIMIT_DEFAULT;
+    const std::uint64_t digit = std::uint64_t(c - '0');
+    if (v > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return DXF_TAG_LIMIT_DEFAULT;
+    v = v * 10 + digit;
+  }
+  return v == 0 ? DXF_TAG_LIMIT_DEFAULT : v;
+}
+
+std::uint64_t dxf_tag_limit_from_env() {
+  const char* v = std::getenv("OVIK_MAX_DXF_TAGS");
+  if (!v) v = std::getenv("TESSARON_MAX_DXF_TAGS");
+  if (!v) return DXF_TAG_LIMIT_DEFAULT;
+  return parse_dxf_tag_limit(v);
+}
+
+bool is_binary_dxf(std::string_view bytes) noexcept {
+  return bytes.size() >= BINARY_DXF_SENTINEL.size() && bytes.starts_with(BINARY_DXF_SENTINEL);
+}
+
+DxfReadResult tokenize_dxf(std::string_view bytes, std::uint64_t limit) {
+  if (is_binary_dxf(bytes)) return read_binary_dxf_tags(bytes.substr(BINARY_DXF_SENTINEL.size()), limit);
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  const std::uint64_t estimate = estimate_dxf_tag_count(bytes);
+  if (estimate > limit) return std::unexpected(DxfReadError{DxfReadError::TooManyTags{estimate, limit}});
+  const DecodedText text = decode_dxf_text(bytes);
+  return read_text_dxf_tags(text.view(), limit, estimate);
+}
+
+namespace detail {
+
+bool memory_allows(std::uint64_t bytes) {
+  const auto avail = available_memory_bytes();
+  return !avail || bytes <= *avail;
+}
+
+void advise_huge_pages(const void* p, std::size_t bytes) noexcept {
+#if defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHuge = 2u << 20;
+  if (bytes < 2 * kHuge) return;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kHuge - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
+
+bool grow_for_one_more(std::vector<DxfTag>& tags) {
+  if (tags.size() < tags.capacity()) return true;
+  const std::size_t cap = std::max<std::size_t>(4, tags.capacity() * 2);
+  if (cap > tags.max_size()) return false;
+  // The new block is needed while the old one still lives.
+  if (cap > 4096 && !memory_allows(std::uint64_t(cap) * kBytesPerGroupEstimate)) return false;
+  try {
+    // Reserve the new block untouched, ask for huge pages, then move the groups over.
+    std::vector<DxfTag> bigger;
+    bigger.reserve(cap);
+    advise_huge_pages(bigger.data(), bigger.capacity() * sizeof(DxfTag));
+    bigger.insert(bigger.end(), std::make_move_iterator(tags.begin()), std::make_move_iterator(tags.end()));
+    tags.swap(bigger);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+bool is_eof_tag(std::int32_t code, const DxfValue& v) noexcept {
+  return code == 0 && v.kind() == DxfValue::Kind::Text && base::trim_end(v.text()) == "EOF";
+}
+
+}  // namespace detail
+
+}  // namespace ovik::dxf

@@ -1,0 +1,29 @@
+#pragma once
+// Pieces shared by the text and binary readers.
+
+#include <cstdint>
+#include <string_view>
+
+#include "dxf/reader.hpp"
+
+namespace ovik::dxf::detail {
+
+// What one group costs in memory on average: the tag itself plus the heap text of the longer
+// values (about 11 bytes a group on real drawings), with some room to spare.
+inline constexpr std::uint64_t kBytesPerGroupEstimate = sizeof(DxfTag) + 16;
+
+// True when `bytes` more can be had. Linux promises memory it may not have, so a reservation
+// that succeeds proves nothing: the readers compare their need with what is really available.
+bool memory_allows(std::uint64_t bytes);
+
+// Asks the kernel to back a large fresh block with huge pages: a drawing's group list is touched
+// page by page as it fills, and with 4 KiB pages the faults cost more than the parsing.
+void advise_huge_pages(const void* p, std::size_t bytes) noexcept;
+
+// Grows `tags` to hold one more group; false when the memory is not there.
+bool grow_for_one_more(std::vector<DxfTag>& tags);
+
+// Code 0 with a text reading "EOF" once trailing white space is removed.
+bool is_eof_tag(std::int32_t code, const DxfValue& v) noexcept;
+
+}  // namespace ovik::dxf::detail

@@ -1,0 +1,280 @@
+// The text DXF reader: lines in pairs, a group code and its value.
+//
+// This is the hot path of opening a drawing, so the line cutter looks at 16 bytes at a time and
+// the common ASCII case of trimming and number parsing never leaves this file.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "base/strings.hpp"
+#include "dxf/codepage.hpp"
+#include "dxf/number.hpp"
+#include "dxf/reader.hpp"
+#include "dxf/reader_common.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace ovik::dxf {
+
+namespace {
+
+// The first CR or LF at or after p, or end.
+inline const char* find_line_end(const char* p, const char* end) noexcept {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+    if (m != 0) return p + __builtin_ctz(unsigned(m));
+    p += 16;
+  }
+#endif
+  while (p < end && *p != '\r' && *p != '\n') ++p;
+  return p;
+}
+
+// Cuts text into lines: CR LF is one line end, a lone CR or LF another; text after the last line
+// end is a last line, and a text ending in a line end has no empty line after it.
+struct LineCursor {
+  const char* p;
+  const char* end;
+  std::uint64_t index = 0;  // lines returned so far
+
+  bool next(std::string_view& line) noexcept {
+    if (p >= end) return false;
+    const char* e = find_line_end(p, end);
+    line = std::string_view(p, std::size_t(e - p));
+    if (e < end) {
+      p = e + ((*e == '\r' && e + 1 < end && e[1] == '\n') ? 2 : 1);
+    } else {
+      p = end;
+    }
+    ++index;
+    return true;
+  }
+};
+
+constexpr bool is_ascii_space(char c) noexcept { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+// Unicode white space off both ends; ASCII stays in this fast loop.
+inline std::string_view trim_value(std::string_view s) noexcept {
+  std::size_t b = 0, e = s.size();
+  while (b < e && is_ascii_space(s[b])) ++b;
+  while (e > b && is_ascii_space(s[e - 1])) --e;
+  if (b < e && (std::uint8_t(s[b]) >= 0x80 || std::uint8_t(s[e - 1]) >= 0x80)) return base::trim(s.substr(b, e - b));
+  return s.substr(b, e - b);
+}
+
+// Group codes are almost always one to four plain digits.
+inline std::optional<std::int32_t> parse_code(std::string_view s) noexcept {
+  if (!s.empty() && s.size() <= 4) {
+    std::int32_t v = 0;
+    std::size_t i = 0;
+    for (; i < s.size(); ++i) {
+      const unsigned d = unsigned(s[i]) - '0';
+      if (d > 9) break;
+      v = v * 10 + std::int32_t(d);
+    }
+    if (i == s.size()) return v;
+  }
+  return parse_dxf_i32(s);
+}
+
+inline std::int64_t clamp_to_class(std::int64_t v, DxfGroupClass c) noexcept {
+  switch (c) {
+    case DxfGroupClass::Int16: return std::clamp<std::int64_t>(v, -32768, 65535);
+    case DxfGroupClass::Int32: return std::clamp<std::int64_t>(v, -2147483648LL, 4294967295LL);
+    default: return v;
+  }
+}
+
+DxfValue make_value(DxfGroupClass cls, std::string_view line) {
+  switch (cls) {
+    case DxfGroupClass::Real: {
+      const auto d = parse_dxf_f64(trim_value(line));
+      return DxfValue::from_real(d && std::isfinite(*d) ? *d : 0.0);
+    }
+    case DxfGroupClass::Int16:
+    case DxfGroupClass::Int32:
+    case DxfGroupClass::Int64: {
+      const std::string_view t = trim_value(line);
+      if (const auto i = parse_dxf_i64(t)) return DxfValue::from_integer(*i);
+      const auto d = parse_dxf_f64(t);
+      if (!d || !std::isfinite(*d)) return DxfValue::from_integer(0);
+      return DxfValue::from_integer(clamp_to_class(truncate_dxf_real(*d), cls));
+    }
+    case DxfGroupClass::Bool: {
+      const auto i = parse_dxf_i64(trim_value(line));
+      return DxfValue::from_bool(i && *i != 0);
+    }
+    case DxfGroupClass::Binary: {
+      const std::string_view t = trim_value(line);
+      if (t.size() % 2 == 0) return DxfValue::from_binary(t);
+      std::string even(t);
+      even.push_back('0');
+      return DxfValue::from_binary(even);
+    }
+    case DxfGroupClass::Text: break;
+  }
+  if (has_dxf_escape(line)) return DxfValue::from_text(expand_dxf_escapes(line));
+  return DxfValue::from_text(line);
+}
+
+DxfReadResult fail(DxfReadError::NotDxf e) { return std::unexpected(DxfReadError{e}); }
+DxfReadResult fail(DxfReadError::Syntax e) { return std::unexpected(DxfReadError{std::move(e)}); }
+DxfReadResult fail(DxfReadError::UnexpectedEof e) { return std::unexpected(DxfReadError{e}); }
+DxfReadResult fail(DxfReadError::TooManyTags e) { return std::unexpected(DxfReadError{e}); }
+DxfReadResult fail(DxfReadError::NoMemory e) { return std::unexpected(DxfReadError{e}); }
+
+int hex_digit(char c) noexcept {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::optional<std::uint16_t> hex4(std::string_view s, std::size_t pos) noexcept {
+  if (pos + 4 > s.size()) return std::nullopt;
+  unsigned v = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const int d = hex_digit(s[pos + i]);
+    if (d < 0) return std::nullopt;
+    v = v << 4 | unsigned(d);
+  }
+  return std::uint16_t(v);
+}
+
+}  // namespace
+
+std::optional<std::pair<std::string_view, std::uint64_t>> next_dxf_line(std::string_view& rest, std::uint64_t& index) noexcept {
+  LineCursor c{rest.data(), rest.data() + rest.size(), index};
+  std::string_view line;
+  if (!c.next(line)) return std::nullopt;
+  rest = std::string_view(c.p, std::size_t(c.end - c.p));
+  const std::uint64_t i = index;
+  index = c.index;
+  return std::pair{line, i};
+}
+
+std::uint64_t estimate_dxf_tag_count(std::string_view bytes) noexcept {
+  LineCursor c{bytes.data(), bytes.data() + bytes.size()};
+  std::uint64_t count = 0;
+  std::string_view code, value;
+  auto trim_ascii = [](std::string_view s) {
+    while (!s.empty() && (is_ascii_space(s.front()) && s.front() != '\v')) s.remove_prefix(1);
+    while (!s.empty() && (is_ascii_space(s.back()) && s.back() != '\v')) s.remove_suffix(1);
+    return s;
+  };
+  while (c.next(code)) {
+    code = trim_ascii(code);
+    if (code.empty()) continue;
+    if (!c.next(value)) return count;
+    ++count;
+    if (code == "0" && trim_ascii(value) == "EOF") return count;
+  }
+  return count;
+}
+
+bool has_dxf_escape(std::string_view text) noexcept {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    const void* hit = std::memchr(p, '\\', std::size_t(end - p));
+    if (!hit) return false;
+    const char* b = static_cast<const char*>(hit);
+    if (end - b >= 3 && (b[1] == 'U' || b[1] == 'M') && b[2] == '+') return true;
+    p = b + 1;
+  }
+  return false;
+}
+
+std::optional<std::pair<char32_t, std::size_t>> parse_mbcs_escape(std::string_view s, std::size_t pos) {
+  if (pos + 8 > s.size() || s[pos] != '\\' || s[pos + 1] != 'M' || s[pos + 2] != '+') return std::nullopt;
+  const auto code = hex4(s, pos + 4);
+  if (!code) return std::nullopt;
+  const auto c = decode_mbcs_pair(s[pos + 3], *code);
+  if (!c) return std::nullopt;
+  return std::pair{*c, std::size_t(8)};
+}
+
+std::optional<std::pair<char32_t, std::size_t>> parse_unicode_escape(std::string_view s, std::size_t pos) {
+  auto one = [&](std::size_t at) -> std::optional<std::uint16_t> {
+    if (at + 7 > s.size() || s[at] != '\\' || s[at + 1] != 'U' || s[at + 2] != '+') return std::nullopt;
+    return hex4(s, at + 3);
+  };
+  const auto u = one(pos);
+  if (!u) return std::nullopt;
+  if (*u < 0xD800 || *u > 0xDFFF) return std::pair{char32_t(*u), std::size_t(7)};
+  if (*u > 0xDBFF) return std::nullopt;  // a low surrogate first
+  const auto low = one(pos + 7);
+  if (!low || *low < 0xDC00 || *low > 0xDFFF) return std::nullopt;
+  return std::pair{char32_t(0x10000 + (char32_t(*u) - 0xD800) * 0x400 + (char32_t(*low) - 0xDC00)), std::size_t(14)};
+}
+
+std::string expand_dxf_escapes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t bs = text.find('\\', pos);
+    if (bs == std::string_view::npos) {
+      out.append(text.substr(pos));
+      break;
+    }
+    out.append(text.substr(pos, bs - pos));
+    auto esc = parse_mbcs_escape(text, bs);
+    if (!esc) esc = parse_unicode_escape(text, bs);
+    if (esc) {
+      base::append_utf8(out, esc->first);
+      pos = bs + esc->second;
+    } else {
+      out.push_back('\\');
+      pos = bs + 1;
+    }
+  }
+  return out;
+}
+
+DxfReadResult read_text_dxf_tags(std::string_view text, std::uint64_t limit, std::uint64_t estimate) {
+  const std::uint64_t reserve = std::min(limit, estimate);
+  if (reserve > std::numeric_limits<std::uint64_t>::max() / detail::kBytesPerGroupEstimate ||
+      !detail::memory_allows(reserve * detail::kBytesPerGroupEstimate))
+    return fail(DxfReadError::NoMemory{estimate});
+  DxfTokens out;
+  try {
+    out.tags.reserve(std::size_t(reserve));
+    detail::advise_huge_pages(out.tags.data(), out.tags.capacity() * sizeof(DxfTag));
+  } catch (const std::exception&) {
+    return fail(DxfReadError::NoMemory{estimate});
+  }
+
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  LineCursor lines{text.data(), text.data() + text.size()};
+  std::string_view line, value_line;
+  while (true) {
+    if (!lines.next(line)) {
+      if (out.tags.empty()) return fail(DxfReadError::NotDxf{});
+      out.truncated = true;
+      return out;
+    }
+    const std::string_view code_text = trim_value(line);
+    if (code_text.empty()) continue;
+    const auto code = parse_code(code_text);
+    if (!code) return fail(DxfReadError::Syntax{lines.index, std::string(code_text)});
+    if (!lines.next(value_line)) return fail(DxfReadError::UnexpectedEof{});
+
+    if (out.tags.size() == out.tags.capacity() && !detail::grow_for_one_more(out.tags))
+      return fail(DxfReadError::NoMemory{out.tags.size() + 1});
+    out.tags.emplace_back(*code, make_value(dxf_group_class(*code), value_line));
+    if (out.tags.size() > limit) return fail(DxfReadError::TooManyTags{out.tags.size(), limit});
+    if (detail::is_eof_tag(*code, out.tags.back().value)) return out;
+  }
+}
+
+}  // namespace ovik::dxf

@@ -1,0 +1,158 @@
+#include <fmt/core.h>
+
+#include <charconv>
+#include <cstring>
+
+#include "base/strings.hpp"
+#include "dxf/utf8.hpp"
+#include "dxf/writer.hpp"
+
+namespace ovik::dxf {
+
+namespace {
+
+void append_code_line(std::string& out, std::int32_t code) {
+  if (code >= 0 && code <= 9999) {
+    char buf[4];
+    int n = 0;
+    std::int32_t c = code;
+    do {
+      buf[n++] = char('0' + c % 10);
+      c /= 10;
+    } while (c != 0);
+    for (int pad = n; pad < 3; ++pad) out.push_back(' ');
+    while (n > 0) out.push_back(buf[--n]);
+  } else {
+    out += fmt::format("{:>3}", code);
+  }
+}
+
+void append_escape(std::string& out, char16_t unit) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out += "\\U+";
+  out.push_back(kHex[(unit >> 12) & 0xF]);
+  out.push_back(kHex[(unit >> 8) & 0xF]);
+  out.push_back(kHex[(unit >> 4) & 0xF]);
+  out.push_back(kHex[unit & 0xF]);
+}
+
+void append_escapes(std::string& out, char32_t c) {
+  if (c >= 0x10000) {
+    append_escape(out, char16_t(0xD800 + ((c - 0x10000) >> 10)));
+    append_escape(out, char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+  } else {
+    append_escape(out, char16_t(c));
+  }
+}
+
+// "U+" or "M+" at `pos`.
+bool escape_follows(std::string_view s, std::size_t pos) noexcept {
+  return pos + 1 < s.size() && (s[pos] == 'U' || s[pos] == 'M') && s[pos + 1] == '+';
+}
+
+bool is_ascii(std::string_view s) noexcept { return !has_high_byte(s); }
+
+bool needs_care(std::string_view s) noexcept {
+  for (char c : s)
+    if (c == '\r' || c == '\n' || c == '\\') return true;
+  return false;
+}
+
+}  // namespace
+
+void write_dxf_text_value(std::string_view text, const DxfTextTarget& target, std::string& out) {
+  const auto* page = std::get_if<DxfTextTarget::CodePage>(&target.target);
+  const bool dos864 = page && std::holds_alternative<DxfCodePage::Dos864>(page->page.page);
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t start = pos;
+    const char32_t c = base::decode_utf8(text, pos);
+    if (c == '\n' || c == '\r') {
+      out.push_back(' ');
+      continue;
+    }
+    if (c == '\\' && escape_follows(text, pos)) {
+      out += "\\U+005C";
+      continue;
+    }
+    if (std::holds_alternative<DxfTextTarget::Utf8>(target.target)) {
+      if (c == 0xFFFD && pos - start == 1) base::append_utf8(out, c);  // a malformed byte
+      else out.append(text.substr(start, pos - start));
+      continue;
+    }
+    if (dos864 && c == '%') {
+      append_escape(out, u'%');
+      continue;
+    }
+    if (c < 0x80) {
+      out.push_back(char(c));
+      continue;
+    }
+    if (page) {
+      const std::size_t before = out.size();
+      if (encode_char_in_code_page(c, page->page, out)) {
+        const std::size_t n = out.size() - before;
+        if (!(escape_follows(text, pos) && n >= 2 && out.back() == '\\')) continue;
+        out.resize(before);  // the last byte would read as a backslash starting an escape
+      }
+    }
+    append_escapes(out, c);
+  }
+}
+
+std::string format_dxf_text(std::span<const DxfTag> tags, const DxfTextTarget& target) {
+  std::string out;
+  out.reserve(tags.size() * 16);
+  const bool utf8 = std::holds_alternative<DxfTextTarget::Utf8>(target.target);
+  const bool ascii = std::holds_alternative<DxfTextTarget::Ascii>(target.target);
+  for (const DxfTag& tag : tags) {
+    append_code_line(out, tag.code);
+    out += "\r\n";
+    const DxfValue& v = tag.value;
+    switch (v.kind()) {
+      case DxfValue::Kind::Real: append_dxf_double(out, v.real()); break;
+      case DxfValue::Kind::Integer: {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v.integer());
+        out.append(buf, r.ptr);
+        break;
+      }
+      case DxfValue::Kind::Bool: out.push_back(v.boolean() ? '1' : '0'); break;
+      case DxfValue::Kind::Binary: {
+        std::string digits(v.text());
+        if (digits.size() % 2 != 0) digits.push_back('0');
+        for (std::size_t at = 0; at == 0 || at < digits.size(); at += 254) {
+          if (at > 0) {
+            out += "\r\n";
+            append_code_line(out, tag.code);
+            out += "\r\n";
+          }
+          const std::string_view piece = std::string_view(digits).substr(at, 254);
+          if (is_valid_utf8(piece)) out.append(piece);
+          if (digits.empty()) break;
+        }
+        break;
+      }
+      case DxfValue::Kind::Text: {
+        const std::string_view t = v.text();
+        if (!needs_care(t) && ((utf8 && is_valid_utf8(t)) || (ascii && is_ascii(t)))) out.append(t);
+        else write_dxf_text_value(t, target, out);
+        break;
+      }
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+std::string dxf_tags_to_text(std::span<const DxfTag> tags, bool utf8) {
+  return format_dxf_text(tags, utf8 ? DxfTextTarget{DxfTextTarget::Utf8{}} : DxfTextTarget{DxfTextTarget::Ascii{}});
+}
+
+std::string dxf_tags_to_codepage_bytes(std::span<const DxfTag> tags, std::string_view codepage_name) {
+  std::string out = format_dxf_text(tags, parse_codepage_name(codepage_name));
+  if (has_high_byte(out) && is_valid_utf8(out)) return format_dxf_text(tags, DxfTextTarget{DxfTextTarget::Ascii{}});
+  return out;
+}
+
+}  // namespace ovik::dxf

@@ -1,0 +1,35 @@
+#pragma once
+// Writing group lists as DXF: text (UTF-8, ASCII with "\U+" escapes, or a code page) and binary.
+// Byte outputs are returned in a std::string.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "dxf/codepage.hpp"
+#include "dxf/value.hpp"
+
+namespace ovik::dxf {
+
+// Every group as two lines ended by CR LF: the code right-aligned in three characters, then the
+// value as its kind writes it. A binary value is cut into groups of at most 254 digits.
+std::string format_dxf_text(std::span<const DxfTag> tags, const DxfTextTarget& target);
+
+// Appends one text value in the target's form: CR and LF become spaces, a backslash that would
+// start "U+" or "M+" is written "\U+005C", characters the target cannot hold become "\U+XXXX".
+void write_dxf_text_value(std::string_view text, const DxfTextTarget& target, std::string& out);
+
+// UTF-8 output when `utf8` is set, else ASCII with escapes. Always valid UTF-8.
+std::string dxf_tags_to_text(std::span<const DxfTag> tags, bool utf8);
+
+// Output in a named code page (ASCII with escapes for "ascii", a UTF-8 name or an unknown name).
+// When the page's bytes would all read as valid UTF-8 anyway, the output is written in ASCII
+// with escapes instead, so that no reader can mistake it for UTF-8.
+std::string dxf_tags_to_codepage_bytes(std::span<const DxfTag> tags, std::string_view codepage_name);
+
+// Binary DXF: the sentinel, then each group as a 16-bit code and its value at the width of the
+// code's class. Codes outside the 16-bit range are left out.
+std::string dxf_tags_to_binary(std::span<const DxfTag> tags, const DxfTextTarget& target);
+std::string dxf_tags_to_binary_in_codepage(std::span<const DxfTag> tags, std::string_view codepage_name);
+
+}  // namespace ovik::dxf

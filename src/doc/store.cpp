@@ -1,0 +1,414 @@
+#include "doc/store.hpp"
+
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <random>
+#include <unordered_map>
+#include <utility>
+
+namespace ovik::doc {
+
+// ---- errors -----------------------------------------------------------------------------
+
+std::string store_error_text(const StoreError& e) {
+  struct V {
+    std::string operator()(const StoreError::NoSuchLayer& x) const { return "no such layer `" + x.name + "`"; }
+    std::string operator()(const StoreError::NoSuchBlock& x) const { return "no such block `" + x.name + "`"; }
+    std::string operator()(const StoreError::NoSuchEntity& x) const { return "no such entity " + handle_debug(x.handle); }
+    std::string operator()(const StoreError::Other& x) const { return x.message; }
+  };
+  return std::visit(V{}, e.kind);
+}
+
+base::Error to_error(const StoreError& e) { return base::Error{store_error_text(e)}; }
+
+// ---- index pieces -----------------------------------------------------------------------
+
+namespace {
+
+std::uint64_t mix64(std::uint64_t x) noexcept {
+  x ^= x >> 30;
+  x *= 0xBF58476D1CE4E5B9ull;
+  x ^= x >> 27;
+  x *= 0x94D049BB133111EBull;
+  x ^= x >> 31;
+  return x;
+}
+
+// Handles come from files, so the shard maps hash them with a key chosen per process: a file
+// cannot line its handles up in one bucket.
+std::uint64_t process_hash_key() {
+  static const std::uint64_t key = [] {
+    std::random_device rd;
+    return (static_cast<std::uint64_t>(rd()) << 32) ^ rd();
+  }();
+  return key;
+}
+
+struct KeyedHash {
+  std::uint64_t key = process_hash_key();
+  std::size_t operator()(std::uint64_t h) const noexcept { return mix64(h ^ key); }
+};
+
+// A piece held only by this store may be changed in place. The acquire fence orders our
+// writes after everything the last other holder did before it let go of the piece.
+template <class T>
+T& make_private(std::shared_ptr<const T>& p) {
+  if (p.use_count() != 1) {
+    p = std::make_shared<T>(*p);
+  } else {
+    std::atomic_thread_fence(std::memory_order_acquire);
+  }
+  return const_cast<T&>(*p);  // created non-const by this store
+}
+
+}  // namespace
+
+struct EntityStore::Shard {
+  std::unordered_map<std::uint64_t, std::uint64_t, KeyedHash> map;  // handle -> chunk id
+};
+
+struct EntityStore::ChunkIndex {
+  std::unordered_map<std::uint64_t, std::size_t> position;  // chunk id -> position in the list
+};
+
+namespace {
+
+const std::shared_ptr<const EntityStore::Shard>& empty_shard() {
+  static const std::shared_ptr<const EntityStore::Shard> s = std::make_shared<EntityStore::Shard>();
+  return s;
+}
+
+}  // namespace
+
+// ---- chunk --------------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::size_t kChunkReserve = 64;
+constexpr std::size_t kMinSlots = 16;
+
+std::size_t slot_count_for(std::size_t n) { return std::max(kMinSlots, std::bit_ceil(2 * n)); }
+
+std::size_t slot_start(std::uint64_t h, std::size_t slots) noexcept {
+  return static_cast<std::size_t>(mix64(h)) & (slots - 1);
+}
+
+}  // namespace
+
+EntityStore::Chunk::Chunk(std::uint64_t id) : id_(id) {
+  entities_.reserve(kChunkReserve);
+  handles_.reserve(kChunkReserve);
+  slots_.assign(kMinSlots, 0);
+}
+
+std::optional<std::size_t> EntityStore::Chunk::position_of(std::uint64_t h) const noexcept {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = slot_start(h, slots_.size());; i = (i + 1) & mask) {
+    const std::uint16_t s = slots_[i];
+    if (s == 0) return std::nullopt;
+    if (handles_[s - 1] == h) return static_cast<std::size_t>(s - 1);
+  }
+}
+
+void EntityStore::Chunk::place_slot(std::uint64_t h, std::size_t pos) noexcept {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = slot_start(h, slots_.size());
+  while (slots_[i] != 0) i = (i + 1) & mask;
+  slots_[i] = static_cast<std::uint16_t>(pos + 1);
+}
+
+void EntityStore::Chunk::rebuild_slots() {
+  slots_.assign(slot_count_for(handles_.size()), 0);
+  for (std::size_t i = 0; i < handles_.size(); ++i) place_slot(handles_[i], i);
+}
+
+void EntityStore::Chunk::push_back(std::shared_ptr<const Entity> e, std::uint64_t h) {
+  entities_.push_back(std::move(e));
+  handles_.push_back(h);
+  if (2 * handles_.size() > slots_.size()) {
+    rebuild_slots();
+  } else {
+    place_slot(h, handles_.size() - 1);
+  }
+}
+
+void EntityStore::Chunk::insert_at(std::size_t pos, std::shared_ptr<const Entity> e, std::uint64_t h) {
+  entities_.insert(entities_.begin() + static_cast<std::ptrdiff_t>(pos), std::move(e));
+  handles_.insert(handles_.begin() + static_cast<std::ptrdiff_t>(pos), h);
+  if (2 * handles_.size() > slots_.size()) {
+    rebuild_slots();
+    return;
+  }
+  // Entities from pos on moved one place up; so do their slots.
+  const auto moved = static_cast<std::uint16_t>(pos + 1);
+  for (auto& slot : slots_) slot = static_cast<std::uint16_t>(slot + (slot >= moved ? 1 : 0));
+  place_slot(h, pos);
+}
+
+std::shared_ptr<const Entity> EntityStore::Chunk::erase_at(std::size_t pos) {
+  // Take the slot out of its probe run by shifting later members of the run back (linear
+  // probing needs no tombstones that way), then renumber the positions above it.
+  const std::size_t mask = slots_.size() - 1;
+  const auto target = static_cast<std::uint16_t>(pos + 1);
+  std::size_t hole = slot_start(handles_[pos], slots_.size());
+  while (slots_[hole] != target) hole = (hole + 1) & mask;
+  for (std::size_t j = (hole + 1) & mask; slots_[j] != 0; j = (j + 1) & mask) {
+    const std::size_t home = slot_start(handles_[slots_[j] - 1], slots_.size());
+    // The entry at j may fill the hole unless its home lies cyclically in (hole, j].
+    const bool stays = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
+    if (!stays) {
+      slots_[hole] = slots_[j];
+      hole = j;
+    }
+  }
+  slots_[hole] = 0;
+  for (auto& slot : slots_) slot = static_cast<std::uint16_t>(slot - (slot > target ? 1 : 0));
+
+  auto e = std::move(entities_[pos]);
+  entities_.erase(entities_.begin() + static_cast<std::ptrdiff_t>(pos));
+  handles_.erase(handles_.begin() + static_cast<std::ptrdiff_t>(pos));
+  return e;
+}
+
+void EntityStore::Chunk::move_tail_to(std::size_t from, Chunk& tail) {
+  const auto f = static_cast<std::ptrdiff_t>(from);
+  tail.entities_.assign(std::make_move_iterator(entities_.begin() + f), std::make_move_iterator(entities_.end()));
+  tail.handles_.assign(handles_.begin() + f, handles_.end());
+  entities_.erase(entities_.begin() + f, entities_.end());
+  handles_.erase(handles_.begin() + f, handles_.end());
+  rebuild_slots();
+  tail.rebuild_slots();
+}
+
+// ---- store internals ------------------------------------------------------------------------
+
+EntityStore::EntityStore() : index_(std::make_shared<ChunkIndex>()) { shards_.fill(empty_shard()); }
+
+EntityStore::~EntityStore() = default;
+
+std::optional<std::size_t> EntityStore::chunk_position(std::uint64_t id) const {
+  const auto it = index_->position.find(id);
+  if (it == index_->position.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<EntityStore::Loc> EntityStore::locate(std::uint64_t h) const {
+  const Shard& shard = *shards_[store_shard_of(Handle{h})];
+  const auto it = shard.map.find(h);
+  if (it == shard.map.end()) return std::nullopt;
+  const auto ci = chunk_position(it->second);
+  if (!ci) return std::nullopt;
+  const auto pos = chunks_[*ci]->position_of(h);
+  if (!pos) return std::nullopt;
+  return Loc{*ci, *pos};
+}
+
+EntityStore::Chunk& EntityStore::chunk_mut(std::size_t i) { return make_private(chunks_[i]); }
+
+EntityStore::ChunkIndex& EntityStore::index_mut() { return make_private(index_); }
+
+void EntityStore::shard_set(std::uint64_t h, std::optional<std::uint64_t> chunk_id) {
+  Shard& shard = make_private(shards_[store_shard_of(Handle{h})]);
+  if (chunk_id) {
+    shard.map.insert_or_assign(h, *chunk_id);
+  } else {
+    shard.map.erase(h);
+  }
+}
+
+EntityStore::Chunk& EntityStore::open_chunk_at(std::size_t i) {
+  auto chunk = std::shared_ptr<Chunk>(new Chunk(next_chunk_id_++));
+  Chunk& c = *chunk;
+  ChunkIndex& index = index_mut();
+  if (i != chunks_.size()) {
+    for (auto& [id, pos] : index.position) {
+      if (pos >= i) ++pos;
+    }
+  }
+  index.position.emplace(c.id_, i);
+  chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(i), std::move(chunk));
+  return c;
+}
+
+void EntityStore::drop_chunk_at(std::size_t i) {
+  ChunkIndex& index = index_mut();
+  index.position.erase(chunks_[i]->id_);
+  if (i + 1 != chunks_.size()) {
+    for (auto& [id, pos] : index.position) {
+      if (pos > i) --pos;
+    }
+  }
+  chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+void EntityStore::split_chunk(std::size_t i) {
+  const std::size_t keep = chunks_[i]->size() / 2;
+  Chunk& tail = open_chunk_at(i + 1);
+  chunk_mut(i).move_tail_to(keep, tail);
+  for (const std::uint64_t h : tail.handles_) shard_set(h, tail.id_);
+}
+
+StoreResult<void> EntityStore::check_new(const Entity& e) const {
+  if (e.handle.is_null()) return std::unexpected(StoreError::other("cannot store an entity with Handle(0)"));
+  if (locate(e.handle.value)) {
+    return std::unexpected(StoreError::other(fmt::format("entity {} is already stored", handle_debug(e.handle))));
+  }
+  return {};
+}
+
+void EntityStore::append(std::shared_ptr<const Entity> e, std::uint64_t h) {
+  if (chunks_.empty() || chunks_.back()->size() >= kChunkTarget) open_chunk_at(chunks_.size());
+  Chunk& c = chunk_mut(chunks_.size() - 1);
+  c.push_back(std::move(e), h);
+  shard_set(h, c.id_);
+  ++count_;
+}
+
+void EntityStore::prepend(std::shared_ptr<const Entity> e, std::uint64_t h) {
+  if (chunks_.empty() || chunks_.front()->size() >= kChunkTarget) open_chunk_at(0);
+  Chunk& c = chunk_mut(0);
+  c.insert_at(0, std::move(e), h);
+  shard_set(h, c.id_);
+  ++count_;
+}
+
+Entity& EntityStore::entity_mut(Loc at) { return make_private(chunk_mut(at.chunk).entities_[at.pos]); }
+
+void EntityStore::put(Loc at, std::shared_ptr<const Entity> e) { chunk_mut(at.chunk).entities_[at.pos] = std::move(e); }
+
+std::shared_ptr<const Entity> EntityStore::take(Loc at) {
+  Chunk& c = chunk_mut(at.chunk);
+  const std::uint64_t h = c.handles_[at.pos];
+  auto e = c.erase_at(at.pos);
+  if (c.size() == 0) drop_chunk_at(at.chunk);
+  shard_set(h, std::nullopt);
+  if (count_ > 0) --count_;
+  return e;
+}
+
+void EntityStore::insert_at(Loc at, std::shared_ptr<const Entity> e, std::uint64_t h) {
+  Chunk& c = chunk_mut(at.chunk);
+  c.insert_at(at.pos, std::move(e), h);
+  shard_set(h, c.id_);
+  ++count_;
+  if (c.size() > kChunkSplitAbove) split_chunk(at.chunk);
+}
+
+// ---- operations -----------------------------------------------------------------------------
+
+std::shared_ptr<const Entity> store_get(const EntityStore& s, Handle h) {
+  const auto loc = s.locate(h.value);
+  if (!loc) return nullptr;
+  return s.chunks_[loc->chunk]->entities()[loc->pos];
+}
+
+const Entity* store_find(const EntityStore& s, Handle h) {
+  const auto loc = s.locate(h.value);
+  if (!loc) return nullptr;
+  return s.chunks_[loc->chunk]->entities()[loc->pos].get();
+}
+
+bool store_contains(const EntityStore& s, Handle h) { return s.locate(h.value).has_value(); }
+
+std::optional<std::uint64_t> store_chunk_id(const EntityStore& s, Handle h) {
+  const auto loc = s.locate(h.value);
+  if (!loc) return std::nullopt;
+  return s.chunks_[loc->chunk]->id();
+}
+
+Entity* store_get_mut(EntityStore& s, Handle h) {
+  const auto loc = s.locate(h.value);
+  if (!loc) return nullptr;
+  return &s.entity_mut(*loc);
+}
+
+StoreResult<void> store_insert(EntityStore& s, Entity e) {
+  if (auto ok = s.check_new(e); !ok) return ok;
+  const std::uint64_t h = e.handle.value;
+  s.append(std::make_shared<Entity>(std::move(e)), h);
+  return {};
+}
+
+StoreResult<void> store_insert_front(EntityStore& s, Entity e) {
+  if (auto ok = s.check_new(e); !ok) return ok;
+  const std::uint64_t h = e.handle.value;
+  s.prepend(std::make_shared<Entity>(std::move(e)), h);
+  return {};
+}
+
+StoreResult<void> store_replace(EntityStore& s, Entity e) {
+  const auto loc = s.locate(e.handle.value);
+  if (!loc) return std::unexpected(StoreError::no_such_entity(e.handle));
+  s.put(*loc, std::make_shared<Entity>(std::move(e)));
+  return {};
+}
+
+std::shared_ptr<const Entity> store_remove(EntityStore& s, Handle h) {
+  const auto loc = s.locate(h.value);
+  if (!loc) return nullptr;
+  return s.take(*loc);
+}
+
+bool move_entity_to_end(EntityStore& s, Handle h) {
+  auto e = store_remove(s, h);
+  if (!e) return false;
+  // The stored reference moves as it is: the entity keeps its handle and is not copied.
+  s.append(std::move(e), h.value);
+  return true;
+}
+
+bool move_entity_to_front(EntityStore& s, Handle h) {
+  auto e = store_remove(s, h);
+  if (!e) return false;
+  s.prepend(std::move(e), h.value);
+  return true;
+}
+
+bool move_entity_relative(EntityStore& s, Handle h, Handle anchor, bool after) {
+  if (h == anchor || !store_contains(s, anchor)) return false;
+  auto e = store_remove(s, h);
+  if (!e) return false;
+  // The removal may have emptied and dropped a chunk, so find the anchor again.
+  auto at = *s.locate(anchor.value);
+  if (after) ++at.pos;
+  s.insert_at(at, std::move(e), h.value);
+  return true;
+}
+
+std::optional<StoreNeighbours> store_neighbours(const EntityStore& s, Handle h) {
+  const auto loc = s.locate(h.value);
+  if (!loc) return std::nullopt;
+  StoreNeighbours n;
+  const auto& c = *s.chunks_[loc->chunk];
+  if (loc->pos > 0) {
+    n.before = c.handle_at(loc->pos - 1);
+  } else if (loc->chunk > 0) {
+    const auto& prev = *s.chunks_[loc->chunk - 1];
+    n.before = prev.handle_at(prev.size() - 1);
+  }
+  if (loc->pos + 1 < c.size()) {
+    n.after = c.handle_at(loc->pos + 1);
+  } else if (loc->chunk + 1 < s.chunks_.size()) {
+    n.after = s.chunks_[loc->chunk + 1]->handle_at(0);
+  }
+  return n;
+}
+
+std::vector<Handle> collect_store_handles(const EntityStore& s) {
+  std::vector<Handle> out;
+  out.reserve(s.size());
+  for (const auto& c : s.chunks()) {
+    for (std::size_t i = 0; i < c->size(); ++i) out.push_back(c->handle_at(i));
+  }
+  return out;
+}
+
+bool store_shares_chunks(const EntityStore& a, const EntityStore& b) {
+  return a.count_ == b.count_ && a.chunks_ == b.chunks_;
+}
+
+}  // namespace ovik::doc

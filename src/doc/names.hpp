@@ -167,29 +167,37 @@ class BlockMap {
  public:
   using Map = std::map<std::string, std::shared_ptr<const Block>, std::less<>>;
 
+  // Blocks are shared by reference count between copies of the map and changed only through
+  // `block_mut`, which copies a shared block first.
   const Map& map() const noexcept { return map_; }
   std::size_t size() const noexcept { return map_.size(); }
   bool empty() const noexcept { return map_.empty(); }
   auto begin() const noexcept { return map_.begin(); }
   auto end() const noexcept { return map_.end(); }
 
-  // The map for changing: drops the name index and resets the lookup count.
-  Map& map_mut() {
-    index_.reset();
-    return map_;
-  }
   // Inserts under the block's name, replacing a block of exactly that name.
-  void insert(std::shared_ptr<const Block> block) {
-    std::string name = block->name;
-    map_mut().insert_or_assign(std::move(name), std::move(block));
+  void insert(Block block) {
+    std::string name = block.name;
+    index_.reset();
+    map_.insert_or_assign(std::move(name), std::make_shared<Block>(std::move(block)));
   }
   // The block of exactly this name for changing, copied first when shared; null when absent.
+  // Its name must not be changed through it (the map is keyed by it).
   Block* block_mut(std::string_view name) {
     auto it = map_.find(name);
     if (it == map_.end()) return nullptr;
     index_.reset();
-    if (it->second.use_count() != 1) it->second = std::make_shared<const Block>(*it->second);
-    return const_cast<Block*>(it->second.get());
+    if (it->second.use_count() != 1) it->second = std::make_shared<Block>(*it->second);
+    return const_cast<Block*>(it->second.get());  // every block is created non-const by a map
+  }
+  // Takes the block of exactly this name out; null when absent.
+  std::shared_ptr<const Block> erase(std::string_view name) {
+    auto it = map_.find(name);
+    if (it == map_.end()) return nullptr;
+    index_.reset();
+    std::shared_ptr<const Block> out = std::move(it->second);
+    map_.erase(it);
+    return out;
   }
 
   // The block named exactly `name`; else the first in byte order whose name equals it ignoring

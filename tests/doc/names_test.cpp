@@ -27,7 +27,7 @@ NamedTable<Rec> table_of(std::size_t n) {
 
 BlockMap<Blk> blocks_of(std::initializer_list<const char*> names) {
   BlockMap<Blk> m;
-  for (const char* n : names) m.insert(std::make_shared<const Blk>(Blk{n}));
+  for (const char* n : names) m.insert(Blk{n});
   return m;
 }
 
@@ -128,9 +128,9 @@ TEST(BlockMapLookup, ExactFirstThenFirstInByteOrder) {
 
   // The same answers from the index of a large map; exact hits never count.
   BlockMap<Blk> big;
-  for (int i = 0; i < 200; ++i) big.insert(std::make_shared<const Blk>(Blk{"B" + std::to_string(i)}));
-  big.insert(std::make_shared<const Blk>(Blk{"Door"}));
-  big.insert(std::make_shared<const Blk>(Blk{"DOOR"}));
+  for (int i = 0; i < 200; ++i) big.insert(Blk{"B" + std::to_string(i)});
+  big.insert(Blk{"Door"});
+  big.insert(Blk{"DOOR"});
   for (int i = 0; i < 1000; ++i) ASSERT_TRUE(big.find("Door"));
   EXPECT_EQ(big.lookup_count(), 0u);
   for (int i = 0; i < 257; ++i) ASSERT_EQ(big.find("door")->name, "DOOR");

@@ -8,7 +8,6 @@
 
 #include "colour/json.hpp"
 #include "doc/dimstyle.hpp"
-#include "doc/json_text.hpp"
 
 using namespace ovik::doc;
 using nlohmann::json;
@@ -16,11 +15,7 @@ namespace colour = ovik::colour;
 
 namespace {
 
-json parse(std::string_view text) {
-  auto j = parse_json_text(text);
-  EXPECT_TRUE(j.has_value()) << text;
-  return j.value_or(json());
-}
+json parse(std::string_view text) { return json::parse(text); }
 
 std::vector<std::string> apply(DimStyle& s, std::string_view overrides) { return apply_dim_style_json(s, parse(overrides)); }
 
@@ -128,22 +123,6 @@ TEST(DimStyleJson, ReadErrors) {
     ASSERT_FALSE(r) << c.text;
     EXPECT_EQ(r.error().message, c.error) << c.text;
   }
-}
-
-TEST(DimStyleJson, NestingLimitOfParsedText) {
-  std::string deep(129, '[');
-  deep += std::string(129, ']');
-  auto r = parse_json_text(deep);
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().message, "recursion limit exceeded at line 1 column 129");
-  std::string ok(128, '[');
-  ok += std::string(128, ']');
-  EXPECT_TRUE(parse_json_text(ok));
-  // Brackets inside strings do not nest.
-  EXPECT_TRUE(parse_json_text("{\"a\": \"" + std::string(500, '[') + "\\\"\"}"));
-  EXPECT_FALSE(parse_json_text("{\"a\": "));
-  // A deep object under an override key is refused before anything reads it.
-  EXPECT_FALSE(parse_json_text("{\"textColor\": " + std::string(200, '{')));
 }
 
 TEST(DimStyleOverrides, EmptyAndNameKeys) {

@@ -89,10 +89,8 @@ TEST(HandleAllocation, ReservedRangeCycles) {
   EXPECT_EQ(alloc_handle(d), Handle{kReservedHandleStart + 4});
 }
 
-TEST(HandleAllocation, GivesUpOnlyWhenTheBudgetIsSpent) {
-  // A registry that claims fewer holders than the handles in use cannot happen through the API;
-  // here the reserved range is full of one store's entities except for a far gap, and the
-  // budget (the store's count) still covers every in-use candidate on the way.
+TEST(HandleAllocation, SkipsALongRunInUse) {
+  // The budget (every handle any holder counts) covers each in-use candidate on the way.
   Drawing d = new_drawing();
   d.handle_seed = kReservedHandleStart;
   for (std::uint64_t i = 0; i < 50; ++i) ASSERT_TRUE(store_insert(d.model_space, line_with_handle(kReservedHandleStart + i)));

@@ -160,6 +160,14 @@ std::vector<KindCase> one_of_every_kind() {
     cases.push_back({"polyface mesh", make_kind(m), {{0, 0}, {1, 0}, {1, 1}}});
   }
   {
+    // A half circle below the chord from (0, 0) to (2, 0): the box reaches down to y = -1.
+    Region r;
+    BoundaryLoop l;
+    l.vertices = {BulgeVertex{{0, 0}, 1, 0, 0}, BulgeVertex{{2, 0}, 0, 0, 0}};
+    r.loops = {l};
+    cases.push_back({"region", make_kind(r), {{1, -0.5}}});
+  }
+  {
     Viewport v;
     v.center = {10, 10, 0};
     v.width = -4;  // a negative size still gives ordered corners
@@ -215,8 +223,7 @@ TEST(EntityGrips, OneOfEveryKindInItsOrder) {
     seen.insert(kind_index(c.kind));
     expect_points_near(entity_grip_points(c.kind), c.want, c.name);
   }
-  // Regions follow once the loop helpers are in.
-  EXPECT_EQ(seen.size(), kKindCount - 1);
+  EXPECT_EQ(seen.size(), kKindCount);
 }
 
 TEST(EntityGrips, ArcMiddleGrip) {
@@ -286,6 +293,13 @@ TEST(EntityGrips, HatchCentreSkipsNonFiniteVertices) {
   const double big = std::numeric_limits<double>::max();
   h.loops = {loop_of({{big, big}, {big / 2, big}})};
   expect_points_near(entity_grip_points(make_kind(h)), {{0.75 * big, big}}, "huge hatch");
+}
+
+TEST(EntityGrips, RegionWithoutVerticesGripsAtTheOrigin) {
+  Region r;
+  EXPECT_EQ(entity_grip_points(make_kind(r)), (Points{{0, 0}}));
+  r.loops = {BoundaryLoop{}, BoundaryLoop{}};
+  EXPECT_EQ(entity_grip_points(make_kind(r)), (Points{{0, 0}}));
 }
 
 TEST(EntityGrips, LineMidpointDoesNotOverflow) {

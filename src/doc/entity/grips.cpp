@@ -7,6 +7,7 @@
 #include "base/numeric.hpp"
 #include "geom/polyline.hpp"
 #include "doc/entity/grip_pieces.hpp"
+#include "doc/entity/loops.hpp"
 #include "doc/entity/queries.hpp"
 #include "doc/table_layout.hpp"
 
@@ -102,8 +103,12 @@ std::vector<Vec2> lwpolyline_grips(const LwPolyline& pl) {
   return out;
 }
 
-// Pending the boundary-loop helpers: no grips yet.
-std::vector<Vec2> region_grips(const Region&) { return {}; }
+// The centre of the box of the loops, arcs included.
+std::vector<Vec2> region_grips(const Region& r) {
+  const geom::Box2 box = loops_extents(r.loops);
+  if (!box.is_valid()) return {Vec2{}};
+  return {midpoint(box.min, box.max)};
+}
 
 std::vector<Vec2> wipeout_grips(const Wipeout& w) {
   std::vector<Vec2> out = w.boundary;

@@ -64,6 +64,13 @@ std::vector<KindCase> one_of_every_kind() {
   cases.push_back({"arc", make_kind(Arc{{0, 0, 0}, -2, 1.5 * kPi, 0.5 * kPi}), {{0, -2}, {2, 0}, {0, 2}, {0, 0}}});
   cases.push_back({"ellipse", make_kind(Ellipse{{1, 1, 0}, {2, 0, 0}, 0.5, 0.3, 1.2}),
                    {{1, 1}, {3, 1}, {1, 2}, {-1, 1}, {1, 0}}});
+  {
+    // Closed: a line, a counter-clockwise half circle, and the closing line.
+    LwPolyline pl;
+    pl.vertices = {BulgeVertex{{0, 0}, 0, 0, 0}, BulgeVertex{{2, 0}, 1, 0, 0}, BulgeVertex{{2, 2}, 0, 0, 0}};
+    pl.closed = true;
+    cases.push_back({"polyline", make_kind(pl), {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {2, 2}, {1, 1}}});
+  }
   cases.push_back({"3d polyline", make_kind(Polyline3d{{{1, 2, 3}, {4, 5, 6}, {1, 2, 3}}, true}),
                    {{1, 2}, {4, 5}, {1, 2}}});
   {
@@ -153,6 +160,14 @@ std::vector<KindCase> one_of_every_kind() {
     cases.push_back({"polyface mesh", make_kind(m), {{0, 0}, {1, 0}, {1, 1}}});
   }
   {
+    // A half circle below the chord from (0, 0) to (2, 0): the box reaches down to y = -1.
+    Region r;
+    BoundaryLoop l;
+    l.vertices = {BulgeVertex{{0, 0}, 1, 0, 0}, BulgeVertex{{2, 0}, 0, 0, 0}};
+    r.loops = {l};
+    cases.push_back({"region", make_kind(r), {{1, -0.5}}});
+  }
+  {
     Viewport v;
     v.center = {10, 10, 0};
     v.width = -4;  // a negative size still gives ordered corners
@@ -208,8 +223,7 @@ TEST(EntityGrips, OneOfEveryKindInItsOrder) {
     seen.insert(kind_index(c.kind));
     expect_points_near(entity_grip_points(c.kind), c.want, c.name);
   }
-  // Polylines and regions follow once the segment and loop helpers are in.
-  EXPECT_EQ(seen.size(), kKindCount - 2);
+  EXPECT_EQ(seen.size(), kKindCount);
 }
 
 TEST(EntityGrips, ArcMiddleGrip) {
@@ -219,6 +233,24 @@ TEST(EntityGrips, ArcMiddleGrip) {
   // Angles outside [0, 2pi) and a non-finite one are reduced first.
   expect_points_near(entity_grip_points(make_kind(Arc{{0, 0, 0}, 1, -0.5 * kPi, kNan})),
                      {{0, -1}, {std::sqrt(0.5), -std::sqrt(0.5)}, {1, 0}, {0, 0}}, "reduced angles");
+}
+
+TEST(EntityGrips, PolylineVerticesAndPieceMidpoints) {
+  auto grips = [](std::vector<BulgeVertex> vertices, bool closed) {
+    LwPolyline pl;
+    pl.vertices = std::move(vertices);
+    pl.closed = closed;
+    return entity_grip_points(make_kind(pl));
+  };
+  auto v = [](double x, double y, double bulge = 0) { return BulgeVertex{{x, y}, bulge, 0, 0}; };
+  // Open, straight: vertex, midpoint, vertex, midpoint, vertex.
+  EXPECT_EQ(grips({v(0, 0), v(2, 0), v(2, 2)}, false), (Points{{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}}));
+  // A clockwise half circle has its middle grip on the arc too.
+  expect_points_near(grips({v(2, 0, -1), v(2, 2)}, false), {{2, 0}, {1, 1}, {2, 2}}, "clockwise arc");
+  // A repeated vertex makes no piece; later midpoints pair with the piece list's entries.
+  EXPECT_EQ(grips({v(0, 0), v(0, 0), v(2, 0)}, false), (Points{{0, 0}, {1, 0}, {0, 0}, {2, 0}}));
+  EXPECT_EQ(grips({v(5, 5)}, true), (Points{{5, 5}}));
+  EXPECT_TRUE(grips({}, false).empty());
 }
 
 TEST(EntityGrips, SplineShowsFitPointsOrElseControlPoints) {
@@ -261,6 +293,13 @@ TEST(EntityGrips, HatchCentreSkipsNonFiniteVertices) {
   const double big = std::numeric_limits<double>::max();
   h.loops = {loop_of({{big, big}, {big / 2, big}})};
   expect_points_near(entity_grip_points(make_kind(h)), {{0.75 * big, big}}, "huge hatch");
+}
+
+TEST(EntityGrips, RegionWithoutVerticesGripsAtTheOrigin) {
+  Region r;
+  EXPECT_EQ(entity_grip_points(make_kind(r)), (Points{{0, 0}}));
+  r.loops = {BoundaryLoop{}, BoundaryLoop{}};
+  EXPECT_EQ(entity_grip_points(make_kind(r)), (Points{{0, 0}}));
 }
 
 TEST(EntityGrips, LineMidpointDoesNotOverflow) {

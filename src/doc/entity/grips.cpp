@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "base/numeric.hpp"
+#include "geom/polyline.hpp"
 #include "doc/entity/grip_pieces.hpp"
+#include "doc/entity/loops.hpp"
 #include "doc/entity/queries.hpp"
 #include "doc/table_layout.hpp"
 
@@ -83,9 +85,30 @@ std::vector<Vec2> viewport_grips(const Viewport& v) {
   return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
 }
 
-// Pending the polyline segment and boundary-loop helpers: no grips yet.
-std::vector<Vec2> lwpolyline_grips(const LwPolyline&) { return {}; }
-std::vector<Vec2> region_grips(const Region&) { return {}; }
+// Each vertex, followed by the midpoint of the piece of the same index in the polyline's piece
+// list. Degenerate pieces are missing from that list, so the pairing follows list entries.
+std::vector<Vec2> lwpolyline_grips(const LwPolyline& pl) {
+  const std::vector<geom::PolylineSegment> pieces = geom::polyline_segments({pl.vertices, pl.closed});
+  std::vector<Vec2> out;
+  for (std::size_t i = 0; i < pl.vertices.size(); ++i) {
+    out.push_back(pl.vertices[i].p);
+    if (i >= pieces.size()) continue;
+    if (const auto* line = std::get_if<geom::LineSegment>(&pieces[i])) {
+      out.push_back(midpoint(line->start, line->end));
+    } else {
+      const geom::CircularArc& arc = std::get<geom::ArcSegment>(pieces[i]).arc;
+      out.push_back(on_circle(arc.center, arc.radius, middle_angle(arc.start_angle, arc.end_angle)));
+    }
+  }
+  return out;
+}
+
+// The centre of the box of the loops, arcs included.
+std::vector<Vec2> region_grips(const Region& r) {
+  const geom::Box2 box = loops_extents(r.loops);
+  if (!box.is_valid()) return {Vec2{}};
+  return {midpoint(box.min, box.max)};
+}
 
 std::vector<Vec2> wipeout_grips(const Wipeout& w) {
   std::vector<Vec2> out = w.boundary;

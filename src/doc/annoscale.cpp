@@ -1,0 +1,50 @@
+#include "doc/annoscale.hpp"
+
+#include <charconv>
+
+namespace ovik::doc {
+namespace {
+
+std::string shortest(double v) {
+  char buf[32];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, end);
+}
+
+// "1:" and the drawing units, or the paper units and ":1".
+std::string ratio_scale_name(double paper_units, double drawing_units) {
+  if (paper_units == 1.0) return "1:" + shortest(drawing_units);
+  return shortest(paper_units) + ":1";
+}
+
+}  // namespace
+
+std::vector<AnnoScale> default_anno_scales() {
+  std::vector<AnnoScale> out;
+  out.reserve(17);
+  for (double v : {1.0, 2.0, 4.0, 5.0, 8.0, 10.0, 16.0, 20.0, 30.0, 40.0, 50.0, 100.0})
+    out.push_back(AnnoScale{ratio_scale_name(1.0, v), 1.0, v});
+  for (double v : {2.0, 4.0, 8.0, 10.0, 100.0}) out.push_back(AnnoScale{ratio_scale_name(v, 1.0), v, 1.0});
+  return out;
+}
+
+std::vector<AnnoScale> imperial_anno_scales() {
+  std::vector<AnnoScale> out = default_anno_scales();
+  struct Arch {
+    const char* name;
+    double paper;
+  };
+  static constexpr Arch kArch[] = {
+      {"1/128\" = 1'-0\"", 0.0078125}, {"1/64\" = 1'-0\"", 0.015625}, {"1/32\" = 1'-0\"", 0.03125},
+      {"1/16\" = 1'-0\"", 0.0625},     {"3/32\" = 1'-0\"", 0.09375},  {"1/8\" = 1'-0\"", 0.125},
+      {"3/16\" = 1'-0\"", 0.1875},     {"1/4\" = 1'-0\"", 0.25},      {"3/8\" = 1'-0\"", 0.375},
+      {"1/2\" = 1'-0\"", 0.5},         {"3/4\" = 1'-0\"", 0.75},      {"1\" = 1'-0\"", 1.0},
+      {"1-1/2\" = 1'-0\"", 1.5},       {"3\" = 1'-0\"", 3.0},         {"6\" = 1'-0\"", 6.0},
+      {"1'-0\" = 1'-0\"", 12.0},
+  };
+  out.reserve(out.size() + std::size(kArch));
+  for (const auto& a : kArch) out.push_back(AnnoScale{a.name, a.paper, 12.0});
+  return out;
+}
+
+}  // namespace ovik::doc

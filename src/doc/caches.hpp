@@ -1,0 +1,87 @@
+#pragma once
+// The drawing's caches of decoded raster images and PDF underlay pages, and the records kept
+// from a DXF file that the document does not model, with the graphics bytes they carry.
+//
+// A cache is an ordered map from a text key to a shared value, itself held behind a shared
+// reference count: copies of a drawing (undo snapshots, previews) share it until one of them
+// inserts, and then see it as it was when they were taken.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "doc/entity.hpp"
+#include "doc/handle.hpp"
+
+namespace ovik::doc {
+
+// A decoded raster image: rows of RGBA pixels, top row first.
+struct DecodedImage {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
+// One rendered page of a PDF underlay: its size in points and its drawing as entities.
+struct UnderlayPage {
+  double width = 0.0;
+  double height = 0.0;
+  std::vector<Entity> graphics;
+};
+
+template <class V>
+class SharedCache {
+ public:
+  using Map = std::map<std::string, std::shared_ptr<const V>, std::less<>>;
+
+  SharedCache() : map_(std::make_shared<Map>()) {}
+
+  const Map& map() const noexcept { return *map_; }
+  std::size_t size() const noexcept { return map_->size(); }
+  // True while this cache and the other are the very same shared map.
+  bool shares_with(const SharedCache& o) const noexcept { return map_ == o.map_; }
+
+  std::shared_ptr<const V> get(std::string_view key) const {
+    auto it = map_->find(key);
+    return it == map_->end() ? nullptr : it->second;
+  }
+
+  // Inserts or replaces; the map is copied first when another drawing shares it.
+  void insert(std::string_view key, std::shared_ptr<const V> value) {
+    std::string k(key);
+    if (map_.use_count() != 1) map_ = std::make_shared<Map>(*map_);
+    map_->insert_or_assign(std::move(k), std::move(value));
+  }
+
+ private:
+  // Never changed while another cache shares it.
+  std::shared_ptr<Map> map_;
+};
+
+using ImageCache = SharedCache<DecodedImage>;
+using UnderlayCache = SharedCache<UnderlayPage>;
+
+std::shared_ptr<const DecodedImage> image_cache_get(const ImageCache& cache, std::string_view key);
+void image_cache_insert(ImageCache& cache, std::string_view key, std::shared_ptr<const DecodedImage> value);
+
+// The underlay's path trimmed of white space, "#", and its page in decimal (page 0 counts as 1).
+std::string underlay_page_key(const PdfUnderlay& underlay);
+std::shared_ptr<const UnderlayPage> underlay_cache_lookup(const UnderlayCache& cache, const PdfUnderlay& underlay);
+
+// A record kept from a DXF file: its type, its groups (without the leading group 0), its handle.
+struct KeptRecord {
+  std::string type;
+  std::vector<DxfGroup> groups;
+  Handle handle;
+  friend bool operator==(const KeptRecord&, const KeptRecord&) = default;
+};
+
+// The graphics bytes of a kept record: the hexadecimal 310 groups right after its graphics size
+// group (92 or 160), up to the declared size; empty when there is no size group or a 310 group
+// holds anything but pairs of hexadecimal digits.
+std::vector<std::uint8_t> kept_record_graphics(const KeptRecord& record);
+
+}  // namespace ovik::doc

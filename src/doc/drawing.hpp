@@ -1,0 +1,288 @@
+#pragma once
+// The drawing document: everything a drawing file holds that the program models, plus the state
+// editing commands keep with the drawing. A `Drawing` is a plain value; copying it is cheap
+// (entity chunks, blocks, the object registry and the image cache are shared by reference count
+// and copied on change), so undo snapshots and the drawing being saved are copies.
+//
+// Records held here for other parts of the program (views, layer states, constraints, reference
+// edits, ...) carry only their data; the commands that edit them give them meaning.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "doc/array_params.hpp"
+#include "doc/caches.hpp"
+#include "doc/dimstyle.hpp"
+#include "doc/entity.hpp"
+#include "doc/handle.hpp"
+#include "doc/header.hpp"
+#include "doc/names.hpp"
+#include "doc/plot_records.hpp"
+#include "doc/store.hpp"
+#include "doc/tables.hpp"
+#include "geom/vec.hpp"
+
+namespace ovik::doc {
+
+// The drawing's non-graphical objects kept by handle (block-record objects, dictionaries,
+// dynamic-block data, records the document does not model), in the order they were added.
+class ObjectRegistry {
+ public:
+  const std::vector<KeptRecord>& records() const noexcept { return records_; }
+  std::size_t size() const noexcept { return records_.size(); }
+  bool contains(Handle h) const { return by_handle_.contains(h); }
+  const KeptRecord* find(Handle h) const;
+  // Adds a record; false, adding nothing, when its handle is 0 or already held.
+  bool add(KeptRecord record);
+
+ private:
+  std::vector<KeptRecord> records_;
+  std::unordered_map<Handle, std::size_t> by_handle_;
+};
+
+enum class XrefStatus : std::uint8_t { NotLoaded, Loaded, Unloaded, NotFound, Unresolved };
+
+// A block definition.
+struct Block {
+  std::string name;
+  EntityStore entities;
+  bool annotative = false;
+  geom::Vec3 base;
+  std::string description;
+  bool xrefOverlay = false;
+  XrefStatus xrefStatus = XrefStatus::NotLoaded;
+  bool anonymous = false;  // the name starts with "*"
+  std::optional<std::string> xrefPath;
+  bool explodable = true;
+  std::uint8_t units = 0;
+  std::optional<ArrayParams> array;
+};
+
+// The plot settings of a layout or of model space. The member initialisers are
+// `default_plot_settings`.
+struct PageSetup {
+  std::string device = "None";
+  std::string paper = "ANSI A (8.50 x 11.00 Inches)";
+  double widthMm = 215.9;
+  double heightMm = 279.4;
+  std::array<double, 4> marginsMm{6.35, 6.35, 6.35, 6.35};
+  bool landscape = true;
+  std::string plotArea = "layout";
+  std::array<double, 4> plotWindow{0.0, 0.0, 0.0, 0.0};
+  bool scaleToFit = false;
+  double scale = 1.0;
+  std::string plotStyleTable;
+  bool center = false;
+  bool lineweights = true;
+  bool showPlotStyles = false;
+  bool plotTransparency = false;
+  std::optional<bool> paperMm;
+  std::optional<geom::Vec2> imageOrigin;
+  friend bool operator==(const PageSetup&, const PageSetup&) = default;
+};
+
+// A named user coordinate system.
+struct NamedUcs {
+  std::string name;
+  geom::Vec3 origin;
+  geom::Vec3 xAxis;
+  geom::Vec3 yAxis;
+  friend bool operator==(const NamedUcs&, const NamedUcs&) = default;
+};
+
+// The saved paper-space view of a layout.
+struct LayoutView {
+  geom::Vec2 center;
+  double height = 0.0;
+  friend bool operator==(const LayoutView&, const LayoutView&) = default;
+};
+
+struct LayoutLimits {
+  geom::Vec2 min;
+  geom::Vec2 max;
+  friend bool operator==(const LayoutLimits&, const LayoutLimits&) = default;
+};
+
+// A paper-space layout with its own entities.
+struct Layout {
+  std::string name;
+  std::int32_t tabOrder = 0;
+  PageSetup page;
+  std::optional<LayoutView> view;
+  std::optional<NamedUcs> ucs;
+  std::optional<LayoutLimits> limits;
+  EntityStore entities;
+  std::vector<Handle> viewports;
+};
+
+struct NamedView {
+  std::string name;
+  geom::Vec2 center;
+  double height = 0.0;
+  double width = 0.0;
+  double twist = 0.0;  // radians
+  std::optional<std::string> layerState;
+  std::optional<std::string> layout;  // absent for a model-space view
+  friend bool operator==(const NamedView&, const NamedView&) = default;
+};
+
+// One tile of a tiled model-space viewport configuration: its place on the screen (0 to 1) and
+// its view.
+struct ViewportTile {
+  geom::Vec2 lowerLeft;
+  geom::Vec2 upperRight;
+  geom::Vec2 viewCenter;
+  double viewHeight = 0.0;
+  double aspect = 0.0;
+  double twist = 0.0;
+  friend bool operator==(const ViewportTile&, const ViewportTile&) = default;
+};
+
+struct ViewportConfig {
+  std::string name;
+  std::vector<ViewportTile> tiles;
+  friend bool operator==(const ViewportConfig&, const ViewportConfig&) = default;
+};
+
+struct LayerState {
+  std::string name;
+  std::vector<Layer> layers;
+  std::uint32_t mask = 0;
+  std::string current;
+  friend bool operator==(const LayerState&, const LayerState&) = default;
+};
+
+struct Group {
+  std::string name;
+  std::string description;
+  std::vector<Handle> members;
+  bool selectable = false;
+  friend bool operator==(const Group&, const Group&) = default;
+};
+
+// A geometric or dimensional constraint; its data belongs to the constraint commands.
+struct Constraint {
+  friend bool operator==(const Constraint&, const Constraint&) = default;
+};
+
+// A constraint parameter.
+struct Parameter {
+  std::string name;
+  std::string expr;
+  std::string description;
+  friend bool operator==(const Parameter&, const Parameter&) = default;
+};
+
+// The member initialisers are the settings of a new drawing.
+struct ParametricSettings {
+  std::vector<std::string> autoTypes{"Coincident", "Collinear", "Parallel", "Perpendicular", "Horizontal",
+                                     "Vertical",   "Tangent",   "Concentric", "Equal"};
+  std::vector<std::string> barExceptions;
+  std::vector<std::string> dimExceptions;
+  double distanceTolerance = 0.05;
+  double angleTolerance = 1.0;
+  bool infer = false;
+  bool barsVisible = true;
+  bool dimsVisible = true;
+  std::uint8_t barTransparency = 50;
+  friend bool operator==(const ParametricSettings&, const ParametricSettings&) = default;
+};
+
+// The working state of an open in-place reference edit.
+struct RefEditState {
+  struct WorkingEntry {
+    std::optional<Handle> source;  // the block entity it was copied from; none for drawing objects
+    Handle handle;
+    friend bool operator==(const WorkingEntry&, const WorkingEntry&) = default;
+  };
+  struct FadedEntry {
+    Handle copy;    // the faded copy in the drawing
+    Handle source;  // the block entity it shows
+    friend bool operator==(const FadedEntry&, const FadedEntry&) = default;
+  };
+  std::vector<WorkingEntry> working;
+  std::vector<FadedEntry> faded;
+  Handle reference;              // the block reference being edited
+  bool referenceVisible = false;  // its visibility before the edit began
+  friend bool operator==(const RefEditState&, const RefEditState&) = default;
+};
+
+// The first handle a new drawing hands out.
+inline constexpr std::uint64_t kFirstHandle = 0x100;
+
+struct Drawing {
+  HeaderMap header;
+  std::shared_ptr<const ObjectRegistry> objects = std::make_shared<ObjectRegistry>();
+  NamedTable<Layer> layers;
+  NamedTable<Linetype> linetypes;
+  NamedTable<TextStyle> text_styles;
+  NamedTable<DimStyle> dim_styles;
+  std::vector<MLeaderStyle> mleader_styles;
+  std::vector<TableStyle> table_styles;
+  std::vector<MLineStyle> mline_styles;
+  BlockMap<Block> blocks;
+  EntityStore model_space;
+  std::optional<PageSetup> model_page_setup;
+  NamedTable<Layout> layouts;
+  std::optional<std::string> current_layout;
+  std::vector<NamedView> views;
+  std::vector<ViewportConfig> viewport_configs;
+  std::vector<NamedUcs> ucs_list;
+  std::vector<LayerState> layer_states;
+  std::vector<Group> groups;
+  std::vector<PlotStyleTable> plot_style_tables;
+  std::vector<Constraint> constraints;
+  std::vector<Parameter> parameters;
+  ParametricSettings parametric_settings;
+  std::vector<AnnoScale> anno_scales;
+  std::set<Handle> reserved_handles;
+  std::set<Handle> hidden_handles;
+  std::vector<NamedUcs> ucs_history;
+  std::vector<std::string> text_list;
+  std::optional<RefEditState> ref_edit;
+  std::map<std::string, std::string> scale_map;
+  ImageCache image_cache;
+  UnderlayCache underlay_cache;
+  std::map<std::string, std::string> underlay_map;
+  std::optional<std::string> field_date;
+  // (object handle, field source text) -> evaluated value text.
+  std::map<std::pair<Handle, std::string>, std::string> field_values;
+  std::vector<std::string> layer_name_list;
+  std::uint64_t handle_seed = kFirstHandle;
+  bool fonts_as_files = false;
+};
+
+// The object registry for changing, copied first when another drawing shares it. (A registry is
+// always created non-const, by the drawing or by this copy.)
+ObjectRegistry& objects_mut(Drawing& d);
+
+// A drawing with the default records and an empty header.
+Drawing new_drawing();
+// `new_drawing` with the imperial header set.
+Drawing new_imperial_drawing();
+// `new_drawing` with the metric header set, scale list, "ISO-25" dimension style and metric
+// multileader and table styles; DIMSTYLE names "ISO-25".
+Drawing new_metric_drawing();
+
+Block new_block(std::string name);
+Layout new_layout(std::string name, std::int32_t tab_order);
+PageSetup default_plot_settings();
+
+const Layout* find_layout(const NamedTable<Layout>& layouts, std::string_view name);
+
+// The layouts in writing order: by tab order (stable), the current layout first.
+std::vector<const Layout*> layouts_by_tab_order(const Drawing& d);
+
+// A copy of the drawing's plot style table of that name (trimmed, ASCII case ignored), else the
+// built-in one; none for an empty name or "none".
+std::optional<PlotStyleTable> find_plot_style_table(const Drawing& d, std::string_view name);
+
+}  // namespace ovik::doc

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <limits>
+
+#include "doc/plot_records.hpp"
+
+using namespace ovik::doc;
+namespace colour = ovik::colour;
+
+namespace {
+
+PlotStyle named(const char* name) {
+  PlotStyle s;
+  s.name = name;
+  return s;
+}
+
+}  // namespace
+
+TEST(PlotRecordsJson, StyleLeavesOutDefaults) {
+  PlotStyle s;
+  s.name = "Thin";
+  EXPECT_EQ(plot_style_to_json(s).dump(), R"({"name":"Thin"})");
+
+  s.screening = 100;
+  s.grayscale = false;
+  EXPECT_EQ(plot_style_to_json(s).dump(), R"({"name":"Thin"})");
+  s.screening = 99;
+  s.grayscale = true;
+  EXPECT_EQ(plot_style_to_json(s).dump(), R"({"name":"Thin","grayscale":true,"screening":99})");
+
+  PlotStyle full;
+  full.name = "All";
+  full.description = "d";
+  full.color = colour::Index{5};
+  full.grayscale = true;
+  full.screening = 0;
+  full.linetype = "DASHED";
+  full.lineweight = 35;
+  full.end = EndStyle::Diamond;
+  full.join = JoinStyle::Miter;
+  full.fill = FillStyle::HorizontalBars;
+  EXPECT_EQ(plot_style_to_json(full).dump(),
+            R"({"name":"All","description":"d","color":{"kind":"index","value":5},"grayscale":true,)"
+            R"("screening":0,"linetype":"DASHED","lineweight":35,"end":"diamond","join":"miter",)"
+            R"("fill":"horizontalBars"})");
+}
+
+TEST(PlotRecordsJson, TablesAndConfigs) {
+  PlotStyleTable t{"mine.stb", "", PlotStyleKind::Named, {named("Normal")}};
+  EXPECT_EQ(plot_style_table_to_json(t).dump(),
+            R"({"name":"mine.stb","description":"","kind":"named","styles":[{"name":"Normal"}]})");
+  t.kind = PlotStyleKind::ColorDependent;
+  EXPECT_EQ(plot_style_table_to_json(t)["kind"], "colorDependent");
+
+  DevicePaper p{"A4", 210, 297, {1, std::numeric_limits<double>::quiet_NaN(), 2, -std::numeric_limits<double>::infinity()}};
+  EXPECT_EQ(device_paper_to_json(p).dump(), R"({"name":"A4","width":210.0,"height":297.0,"margins":[1.0,null,2.0,null]})");
+
+  PlotterConfig c;
+  c.name = "PNG out";
+  c.output = PlotOutput::Png;
+  c.orientation = Orientation::Portrait;
+  c.resolution = 150;
+  c.defaultPaper = "A4";
+  c.papers.push_back(DevicePaper{"A4"});
+  EXPECT_EQ(plotter_config_to_json(c).dump(),
+            R"({"name":"PNG out","description":"","output":"png","resolution":150,"orientation":"portrait",)"
+            R"("defaultPaper":"A4","papers":[{"name":"A4","width":210.0,"height":297.0,"margins":[0.0,0.0,0.0,0.0]}]})");
+}
+
+TEST(BuiltinPlotStyleTables, Lookup) {
+  for (const char* n : {"default", "Default.CTB", "  default.ctb "}) {
+    auto t = builtin_plot_style_tables(n);
+    ASSERT_TRUE(t) << n;
+    EXPECT_EQ(t->name, "default.ctb");
+  }
+  for (const char* n : {"", "mono.ctb", "grayscale.stb"}) EXPECT_FALSE(builtin_plot_style_tables(n)) << n;
+
+  const auto ctb = *builtin_plot_style_tables("default.ctb");
+  ASSERT_EQ(ctb.styles.size(), 255u);
+  EXPECT_EQ(ctb.styles.front().name, "Color_1");
+  EXPECT_EQ(ctb.styles.back().name, "Color_255");
+  EXPECT_EQ(ctb.styles[7], named("Color_8"));
+
+  auto grey = *builtin_plot_style_tables("grayscale.ctb");
+  auto mono = *builtin_plot_style_tables("MONOCHROME");
+  EXPECT_EQ(mono.name, "monochrome.ctb");
+  for (std::size_t i = 0; i < 255; ++i) {
+    EXPECT_TRUE(grey.styles[i].grayscale);
+    EXPECT_EQ(mono.styles[i].color, colour::Color(colour::True{{0, 0, 0}}));
+    grey.styles[i].grayscale = false;
+    mono.styles[i].color.reset();
+  }
+  EXPECT_EQ(grey.styles, ctb.styles);
+  EXPECT_EQ(mono.styles, ctb.styles);
+
+  const auto stb = *builtin_plot_style_tables("default.stb");
+  EXPECT_EQ(stb.kind, PlotStyleKind::Named);
+  ASSERT_EQ(stb.styles.size(), 4u);
+  EXPECT_EQ(stb.styles[0], named("Normal"));
+  EXPECT_EQ(stb.styles[1].color, colour::Color(colour::True{{0, 0, 0}}));
+  EXPECT_EQ(stb.styles[2].screening, 50);
+  PlotStyle thick = named("Thick");
+  thick.lineweight = 50;
+  EXPECT_EQ(stb.styles[3], thick);
+
+  const auto mstb = *builtin_plot_style_tables("monochrome.stb");
+  ASSERT_EQ(mstb.styles.size(), 2u);
+  EXPECT_EQ(mstb.styles[0].name, "Normal");
+  EXPECT_TRUE(mstb.styles[0].color && mstb.styles[1].color);
+  EXPECT_EQ(mstb.styles[1].screening, 50);
+}

@@ -11,6 +11,8 @@
 
 namespace ovik::geom {
 
+struct Spline;
+
 // {"x": .., "y": ..}; the reader also accepts [x, y].
 nlohmann::json vec2_to_json(Vec2 v);
 base::Result<Vec2> vec2_from_json(const nlohmann::json& j);
@@ -21,5 +23,12 @@ base::Result<Vec3> vec3_from_json(const nlohmann::json& j);
 
 // An f64 field value: any JSON number.
 base::Result<double> f64_from_json(const nlohmann::json& j);
+
+// {"degree", "knots", "control", "weights", "fit", "closed", "fit_opts"}; "fit_opts" is
+// {"knots": "Chord" | "SqrtChord" | "Uniform", "start_tangent": Vec2 or null,
+//  "end_tangent": Vec2 or null, "tolerance"}. Absent tangent fields read as null; unknown
+// fields are ignored.
+nlohmann::json spline_to_json(const Spline& s);
+base::Result<Spline> spline_from_json(const nlohmann::json& j);
 
 }  // namespace ovik::geom

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "geom_test_util.hpp"
+
 #include <cmath>
 #include <limits>
 #include <random>
@@ -8,21 +10,12 @@
 #include "geom/ellipse.hpp"
 
 using namespace ovik::geom;
+using namespace geom_test;
 
 namespace {
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kHalfSqrt3 = std::sqrt(3.0) / 2.0;
 
-void expect_near(Vec2 a, Vec2 b, double tol = 1e-12) {
-  EXPECT_NEAR(a.x, b.x, tol);
-  EXPECT_NEAR(a.y, b.y, tol);
-}
 
-double angle_gap(double a, double b) {
-  const double d = std::fmod(std::fabs(a - b), kTwoPi);
-  return std::fmin(d, kTwoPi - d);
-}
 
 // Distance from q to the infinite line through a and b.
 double line_distance(Vec2 a, Vec2 b, Vec2 q) { return std::fabs((b - a).cross(q - a)) / (b - a).length(); }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "geom_test_util.hpp"
+
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -9,21 +11,11 @@
 #include "geom/polyline.hpp"
 
 using namespace ovik::geom;
+using namespace geom_test;
 
 namespace {
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
-void expect_near(Vec2 a, Vec2 b, double tol = 1e-12) {
-  EXPECT_NEAR(a.x, b.x, tol);
-  EXPECT_NEAR(a.y, b.y, tol);
-}
 
-// Distance between two angles on the circle, so 2π − ε and 0 count as close.
-double angle_gap(double a, double b) {
-  const double d = std::fmod(std::fabs(a - b), kTwoPi);
-  return std::fmin(d, kTwoPi - d);
-}
 
 BulgeVertex vx(double x, double y, double bulge = 0.0) { return BulgeVertex{{x, y}, bulge, 0.0, 0.0}; }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "geom_test_util.hpp"
+
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -8,15 +10,10 @@
 #include "geom/vec.hpp"
 
 using namespace ovik::geom;
+using namespace geom_test;
 
 namespace {
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
-void expect_near(Vec2 a, Vec2 b, double tol = 1e-12) {
-  EXPECT_NEAR(a.x, b.x, tol);
-  EXPECT_NEAR(a.y, b.y, tol);
-}
 }  // namespace
 
 TEST(Angles, NormalizeAngle) {

@@ -1,0 +1,227 @@
+#include "engine/json_args.hpp"
+
+#include <fmt/core.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "base/strings.hpp"
+
+namespace ovik::engine {
+namespace {
+
+using nlohmann::json;
+
+const json* member(const json& args, std::string_view key) {
+  if (!args.is_object()) return nullptr;
+  const auto it = args.find(key);
+  return it == args.end() ? nullptr : &*it;
+}
+
+std::optional<double> finite_number(const json& v) {
+  if (!v.is_number()) return std::nullopt;
+  const double d = v.get<double>();
+  if (!std::isfinite(d)) return std::nullopt;
+  return d;
+}
+
+std::string json_text(const json& v) { return v.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+std::string not_a_handle(std::string_view key, const json& v) {
+  return fmt::format("`{}`: {} is not an object handle (a hex string such as \"1A2\")", key, json_text(v));
+}
+
+}  // namespace
+
+std::optional<std::string_view> string_arg(const json& args, std::string_view key) {
+  const json* v = member(args, key);
+  if (!v || !v->is_string()) return std::nullopt;
+  return std::string_view(v->get_ref<const std::string&>());
+}
+
+bool bool_arg(const json& args, std::string_view key, bool fallback) {
+  const json* v = member(args, key);
+  return v && v->is_boolean() ? v->get<bool>() : fallback;
+}
+
+double number_arg_or(const json& args, std::string_view key, double fallback) {
+  const json* v = member(args, key);
+  if (!v) return fallback;
+  return finite_number(*v).value_or(fallback);
+}
+
+CommandResult<double> number_arg(std::string_view command, const json& args, std::string_view key) {
+  const json* v = member(args, key);
+  if (v) {
+    if (const auto d = finite_number(*v)) return *d;
+  }
+  return std::unexpected(invalid_params_string(command, fmt::format("`{}` (number) is required", key)));
+}
+
+CommandResult<std::optional<double>> positive_number_arg(std::string_view command, const json& args,
+                                                         std::string_view key, bool zero_allowed) {
+  const json* v = member(args, key);
+  if (!v || v->is_null()) return std::optional<double>{};
+  if (const auto d = finite_number(*v)) {
+    if (*d > 0.0 || (zero_allowed && *d == 0.0)) return std::optional<double>{*d};
+  }
+  return std::unexpected(
+      invalid_params_string(command, fmt::format("`{}` must be {}", key, zero_allowed ? "zero or positive" : "positive")));
+}
+
+std::optional<geom::Vec2> json_point(const json& value, const PointTextReader& read_text) {
+  if (value.is_string()) {
+    if (!read_text) return std::nullopt;
+    return read_text(value.get_ref<const std::string&>());
+  }
+  if (value.is_array()) {
+    if (value.size() < 2) return std::nullopt;
+    const auto x = finite_number(value[0]);
+    const auto y = finite_number(value[1]);
+    if (!x || !y) return std::nullopt;
+    return geom::Vec2{*x, *y};
+  }
+  if (value.is_object()) {
+    const json* xv = member(value, "x");
+    const json* yv = member(value, "y");
+    if (!xv || !yv) return std::nullopt;
+    const auto x = finite_number(*xv);
+    const auto y = finite_number(*yv);
+    if (!x || !y) return std::nullopt;
+    return geom::Vec2{*x, *y};
+  }
+  return std::nullopt;
+}
+
+std::optional<geom::Vec2> opt_point_arg(const json& args, std::string_view key, const PointTextReader& read_text) {
+  const json* v = member(args, key);
+  if (!v) return std::nullopt;
+  return json_point(*v, read_text);
+}
+
+CommandResult<geom::Vec2> point_arg(std::string_view command, const json& args, std::string_view key,
+                                    const PointTextReader& read_text) {
+  if (const auto p = opt_point_arg(args, key, read_text)) return *p;
+  return std::unexpected(invalid_params_string(command, fmt::format("`{}` ([x, y]) is required", key)));
+}
+
+std::optional<std::vector<geom::Vec2>> points_arg(const json& args, std::string_view key,
+                                                  const PointTextReader& read_text) {
+  const json* v = member(args, key);
+  if (!v || !v->is_array()) return std::nullopt;
+  std::vector<geom::Vec2> points;
+  points.reserve(v->size());
+  for (const auto& element : *v) {
+    const auto p = json_point(element, read_text);
+    if (!p) return std::nullopt;
+    points.push_back(*p);
+  }
+  return points;
+}
+
+std::optional<doc::Handle> parse_handle_hex(std::string_view text) {
+  const std::string_view s = base::trim(text);
+  if (s.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : s) {
+    unsigned digit = 0;
+    if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
+    else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
+    else return std::nullopt;
+    if (value > (UINT64_MAX >> 4)) return std::nullopt;
+    value = (value << 4) | digit;
+  }
+  return doc::Handle(value);
+}
+
+std::optional<doc::Handle> json_handle(const json& value) {
+  if (value.is_string()) return parse_handle_hex(value.get_ref<const std::string&>());
+  if (value.is_number_unsigned()) return doc::Handle(value.get<std::uint64_t>());
+  if (value.is_number_integer()) {
+    const auto i = value.get<std::int64_t>();
+    if (i >= 0) return doc::Handle(static_cast<std::uint64_t>(i));
+  }
+  return std::nullopt;
+}
+
+CommandResult<std::vector<doc::Handle>> handles_arg(const json& args, std::span<const doc::Handle> current_selection) {
+  if (const json* many = member(args, "handles"); many && !many->is_null()) {
+    if (!many->is_array()) {
+      return std::unexpected(
+          failed(fmt::format("`handles` must be an array of object handles, got {}", json_text(*many))));
+    }
+    std::vector<doc::Handle> out;
+    out.reserve(many->size());
+    for (const auto& element : *many) {
+      const auto h = json_handle(element);
+      if (!h) return std::unexpected(failed(not_a_handle("handles", element)));
+      out.push_back(*h);
+    }
+    return out;
+  }
+  if (const json* one = member(args, "handle"); one && !one->is_null()) {
+    const auto h = json_handle(*one);
+    if (!h) return std::unexpected(failed(not_a_handle("handle", *one)));
+    return std::vector<doc::Handle>{*h};
+  }
+  return std::vector<doc::Handle>(current_selection.begin(), current_selection.end());
+}
+
+json handle_result(doc::Handle handle) { return json{{"handle", doc::handle_hex(handle)}}; }
+
+std::vector<geom::Vec2> dedupe_consecutive_points(std::span<const geom::Vec2> points) {
+  std::vector<geom::Vec2> out;
+  out.reserve(points.size());
+  for (const auto& p : points) {
+    if (out.empty() || p.distance(out.back()) > 1e-12) out.push_back(p);
+  }
+  return out;
+}
+
+base::Result<json> parse_json_text(std::string_view text, std::size_t max_nesting) {
+  // Depth check on the raw text: brackets inside strings do not count.
+  std::size_t depth = 0, line = 1, column = 0;
+  bool in_string = false, escaped = false;
+  for (const char c : text) {
+    if (c == '\n') {
+      ++line;
+      column = 0;
+    } else {
+      ++column;
+    }
+    if (in_string) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') in_string = false;
+      continue;
+    }
+    switch (c) {
+      case '"': in_string = true; break;
+      case '[':
+      case '{':
+        if (++depth > max_nesting) {
+          return base::fail(fmt::format("JSON nesting is deeper than {} levels at line {} column {}", max_nesting,
+                                        line, column));
+        }
+        break;
+      case ']':
+      case '}':
+        if (depth > 0) --depth;
+        break;
+      default: break;
+    }
+  }
+  try {
+    return json::parse(text.begin(), text.end());
+  } catch (const json::exception& e) {
+    // Drop the library's "[json.exception.parse_error.101] " tag.
+    std::string_view what = e.what();
+    if (what.starts_with("[json.exception.")) {
+      if (const auto close = what.find("] "); close != std::string_view::npos) what.remove_prefix(close + 2);
+    }
+    return base::fail(std::string(what));
+  }
+}
+
+}  // namespace ovik::engine

@@ -88,6 +88,9 @@ std::vector<std::pair<std::string, EntityKind>> samples() {
     sp.degree = 2;
     sp.knots = {0, 0, 0, 1, 1, 1};
     sp.control = {{0, 0}, {1, 2}, {3, 0}};
+    sp.fit = {{0, 0}, {3, 0}};
+    sp.fit_opts.start_tangent = Vec2{3, 4};
+    sp.fit_opts.end_tangent = Vec2{1, 0};
     add("Spline", make_kind(sp));
   }
   add("Helix", make_kind(Helix{{1, 2, 3}, 2, 1, 10, 3, 0.7, true, HelixConstrain::Turns}));
@@ -266,6 +269,9 @@ struct Numbers {
   void operator()(const Spline& s) {
     for (const auto& q : s.control) p(q);
     for (const auto& q : s.fit) p(q);
+    // End tangents turn with the map and keep their lengths.
+    if (s.fit_opts.start_tangent) put(s.fit_opts.start_tangent->x, 'd'), put(s.fit_opts.start_tangent->y, 'd');
+    if (s.fit_opts.end_tangent) put(s.fit_opts.end_tangent->x, 'd'), put(s.fit_opts.end_tangent->y, 'd');
   }
   void operator()(const Helix& h) {
     p(h.center), sz(h.baseRadius), sz(h.topRadius), sz(h.height), n(h.turns), a(h.startAngle), n(h.ccw);
@@ -402,7 +408,6 @@ TEST(TransformEntity, EveryKindReturnsUnderAMapAndItsInverse) {
 // and leaves heights, directions, angles and everything else as they were.
 TEST(TransformEntity, UniformScaleReachesEverySize) {
   for (auto& [name, kind] : samples()) {
-    if (name == "Spline") continue;  // waits for the spline transform
     const Numbers before = numbers_of(kind);
     const Numbers after = numbers_of(transformed(kind, scaling(2.5, {0, 0})));
     ASSERT_EQ(after.what, before.what) << name;
@@ -462,6 +467,11 @@ TEST(TransformEntity, QuarterTurnPerKind) {
   EXPECT_NEAR(hx.startAngle, 0.7 + kPi / 2, kEps);
   EXPECT_TRUE(hx.ccw);
   near3(data<Ray>(find("Ray")).dir, {-0.8, 0.6, 0});
+  const Spline& sp = data<Spline>(find("Spline"));
+  EXPECT_NEAR(sp.control[1].x, -2, kEps);
+  EXPECT_NEAR(sp.control[1].y, 1, kEps);
+  EXPECT_NEAR(sp.fit_opts.start_tangent->x, -4, kEps);
+  EXPECT_NEAR(sp.fit_opts.start_tangent->y, 3, kEps);
   EXPECT_NEAR(data<Text>(find("Text")).rotation, 0.3 + kPi / 2, kEps);
   EXPECT_NEAR(data<MText>(find("MText")).rotation, 1.1 + kPi / 2, kEps);
   const Dimension& dim = data<Dimension>(find("Dimension"));

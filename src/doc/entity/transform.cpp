@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "geom/ellipse.hpp"
+#include "geom/spline.hpp"
 
 namespace ovik::doc {
 namespace {
@@ -170,9 +171,7 @@ struct Xf {
     size(pl.const_width);
   }
   void operator()(Polyline3d& pl) const noexcept { points(pl.points); }
-  void operator()(Spline&) const noexcept {
-    // Waits for the spline transform of the geometry library.
-  }
+  void operator()(Spline& sp) const noexcept { geom::spline_transform(sp, m); }
   void operator()(Helix& h) const noexcept {
     const Vec2 start = map(h.center.xy() + Vec2{std::cos(h.startAngle), std::sin(h.startAngle)} * h.baseRadius);
     point(h.center);

@@ -131,10 +131,13 @@ struct EntityStore::ChunkIndex {
 
 namespace {
 
-const std::shared_ptr<const EntityStore::Shard>& empty_shard() {
+// Every empty store shares the empty shard and chunk index; the first change copies them like
+// any shared piece.
+const std::shared_ptr<const EntityStore::Shard>& empty_shard() noexcept {
   static const std::shared_ptr<const EntityStore::Shard> s = std::make_shared<EntityStore::Shard>();
   return s;
 }
+
 
 }  // namespace
 
@@ -240,7 +243,41 @@ void EntityStore::Chunk::move_tail_to(std::size_t from, Chunk& tail) {
 
 // ---- store internals ------------------------------------------------------------------------
 
-EntityStore::EntityStore() : index_(std::make_shared<ChunkIndex>()) { shards_.fill(empty_shard()); }
+EntityStore::EntityStore() noexcept { reset(); }
+
+EntityStore::EntityStore(EntityStore&& o) noexcept
+    : chunks_(std::move(o.chunks_)),
+      shards_(std::move(o.shards_)),
+      index_(std::move(o.index_)),
+      count_(o.count_),
+      next_chunk_id_(o.next_chunk_id_) {
+  o.reset();
+}
+
+EntityStore& EntityStore::operator=(EntityStore&& o) noexcept {
+  if (this != &o) {
+    chunks_ = std::move(o.chunks_);
+    shards_ = std::move(o.shards_);
+    index_ = std::move(o.index_);
+    count_ = o.count_;
+    next_chunk_id_ = o.next_chunk_id_;
+    o.reset();
+  }
+  return *this;
+}
+
+const std::shared_ptr<const EntityStore::ChunkIndex>& EntityStore::empty_index() noexcept {
+  static const std::shared_ptr<const ChunkIndex> s = std::make_shared<ChunkIndex>();
+  return s;
+}
+
+void EntityStore::reset() noexcept {
+  chunks_.clear();
+  shards_.fill(empty_shard());
+  index_ = empty_index();
+  count_ = 0;
+  next_chunk_id_ = 0;
+}
 
 EntityStore::~EntityStore() = default;
 

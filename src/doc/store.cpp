@@ -39,7 +39,7 @@ std::uint64_t mix64(std::uint64_t x) noexcept {
 }
 
 // Handles come from files, so the shard maps hash them with a key chosen per process: a file
-// cannot line its handles up in one bucket.
+// cannot line its handles up in one probe run.
 std::uint64_t process_hash_key() {
   static const std::uint64_t key = [] {
     std::random_device rd;
@@ -47,11 +47,6 @@ std::uint64_t process_hash_key() {
   }();
   return key;
 }
-
-struct KeyedHash {
-  std::uint64_t key = process_hash_key();
-  std::size_t operator()(std::uint64_t h) const noexcept { return mix64(h ^ key); }
-};
 
 // A piece held only by this store may be changed in place. The acquire fence orders our
 // writes after everything the last other holder did before it let go of the piece.
@@ -67,8 +62,67 @@ T& make_private(std::shared_ptr<const T>& p) {
 
 }  // namespace
 
+// Handle -> chunk id, open-addressed with linear probing in one flat array, so a lookup touches
+// one cache line. Handle 0 is never stored and marks an empty slot.
 struct EntityStore::Shard {
-  std::unordered_map<std::uint64_t, std::uint64_t, KeyedHash> map;  // handle -> chunk id
+  struct Slot {
+    std::uint64_t handle = 0;
+    std::uint64_t chunk = 0;
+  };
+  std::vector<Slot> slots;  // empty, or a power of two of at least 16
+  std::size_t count = 0;
+  std::uint64_t key = process_hash_key();
+
+  std::size_t home(std::uint64_t h) const noexcept { return static_cast<std::size_t>(mix64(h ^ key)) & (slots.size() - 1); }
+
+  const Slot* find(std::uint64_t h) const noexcept {
+    if (slots.empty()) return nullptr;
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = home(h);; i = (i + 1) & mask) {
+      if (slots[i].handle == h) return &slots[i];
+      if (slots[i].handle == 0) return nullptr;
+    }
+  }
+
+  void set(std::uint64_t h, std::uint64_t chunk) {
+    // Grow at three quarters full: probe runs stay short.
+    if (4 * (count + 1) > 3 * slots.size()) grow();
+    const std::size_t mask = slots.size() - 1;
+    std::size_t i = home(h);
+    while (slots[i].handle != 0 && slots[i].handle != h) i = (i + 1) & mask;
+    if (slots[i].handle == 0) ++count;
+    slots[i] = {h, chunk};
+  }
+
+  void erase(std::uint64_t h) {
+    if (slots.empty()) return;
+    const std::size_t mask = slots.size() - 1;
+    std::size_t hole = home(h);
+    while (slots[hole].handle != h) {
+      if (slots[hole].handle == 0) return;
+      hole = (hole + 1) & mask;
+    }
+    // Shift later members of the probe run back into the hole (no tombstones).
+    for (std::size_t j = (hole + 1) & mask; slots[j].handle != 0; j = (j + 1) & mask) {
+      const std::size_t k = home(slots[j].handle);
+      const bool stays = hole <= j ? (k > hole && k <= j) : (k > hole || k <= j);
+      if (!stays) {
+        slots[hole] = slots[j];
+        hole = j;
+      }
+    }
+    slots[hole] = Slot{};
+    --count;
+  }
+
+  void grow() {
+    std::vector<Slot> old = std::move(slots);
+    slots.assign(std::max<std::size_t>(16, old.size() * 2), Slot{});
+    count = 0;
+    for (const Slot& s : old) {
+      if (s.handle != 0) set(s.handle, s.chunk);
+    }
+  }
 };
 
 struct EntityStore::ChunkIndex {
@@ -77,10 +131,13 @@ struct EntityStore::ChunkIndex {
 
 namespace {
 
-const std::shared_ptr<const EntityStore::Shard>& empty_shard() {
+// Every empty store shares the empty shard and chunk index; the first change copies them like
+// any shared piece.
+const std::shared_ptr<const EntityStore::Shard>& empty_shard() noexcept {
   static const std::shared_ptr<const EntityStore::Shard> s = std::make_shared<EntityStore::Shard>();
   return s;
 }
+
 
 }  // namespace
 
@@ -186,7 +243,41 @@ void EntityStore::Chunk::move_tail_to(std::size_t from, Chunk& tail) {
 
 // ---- store internals ------------------------------------------------------------------------
 
-EntityStore::EntityStore() : index_(std::make_shared<ChunkIndex>()) { shards_.fill(empty_shard()); }
+EntityStore::EntityStore() noexcept { reset(); }
+
+EntityStore::EntityStore(EntityStore&& o) noexcept
+    : chunks_(std::move(o.chunks_)),
+      shards_(std::move(o.shards_)),
+      index_(std::move(o.index_)),
+      count_(o.count_),
+      next_chunk_id_(o.next_chunk_id_) {
+  o.reset();
+}
+
+EntityStore& EntityStore::operator=(EntityStore&& o) noexcept {
+  if (this != &o) {
+    chunks_ = std::move(o.chunks_);
+    shards_ = std::move(o.shards_);
+    index_ = std::move(o.index_);
+    count_ = o.count_;
+    next_chunk_id_ = o.next_chunk_id_;
+    o.reset();
+  }
+  return *this;
+}
+
+const std::shared_ptr<const EntityStore::ChunkIndex>& EntityStore::empty_index() noexcept {
+  static const std::shared_ptr<const ChunkIndex> s = std::make_shared<ChunkIndex>();
+  return s;
+}
+
+void EntityStore::reset() noexcept {
+  chunks_.clear();
+  shards_.fill(empty_shard());
+  index_ = empty_index();
+  count_ = 0;
+  next_chunk_id_ = 0;
+}
 
 EntityStore::~EntityStore() = default;
 
@@ -197,10 +288,10 @@ std::optional<std::size_t> EntityStore::chunk_position(std::uint64_t id) const {
 }
 
 std::optional<EntityStore::Loc> EntityStore::locate(std::uint64_t h) const {
-  const Shard& shard = *shards_[store_shard_of(Handle{h})];
-  const auto it = shard.map.find(h);
-  if (it == shard.map.end()) return std::nullopt;
-  const auto ci = chunk_position(it->second);
+  if (h == 0) return std::nullopt;  // marks empty slots; never stored
+  const Shard::Slot* slot = shards_[store_shard_of(Handle{h})]->find(h);
+  if (!slot) return std::nullopt;
+  const auto ci = chunk_position(slot->chunk);
   if (!ci) return std::nullopt;
   const auto pos = chunks_[*ci]->position_of(h);
   if (!pos) return std::nullopt;
@@ -214,9 +305,9 @@ EntityStore::ChunkIndex& EntityStore::index_mut() { return make_private(index_);
 void EntityStore::shard_set(std::uint64_t h, std::optional<std::uint64_t> chunk_id) {
   Shard& shard = make_private(shards_[store_shard_of(Handle{h})]);
   if (chunk_id) {
-    shard.map.insert_or_assign(h, *chunk_id);
+    shard.set(h, *chunk_id);
   } else {
-    shard.map.erase(h);
+    shard.erase(h);
   }
 }
 

@@ -131,12 +131,13 @@ class EntityStore {
   // A handle-to-chunk-id map for 1/64 of the handles; defined with the store.
   struct Shard;
 
-  // An empty store: no chunks, 64 empty shards, chunk ids from 0.
-  EntityStore();
+  // An empty store: no chunks, 64 empty shards, chunk ids from 0. Allocates nothing.
+  EntityStore() noexcept;
   EntityStore(const EntityStore&) = default;  // shares every chunk and shard
-  EntityStore(EntityStore&&) noexcept = default;
   EntityStore& operator=(const EntityStore&) = default;
-  EntityStore& operator=(EntityStore&&) noexcept = default;
+  // A moved-from store is empty and usable.
+  EntityStore(EntityStore&& o) noexcept;
+  EntityStore& operator=(EntityStore&& o) noexcept;
   ~EntityStore();
 
   // Iteration in store order: the chunks in order, each chunk's entities in order. Iterators
@@ -202,6 +203,8 @@ class EntityStore {
   Chunk& chunk_mut(std::size_t i);
   void shard_set(std::uint64_t h, std::optional<std::uint64_t> chunk_id);
   ChunkIndex& index_mut();
+  static const std::shared_ptr<const ChunkIndex>& empty_index() noexcept;
+  void reset() noexcept;
   // Puts a new chunk at position i of the chunk list and indexes it.
   Chunk& open_chunk_at(std::size_t i);
   void drop_chunk_at(std::size_t i);

@@ -119,6 +119,24 @@ TEST(EntityStore, EmptyStore) {
   EXPECT_TRUE(store_shares_chunks(s, EntityStore{}));
 }
 
+TEST(EntityStore, MovedFromStoreIsEmptyAndUsable) {
+  EntityStore a;
+  fill(a, 1, 3);
+  EntityStore b = std::move(a);
+  EXPECT_EQ(collect_store_handles(b), handles({1, 2, 3}));
+  EXPECT_EQ(store_len(a), 0u);  // NOLINT(bugprone-use-after-move): defined empty
+  EXPECT_EQ(store_get(a, Handle{1}), nullptr);
+  ASSERT_TRUE(store_insert(a, line(1)));
+  expect_consistent(a);
+  EntityStore c;
+  fill(c, 7, 8);
+  c = std::move(b);
+  EXPECT_EQ(collect_store_handles(c), handles({1, 2, 3}));
+  EXPECT_TRUE(b.empty());  // NOLINT(bugprone-use-after-move)
+  expect_consistent(b);
+  expect_consistent(c);
+}
+
 TEST(EntityStore, AppendsFillChunksOf1024) {
   EntityStore s;
   fill(s, 1, 1025);

@@ -1,3 +1,8 @@
+# Sources of a target are compiled in batches (unity build) unless OVIK_UNITY is off: it
+# cuts the clean build several-fold. So names at file scope (also in anonymous namespaces)
+# must be unique within a library or test folder; helpers shared by several files belong in a
+# header.
+#
 # One static library per subsystem folder. Sources are globbed so a new module file needs no
 # CMake edit; CONFIGURE_DEPENDS re-runs the glob when files are added or removed.
 #
@@ -14,6 +19,7 @@ function(ovik_library name)
     list(FILTER srcs EXCLUDE REGEX "/${ex}$")
   endforeach()
   add_library(ovik_${name} STATIC ${srcs})
+  set_target_properties(ovik_${name} PROPERTIES UNITY_BUILD ${OVIK_UNITY} UNITY_BUILD_BATCH_SIZE 8)
   target_include_directories(ovik_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/libs ${PROJECT_SOURCE_DIR})
   target_link_libraries(ovik_${name} PUBLIC ${L_DEPS} PRIVATE ${L_PRIVATE_DEPS})
 endfunction()
@@ -34,6 +40,10 @@ function(ovik_test name)
     OVIK_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
     OVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     OVIK_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # Test sources share one precompiled header of the heavy third-party headers, and are
+  # compiled in batches (unity build), which cuts the sanitizer build's time several-fold.
+  target_precompile_headers(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/test_pch.hpp)
+  set_target_properties(test_${name} PROPERTIES UNITY_BUILD ${OVIK_UNITY} UNITY_BUILD_BATCH_SIZE 8)
   add_test(NAME ${name} COMMAND test_${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 900)
 endfunction()

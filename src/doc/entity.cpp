@@ -49,9 +49,87 @@ constexpr std::array<KindNames, kKindCount> kKindNames{{
     {"Proxy", "unknown", ""},
 }};
 
-static_assert(std::variant_size_v<EntityKind> == kKindCount);
-
 }  // namespace
+
+// ---- the kind holder ------------------------------------------------------------------------
+
+EntityKind::EntityKind() noexcept : tag_(KindIndex::Line) { ::new (static_cast<void*>(storage_)) Line{}; }
+
+EntityKind::EntityKind(const EntityKind& o) : tag_(KindIndex::Line) { copy_from(o); }
+
+EntityKind::EntityKind(EntityKind&& o) noexcept : tag_(KindIndex::Line) { move_from(o); }
+
+EntityKind& EntityKind::operator=(const EntityKind& o) {
+  if (this != &o) {
+    EntityKind copy(o);  // copy first: `o` may live inside this kind's own data
+    destroy();
+    move_from(copy);
+  }
+  return *this;
+}
+
+EntityKind& EntityKind::operator=(EntityKind&& o) noexcept {
+  if (this != &o) {
+    EntityKind taken(std::move(o));
+    destroy();
+    move_from(taken);
+  }
+  return *this;
+}
+
+EntityKind::~EntityKind() { destroy(); }
+
+void EntityKind::destroy() noexcept {
+  visit_kind(
+      [](auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (detail::KindOf<T>::in_place) v.~T();
+        else delete &v;
+      },
+      *this);
+}
+
+// Constructs a copy of `o`'s data into this (uninitialised) holder.
+void EntityKind::copy_from(const EntityKind& o) {
+  visit_kind(
+      [this](const auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (detail::KindOf<T>::in_place) ::new (static_cast<void*>(storage_)) T(v);
+        else heap_ = new T(v);
+      },
+      o);
+  tag_ = o.tag_;
+}
+
+// Takes `o`'s data into this (uninitialised) holder; `o` is left a valid kind.
+void EntityKind::move_from(EntityKind& o) noexcept {
+  const bool moved_in_place = visit_kind(
+      [this](auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (detail::KindOf<T>::in_place) {
+          ::new (static_cast<void*>(storage_)) T(std::move(v));
+          return true;
+        } else {
+          return false;
+        }
+      },
+      o);
+  tag_ = o.tag_;
+  if (moved_in_place) return;
+  heap_ = o.heap_;
+  o.tag_ = KindIndex::Line;
+  ::new (static_cast<void*>(o.storage_)) Line{};
+}
+
+bool operator==(const EntityKind& a, const EntityKind& b) {
+  if (a.tag_ != b.tag_) return false;
+  return visit_kind(
+      [&b](const auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        return v == *b.template get_if<T>();
+      },
+      a);
+}
 
 EntityCommon entity_common_default() { return EntityCommon{}; }
 
@@ -101,7 +179,7 @@ std::string_view kind_json_tag(const EntityKind& k) { return kind_json_tag(kind_
 
 std::string_view kind_dxf_type(const EntityKind& k) {
   if (const auto* u = kind_if<Unknown>(k)) return u->dxf_type;
-  return kKindNames.at(k.index()).dxf;
+  return kKindNames.at(static_cast<std::size_t>(k.index())).dxf;
 }
 
 }  // namespace ovik::doc

@@ -5,10 +5,11 @@
 //
 // New kind data is zeroed (false, 0, empty) unless a default is stated beside the field.
 //
-// Kinds larger than a few points are boxed (`Boxed<T>`) so that an entity stays small; use
-// `kind_if<T>` and `visit_kind` to reach kind data without caring whether it is boxed.
+// Reach kind data through `kind_if<T>` and `visit_kind` (see EntityKind below).
 
 #include <array>
+#include <cstddef>
+#include <new>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -20,7 +21,6 @@
 #include <vector>
 
 #include "colour/color.hpp"
-#include "doc/boxed.hpp"
 #include "doc/handle.hpp"
 #include "geom/polyline.hpp"
 #include "geom/spline.hpp"
@@ -678,23 +678,112 @@ struct Unknown {
   bool operator==(const Unknown&) const;
 };
 
-// ---- the kind variant -----------------------------------------------------------------------
+// ---- the kind holder ----------------------------------------------------------------------
 
-// The 33 kinds, in their fixed order (kind indexes and per-kind tables follow it).
-using EntityKind = std::variant<
-    Line, Point, Circle, Arc, Boxed<Ellipse>, LwPolyline, Polyline3d, Boxed<Spline>, Boxed<Helix>, Ray,
-    XLine, Boxed<Text>, Boxed<MText>, Boxed<AttDef>, Boxed<Insert>, Boxed<Dimension>, Boxed<MLine>,
-    Boxed<Leader>, Boxed<MLeader>, Boxed<Hatch>, Boxed<MPolygon>, Boxed<Solid>, Boxed<Trace>,
-    Boxed<Face3d>, Boxed<PolyfaceMesh>, Boxed<Region>, Boxed<Viewport>, Boxed<Image>,
-    Boxed<PdfUnderlay>, Boxed<Wipeout>, Boxed<Table>, Boxed<Tolerance>, Boxed<Unknown>>;
-
-inline constexpr std::size_t kKindCount = 33;
-
-// Kind indexes by name, for switches and tables.
+// Kind indexes by name, in the fixed kind order (kind indexes and per-kind tables follow it).
 enum class KindIndex : std::uint8_t {
   Line, Point, Circle, Arc, Ellipse, LwPolyline, Polyline3d, Spline, Helix, Ray, XLine, Text, MText,
   AttDef, Insert, Dimension, MLine, Leader, MLeader, Hatch, MPolygon, Solid, Trace, Face3d,
   PolyfaceMesh, Region, Viewport, Image, PdfUnderlay, Wipeout, Table, Tolerance, Unknown
+};
+
+inline constexpr std::size_t kKindCount = 33;
+
+namespace detail {
+// Which kind a data type is, and whether it is held in place (small kinds) or on the heap.
+template <class T> struct KindOf;
+#define OVIK_KIND(T, I, INPLACE)                                     \
+  template <> struct KindOf<T> {                                     \
+    static constexpr KindIndex index = KindIndex::I;                 \
+    static constexpr bool in_place = INPLACE;                        \
+  };
+OVIK_KIND(Line, Line, true)
+OVIK_KIND(Point, Point, true)
+OVIK_KIND(Circle, Circle, true)
+OVIK_KIND(Arc, Arc, true)
+OVIK_KIND(Ellipse, Ellipse, false)
+OVIK_KIND(LwPolyline, LwPolyline, true)
+OVIK_KIND(Polyline3d, Polyline3d, true)
+OVIK_KIND(geom::Spline, Spline, false)
+OVIK_KIND(Helix, Helix, false)
+OVIK_KIND(Ray, Ray, true)
+OVIK_KIND(XLine, XLine, true)
+OVIK_KIND(Text, Text, false)
+OVIK_KIND(MText, MText, false)
+OVIK_KIND(Attrib, AttDef, false)
+OVIK_KIND(Insert, Insert, false)
+OVIK_KIND(Dimension, Dimension, false)
+OVIK_KIND(MLine, MLine, false)
+OVIK_KIND(Leader, Leader, false)
+OVIK_KIND(MLeader, MLeader, false)
+OVIK_KIND(Hatch, Hatch, false)
+OVIK_KIND(MPolygon, MPolygon, false)
+OVIK_KIND(Solid, Solid, false)
+OVIK_KIND(Trace, Trace, false)
+OVIK_KIND(Face3d, Face3d, false)
+OVIK_KIND(PolyfaceMesh, PolyfaceMesh, false)
+OVIK_KIND(Region, Region, false)
+OVIK_KIND(Viewport, Viewport, false)
+OVIK_KIND(Image, Image, false)
+OVIK_KIND(PdfUnderlay, PdfUnderlay, false)
+OVIK_KIND(Wipeout, Wipeout, false)
+OVIK_KIND(Table, Table, false)
+OVIK_KIND(Tolerance, Tolerance, false)
+OVIK_KIND(Unknown, Unknown, false)
+#undef OVIK_KIND
+}  // namespace detail
+
+// The kind of an entity and its data: one of the 33 kinds. Small kinds are held in place and
+// the others on the heap, so the holder stays small; copying, moving, destroying and comparing
+// are done in one place (entity.cpp) instead of being instantiated by every user.
+// Reach the data with `kind_if<T>` and `visit_kind`; make a holder with `make_kind`.
+class EntityKind {
+ public:
+  static constexpr std::size_t kInPlaceSize = 56;
+
+  EntityKind() noexcept;  // a zeroed Line
+  EntityKind(const EntityKind& o);
+  EntityKind(EntityKind&& o) noexcept;
+  EntityKind& operator=(const EntityKind& o);
+  EntityKind& operator=(EntityKind&& o) noexcept;
+  ~EntityKind();
+
+  template <class T, class D = std::decay_t<T>>
+    requires requires { detail::KindOf<D>::index; }
+  explicit EntityKind(T&& value) : tag_(detail::KindOf<D>::index) {
+    if constexpr (detail::KindOf<D>::in_place) {
+      static_assert(sizeof(D) <= kInPlaceSize && alignof(D) <= 8, "in-place kind too large");
+      ::new (static_cast<void*>(storage_)) D(std::forward<T>(value));
+    } else {
+      heap_ = new D(std::forward<T>(value));
+    }
+  }
+
+  KindIndex index() const noexcept { return tag_; }
+
+  template <class T>
+  const T* get_if() const noexcept {
+    if (tag_ != detail::KindOf<T>::index) return nullptr;
+    if constexpr (detail::KindOf<T>::in_place) return std::launder(reinterpret_cast<const T*>(storage_));
+    else return static_cast<const T*>(heap_);
+  }
+  template <class T>
+  T* get_if() noexcept {
+    return const_cast<T*>(static_cast<const EntityKind*>(this)->get_if<T>());
+  }
+
+  friend bool operator==(const EntityKind& a, const EntityKind& b);
+
+ private:
+  void destroy() noexcept;
+  void copy_from(const EntityKind& o);
+  void move_from(EntityKind& o) noexcept;
+
+  KindIndex tag_;
+  union {
+    alignas(8) unsigned char storage_[kInPlaceSize];
+    void* heap_;
+  };
 };
 
 struct Entity {
@@ -712,55 +801,66 @@ inline bool Unknown::operator==(const Unknown& o) const {
 
 // ---- access helpers ---------------------------------------------------------------------
 
-namespace detail {
-template <class T> struct Unboxed { using type = T; };
-template <class T> struct Unboxed<Boxed<T>> { using type = T; };
-template <class T> const T& unbox(const T& v) { return v; }
-template <class T> const T& unbox(const Boxed<T>& v) { return *v; }
-template <class T> T& unbox(T& v) { return v; }
-template <class T> T& unbox(Boxed<T>& v) { return *v; }
-
-// The alternative type that holds T (T itself or Boxed<T>).
-template <class T, class V> struct HolderOf;
-template <class T, class... Alts> struct HolderOf<T, std::variant<Alts...>> {
-  static constexpr bool plain = (std::is_same_v<T, Alts> || ...);
-  using type = std::conditional_t<plain, T, Boxed<T>>;
-};
-}  // namespace detail
-
 // The kind data of type T, or null when the entity is of another kind.
 // Note: AttDef and Attrib are one type, so kind_if<AttDef> is the attribute-definition kind.
 template <class T>
-const T* kind_if(const EntityKind& k) noexcept {
-  using H = typename detail::HolderOf<T, EntityKind>::type;
-  if (auto* h = std::get_if<H>(&k)) return &detail::unbox(*h);
-  return nullptr;
-}
+const T* kind_if(const EntityKind& k) noexcept { return k.get_if<T>(); }
 template <class T>
-T* kind_if(EntityKind& k) noexcept {
-  using H = typename detail::HolderOf<T, EntityKind>::type;
-  if (auto* h = std::get_if<H>(&k)) return &detail::unbox(*h);
-  return nullptr;
-}
+T* kind_if(EntityKind& k) noexcept { return k.get_if<T>(); }
 
-// Makes the kind variant from plain kind data (boxing it when that kind is boxed).
+// Makes the holder from plain kind data.
 template <class T>
-EntityKind make_kind(T value) {
-  using H = typename detail::HolderOf<std::decay_t<T>, EntityKind>::type;
-  return EntityKind(std::in_place_type<H>, std::move(value));
-}
+EntityKind make_kind(T&& value) { return EntityKind(std::forward<T>(value)); }
 
-// Calls f with the (unboxed) kind data.
-template <class F>
-decltype(auto) visit_kind(F&& f, const EntityKind& k) {
-  return std::visit([&](const auto& alt) -> decltype(auto) { return f(detail::unbox(alt)); }, k);
-}
-template <class F>
-decltype(auto) visit_kind(F&& f, EntityKind& k) {
-  return std::visit([&](auto& alt) -> decltype(auto) { return f(detail::unbox(alt)); }, k);
-}
+inline KindIndex kind_index(const EntityKind& k) noexcept { return k.index(); }
 
-inline KindIndex kind_index(const EntityKind& k) noexcept { return static_cast<KindIndex>(k.index()); }
+namespace detail {
+template <class K, class F>
+decltype(auto) visit_kind_impl(F&& f, K& k) {
+  switch (k.index()) {
+    case KindIndex::Line: return f(*k.template get_if<Line>());
+    case KindIndex::Point: return f(*k.template get_if<Point>());
+    case KindIndex::Circle: return f(*k.template get_if<Circle>());
+    case KindIndex::Arc: return f(*k.template get_if<Arc>());
+    case KindIndex::Ellipse: return f(*k.template get_if<Ellipse>());
+    case KindIndex::LwPolyline: return f(*k.template get_if<LwPolyline>());
+    case KindIndex::Polyline3d: return f(*k.template get_if<Polyline3d>());
+    case KindIndex::Spline: return f(*k.template get_if<geom::Spline>());
+    case KindIndex::Helix: return f(*k.template get_if<Helix>());
+    case KindIndex::Ray: return f(*k.template get_if<Ray>());
+    case KindIndex::XLine: return f(*k.template get_if<XLine>());
+    case KindIndex::Text: return f(*k.template get_if<Text>());
+    case KindIndex::MText: return f(*k.template get_if<MText>());
+    case KindIndex::AttDef: return f(*k.template get_if<Attrib>());
+    case KindIndex::Insert: return f(*k.template get_if<Insert>());
+    case KindIndex::Dimension: return f(*k.template get_if<Dimension>());
+    case KindIndex::MLine: return f(*k.template get_if<MLine>());
+    case KindIndex::Leader: return f(*k.template get_if<Leader>());
+    case KindIndex::MLeader: return f(*k.template get_if<MLeader>());
+    case KindIndex::Hatch: return f(*k.template get_if<Hatch>());
+    case KindIndex::MPolygon: return f(*k.template get_if<MPolygon>());
+    case KindIndex::Solid: return f(*k.template get_if<Solid>());
+    case KindIndex::Trace: return f(*k.template get_if<Trace>());
+    case KindIndex::Face3d: return f(*k.template get_if<Face3d>());
+    case KindIndex::PolyfaceMesh: return f(*k.template get_if<PolyfaceMesh>());
+    case KindIndex::Region: return f(*k.template get_if<Region>());
+    case KindIndex::Viewport: return f(*k.template get_if<Viewport>());
+    case KindIndex::Image: return f(*k.template get_if<Image>());
+    case KindIndex::PdfUnderlay: return f(*k.template get_if<PdfUnderlay>());
+    case KindIndex::Wipeout: return f(*k.template get_if<Wipeout>());
+    case KindIndex::Table: return f(*k.template get_if<Table>());
+    case KindIndex::Tolerance: return f(*k.template get_if<Tolerance>());
+    case KindIndex::Unknown: break;
+  }
+  return f(*k.template get_if<Unknown>());
+}
+}  // namespace detail
+
+// Calls f with the kind data (every kind's data type must be accepted by f).
+template <class F>
+decltype(auto) visit_kind(F&& f, const EntityKind& k) { return detail::visit_kind_impl(std::forward<F>(f), k); }
+template <class F>
+decltype(auto) visit_kind(F&& f, EntityKind& k) { return detail::visit_kind_impl(std::forward<F>(f), k); }
 
 // ---- record operations ----------------------------------------------------------------------
 

@@ -19,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::UniqueFd;
+using platform::canonical;
 using platform::errno_text;
 
 constexpr std::string_view kRejected = "automation path rejected: ";
@@ -121,14 +122,6 @@ base::Result<Parts> make_absolute(const fs::path& p) {
   return out;
 }
 
-// realpath(3): the canonical path, or the errno of its failure.
-std::pair<std::string, int> canonical(const std::string& p) {
-  char* r = ::realpath(p.c_str(), nullptr);
-  if (!r) return {{}, errno};
-  std::string out(r);
-  std::free(r);
-  return {out, 0};
-}
 
 std::string policy_key_part(const std::optional<fs::path>& root) { return root ? root->native() : "none"; }
 

@@ -25,6 +25,7 @@ using platform::OsError;
 using platform::OsResult;
 using platform::UniqueFd;
 using platform::errno_text;
+using platform::canonical;
 
 constexpr unsigned kMaxWriteLinks = 40;
 constexpr int kTempAttempts = 32;
@@ -66,13 +67,6 @@ fs::path parent_or_dot(const fs::path& p) {
   return out;
 }
 
-std::pair<std::string, int> canonical(const std::string& p) {
-  char* r = ::realpath(p.c_str(), nullptr);
-  if (!r) return {{}, errno};
-  std::string out(r);
-  std::free(r);
-  return {out, 0};
-}
 
 std::string join(std::string_view folder, std::string_view name) {
   std::string out(folder);

@@ -16,7 +16,7 @@ namespace ovik::geom {
 namespace {
 
 // Consecutive fit points this close are one point given twice: a corner.
-constexpr double kSamePoint = 1e-12;
+constexpr double kFitSamePoint = 1e-12;
 // Above this many fit points no corners are looked for.
 constexpr std::size_t kMaxCornerSearchPoints = 20000;
 
@@ -25,7 +25,7 @@ struct FitPoint {
   bool corner = false;
 };
 
-bool same_point(Vec2 a, Vec2 b) { return (a - b).length() <= kSamePoint; }
+bool same_point(Vec2 a, Vec2 b) { return (a - b).length() <= kFitSamePoint; }
 
 // Drops repeats, marking the point they repeat as a corner; a closed list also drops a last
 // point that repeats the first (passing its corner on).

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "test_util.hpp"
+
 #include <cmath>
 #include <limits>
 #include <variant>
@@ -17,7 +19,6 @@ using geom::kPi;
 using geom::LineSegment;
 using geom::PolylineSegment;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 template <class T>
 std::vector<CurvePrimitive> curves_of(T kind) {

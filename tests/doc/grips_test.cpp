@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "test_util.hpp"
+
 #include <cmath>
 #include <limits>
 #include <set>
@@ -15,8 +17,7 @@ using Points = std::vector<Vec2>;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+using ovik::geom::kPi;
 
 void expect_points_near(const Points& got, const Points& want, const std::string& what) {
   ASSERT_EQ(got.size(), want.size()) << what;
@@ -140,7 +141,7 @@ std::vector<KindCase> one_of_every_kind() {
   }
   {
     Hatch h;
-    h.loops = {loop_of({{0, 0}, {4, 0}, {kNan, 100}}), loop_of({{-2, 6}})};
+    h.loops = {loop_of({{0, 0}, {4, 0}, {kNaN, 100}}), loop_of({{-2, 6}})};
     cases.push_back({"hatch", make_kind(h), {{1, 3}}});
   }
   {
@@ -231,7 +232,7 @@ TEST(EntityGrips, ArcMiddleGrip) {
   expect_points_near(entity_grip_points(make_kind(Arc{{1, 1, 0}, 1, 0.5 * kPi, 0.5 * kPi})),
                      {{1, 2}, {1, 0}, {1, 2}, {1, 1}}, "full arc");
   // Angles outside [0, 2pi) and a non-finite one are reduced first.
-  expect_points_near(entity_grip_points(make_kind(Arc{{0, 0, 0}, 1, -0.5 * kPi, kNan})),
+  expect_points_near(entity_grip_points(make_kind(Arc{{0, 0, 0}, 1, -0.5 * kPi, kNaN})),
                      {{0, -1}, {std::sqrt(0.5), -std::sqrt(0.5)}, {1, 0}, {0, 0}}, "reduced angles");
 }
 
@@ -287,7 +288,7 @@ TEST(EntityGrips, TextJustificationPoint) {
 TEST(EntityGrips, HatchCentreSkipsNonFiniteVertices) {
   Hatch h;
   EXPECT_EQ(entity_grip_points(make_kind(h)), (Points{{0, 0}}));
-  h.loops = {loop_of({{kNan, 1}, {std::numeric_limits<double>::infinity(), 0}})};
+  h.loops = {loop_of({{kNaN, 1}, {std::numeric_limits<double>::infinity(), 0}})};
   EXPECT_EQ(entity_grip_points(make_kind(h)), (Points{{0, 0}}));
   // The centre of a box near the largest doubles does not overflow.
   const double big = std::numeric_limits<double>::max();
@@ -322,7 +323,7 @@ TEST(EntityGrips, WipeoutDropsOnlyAnExactClosingRepeat) {
   };
   for (const Case& c : cases) EXPECT_EQ(entity_grip_points(make_kind(Wipeout{c.boundary})), c.want);
   // A NaN point never equals itself: the list is not closed, and passes through.
-  EXPECT_EQ(entity_grip_points(make_kind(Wipeout{{{kNan, 0}, {1, 0}, {kNan, 0}}})).size(), 3u);
+  EXPECT_EQ(entity_grip_points(make_kind(Wipeout{{{kNaN, 0}, {1, 0}, {kNaN, 0}}})).size(), 3u);
 }
 
 TEST(GripPieces, BlockReferenceAttributes) {
@@ -402,7 +403,7 @@ TEST(PointList, SetVertex) {
       {"one point", {A}, 0, X, true, {X}},
       {"two equal points", {A, A}, 0, X, true, {X, X}},
       {"two equal points, second", {A, A}, 1, X, false, {A, A}},
-      {"not finite", {A, B, C}, 1, {kNan, 0}, false, {A, B, C}},
+      {"not finite", {A, B, C}, 1, {kNaN, 0}, false, {A, B, C}},
       {"infinite", {A, B, C}, 1, {0, std::numeric_limits<double>::infinity()}, false, {A, B, C}},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "test_util.hpp"
+
 #include <cmath>
 #include <limits>
 
@@ -11,9 +13,6 @@ using ovik::geom::Vec2;
 using ovik::geom::Vec3;
 
 namespace {
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 HeaderValue I(std::int64_t v) { return HeaderValue{v}; }
 HeaderValue R(double v) { return HeaderValue{v}; }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "test_util.hpp"
+
 #include <cmath>
 #include <limits>
 
@@ -11,8 +13,6 @@ namespace {
 
 using geom::kPi;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 Helix make_helix(double turns, bool ccw = true) {
   Helix h;

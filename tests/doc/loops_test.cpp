@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "test_util.hpp"
+
 #include <cmath>
 #include <limits>
 #include <variant>
@@ -11,7 +13,6 @@ namespace {
 
 using geom::kPi;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 BoundaryLoop square(double x0, double y0, double side, bool outer, bool ccw = true) {
   BoundaryLoop l;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "test_util.hpp"
+
 #include <cmath>
 #include <limits>
 #include <variant>
@@ -13,8 +15,6 @@ using geom::ArcSegment;
 using geom::LineSegment;
 using geom::kPi;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 void expect_near(Vec2 a, Vec2 b, double tol = 1e-9) {
   EXPECT_NEAR(a.x, b.x, tol);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "test_util.hpp"
+
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -11,9 +13,6 @@ using namespace ovik::doc;
 using Rows = std::vector<std::size_t>;
 
 namespace {
-
-constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 Table grid(std::vector<double> widths, std::vector<double> heights, Vec3 insert = {0, 0, 0}) {
   Table t = new_table();
@@ -58,10 +57,10 @@ TEST(TableLayout, RowsFlowIntoPartsUpToTheLimit) {
       {"limit 9", {5, 5, 5, 5}, breaks(9), {{0}, {1}, {2}, {3}}},
       {"a row higher than the limit", {5, 30, 5}, breaks(10), {{0}, {1}, {2}}},
       {"per-part limits override", {5, 5, 5, 5, 5}, breaks(10, {15, 0, 5}), {{0, 1, 2}, {3, 4}}},
-      {"an unusable per-part limit falls back", {5, 5, 5, 5}, breaks(5, {kNan, kInf, -1}), {{0}, {1}, {2}, {3}}},
+      {"an unusable per-part limit falls back", {5, 5, 5, 5}, breaks(5, {kNaN, kInf, -1}), {{0}, {1}, {2}, {3}}},
       {"no usable limit at all", {5, 5, 5, 5}, breaks(0, {0, -3}), {{0, 1, 2, 3}}},
       {"infinite limit is no limit", {5, 5, 5}, breaks(kInf, {-1}), {{0, 1, 2}}},
-      {"unusable row heights count as 0", {5, kNan, -2, 5, kInf, 5}, breaks(5), {{0, 1, 2}, {3, 4}, {5}}},
+      {"unusable row heights count as 0", {5, kNaN, -2, 5, kInf, 5}, breaks(5), {{0, 1, 2}, {3, 4}, {5}}},
   };
   for (const Case& c : cases) {
     Table t = grid({1}, c.heights);
@@ -146,7 +145,7 @@ TEST(TableLayout, PartOrigins) {
   EXPECT_EQ(parts[2].origin, (Vec2{100, 26}));  // the offset does not carry over
 
   t.breaks->direction = TableBreakDirection::Right;
-  t.breaks->offsets = {{kNan, 1}, {0, -4}, {9, 9}};  // a non-finite offset moves nothing
+  t.breaks->offsets = {{kNaN, 1}, {0, -4}, {9, 9}};  // a non-finite offset moves nothing
   parts = table_layout(t);
   EXPECT_EQ(parts[1].origin, (Vec2{112, 50}));
   EXPECT_EQ(parts[2].origin, (Vec2{124, 46}));
@@ -224,7 +223,7 @@ TEST(TableGrips, SettingSizesByGrip) {
   Table t = grid({3, 4, 5}, {2, 2, 2}, {10, 20, 0});
   const Table before = t;
   // Refused: bad coordinate, grip 0, grip past the last boundary, too small or negative sizes.
-  EXPECT_FALSE(set_row_height_by_grip(t, 1, kNan));
+  EXPECT_FALSE(set_row_height_by_grip(t, 1, kNaN));
   EXPECT_FALSE(set_row_height_by_grip(t, 0, 10));
   EXPECT_FALSE(set_row_height_by_grip(t, 3, 10));
   EXPECT_FALSE(set_row_height_by_grip(t, 2, 18));         // height 0
@@ -245,7 +244,7 @@ TEST(TableGrips, SettingSizesByGrip) {
   EXPECT_EQ(t.colWidths[0], 1e12);
 
   // Unusable earlier sizes count as 0 when finding the edge.
-  Table odd = grid({kNan, 4, 5}, {-1, 2, 2}, {0, 0, 0});
+  Table odd = grid({kNaN, 4, 5}, {-1, 2, 2}, {0, 0, 0});
   EXPECT_TRUE(set_column_width_by_grip(odd, 2, 6));
   EXPECT_EQ(odd.colWidths[1], 6);
   EXPECT_TRUE(set_row_height_by_grip(odd, 2, -3));
@@ -268,7 +267,7 @@ TEST(TableHitTest, CellUnderPoint) {
       {{1, 0.1}, std::nullopt},    // above it
       {{7.1, -1}, std::nullopt},   // right of it
       {{1, -8.1}, std::nullopt},   // below it
-      {{kNan, -1}, std::nullopt},
+      {{kNaN, -1}, std::nullopt},
   };
   for (const Case& c : plain) EXPECT_EQ(table_cell_at_point(t, c.p), c.want) << c.p.x << ',' << c.p.y;
 
@@ -285,7 +284,7 @@ TEST(TableHitTest, CellUnderPoint) {
 }
 
 TEST(TableExtents, BoxOfAllParts) {
-  Table t = grid({3, kNan, 4}, {2, 2, 2}, {1, 1, 0});
+  Table t = grid({3, kNaN, 4}, {2, 2, 2}, {1, 1, 0});
   EXPECT_EQ(table_extents(t), (ovik::geom::Box2{{1, -5}, {8, 1}}));
   t.breaks = breaks(4);
   t.breaks->direction = TableBreakDirection::Down;
@@ -294,7 +293,7 @@ TEST(TableExtents, BoxOfAllParts) {
   EXPECT_EQ(table_extents(t), (ovik::geom::Box2{{-2, -5}, {8, 1}}));
 
   // Nothing finite: the empty box.
-  t = grid({1}, {1}, {kNan, 0, 0});
+  t = grid({1}, {1}, {kNaN, 0, 0});
   EXPECT_FALSE(table_extents(t).is_valid());
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "dxf_test_util.hpp"
+
 #include <unicode/ucnv.h>
 
 #include <cstdint>
@@ -12,16 +14,12 @@
 
 using namespace ovik::dxf;
 
+using namespace dxf_test;
+
 namespace {
 
 DxfCodePage enc(DxfEncoding e) { return DxfCodePage{DxfCodePage::Encoding{e}}; }
 DxfCodePage dos(int n) { return DxfCodePage{DxfCodePage::DosTable{n}}; }
-
-std::string utf8(std::u32string_view s) {
-  std::string out;
-  for (char32_t c : s) ovik::base::append_utf8(out, c);
-  return out;
-}
 
 std::string decode(std::string_view bytes, const DxfCodePage& p) {
   return std::string(decode_code_page_bytes(bytes, p).view());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "dxf_test_util.hpp"
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -11,9 +13,9 @@
 
 using namespace ovik::dxf;
 
-namespace {
+using namespace dxf_test;
 
-DxfTag text(std::int32_t code, std::string_view s) { return DxfTag(code, DxfValue::from_text(s)); }
+namespace {
 
 }  // namespace
 

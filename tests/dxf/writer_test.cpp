@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "dxf_test_util.hpp"
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -17,19 +19,10 @@
 using namespace ovik;
 using namespace ovik::dxf;
 
+using namespace dxf_test;
+
 namespace {
 
-DxfTag text(std::int32_t code, std::string_view s) { return DxfTag(code, DxfValue::from_text(s)); }
-DxfTag real(std::int32_t code, double d) { return DxfTag(code, DxfValue::from_real(d)); }
-DxfTag integer(std::int32_t code, std::int64_t i) { return DxfTag(code, DxfValue::from_integer(i)); }
-DxfTag boolean(std::int32_t code, bool b) { return DxfTag(code, DxfValue::from_bool(b)); }
-DxfTag binary(std::int32_t code, std::string_view s) { return DxfTag(code, DxfValue::from_binary(s)); }
-
-std::string utf8(std::u32string_view s) {
-  std::string out;
-  for (char32_t c : s) base::append_utf8(out, c);
-  return out;
-}
 
 const DxfTextTarget kUtf8{DxfTextTarget::Utf8{}};
 const DxfTextTarget kAscii{DxfTextTarget::Ascii{}};

@@ -9,20 +9,18 @@
 #include <unistd.h>
 
 #include "engine/platform/posix.hpp"
-#include "temp_dir.hpp"
+#include "engine_test_util.hpp"
 
 namespace ovik::engine {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
-using testing::write_text;
+using engine_test::TempDir;
+using engine_test::write_text;
 
 std::string refusal(const base::Result<void>& r) { return r ? std::string("(allowed)") : r.error().message; }
 
-FileAccessPolicyPtr policy_of(std::optional<fs::path> read, std::optional<fs::path> write) {
-  return std::make_shared<const FileAccessPolicy>(FileAccessPolicy{std::move(read), std::move(write)});
-}
+using engine_test::policy_of;
 
 TEST(FileAccessPolicy, BuildingOpensTheRoots) {
   TempDir tmp;

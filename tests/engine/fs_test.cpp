@@ -14,16 +14,16 @@
 #include <vector>
 
 #include "engine/file_access.hpp"
-#include "temp_dir.hpp"
+#include "engine_test_util.hpp"
 
 namespace ovik::engine {
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using testing::TempDir;
-using testing::read_text;
-using testing::write_text;
+using engine_test::TempDir;
+using engine_test::read_text;
+using engine_test::write_text;
 
 // Names in `dir` that start with the temporary-file prefix.
 std::vector<std::string> temp_files(const fs::path& dir) {
@@ -41,9 +41,7 @@ mode_t mode_of(const fs::path& p) {
   return st.st_mode & 07777;
 }
 
-FileAccessPolicyPtr policy_of(std::optional<fs::path> read, std::optional<fs::path> write) {
-  return std::make_shared<const FileAccessPolicy>(FileAccessPolicy{std::move(read), std::move(write)});
-}
+using engine_test::policy_of;
 
 // ---------------------------------------------------------------------------------------------
 // Atomic writing

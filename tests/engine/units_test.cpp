@@ -34,7 +34,7 @@ TEST(FormatDistance, EveryStyleOfTheExampleTable) {
       {0.00004, 4, "4.0000E-05", "0.0000", "0'-0.0000\"", "0'-0\"", "0"},
   };
   for (const auto& r : rows) {
-    SCOPED_TRACE(testing::Message() << r.value << " at " << r.precision);
+    SCOPED_TRACE(::testing::Message() << r.value << " at " << r.precision);
     EXPECT_EQ(format_distance(r.value, 1, r.precision), r.scientific);
     EXPECT_EQ(format_distance(r.value, 2, r.precision), r.decimal);
     EXPECT_EQ(format_distance(r.value, 3, r.precision), r.engineering);

@@ -13,21 +13,11 @@ using namespace geom_test;
 
 namespace {
 
-
-
 // A straight polyline as a degree-1 spline with knots at arbitrary (not length) parameters.
 Spline straight_line() {
   return make_spline(1, {2, 2, 3, 7, 7}, {{0, 0}, {3, 4}, {9, 12}});  // lengths 5 and 10
 }
 
-// The full circle of radius r from four rational quadratic quarters.
-Spline rational_circle(double r, bool clockwise = false) {
-  const double w = std::sqrt(0.5);
-  std::vector<Vec2> c = {{r, 0}, {r, r}, {0, r}, {-r, r}, {-r, 0}, {-r, -r}, {0, -r}, {r, -r}, {r, 0}};
-  if (clockwise)
-    for (Vec2& p : c) p.y = -p.y;
-  return make_spline(2, {0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 4}, c, {1, w, 1, w, 1, w, 1, w, 1});
-}
 
 // y = x² for x in [0, 1] as a quadratic Bezier.
 Spline parabola() { return make_spline(2, {0, 0, 0, 1, 1, 1}, {{0, 0}, {0.5, 0}, {1, 1}}); }

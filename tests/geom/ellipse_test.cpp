@@ -15,8 +15,6 @@ using namespace geom_test;
 namespace {
 const double kHalfSqrt3 = std::sqrt(3.0) / 2.0;
 
-
-
 // Distance from q to the infinite line through a and b.
 double line_distance(Vec2 a, Vec2 b, Vec2 q) { return std::fabs((b - a).cross(q - a)) / (b - a).length(); }
 }  // namespace

@@ -15,8 +15,6 @@ using namespace geom_test;
 
 namespace {
 
-
-
 BulgeVertex vx(double x, double y, double bulge = 0.0) { return BulgeVertex{{x, y}, bulge, 0.0, 0.0}; }
 
 BulgePolyline poly(std::vector<BulgeVertex> v, bool closed) { return BulgePolyline{std::move(v), closed}; }

@@ -14,8 +14,6 @@ using namespace geom_test;
 
 namespace {
 
-
-
 void expect_knots(const std::vector<double>& got, const std::vector<double>& want, double tol = 1e-12) {
   ASSERT_EQ(got.size(), want.size());
   for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], tol) << "knot " << i;

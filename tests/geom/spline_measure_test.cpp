@@ -13,18 +13,6 @@ using namespace geom_test;
 
 namespace {
 
-
-
-Spline rational_circle(double r, bool clockwise = false) {
-  const double w = std::sqrt(0.5);
-  std::vector<Vec2> c = {{r, 0}, {r, r}, {0, r}, {-r, r}, {-r, 0}, {-r, -r}, {0, -r}, {r, -r}, {r, 0}};
-  if (clockwise)
-    for (Vec2& p : c) p.y = -p.y;
-  Spline s = make_spline(2, {0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 4}, c, {1, w, 1, w, 1, w, 1, w, 1});
-  s.closed = true;
-  return s;
-}
-
 // A clamped cubic with uniform knots through the given control points.
 Spline clamped_cubic(std::vector<Vec2> control, std::vector<double> weights = {}) {
   const std::size_t n = control.size();

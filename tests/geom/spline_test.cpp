@@ -18,8 +18,6 @@ using nlohmann::json;
 
 namespace {
 
-
-
 Spline clamped_cubic() {
   return make_spline(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0}, {1, 2}, {3, 2}, {4, 0}});
 }

@@ -12,15 +12,16 @@ using geom::PolylineSegment;
 
 namespace {
 
-CurvePrimitive line(Vec2 a, Vec2 b) { return prim::Segment{LineSegment{a, b}}; }
 
 }  // namespace
+
+CurvePrimitive line_primitive(Vec2 a, Vec2 b) { return prim::Segment{LineSegment{a, b}}; }
 
 std::vector<CurvePrimitive> points_to_segments(std::span<const Vec2> points) {
   std::vector<CurvePrimitive> out;
   if (points.size() < 2) return out;
   out.reserve(points.size() - 1);
-  for (std::size_t i = 0; i + 1 < points.size(); ++i) out.push_back(line(points[i], points[i + 1]));
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) out.push_back(line_primitive(points[i], points[i + 1]));
   return out;
 }
 
@@ -28,7 +29,7 @@ std::vector<CurvePrimitive> vertices3d_to_segments(std::span<const Vec3> vertice
   std::vector<CurvePrimitive> out;
   if (vertices.size() < 2) return out;
   out.reserve(vertices.size() - 1);
-  for (std::size_t i = 0; i + 1 < vertices.size(); ++i) out.push_back(line(vertices[i].xy(), vertices[i + 1].xy()));
+  for (std::size_t i = 0; i + 1 < vertices.size(); ++i) out.push_back(line_primitive(vertices[i].xy(), vertices[i + 1].xy()));
   return out;
 }
 
@@ -42,19 +43,19 @@ std::vector<CurvePrimitive> segments_to_curves(std::vector<PolylineSegment> segm
 std::vector<CurvePrimitive> edges_to_curves(std::vector<FaceEdge> edges) {
   std::vector<CurvePrimitive> out;
   out.reserve(edges.size());
-  for (const auto& e : edges) out.push_back(line(e.start.xy(), e.end.xy()));
+  for (const auto& e : edges) out.push_back(line_primitive(e.start.xy(), e.end.xy()));
   return out;
 }
 
 std::vector<CurvePrimitive> quad_outline_curves(Vec2 c0, Vec2 c1, Vec2 c2, Vec2 c3) {
-  return {line(c0, c1), line(c1, c2), line(c2, c3), line(c3, c0)};
+  return {line_primitive(c0, c1), line_primitive(c1, c2), line_primitive(c2, c3), line_primitive(c3, c0)};
 }
 
 std::vector<CurvePrimitive> polygon_outline_curves(std::span<const Vec2> points) {
   std::vector<CurvePrimitive> out;
   const std::size_t n = points.size();
   out.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) out.push_back(line(points[i], points[(i + 1) % n]));
+  for (std::size_t i = 0; i < n; ++i) out.push_back(line_primitive(points[i], points[(i + 1) % n]));
   return out;
 }
 
@@ -76,7 +77,7 @@ std::vector<FaceEdge> face_edges(const std::array<Vec3, 4>& corners, std::uint8_
 std::vector<CurvePrimitive> face_list_curves(std::vector<ResolvedPolyfaceFace> faces) {
   std::vector<CurvePrimitive> out;
   for (const auto& f : faces) {
-    for (const auto& e : face_edges(f)) out.push_back(line(e.start.xy(), e.end.xy()));
+    for (const auto& e : face_edges(f)) out.push_back(line_primitive(e.start.xy(), e.end.xy()));
   }
   return out;
 }

@@ -24,6 +24,9 @@ struct FaceEdge {
 };
 
 // A line for each consecutive pair of points; fewer than two points give nothing.
+// One straight segment from a to b.
+CurvePrimitive line_primitive(Vec2 a, Vec2 b);
+
 std::vector<CurvePrimitive> points_to_segments(std::span<const Vec2> points);
 // The same over 3D vertices, z dropped.
 std::vector<CurvePrimitive> vertices3d_to_segments(std::span<const Vec3> vertices);

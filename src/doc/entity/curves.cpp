@@ -27,7 +27,6 @@ void append(std::vector<CurvePrimitive>& out, std::vector<CurvePrimitive> more) 
   out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
 
-CurvePrimitive line(Vec2 a, Vec2 b) { return prim::Segment{LineSegment{a, b}}; }
 
 prim::InfiniteLine infinite_line(const Vec3& base, const Vec3& dir, bool ray) {
   const Vec2 d = dir.xy();
@@ -39,7 +38,7 @@ struct Builder {
   unsigned depth;
   std::vector<CurvePrimitive>& out;
 
-  void operator()(const Line& k) { out.push_back(line(k.a.xy(), k.b.xy())); }
+  void operator()(const Line& k) { out.push_back(line_primitive(k.a.xy(), k.b.xy())); }
   void operator()(const Point& k) { out.push_back(prim::Point{k.p.xy()}); }
   void operator()(const Circle& k) { out.push_back(prim::Circle{k.center.xy(), std::fabs(k.radius)}); }
   void operator()(const Arc& k) {
@@ -55,7 +54,7 @@ struct Builder {
   }
   void operator()(const Polyline3d& k) {
     append(out, vertices3d_to_segments(k.points));
-    if (k.closed && !k.points.empty()) out.push_back(line(k.points.back().xy(), k.points.front().xy()));
+    if (k.closed && !k.points.empty()) out.push_back(line_primitive(k.points.back().xy(), k.points.front().xy()));
   }
   void operator()(const Spline& k) { out.push_back(prim::Spline{k}); }
   void operator()(const Helix& k) { out.push_back(prim::Spline{helix_to_spline(k)}); }

@@ -3,6 +3,8 @@
 #include <fmt/core.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -24,6 +26,14 @@ std::string errno_text(int err) {
   // The GNU strerror_r returns the text (possibly not in buf).
   const char* text = ::strerror_r(err, buf, sizeof buf);
   return text ? std::string(text) : fmt::format("error {}", err);
+}
+
+std::pair<std::string, int> canonical(const std::string& p) {
+  char* r = ::realpath(p.c_str(), nullptr);
+  if (!r) return {{}, errno};
+  std::string out(r);
+  std::free(r);
+  return {out, 0};
 }
 
 std::string fd_path(int fd) { return fmt::format("/proc/self/fd/{}", fd); }

@@ -53,6 +53,9 @@ inline std::unexpected<OsError> os_fail(int code) { return std::unexpected(os_er
 inline std::unexpected<OsError> own_fail(std::string message) { return std::unexpected(OsError{0, std::move(message)}); }
 
 // "/proc/self/fd/N": names what the descriptor refers to, as long as it stays open.
+// realpath(3): the canonical path, or the errno of its failure.
+std::pair<std::string, int> canonical(const std::string& path);
+
 std::string fd_path(int fd);
 
 // The path the kernel reports for an open descriptor (its folder resolved, no links), or

@@ -3,12 +3,16 @@
 // (no links), so resolved paths compare with it directly.
 
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
 
-namespace ovik::engine::testing {
+#include "engine/file_access.hpp"
+
+namespace engine_test {
 
 class TempDir {
  public:
@@ -51,4 +55,10 @@ inline std::string read_text(const std::filesystem::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-}  // namespace ovik::engine::testing
+inline ovik::engine::FileAccessPolicyPtr policy_of(std::optional<std::filesystem::path> read,
+                                                   std::optional<std::filesystem::path> write) {
+  return std::make_shared<const ovik::engine::FileAccessPolicy>(
+      ovik::engine::FileAccessPolicy{std::move(read), std::move(write)});
+}
+
+}  // namespace engine_test

@@ -67,8 +67,10 @@ void write_dxf_text_value(std::string_view text, const DxfTextTarget& target, st
   while (pos < text.size()) {
     const std::size_t start = pos;
     const char32_t c = base::decode_utf8(text, pos);
+    // A line break cannot stand in a value line; written as an escape it reads back as itself
+    // (rather than turning into a space, which would lose the break).
     if (c == '\n' || c == '\r') {
-      out.push_back(' ');
+      out += c == '\n' ? "\\U+000A" : "\\U+000D";
       continue;
     }
     if (c == '\\' && escape_follows(text, pos)) {

@@ -12,7 +12,7 @@
 #include "base/numeric.hpp"
 #include "base/strings.hpp"
 #include "colour/json.hpp"
-#include "doc/real_text.hpp"
+#include "base/real_text.hpp"
 
 namespace ovik::doc {
 namespace {
@@ -234,7 +234,7 @@ json coerce_override(const json& old, const json& given, std::string_view field)
     if (given.is_boolean()) return given.get<bool>() ? 1 : 0;
     if (given.is_string()) {
       const std::string_view t = base::trim(given.get_ref<const std::string&>());
-      if (auto r = parse_real_text(t)) {
+      if (auto r = base::parse_real_text(t)) {
         if (std::isfinite(*r)) return *r;
         return nullptr;
       }

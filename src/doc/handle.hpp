@@ -22,6 +22,9 @@ struct Handle {
 
 // Upper-case hexadecimal without leading zeros ("1A2"); 0 gives "0".
 std::string handle_hex(Handle h);
+// Reads hexadecimal digits (either case, surrounding white space allowed); none when empty,
+// not hexadecimal or too large for 64 bits.
+std::optional<Handle> parse_handle_hex(std::string_view text);
 // The debug text used in store errors: "Handle(256)".
 std::string handle_debug(Handle h);
 

@@ -7,7 +7,7 @@
 
 #include "base/numeric.hpp"
 #include "base/strings.hpp"
-#include "doc/real_text.hpp"
+#include "base/real_text.hpp"
 
 namespace ovik::doc {
 namespace {
@@ -108,14 +108,14 @@ std::optional<std::int64_t> header_value_as_int(const HeaderValue& value) {
     if (!std::isfinite(*r)) return std::nullopt;
     return base::saturating_cast<std::int64_t>(std::round(*r));
   }
-  if (auto* t = std::get_if<std::string>(&value)) return parse_int_text(base::trim(*t));
+  if (auto* t = std::get_if<std::string>(&value)) return base::parse_int_text(base::trim(*t));
   return std::nullopt;
 }
 
 std::optional<double> header_value_as_real(const HeaderValue& value) {
   if (auto* i = std::get_if<std::int64_t>(&value)) return static_cast<double>(*i);
   if (auto* r = std::get_if<double>(&value)) return *r;
-  if (auto* t = std::get_if<std::string>(&value)) return parse_real_text(base::trim(*t));
+  if (auto* t = std::get_if<std::string>(&value)) return base::parse_real_text(base::trim(*t));
   return std::nullopt;
 }
 

@@ -173,21 +173,6 @@ std::optional<std::string> unique_block_name(const Drawing& d, std::string_view 
   return std::nullopt;
 }
 
-std::optional<Handle> parse_handle_hex(std::string_view text) {
-  const std::string_view t = base::trim(text);
-  if (t.empty()) return std::nullopt;
-  std::uint64_t v = 0;
-  for (char c : t) {
-    int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else return std::nullopt;
-    if (v > (kMaxHandle >> 4)) return std::nullopt;
-    v = (v << 4) | static_cast<std::uint64_t>(d);
-  }
-  return Handle{v};
-}
 
 const Block* drawing_find_block(const Drawing& d, std::string_view name) { return d.blocks.find(name); }
 const Layer* drawing_find_layer(const Drawing& d, std::string_view name) { return find_layer(d.layers, name); }

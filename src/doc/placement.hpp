@@ -79,7 +79,6 @@ std::optional<std::string> unique_block_name(const Drawing& d, std::string_view 
 
 // Trimmed hexadecimal digits only (no sign, no "0x"), fitting in 64 bits (leading zeros do not
 // count); none otherwise. "0" gives handle 0.
-std::optional<Handle> parse_handle_hex(std::string_view text);
 
 const Block* drawing_find_block(const Drawing& d, std::string_view name);
 const Layer* drawing_find_layer(const Drawing& d, std::string_view name);

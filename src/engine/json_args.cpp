@@ -119,24 +119,9 @@ std::optional<std::vector<geom::Vec2>> points_arg(const json& args, std::string_
   return points;
 }
 
-std::optional<doc::Handle> parse_handle_hex(std::string_view text) {
-  const std::string_view s = base::trim(text);
-  if (s.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : s) {
-    unsigned digit = 0;
-    if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
-    else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
-    else return std::nullopt;
-    if (value > (UINT64_MAX >> 4)) return std::nullopt;
-    value = (value << 4) | digit;
-  }
-  return doc::Handle(value);
-}
 
 std::optional<doc::Handle> json_handle(const json& value) {
-  if (value.is_string()) return parse_handle_hex(value.get_ref<const std::string&>());
+  if (value.is_string()) return doc::parse_handle_hex(value.get_ref<const std::string&>());
   if (value.is_number_unsigned()) return doc::Handle(value.get<std::uint64_t>());
   if (value.is_number_integer()) {
     const auto i = value.get<std::int64_t>();

@@ -53,7 +53,6 @@ std::optional<std::vector<geom::Vec2>> points_arg(const nlohmann::json& args, st
 // A handle: hexadecimal digits in a string (see parse_handle_hex) or a non-negative integer.
 std::optional<doc::Handle> json_handle(const nlohmann::json& value);
 // Hexadecimal digits of either case, white space trimmed, no sign or prefix, at most 64 bits.
-std::optional<doc::Handle> parse_handle_hex(std::string_view text);
 
 // The objects an action works on: `handles` (an array), else `handle`, else the current
 // selection, which the session passes in already filtered for viewport-frozen layers (empty

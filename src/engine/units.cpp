@@ -1,5 +1,7 @@
 #include "engine/units.hpp"
 
+#include "base/real_text.hpp"
+
 #include <fmt/core.h>
 
 #include <algorithm>
@@ -121,89 +123,7 @@ std::string format_binary_fraction(double value, int p, std::string_view sign, b
   return fmt::format("{}{}'-{}{}\"", sign, feet, n / d, binary_fraction_text(n % d, d));
 }
 
-// Rust-style float literal check; on success `number` is the part from_chars can read.
-enum class LiteralKind { Number, Infinity, NaN };
-
-struct Literal {
-  LiteralKind kind = LiteralKind::Number;
-  bool negative = false;
-  std::string_view number;  // without sign
-};
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-std::optional<Literal> scan_literal(std::string_view s) {
-  Literal lit;
-  std::size_t i = 0;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-    lit.negative = s[i] == '-';
-    ++i;
-  }
-  const std::string_view body = s.substr(i);
-  if (base::iequals_ascii(body, "inf") || base::iequals_ascii(body, "infinity")) {
-    lit.kind = LiteralKind::Infinity;
-    return lit;
-  }
-  if (base::iequals_ascii(body, "nan")) {
-    lit.kind = LiteralKind::NaN;
-    return lit;
-  }
-  std::size_t j = 0;
-  std::size_t int_digits = 0, frac_digits = 0;
-  while (j < body.size() && is_digit(body[j])) { ++j; ++int_digits; }
-  if (j < body.size() && body[j] == '.') {
-    ++j;
-    while (j < body.size() && is_digit(body[j])) { ++j; ++frac_digits; }
-  }
-  if (int_digits + frac_digits == 0) return std::nullopt;
-  if (j < body.size() && (body[j] == 'e' || body[j] == 'E')) {
-    ++j;
-    if (j < body.size() && (body[j] == '+' || body[j] == '-')) ++j;
-    std::size_t exp_digits = 0;
-    while (j < body.size() && is_digit(body[j])) { ++j; ++exp_digits; }
-    if (exp_digits == 0) return std::nullopt;
-  }
-  if (j != body.size()) return std::nullopt;
-  lit.number = body;
-  return lit;
-}
-
-// For a literal whose value is out of the double range: true when it is too large (rather than
-// too small). Decided by the decimal power of its first significant digit.
-bool literal_overflows(std::string_view number) {
-  std::int64_t lead = 0;  // power of ten of the first non-zero digit, before the exponent
-  bool found = false;
-  std::int64_t int_len = 0;
-  std::size_t i = 0;
-  while (i < number.size() && is_digit(number[i])) {
-    if (!found && number[i] != '0') { found = true; lead = 0; int_len = 0; }
-    if (found) ++int_len;
-    ++i;
-  }
-  if (found) lead = int_len - 1;
-  if (i < number.size() && number[i] == '.') {
-    ++i;
-    std::int64_t pos = 0;
-    while (i < number.size() && is_digit(number[i])) {
-      --pos;
-      if (!found && number[i] != '0') { found = true; lead = pos; }
-      ++i;
-    }
-  }
-  if (!found) return false;
-  std::int64_t exp = 0;
-  if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
-    ++i;
-    bool neg = false;
-    if (i < number.size() && (number[i] == '+' || number[i] == '-')) { neg = number[i] == '-'; ++i; }
-    while (i < number.size()) {
-      exp = std::min<std::int64_t>(exp * 10 + (number[i] - '0'), 1'000'000'000);
-      ++i;
-    }
-    if (neg) exp = -exp;
-  }
-  return lead + exp > 0;
-}
 
 // Splits at runs of Unicode white space.
 std::vector<std::string_view> split_words(std::string_view s) {
@@ -381,27 +301,7 @@ std::string format_angle(double radians, std::int64_t aunits, std::int64_t aupre
 // ---------------------------------------------------------------------------------------------
 // Parsing
 
-std::optional<double> parse_f64(std::string_view text) {
-  const auto lit = scan_literal(text);
-  if (!lit) return std::nullopt;
-  double v = 0.0;
-  switch (lit->kind) {
-    case LiteralKind::Infinity: v = std::numeric_limits<double>::infinity(); break;
-    case LiteralKind::NaN: v = std::numeric_limits<double>::quiet_NaN(); break;
-    case LiteralKind::Number: {
-      const char* first = lit->number.data();
-      const char* last = first + lit->number.size();
-      const auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::general);
-      if (ec == std::errc::result_out_of_range) {
-        v = literal_overflows(lit->number) ? std::numeric_limits<double>::infinity() : 0.0;
-      } else if (ec != std::errc() || ptr != last) {
-        return std::nullopt;
-      }
-      break;
-    }
-  }
-  return lit->negative ? -v : v;
-}
+std::optional<double> parse_f64(std::string_view text) { return base::parse_real_text(text); }
 
 std::optional<double> parse_fraction(std::string_view text) {
   const auto slash = text.find('/');

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "doc/header.hpp"
-#include "doc/real_text.hpp"
+#include "base/real_text.hpp"
 
 using namespace ovik::doc;
 using ovik::geom::Vec2;
@@ -202,11 +202,11 @@ TEST(RealText, Grammar) {
       {" 1", std::nullopt}, {"0x10", std::nullopt}, {"nan(1)", std::nullopt}, {"1,5", std::nullopt},
       {"++1", std::nullopt}, {"infinit", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(parse_real_text(c.text), c.want) << c.text;
-  EXPECT_TRUE(std::isnan(*parse_real_text("NaN")));
-  EXPECT_TRUE(std::signbit(*parse_real_text("-1e-400")));
+  for (const auto& c : cases) EXPECT_EQ(ovik::base::parse_real_text(c.text), c.want) << c.text;
+  EXPECT_TRUE(std::isnan(*ovik::base::parse_real_text("NaN")));
+  EXPECT_TRUE(std::signbit(*ovik::base::parse_real_text("-1e-400")));
   // Many leading zeros do not make a small number look large.
-  EXPECT_EQ(parse_real_text("0000000000000000000000001e-330"), 0.0);
-  EXPECT_EQ(parse_real_text("0.000000000000001e320"), 1e305);
-  EXPECT_EQ(parse_real_text("0.000000000000001e330"), kInf);
+  EXPECT_EQ(ovik::base::parse_real_text("0000000000000000000000001e-330"), 0.0);
+  EXPECT_EQ(ovik::base::parse_real_text("0.000000000000001e320"), 1e305);
+  EXPECT_EQ(ovik::base::parse_real_text("0.000000000000001e330"), kInf);
 }

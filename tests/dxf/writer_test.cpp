@@ -51,7 +51,7 @@ TEST(DxfTextWriter, Layout) {
             " -1\r\na\r\n1071\r\nb\r\n10000\r\nc\r\n100\r\nd\r\n");
   EXPECT_EQ(format_dxf_text(std::vector<DxfTag>{real(10, 1), real(10, 1e20), boolean(290, true), integer(90, -7)}, kUtf8),
             " 10\r\n1.0\r\n 10\r\n1.0E+20\r\n290\r\n1\r\n 90\r\n-7\r\n");
-  EXPECT_EQ(format_dxf_text(std::vector<DxfTag>{text(1, "a\r\nb")}, kUtf8), "  1\r\na  b\r\n");
+  EXPECT_EQ(format_dxf_text(std::vector<DxfTag>{text(1, "a\r\nb")}, kUtf8), "  1\r\na\\U+000D\\U+000Ab\r\n");
   EXPECT_EQ(format_dxf_text(std::vector<DxfTag>{binary(310, "")}, kUtf8), "310\r\n\r\n");
   EXPECT_EQ(format_dxf_text(std::vector<DxfTag>{binary(310, "ABC")}, kUtf8), "310\r\nABC0\r\n");
 
@@ -81,7 +81,7 @@ TEST(DxfTextWriter, TextValuesByTarget) {
       {utf8(U"\u00E9\u4E00"), cp1252, "\xE9\\U+4E00"},
       {"100%", dos864, "100\\U+0025"},
       {utf8(U"\u066A"), dos864, "\x25"},
-      {"a\nb\rc", kAscii, "a b c"},
+      {"a\nb\rc", kAscii, "a\\U+000Ab\\U+000Dc"},
       // 表 is 0x95 0x5C in Shift_JIS: before "U+" its trail byte would read as an escape.
       {utf8(U"\u8868U+"), cp932, "\\U+8868U+"},
       {utf8(U"\u8868x"), cp932, "\x95\x5Cx"},
@@ -169,7 +169,7 @@ TEST(DxfRoundTrip, TextAndBinaryGiveTheSameGroups) {
       {{text(1, "\\U+D83D\\U+DE00 \\M+182A0 \\")}, {}},
       {{text(1, utf8(U"outside the BMP: \U0001F600 \U00010348"))}, {}},
       {{text(1, utf8(U"caf\u00E9 \u4E2D\u6587 \u0414"))}, {}},
-      {{text(1, "line\r\nbreak\rand\nmore")}, {text(1, "line  break and more")}},
+      {{text(1, "line\r\nbreak\rand\nmore")}, {}},
       {{text(1, "  spaces kept  "), text(1, ""), text(999, "comment")}, {}},
       {{binary(310, d600)}, {binary(310, d600.substr(0, 254)), binary(310, d600.substr(254, 254)),
                              binary(310, d600.substr(508))}},
@@ -212,15 +212,9 @@ TEST(DxfCorpus, RealDrawingsTokenize) {
     EXPECT_GT(r->tags.size(), 10u);
     ++files;
     if (is_binary_dxf(bytes)) ++binary_files;
-    // What we write from a real drawing reads back as the same groups. UTF-8 text keeps every
-    // character; a line break inside a text value (binary files have some) is written as a space.
-    auto want = r->tags;
-    for (auto& t : want) {
-      if (t.value.kind() != DxfValue::Kind::Text) continue;
-      std::string s(t.value.text());
-      for (char& c : s) if (c == '\r' || c == '\n') c = ' ';
-      t.value = DxfValue::from_text(s);
-    }
+    // What we write from a real drawing reads back as the same groups, line breaks inside text
+    // values (binary files have some) included.
+    const auto& want = r->tags;
     for (const auto& written : {format_dxf_text(r->tags, kUtf8), dxf_tags_to_binary(r->tags, kAscii)}) {
       const auto back = read(written);
       ASSERT_EQ(back.size(), want.size()) << entry.path();

@@ -142,11 +142,11 @@ TEST(JsonArgs, PointsArgIsAllOrNothing) {
 }
 
 TEST(JsonArgs, HandleForms) {
-  EXPECT_EQ(parse_handle_hex("1a2"), Handle(0x1A2));
-  EXPECT_EQ(parse_handle_hex("  FFFFFFFFFFFFFFFF "), Handle(UINT64_MAX));
-  EXPECT_EQ(parse_handle_hex("00000000000000000001"), Handle(1));
-  EXPECT_EQ(parse_handle_hex("10000000000000000"), std::nullopt);
-  for (const char* bad : {"", " ", "+1A", "-1", "0x1A", "1G", "1 2"}) EXPECT_EQ(parse_handle_hex(bad), std::nullopt) << bad;
+  EXPECT_EQ(ovik::doc::parse_handle_hex("1a2"), Handle(0x1A2));
+  EXPECT_EQ(ovik::doc::parse_handle_hex("  FFFFFFFFFFFFFFFF "), Handle(UINT64_MAX));
+  EXPECT_EQ(ovik::doc::parse_handle_hex("00000000000000000001"), Handle(1));
+  EXPECT_EQ(ovik::doc::parse_handle_hex("10000000000000000"), std::nullopt);
+  for (const char* bad : {"", " ", "+1A", "-1", "0x1A", "1G", "1 2"}) EXPECT_EQ(ovik::doc::parse_handle_hex(bad), std::nullopt) << bad;
   EXPECT_EQ(json_handle(json(26)), Handle(26));
   EXPECT_EQ(json_handle(json(26.0)), std::nullopt);
   EXPECT_EQ(json_handle(json(-1)), std::nullopt);

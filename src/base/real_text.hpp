@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-namespace ovik::doc {
+namespace ovik::base {
 
 std::optional<double> parse_real_text(std::string_view s) noexcept;
 
@@ -18,4 +18,4 @@ std::optional<double> parse_real_text(std::string_view s) noexcept;
 // the range of a signed 64-bit integer.
 std::optional<std::int64_t> parse_int_text(std::string_view s) noexcept;
 
-}  // namespace ovik::doc
+}  // namespace ovik::base

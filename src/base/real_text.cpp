@@ -1,4 +1,4 @@
-#include "doc/real_text.hpp"
+#include "base/real_text.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "base/strings.hpp"
 
-namespace ovik::doc {
+namespace ovik::base {
 namespace {
 
 bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
@@ -110,4 +110,4 @@ std::optional<std::int64_t> parse_int_text(std::string_view s) noexcept {
   return acc;
 }
 
-}  // namespace ovik::doc
+}  // namespace ovik::base

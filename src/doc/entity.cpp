@@ -3,6 +3,9 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <cmath>
+
+#include "base/strings.hpp"
 
 namespace ovik::doc {
 namespace {
@@ -180,6 +183,85 @@ std::string_view kind_json_tag(const EntityKind& k) { return kind_json_tag(kind_
 std::string_view kind_dxf_type(const EntityKind& k) {
   if (const auto* u = kind_if<Unknown>(k)) return u->dxf_type;
   return kKindNames.at(static_cast<std::size_t>(k.index())).dxf;
+}
+
+// ---- annotation scales -------------------------------------------------------------------
+
+AnnoScale anno_scale_new(std::string_view name, double paper_units, double drawing_units) {
+  return AnnoScale{std::string(name), paper_units, drawing_units};
+}
+
+double anno_factor(const AnnoScale& s) noexcept {
+  const double p = s.paperUnits;
+  const double d = s.drawingUnits;
+  if (!(std::isfinite(p) && p > 0.0 && std::isfinite(d) && d > 0.0)) return 1.0;
+  const double f = d / p;
+  return std::isfinite(f) && f > 0.0 ? f : 1.0;
+}
+
+bool anno_factor_matches(const AnnoScale& s, double x) noexcept {
+  const double f = anno_factor(s);
+  return std::fabs(f - x) <= std::max({f, std::fabs(x), 1e-12}) * 1e-9;  // false for NaN
+}
+
+Vec2 anno_offset_at(const EntityCommon& c, std::string_view scale_name) {
+  for (const auto& o : c.annoOffsets)
+    if (base::iequals_ascii(o.scale, scale_name)) return o.offset;
+  return {};
+}
+
+bool has_anno_scale_named(const EntityCommon& c, std::string_view scale_name) {
+  return std::any_of(c.annoScales.begin(), c.annoScales.end(),
+                     [&](const AnnoScale& s) { return base::iequals_ascii(s.name, scale_name); });
+}
+
+const AnnoScale* anno_scale_with_factor(const EntityCommon& c, double factor) {
+  for (const auto& s : c.annoScales)
+    if (anno_factor_matches(s, factor)) return &s;
+  return nullptr;
+}
+
+bool has_anno_scale_factor(const EntityCommon& c, double factor) { return anno_scale_with_factor(c, factor) != nullptr; }
+
+// ---- entity tests ---------------------------------------------------------------------------
+
+bool entity_on_layer(const Entity& e, std::string_view layer) { return base::iequals_ascii(e.common.layer, layer); }
+
+bool entity_references_block(const Entity& e, std::string_view block) {
+  const auto* ins = kind_if<Insert>(e.kind);
+  return ins && base::iequals_ascii(ins->block, block);
+}
+
+bool proxy_graphics_on_layer(const Entity& e, std::string_view layer) {
+  const auto* u = kind_if<Unknown>(e.kind);
+  return u && std::any_of(u->graphics.begin(), u->graphics.end(),
+                          [&](const Entity& g) { return entity_on_layer(g, layer); });
+}
+
+bool is_associative_hatch(const Entity& e) {
+  const auto* h = kind_if<Hatch>(e.kind);
+  return h && h->associative;
+}
+
+bool is_not_hatch(const Entity& e) { return kind_index(e.kind) != KindIndex::Hatch; }
+
+std::optional<std::pair<Handle, std::vector<BulgeVertex>>> closed_lwpolyline_vertices(const Entity& e) {
+  const auto* p = kind_if<LwPolyline>(e.kind);
+  if (!p || !p->closed) return std::nullopt;
+  return std::make_pair(e.handle, p->vertices);
+}
+
+std::optional<std::string> raw_dimension_block_name(std::span<const DxfGroup> groups) {
+  bool inside = false;
+  for (const auto& g : groups) {
+    if (g.code == 100) {
+      if (inside) return std::nullopt;  // the subclass ended without a block name
+      inside = g.value == "AcDbDimension";
+      continue;
+    }
+    if (inside && g.code == 2) return g.value;
+  }
+  return std::nullopt;
 }
 
 }  // namespace ovik::doc

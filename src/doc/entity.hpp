@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -881,5 +882,34 @@ std::string_view kind_json_tag(const EntityKind& k);
 std::string_view kind_dxf_type(const EntityKind& k);
 std::string_view kind_display_name(KindIndex k);
 std::string_view kind_json_tag(KindIndex k);
+
+// ---- annotation scales of an entity -------------------------------------------------------
+
+AnnoScale anno_scale_new(std::string_view name, double paper_units, double drawing_units);
+// drawingUnits / paperUnits when both and the quotient are positive and finite, else 1.
+double anno_factor(const AnnoScale& s) noexcept;
+// |factor − x| <= max(factor, |x|, 1e-12) × 1e-9; a NaN x never matches.
+bool anno_factor_matches(const AnnoScale& s, double x) noexcept;
+// The offset of the first annoOffsets entry for that scale name (ASCII case-insensitive), or (0, 0).
+Vec2 anno_offset_at(const EntityCommon& c, std::string_view scale_name);
+bool has_anno_scale_named(const EntityCommon& c, std::string_view scale_name);
+const AnnoScale* anno_scale_with_factor(const EntityCommon& c, double factor);
+bool has_anno_scale_factor(const EntityCommon& c, double factor);
+
+// ---- entity tests used by filters, purge, renaming and boundary collection -----------------
+
+bool entity_on_layer(const Entity& e, std::string_view layer);
+// A block reference of block `block` (ASCII case-insensitive).
+bool entity_references_block(const Entity& e, std::string_view block);
+// A kept record any of whose proxy-graphics entities is on the layer.
+bool proxy_graphics_on_layer(const Entity& e, std::string_view layer);
+bool is_associative_hatch(const Entity& e);
+bool is_not_hatch(const Entity& e);
+// The handle and a copy of the vertices of a closed lightweight polyline.
+std::optional<std::pair<Handle, std::vector<BulgeVertex>>> closed_lwpolyline_vertices(const Entity& e);
+
+// In a kept DIMENSION record's groups: the value of the first group 2 inside the
+// "AcDbDimension" subclass (up to the next group 100), the name of the dimension's block.
+std::optional<std::string> raw_dimension_block_name(std::span<const DxfGroup> groups);
 
 }  // namespace ovik::doc

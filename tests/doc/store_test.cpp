@@ -24,7 +24,7 @@ std::vector<Handle> handles(std::initializer_list<std::uint64_t> hs) {
   return out;
 }
 
-std::vector<Handle> range(std::uint64_t first, std::uint64_t last) {
+std::vector<Handle> handle_range(std::uint64_t first, std::uint64_t last) {
   std::vector<Handle> out;
   for (auto h = first; h <= last; ++h) out.push_back(Handle{h});
   return out;
@@ -272,8 +272,8 @@ TEST(EntityStore, RemovingAWholeChunkKeepsOrderAndAppendsStillGoLast) {
   const std::uint64_t middle_id = s.chunks()[1]->id();
   for (std::uint64_t h = 1025; h <= 2048; ++h) ASSERT_NE(store_remove(s, Handle{h}), nullptr);
   EXPECT_EQ(chunk_sizes(s), (std::vector<std::size_t>{1024, 952}));
-  std::vector<Handle> expected = range(1, 1024);
-  const auto tail = range(2049, 3000);
+  std::vector<Handle> expected = handle_range(1, 1024);
+  const auto tail = handle_range(2049, 3000);
   expected.insert(expected.end(), tail.begin(), tail.end());
   EXPECT_EQ(collect_store_handles(s), expected);
   for (const auto& c : s.chunks()) EXPECT_NE(c->id(), middle_id);

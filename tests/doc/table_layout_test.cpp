@@ -36,7 +36,7 @@ std::vector<Rows> rows_of(const std::vector<TablePart>& parts) {
   return out;
 }
 
-Rows range(std::size_t from, std::size_t to) {
+Rows row_range(std::size_t from, std::size_t to) {
   Rows r;
   for (std::size_t i = from; i < to; ++i) r.push_back(i);
   return r;
@@ -128,7 +128,7 @@ TEST(TableLayout, PartCountIsCapped) {
   ASSERT_EQ(parts.size(), 1000u);
   EXPECT_EQ(parts[0].rows, (Rows{0}));
   EXPECT_EQ(parts[998].rows, (Rows{998}));
-  EXPECT_EQ(parts[999].rows, range(999, 2000));
+  EXPECT_EQ(parts[999].rows, row_range(999, 2000));
 }
 
 TEST(TableLayout, PartOrigins) {

@@ -15,8 +15,8 @@ TEST(EntityVisible, FollowsVisibilityLayersAndHiddenHandles) {
   Layer frozen;
   frozen.name = "Frozen";
   frozen.frozen = true;
-  d.layers.push(off);
-  d.layers.push(frozen);
+  d.layers.push_back(off);
+  d.layers.push_back(frozen);
 
   Entity e = entity_from_kind(make_kind(Line{}), Handle{0x300});
   EXPECT_TRUE(entity_visible(d, e));

@@ -61,6 +61,12 @@ TEST(CommandLine, UnknownWordsAndMissingDocument) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "command `cmda` is not available right now: no drawing open");
   EXPECT_FALSE(s.active_command);
+
+  // An interactive command that is always available still needs a drawing to work on.
+  r = submit_line(s, "tzoom");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().to_string(), "no active document");
+  EXPECT_FALSE(s.active_command);
 }
 
 TEST(CommandLine, ScriptSpaceActsAsEnterAndLinesRunSeveralCommands) {

@@ -164,6 +164,7 @@ std::vector<ActionDescriptor> test_registrar() {
   ActionDescriptor tzoom = test_action("tzoom", "Test Zoom");
   tzoom.factory = factory_of<TestValueMachine>(std::string("tzoom"), false);
   tzoom.transparent = true;
+  tzoom.availability = always_available;
   all.push_back(tzoom);
 
   ActionDescriptor tdraw = test_action("tdraw", "Test Draw");

@@ -268,6 +268,15 @@ TEST(CommandGuard, MachineThatThrowsLeavesTheDrawingAsItWas) {
   cancel_command(s);
 }
 
+TEST(CommandGuard, FactoryThatThrowsStartsNothing) {
+  Session s = session_with_drawing();
+  auto r = submit_line(s, "tbadfactory");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().to_string(), "internal error in `tbadfactory` (the drawing was kept as it was): no machine");
+  EXPECT_FALSE(s.active_command);
+  EXPECT_TRUE(submit_line(s, "cmda 1"));
+}
+
 TEST(CommandGuard, FailedPromptAsksForEnterThenEndsTheCommand) {
   Session s = session_with_drawing();
   const auto before = s.documents[0].drawing;

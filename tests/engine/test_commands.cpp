@@ -264,6 +264,10 @@ std::vector<ActionDescriptor> test_registrar() {
   techo.handler = [](Session&, const json& args) -> CommandResult<json> { return args; };
   all.push_back(techo);
 
+  ActionDescriptor tbadfactory = test_action("tbadfactory", "Test Bad Factory");
+  tbadfactory.factory = [](Session&) -> CommandResult<MachinePtr> { throw std::runtime_error("no machine"); };
+  all.push_back(tbadfactory);
+
   ActionDescriptor tselreq = test_action("tselreq", "Test Needs Selection");
   tselreq.availability = require_selection;
   all.push_back(tselreq);

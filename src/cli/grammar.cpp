@@ -441,12 +441,16 @@ std::variant<Cli, argp::Outcome> cli_from(const Command& grammar, const argp::Ma
 }
 
 void replace_all(std::string& s, std::string_view from, std::string_view to) {
-  if (from.empty()) return;
+  if (from.empty() || s.find(from) == std::string::npos) return;
+  std::string out;
+  out.reserve(s.size() + to.size());
   std::size_t pos = 0;
-  while ((pos = s.find(from, pos)) != std::string::npos) {
-    s.replace(pos, from.size(), to);
-    pos += to.size();
+  for (std::size_t hit; (hit = s.find(from, pos)) != std::string::npos; pos = hit + from.size()) {
+    out.append(s, pos, hit - pos);
+    out.append(to);
   }
+  out.append(s, pos, std::string::npos);
+  s = std::move(out);
 }
 
 struct Phrase {

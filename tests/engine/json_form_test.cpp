@@ -274,7 +274,9 @@ TEST(JsonFormText, RealsAndStringsAsTheValueTreePrintsThem) {
     // Shortest digits that read back: never longer than the value tree's print, and the same
     // text for the usual values.
     const std::string tree = json(v).dump();
-    if (i < kFixed) EXPECT_EQ(s, tree) << v;
+    if (i < kFixed) {
+      EXPECT_EQ(s, tree) << v;
+    }
     EXPECT_LE(s.size(), tree.size()) << s << " " << tree;
     EXPECT_NE(s.find_first_of(".e"), std::string::npos) << s;
     EXPECT_EQ(std::bit_cast<std::uint64_t>(json::parse(s).get<double>()), std::bit_cast<std::uint64_t>(v)) << s;

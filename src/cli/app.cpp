@@ -15,22 +15,22 @@ namespace {
 bool is_closed_pipe(std::error_code ec) { return ec == std::errc::broken_pipe; }
 
 // The sub-commands that this build cannot run yet answer through the error path.
-std::optional<std::string> not_available(std::string_view name) {
+std::optional<std::string> not_in_this_build(std::string_view name) {
   return std::string(name) + " is not available in this build";
 }
 
 // Runs the sub-command; gives its error message, or none on success.
-std::optional<std::string> dispatch(const Cli& cli, OutputWriter& w) {
+std::optional<std::string> dispatch_subcommand(const Cli& cli, OutputWriter& w) {
   struct Visitor {
     OutputWriter& w;
-    std::optional<std::string> operator()(const InfoArgs&) const { return not_available("info"); }
-    std::optional<std::string> operator()(const ConvertArgs&) const { return not_available("convert"); }
-    std::optional<std::string> operator()(const RunArgs&) const { return not_available("run"); }
-    std::optional<std::string> operator()(const CommandsArgs&) const { return not_available("commands"); }
-    std::optional<std::string> operator()(const McpArgs&) const { return not_available("mcp"); }
-    std::optional<std::string> operator()(const PerfArgs&) const { return not_available("perf"); }
-    std::optional<std::string> operator()(const SampleArgs&) const { return not_available("sample"); }
-    std::optional<std::string> operator()(const RoundtripArgs&) const { return not_available("roundtrip"); }
+    std::optional<std::string> operator()(const InfoArgs&) const { return not_in_this_build("info"); }
+    std::optional<std::string> operator()(const ConvertArgs&) const { return not_in_this_build("convert"); }
+    std::optional<std::string> operator()(const RunArgs&) const { return not_in_this_build("run"); }
+    std::optional<std::string> operator()(const CommandsArgs&) const { return not_in_this_build("commands"); }
+    std::optional<std::string> operator()(const McpArgs&) const { return not_in_this_build("mcp"); }
+    std::optional<std::string> operator()(const PerfArgs&) const { return not_in_this_build("perf"); }
+    std::optional<std::string> operator()(const SampleArgs&) const { return not_in_this_build("sample"); }
+    std::optional<std::string> operator()(const RoundtripArgs&) const { return not_in_this_build("roundtrip"); }
   };
   return std::visit(Visitor{w}, cli);
 }
@@ -129,7 +129,7 @@ int run_cli(const std::vector<std::string>& args, ByteWriter& out, ByteWriter& e
   if (const SettingsArgs* group = settings_of(cli)) apply_settings(resolve_settings(*group, env));
 
   OutputWriter w{out, err};
-  const auto failure = dispatch(cli, w);
+  const auto failure = dispatch_subcommand(cli, w);
   if (failure) (void)err.write(std::string(error_word()) + ": " + *failure + "\n");
   flush_stdout(w);
   return failure || w.stdout_failed ? 1 : 0;

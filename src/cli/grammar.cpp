@@ -43,7 +43,7 @@ const std::string& writable_kinds() {
   return s;
 }
 
-Arg flag(std::string id, std::string long_name, std::string help) {
+Arg grammar_flag(std::string id, std::string long_name, std::string help) {
   Arg a;
   a.id = std::move(id);
   a.kind = ArgKind::Flag;
@@ -52,7 +52,7 @@ Arg flag(std::string id, std::string long_name, std::string help) {
   return a;
 }
 
-Arg option(std::string id, std::string long_name, std::string value_name, std::string help, bool text) {
+Arg grammar_option(std::string id, std::string long_name, std::string value_name, std::string help, bool text) {
   Arg a;
   a.id = std::move(id);
   a.kind = ArgKind::Option;
@@ -63,7 +63,7 @@ Arg option(std::string id, std::string long_name, std::string value_name, std::s
   return a;
 }
 
-Arg positional(std::string id, std::string value_name, std::string help, bool required, bool text) {
+Arg grammar_positional(std::string id, std::string value_name, std::string help, bool required, bool text) {
   Arg a;
   a.id = std::move(id);
   a.kind = ArgKind::Positional;
@@ -92,14 +92,14 @@ std::optional<std::string> env_fallback(const EnvLookup& env, std::string name, 
 }
 
 void add_settings(Command& cmd, const EnvLookup& env) {
-  Arg dir = option("config_dir", "config-dir", "DIR",
+  Arg dir = grammar_option("config_dir", "config-dir", "DIR",
                    "The settings folder; plotter configurations are in its `plotters` folder (default: the platform's "
                    "settings folder). An empty value means no settings folder",
                    false);
   dir.env = env_fallback(env, "OVIK_CONFIG_DIR", true);
-  Arg alt = option("fontalt", "fontalt", "FONT", "The font that replaces a missing one (FONTALT)", true);
+  Arg alt = grammar_option("fontalt", "fontalt", "FONT", "The font that replaces a missing one (FONTALT)", true);
   alt.env = env_fallback(env, "OVIK_FONTALT", false);
-  Arg fallback = option("fontfallback", "fontfallback", "FONTS",
+  Arg fallback = grammar_option("fontfallback", "fontfallback", "FONTS",
                         "The fonts tried, in order, for characters a font lacks, comma-separated (FONTFALLBACK)", true);
   fallback.env = env_fallback(env, "OVIK_FONTFALLBACK", false);
   for (Arg* a : {&dir, &alt, &fallback}) {
@@ -109,13 +109,13 @@ void add_settings(Command& cmd, const EnvLookup& env) {
 }
 
 void add_framing(Command& cmd) {
-  Arg window = option("window", "window", "x0,y0,x1,y1",
+  Arg window = grammar_option("window", "window", "x0,y0,x1,y1",
                       "Show this rectangle (drawing units, x0<x1, y0<y1), centred and scaled to fit the image without "
                       "distortion. A negative x0 needs the `=` form: --window=-10,0,10,5",
                       true);
   window.check = check_with(&parse_window_value);
   window.conflicts_with = {"view"};
-  Arg view = option("view", "view", "extents|current", "What part of model space the image shows (case-insensitive)", true);
+  Arg view = grammar_option("view", "view", "extents|current", "What part of model space the image shows (case-insensitive)", true);
   view.possible = {
       {"extents", "Always fit the drawing extents", {}},
       {"current",
@@ -128,7 +128,7 @@ void add_framing(Command& cmd) {
   cmd.args.push_back(std::move(view));
 }
 
-Arg in_place_flag() { return flag("in_place", "in-place", "Allow an output that is an input file, replacing the original"); }
+Arg in_place_flag() { return grammar_flag("in_place", "in-place", "Allow an output that is an input file, replacing the original"); }
 
 std::string input_help() {
   return "The drawing to read " + readable_kinds() + ", or a PDF whose first page opens as editable vector content";
@@ -149,8 +149,8 @@ Command info_command() {
   Command c;
   c.name = "info";
   c.about = "Print a drawing's summary as JSON";
-  c.args.push_back(positional("file", "FILE", input_help(), true, false));
-  c.args.push_back(flag("compact", "compact", "One line of JSON instead of pretty-printed"));
+  c.args.push_back(grammar_positional("file", "FILE", input_help(), true, false));
+  c.args.push_back(grammar_flag("compact", "compact", "One line of JSON instead of pretty-printed"));
   return c;
 }
 
@@ -161,8 +161,8 @@ Command convert_command(const EnvLookup& env) {
   c.long_about = c.about +
                  "\n\nImage output (png 2400x1600, svg, pdf, eps, wmf) shows model space, fitted to the drawing extents "
                  "unless\n--window or --view says otherwise.";
-  c.args.push_back(positional("input", "IN", input_help(), true, false));
-  c.args.push_back(positional("output", "OUT", output_help(), true, false));
+  c.args.push_back(grammar_positional("input", "IN", input_help(), true, false));
+  c.args.push_back(grammar_positional("output", "OUT", output_help(), true, false));
   add_framing(c);
   c.args.push_back(in_place_flag());
   add_settings(c, env);
@@ -182,26 +182,26 @@ Command run_command(const EnvLookup& env) {
       "unless --window or --view says otherwise.";
   c.after_help = std::string(kCmdChaining);
   c.after_long_help = std::string(kCmdChaining);
-  Arg files = positional("files", "FILES", "Drawings to open " + readable_kinds() + ", or PDFs (their first page)",
+  Arg files = grammar_positional("files", "FILES", "Drawings to open " + readable_kinds() + ", or PDFs (their first page)",
                          false, false);
   files.multiple = true;
   c.args.push_back(std::move(files));
-  c.args.push_back(flag("sample", "sample", "Open the built-in sample drawing"));
-  c.args.push_back(flag("metric", "metric", "Start a new metric drawing"));
-  Arg script = option("script", "script", "TEXT", "Command-line script text to run (`\\n` separates lines)", true);
+  c.args.push_back(grammar_flag("sample", "sample", "Open the built-in sample drawing"));
+  c.args.push_back(grammar_flag("metric", "metric", "Start a new metric drawing"));
+  Arg script = grammar_option("script", "script", "TEXT", "Command-line script text to run (`\\n` separates lines)", true);
   script.multiple = true;
-  Arg script_file = option("script_file", "script-file", "F.scr", "A script file (.scr) to run", false);
+  Arg script_file = grammar_option("script_file", "script-file", "F.scr", "A script file (.scr) to run", false);
   script_file.multiple = true;
-  Arg cmd = option("cmd", "cmd", "id {json}",
+  Arg cmd = grammar_option("cmd", "cmd", "id {json}",
                    "An engine command and its JSON parameters (default {}); see \"--cmd chaining\" in --help", true);
   cmd.multiple = true;
   cmd.check = check_with(&parse_cmd_value);
   c.args.push_back(std::move(script));
   c.args.push_back(std::move(script_file));
   c.args.push_back(std::move(cmd));
-  c.args.push_back(option("save", "save", "OUT.dxf",
+  c.args.push_back(grammar_option("save", "save", "OUT.dxf",
                           "Save the drawing to this file; its extension picks the format " + writable_kinds(), false));
-  c.args.push_back(option("export", "export", "OUT.png",
+  c.args.push_back(grammar_option("export", "export", "OUT.png",
                           "Export the drawing to this file; its extension picks the format " + writable_kinds(), false));
   add_framing(c);
   c.args.push_back(in_place_flag());
@@ -214,9 +214,9 @@ Command commands_command() {
   Command c;
   c.name = "commands";
   c.about = "Print the command catalog as JSON";
-  c.args.push_back(positional("filter", "FILTER",
+  c.args.push_back(grammar_positional("filter", "FILTER",
                               "Only the commands whose id or label contains this text (case-insensitive)", false, true));
-  c.args.push_back(flag("compact", "compact", "One line of JSON instead of pretty-printed"));
+  c.args.push_back(grammar_flag("compact", "compact", "One line of JSON instead of pretty-printed"));
   return c;
 }
 
@@ -224,25 +224,25 @@ Command mcp_command(const EnvLookup& env) {
   Command c;
   c.name = "mcp";
   c.about = "Run the MCP server on stdio: a headless drawing session, or a bridge to the running app";
-  Arg connect = option("connect", "connect", "HOST:PORT",
+  Arg connect = grammar_option("connect", "connect", "HOST:PORT",
                        "Bridge to the app's control channel (its --control port, e.g. 127.0.0.1:7979)", true);
   connect.check = check_with(&parse_connect_value);
-  Arg lazy = flag("lazy", "lazy",
+  Arg lazy = grammar_flag("lazy", "lazy",
                   "Reach the app at the first call instead of at startup, so the server can start before the app is "
                   "open");
   lazy.requires_ids = {"connect"};
-  Arg launch = flag("launch", "launch",
+  Arg launch = grammar_flag("launch", "launch",
                     "Like --lazy, and a call that finds nothing at HOST:PORT opens the app with that control port first "
                     "(macOS)");
   launch.requires_ids = {"connect"};
   c.args.push_back(std::move(connect));
   c.args.push_back(std::move(lazy));
   c.args.push_back(std::move(launch));
-  c.args.push_back(option("automation_read_root", "automation-read-root", "DIR",
+  c.args.push_back(grammar_option("automation_read_root", "automation-read-root", "DIR",
                           "The only folder the agent's commands may read from; reads are also allowed under the write "
                           "root (headless only)",
                           true));
-  c.args.push_back(option("automation_write_root", "automation-write-root", "DIR",
+  c.args.push_back(grammar_option("automation_write_root", "automation-write-root", "DIR",
                           "The only folder the agent's commands may write to, never the folder itself (headless only)",
                           true));
   add_settings(c, env);
@@ -255,7 +255,7 @@ Command perf_command() {
   c.about =
       "Time the engine on a synthetic N-entity drawing (default 200000), or the canvas display-list build of a drawing, "
       "zoomed in step by step";
-  Arg target = positional("target", "N|FILE", "An entity count (clamped to 1-20000000), or a drawing to time", false,
+  Arg target = grammar_positional("target", "N|FILE", "An entity count (clamped to 1-20000000), or a drawing to time", false,
                           false);
   target.non_empty = true;
   target.allow_hyphen = true;
@@ -267,10 +267,10 @@ Command sample_command(const EnvLookup& env) {
   Command c;
   c.name = "sample";
   c.about = "Write a built-in sample drawing";
-  Arg name = positional("name", "bracket|floorplan", "Which sample", true, true);
+  Arg name = grammar_positional("name", "bracket|floorplan", "Which sample", true, true);
   name.possible = {{"bracket", {}, {}}, {"floorplan", {}, {"floor"}}};
   c.args.push_back(std::move(name));
-  c.args.push_back(positional("output", "OUT", output_help(), true, false));
+  c.args.push_back(grammar_positional("output", "OUT", output_help(), true, false));
   add_settings(c, env);
   return c;
 }
@@ -282,21 +282,21 @@ Command roundtrip_command() {
   c.long_about = c.about +
                  "\n\nFOLDER defaults to $OVIK_CORPUS_DIR. With OVIK_CORPUS_STRICT=1 it fails when a file doesn't open, "
                  "save or reopen, or loses records on save.";
-  c.args.push_back(positional("path", "FILE|FOLDER", "A drawing, or a folder of them", false, false));
-  c.args.push_back(option("out", "out", "DIR", "Where the report goes (default: `report` beside the files)", false));
-  c.args.push_back(flag("keep_saved", "keep-saved", "Keep the saved files, in `saved` under the report folder"));
-  c.args.push_back(flag("same_format", "same-format", "Save only in each file's own format"));
-  c.args.push_back(flag("no_census", "no-census", "Don't count what each file holds (faster; no \"read lost\" column)"));
-  Arg versions = option("versions", "versions", "LIST",
+  c.args.push_back(grammar_positional("path", "FILE|FOLDER", "A drawing, or a folder of them", false, false));
+  c.args.push_back(grammar_option("out", "out", "DIR", "Where the report goes (default: `report` beside the files)", false));
+  c.args.push_back(grammar_flag("keep_saved", "keep-saved", "Keep the saved files, in `saved` under the report folder"));
+  c.args.push_back(grammar_flag("same_format", "same-format", "Save only in each file's own format"));
+  c.args.push_back(grammar_flag("no_census", "no-census", "Don't count what each file holds (faster; no \"read lost\" column)"));
+  Arg versions = grammar_option("versions", "versions", "LIST",
                         "Save in these versions too: comma-separated years (2000,2004,2007,2010,2013,2018) or "
                         "`$ACADVER` codes (AC1015…AC1032); every DXF and DWG route is repeated for each",
                         true);
   versions.multiple = true;
   versions.split_commas = true;
   c.args.push_back(std::move(versions));
-  c.args.push_back(flag("all_versions", "all-versions",
+  c.args.push_back(grammar_flag("all_versions", "all-versions",
                         "Save in every version Ovik writes: 2000, 2004, 2007, 2010, 2013 and 2018"));
-  Arg tolerance = option("tolerance", "tolerance", "T", "How far numbers may move and still count as equal", true);
+  Arg tolerance = grammar_option("tolerance", "tolerance", "T", "How far numbers may move and still count as equal", true);
   tolerance.default_value = "0.000001";
   tolerance.allow_negative = true;
   tolerance.check = check_with(&parse_tolerance_value);
@@ -440,7 +440,7 @@ std::variant<Cli, argp::Outcome> cli_from(const Command& grammar, const argp::Ma
   return r;
 }
 
-void replace_all(std::string& s, std::string_view from, std::string_view to) {
+void replace_every(std::string& s, std::string_view from, std::string_view to) {
   if (from.empty() || s.find(from) == std::string::npos) return;
   std::string out;
   out.reserve(s.size() + to.size());
@@ -554,9 +554,9 @@ std::string localise_output(std::string_view text) {
     }
     for (const auto& p : kPhrases) {
       const std::string_view to = es ? p.es : p.ru;
-      if (!to.empty()) replace_all(line, p.en, to);
+      if (!to.empty()) replace_every(line, p.en, to);
     }
-    replace_all(line, "' found", "'");
+    replace_every(line, "' found", "'");
     out += line;
   }
   return out;
@@ -573,12 +573,12 @@ void name_env_source(argp::Outcome& outcome, const argp::Command& grammar, std::
     for (const auto& a : cmd->args) {
       if (a.kind == ArgKind::Positional || argp::arg_display(a) != *named) continue;
       if (!a.env) return;
-      const std::string flag = "--" + a.long_name;
+      const std::string grammar_flag = "--" + a.long_name;
       const bool written = std::any_of(args.begin(), args.end(), [&](const std::string& s) {
-        return s == flag || s.starts_with(flag + "=");
+        return s == grammar_flag || s.starts_with(grammar_flag + "=");
       });
       if (written) return;
-      replace_all(outcome.message, *named, *a.env);
+      replace_every(outcome.message, *named, *a.env);
       named = *a.env;
       return;
     }

@@ -18,7 +18,7 @@ SettingsStore& settings_store() {
 }
 
 // The first `limit` characters (Unicode scalar values) of a text.
-std::string first_chars(std::string_view s, std::size_t limit) {
+std::string font_name_prefix(std::string_view s, std::size_t limit) {
   std::size_t pos = 0;
   for (std::size_t n = 0; n < limit && pos < s.size(); ++n) (void)base::decode_utf8(s, pos);
   return std::string(s.substr(0, pos));
@@ -81,7 +81,7 @@ std::optional<std::string> config_dir() {
 
 void set_font_alt(std::string_view text) {
   const std::string_view t = base::trim(text);
-  std::string value = t == "." ? std::string() : first_chars(t, 255);
+  std::string value = t == "." ? std::string() : font_name_prefix(t, 255);
   auto& s = settings_store();
   std::lock_guard guard(s.lock);
   s.fonts.font_alt = std::move(value);
@@ -95,7 +95,7 @@ void set_font_fallbacks(std::string_view text) {
     const std::string_view piece = base::trim(text.substr(start, i - start));
     start = i + 1;
     if (piece.empty() || piece == ".") continue;
-    names.push_back(first_chars(piece, 255));
+    names.push_back(font_name_prefix(piece, 255));
   }
   auto& s = settings_store();
   std::lock_guard guard(s.lock);

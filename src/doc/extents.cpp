@@ -21,7 +21,7 @@ namespace {
 // reference points, infinite lines nothing; an OLE frame kept as a record gives its corners.
 // Block references are not entered and text is not sized here.
 
-Extents2 curve_primitive_box(const CurvePrimitive& c) {
+Extents2 extents_curve_box(const CurvePrimitive& c) {
   struct V {
     Extents2 operator()(const prim::Segment& s) const { return geom::segment_extents(s.segment); }
     Extents2 operator()(const prim::Circle& s) const {
@@ -51,7 +51,7 @@ Extents2 curve_primitive_box(const CurvePrimitive& c) {
   return std::visit(V{}, c);
 }
 
-Extents2 kind_box(const Entity& e) {
+Extents2 extents_kind_box(const Entity& e) {
   Extents2 box;
   if (const auto* u = kind_if<Unknown>(e.kind); u && is_ole2frame(u->dxf_type)) {
     if (const auto corners = ole_frame_corners(u->tags)) {
@@ -59,13 +59,13 @@ Extents2 kind_box(const Entity& e) {
       box.add((*corners)[1]);
     }
   }
-  for (const auto& c : entity_curves(e)) box.unite(curve_primitive_box(c));
+  for (const auto& c : entity_curves(e)) box.unite(extents_curve_box(c));
   return box;
 }
 
 // ---- annotative display ----------------------------------------------------------------
 
-bool is_annotative_kind(const EntityKind& k) {
+bool extents_annotative_kind(const EntityKind& k) {
   switch (k.index()) {
     case KindIndex::Text:
     case KindIndex::MText:
@@ -78,21 +78,21 @@ bool is_annotative_kind(const EntityKind& k) {
 }
 
 // Equal byte lengths and equal bytes once A-Z are folded.
-bool same_scale_name(std::string_view a, std::string_view b) { return a.size() == b.size() && base::iequals_ascii(a, b); }
+bool extents_same_scale_name(std::string_view a, std::string_view b) { return a.size() == b.size() && base::iequals_ascii(a, b); }
 
 // The factor of the current annotation scale (CANNOSCALE, "1:1" when unset), 1 when the scale
 // is not in the drawing's list.
-double current_anno_factor(const Drawing& d) {
+double extents_current_anno_factor(const Drawing& d) {
   const HeaderValue* v = header_var(d.header, "CANNOSCALE");
   std::string_view name = "1:1";
   if (v && std::holds_alternative<std::string>(*v)) name = std::get<std::string>(*v);
   const std::string_view wanted = base::trim(name);
   for (const auto& s : d.anno_scales)
-    if (same_scale_name(s.name, wanted)) return anno_factor(s);
+    if (extents_same_scale_name(s.name, wanted)) return anno_factor(s);
   return 1.0;
 }
 
-bool anno_all_visible(const Drawing& d) {
+bool extents_anno_all_visible(const Drawing& d) {
   const HeaderValue* v = header_var(d.header, "ANNOALLVISIBLE");
   if (!v) return true;
   const auto n = header_value_as_int(*v);
@@ -101,18 +101,18 @@ bool anno_all_visible(const Drawing& d) {
 
 // The display factor of an annotative entity, none for an entity that is not annotative, or
 // NaN when it is hidden at the current scale.
-std::optional<double> anno_display_factor(const Drawing& d, const Entity& e) {
-  if (e.common.annoScales.empty() || !is_annotative_kind(e.kind)) return std::nullopt;
+std::optional<double> extents_anno_factor(const Drawing& d, const Entity& e) {
+  if (e.common.annoScales.empty() || !extents_annotative_kind(e.kind)) return std::nullopt;
   if (const auto space = entity_space(d, e.handle); space && !space->is_model()) return 1.0;
-  const double c = current_anno_factor(d);
+  const double c = extents_current_anno_factor(d);
   for (const auto& s : e.common.annoScales)
     if (anno_factor_matches(s, c)) return c;
-  if (!anno_all_visible(d)) return std::nan("");
+  if (!extents_anno_all_visible(d)) return std::nan("");
   return anno_factor(e.common.annoScales.front());
 }
 
 // The displacement recorded for the scale in use at factor f.
-Vec2 anno_display_offset(const EntityCommon& c, double f) {
+Vec2 extents_anno_offset(const EntityCommon& c, double f) {
   if (!(std::isfinite(f) && f > 0.0)) f = 1.0;
   const AnnoScale* chosen = &c.annoScales.front();
   for (const auto& s : c.annoScales) {
@@ -122,7 +122,7 @@ Vec2 anno_display_offset(const EntityCommon& c, double f) {
     }
   }
   for (const auto& o : c.annoOffsets)
-    if (same_scale_name(o.scale, chosen->name)) return o.offset;
+    if (extents_same_scale_name(o.scale, chosen->name)) return o.offset;
   return {};
 }
 
@@ -133,17 +133,17 @@ Extents2 entity_extents(const Drawing& d, const Entity& e, unsigned depth, bool 
   (void)include_off_layers;
   (void)cache;
   if (depth == 0) {
-    if (const auto f = anno_display_factor(d, e)) {
+    if (const auto f = extents_anno_factor(d, e)) {
       if (std::isnan(*f)) return {};
-      const Vec2 off = anno_display_offset(e.common, *f);
+      const Vec2 off = extents_anno_offset(e.common, *f);
       if (off.x != 0.0 || off.y != 0.0 || std::isnan(off.x) || std::isnan(off.y)) {
         Entity shown = e;
         transform_entity_2d(shown.kind, geom::Affine2::translation(off));
-        return kind_box(shown);
+        return extents_kind_box(shown);
       }
     }
   }
-  return kind_box(e);
+  return extents_kind_box(e);
 }
 
 Extents2 entity_extents_plain(const Drawing& d, const Entity& e, unsigned depth) {

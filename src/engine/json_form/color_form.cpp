@@ -77,7 +77,7 @@ base::Result<colour::Color> color_with_content(ColorTag tag, const json* content
 
 // Tags the reader gives an error from the text position.
 template <class T>
-base::Result<T> at_position(const JsonTextReader& r, base::Result<T> v) {
+base::Result<T> color_error_at(const JsonTextReader& r, base::Result<T> v) {
   if (v) return v;
   return std::unexpected(r.error(v.error().message));
 }
@@ -152,7 +152,7 @@ base::Result<colour::Color> read_color_json(JsonTextReader& r) {
         kind_seen = true;
         auto v = r.read_value();
         if (!v) return std::unexpected(v.error());
-        auto t = at_position(r, color_tag_from(*v));
+        auto t = color_error_at(r, color_tag_from(*v));
         if (!t) return std::unexpected(t.error());
         tag = *t;
       } else if (**key == "value") {
@@ -161,7 +161,7 @@ base::Result<colour::Color> read_color_json(JsonTextReader& r) {
         auto v = r.read_value();
         if (!v) return std::unexpected(v.error());
         if (tag) {
-          auto got = at_position(r, color_with_content(*tag, &*v));
+          auto got = color_error_at(r, color_with_content(*tag, &*v));
           if (!got) return std::unexpected(got.error());
           result = *got;
         } else {
@@ -173,7 +173,7 @@ base::Result<colour::Color> read_color_json(JsonTextReader& r) {
     }
     if (!tag) return std::unexpected(r.error(je::missing_field("kind")));
     if (result) return *result;
-    return at_position(r, color_with_content(*tag, held ? &*held : nullptr));
+    return color_error_at(r, color_with_content(*tag, held ? &*held : nullptr));
   }
   if (c == '[') {
     if (auto b = r.begin_array(); !b) return std::unexpected(b.error());
@@ -182,14 +182,14 @@ base::Result<colour::Color> read_color_json(JsonTextReader& r) {
     if (!*more) return std::unexpected(r.error(je::invalid_length(0, kColorEnum)));
     auto first = r.read_value();
     if (!first) return std::unexpected(first.error());
-    auto tag = at_position(r, color_tag_from(*first));
+    auto tag = color_error_at(r, color_tag_from(*first));
     if (!tag) return std::unexpected(tag.error());
     more = r.next_element();
     if (!more) return std::unexpected(more.error());
     if (!*more) return std::unexpected(r.error(je::invalid_length(1, kColorEnum)));
     auto second = r.read_value();
     if (!second) return std::unexpected(second.error());
-    auto col = at_position(r, color_with_content(*tag, &*second));
+    auto col = color_error_at(r, color_with_content(*tag, &*second));
     if (!col) return col;
     std::size_t count = 2;
     while (true) {

@@ -14,13 +14,13 @@ namespace {
 
 using nlohmann::json;
 
-json kind_real(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
+json form_kind_real(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
 
 json bulge_vertex_json(const geom::BulgeVertex& v) {
   return json{{"p", engine::vec2_to_json(v.p)},
-              {"bulge", kind_real(v.bulge)},
-              {"start_width", kind_real(v.start_width)},
-              {"end_width", kind_real(v.end_width)}};
+              {"bulge", form_kind_real(v.bulge)},
+              {"start_width", form_kind_real(v.start_width)},
+              {"end_width", form_kind_real(v.end_width)}};
 }
 
 void append_bulge_vertex_json(std::string& out, const geom::BulgeVertex& v) {
@@ -32,13 +32,13 @@ void append_bulge_vertex_json(std::string& out, const geom::BulgeVertex& v) {
   o.end();
 }
 
-json points3_json(const std::vector<geom::Vec3>& points) {
+json form_points3(const std::vector<geom::Vec3>& points) {
   json a = json::array();
   for (const auto& p : points) a.push_back(engine::vec3_to_json(p));
   return a;
 }
 
-void append_points3_json(std::string& out, const std::vector<geom::Vec3>& points) {
+void append_form_points3(std::string& out, const std::vector<geom::Vec3>& points) {
   JsonTextArray a(out);
   for (const auto& p : points) append_vec3_json(a.next(), p);
   a.end();
@@ -54,36 +54,36 @@ struct KindTree {
   }
   void operator()(const doc::Point& k) const {
     j["p"] = engine::vec3_to_json(k.p);
-    j["angle"] = kind_real(k.angle);
+    j["angle"] = form_kind_real(k.angle);
   }
   void operator()(const doc::Circle& k) const {
     j["center"] = engine::vec3_to_json(k.center);
-    j["radius"] = kind_real(k.radius);
+    j["radius"] = form_kind_real(k.radius);
   }
   void operator()(const doc::Arc& k) const {
     j["center"] = engine::vec3_to_json(k.center);
-    j["radius"] = kind_real(k.radius);
-    j["start"] = kind_real(k.start);
-    j["end"] = kind_real(k.end);
+    j["radius"] = form_kind_real(k.radius);
+    j["start"] = form_kind_real(k.start);
+    j["end"] = form_kind_real(k.end);
   }
   void operator()(const doc::Ellipse& k) const {
     j["center"] = engine::vec3_to_json(k.center);
     j["major"] = engine::vec3_to_json(k.major);
-    j["ratio"] = kind_real(k.ratio);
-    j["start"] = kind_real(k.start);
-    j["end"] = kind_real(k.end);
+    j["ratio"] = form_kind_real(k.ratio);
+    j["start"] = form_kind_real(k.start);
+    j["end"] = form_kind_real(k.end);
   }
   void operator()(const doc::LwPolyline& k) const {
     json v = json::array();
     for (const auto& x : k.vertices) v.push_back(bulge_vertex_json(x));
     j["vertices"] = std::move(v);
     j["closed"] = k.closed;
-    j["const_width"] = kind_real(k.const_width);
-    j["elevation"] = kind_real(k.elevation);
+    j["const_width"] = form_kind_real(k.const_width);
+    j["elevation"] = form_kind_real(k.elevation);
     j["plinegen"] = k.plinegen;
   }
   void operator()(const doc::Polyline3d& k) const {
-    j["points"] = points3_json(k.points);
+    j["points"] = form_points3(k.points);
     j["closed"] = k.closed;
   }
   void operator()(const geom::Spline& k) const {
@@ -109,7 +109,7 @@ struct KindTree {
     j["hidden_edges"] = k.hidden_edges;
   }
   void operator()(const doc::PolyfaceMesh& k) const {
-    j["vertices"] = points3_json(k.vertices);
+    j["vertices"] = form_points3(k.vertices);
     json faces = json::array();
     for (const auto& f : k.faces) faces.push_back(json::array({f[0], f[1], f[2], f[3]}));
     j["faces"] = std::move(faces);
@@ -169,7 +169,7 @@ struct KindText {
     append_json_bool(o.key("plinegen"), k.plinegen);
   }
   void operator()(const doc::Polyline3d& k) const {
-    append_points3_json(o.key("points"), k.points);
+    append_form_points3(o.key("points"), k.points);
     append_json_bool(o.key("closed"), k.closed);
   }
   void operator()(const geom::Spline& k) const { append_spline_members(o, k); }
@@ -189,7 +189,7 @@ struct KindText {
     append_json_uint(o.key("hidden_edges"), k.hidden_edges);
   }
   void operator()(const doc::PolyfaceMesh& k) const {
-    append_points3_json(o.key("vertices"), k.vertices);
+    append_form_points3(o.key("vertices"), k.vertices);
     JsonTextArray faces(o.key("faces"));
     for (const auto& f : k.faces) {
       JsonTextArray face(faces.next());
@@ -213,10 +213,10 @@ struct KindText {
   void operator()(const T&) const {}
 };
 
-bool finite3(const geom::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool form_finite3(const geom::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 bool common_is_finite(const doc::EntityCommon& c) {
-  if (!std::isfinite(c.ltscale) || !std::isfinite(c.thickness) || !finite3(c.extrusion)) return false;
+  if (!std::isfinite(c.ltscale) || !std::isfinite(c.thickness) || !form_finite3(c.extrusion)) return false;
   for (const auto& s : c.annoScales)
     if (!std::isfinite(s.paperUnits) || !std::isfinite(s.drawingUnits)) return false;
   for (const auto& o : c.annoOffsets)
@@ -225,14 +225,14 @@ bool common_is_finite(const doc::EntityCommon& c) {
 }
 
 struct KindFinite {
-  bool operator()(const doc::Line& k) const { return finite3(k.a) && finite3(k.b); }
-  bool operator()(const doc::Point& k) const { return finite3(k.p) && std::isfinite(k.angle); }
-  bool operator()(const doc::Circle& k) const { return finite3(k.center) && std::isfinite(k.radius); }
+  bool operator()(const doc::Line& k) const { return form_finite3(k.a) && form_finite3(k.b); }
+  bool operator()(const doc::Point& k) const { return form_finite3(k.p) && std::isfinite(k.angle); }
+  bool operator()(const doc::Circle& k) const { return form_finite3(k.center) && std::isfinite(k.radius); }
   bool operator()(const doc::Arc& k) const {
-    return finite3(k.center) && std::isfinite(k.radius) && std::isfinite(k.start) && std::isfinite(k.end);
+    return form_finite3(k.center) && std::isfinite(k.radius) && std::isfinite(k.start) && std::isfinite(k.end);
   }
   bool operator()(const doc::Ellipse& k) const {
-    return finite3(k.center) && finite3(k.major) && std::isfinite(k.ratio) && std::isfinite(k.start) &&
+    return form_finite3(k.center) && form_finite3(k.major) && std::isfinite(k.ratio) && std::isfinite(k.start) &&
            std::isfinite(k.end);
   }
   bool operator()(const doc::LwPolyline& k) const {
@@ -243,17 +243,17 @@ struct KindFinite {
     return std::isfinite(k.const_width) && std::isfinite(k.elevation);
   }
   bool operator()(const doc::Polyline3d& k) const {
-    return std::all_of(k.points.begin(), k.points.end(), finite3);
+    return std::all_of(k.points.begin(), k.points.end(), form_finite3);
   }
   bool operator()(const geom::Spline& k) const { return spline_is_finite(k); }
   bool operator()(const doc::Helix& k) const { return helix_is_finite(k); }
-  bool operator()(const doc::Ray& k) const { return finite3(k.base) && finite3(k.dir); }
-  bool operator()(const doc::XLine& k) const { return finite3(k.base) && finite3(k.dir); }
-  bool operator()(const doc::Solid& k) const { return std::all_of(k.corners.begin(), k.corners.end(), finite3); }
-  bool operator()(const doc::Trace& k) const { return std::all_of(k.corners.begin(), k.corners.end(), finite3); }
-  bool operator()(const doc::Face3d& k) const { return std::all_of(k.corners.begin(), k.corners.end(), finite3); }
+  bool operator()(const doc::Ray& k) const { return form_finite3(k.base) && form_finite3(k.dir); }
+  bool operator()(const doc::XLine& k) const { return form_finite3(k.base) && form_finite3(k.dir); }
+  bool operator()(const doc::Solid& k) const { return std::all_of(k.corners.begin(), k.corners.end(), form_finite3); }
+  bool operator()(const doc::Trace& k) const { return std::all_of(k.corners.begin(), k.corners.end(), form_finite3); }
+  bool operator()(const doc::Face3d& k) const { return std::all_of(k.corners.begin(), k.corners.end(), form_finite3); }
   bool operator()(const doc::PolyfaceMesh& k) const {
-    return std::all_of(k.vertices.begin(), k.vertices.end(), finite3);
+    return std::all_of(k.vertices.begin(), k.vertices.end(), form_finite3);
   }
   bool operator()(const doc::Unknown& k) const {
     for (const auto& e : k.graphics)

@@ -11,39 +11,39 @@ namespace {
 
 using nlohmann::json;
 
-json real_json(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
+json form_real(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
 
-json reals_json(const std::vector<double>& values) {
+json form_reals(const std::vector<double>& values) {
   json a = json::array();
-  for (const double v : values) a.push_back(real_json(v));
+  for (const double v : values) a.push_back(form_real(v));
   return a;
 }
 
-void append_reals(std::string& out, const std::vector<double>& values) {
+void append_form_reals(std::string& out, const std::vector<double>& values) {
   JsonTextArray a(out);
   for (const double v : values) append_json_real(a.next(), v);
   a.end();
 }
 
-json points2_json(const std::vector<geom::Vec2>& points) {
+json form_points2(const std::vector<geom::Vec2>& points) {
   json a = json::array();
   for (const auto p : points) a.push_back(engine::vec2_to_json(p));
   return a;
 }
 
-void append_points2(std::string& out, const std::vector<geom::Vec2>& points) {
+void append_form_points2(std::string& out, const std::vector<geom::Vec2>& points) {
   JsonTextArray a(out);
   for (const auto p : points) append_vec2_json(a.next(), p);
   a.end();
 }
 
-bool finite2(geom::Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool form_finite2(geom::Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 }  // namespace
 
-json vec2_to_json(geom::Vec2 v) { return json{{"x", real_json(v.x)}, {"y", real_json(v.y)}}; }
+json vec2_to_json(geom::Vec2 v) { return json{{"x", form_real(v.x)}, {"y", form_real(v.y)}}; }
 
-json vec3_to_json(geom::Vec3 v) { return json{{"x", real_json(v.x)}, {"y", real_json(v.y)}, {"z", real_json(v.z)}}; }
+json vec3_to_json(geom::Vec3 v) { return json{{"x", form_real(v.x)}, {"y", form_real(v.y)}, {"z", form_real(v.z)}}; }
 
 void append_vec2_json(std::string& out, geom::Vec2 v) {
   JsonTextObject o(out);
@@ -63,7 +63,7 @@ void append_vec3_json(std::string& out, geom::Vec3 v) {
 json header_value_to_json(const doc::HeaderValue& value) {
   struct V {
     json operator()(std::int64_t i) const { return json(i); }
-    json operator()(double d) const { return real_json(d); }
+    json operator()(double d) const { return form_real(d); }
     json operator()(const std::string& s) const { return json(s); }
     json operator()(const geom::Vec3& p) const { return engine::vec3_to_json(p); }
   };
@@ -115,7 +115,7 @@ json fit_options_to_json(const geom::FitOptions& o) {
   return json{{"knots", knot_param_json_name(o.knots)},
               {"start_tangent", o.start_tangent ? engine::vec2_to_json(*o.start_tangent) : json(nullptr)},
               {"end_tangent", o.end_tangent ? engine::vec2_to_json(*o.end_tangent) : json(nullptr)},
-              {"tolerance", real_json(o.tolerance)}};
+              {"tolerance", form_real(o.tolerance)}};
 }
 
 void append_fit_options_json(std::string& out, const geom::FitOptions& o) {
@@ -131,10 +131,10 @@ void append_fit_options_json(std::string& out, const geom::FitOptions& o) {
 
 json spline_to_json(const geom::Spline& s) {
   return json{{"degree", static_cast<std::uint64_t>(s.degree)},
-              {"knots", reals_json(s.knots)},
-              {"control", points2_json(s.control)},
-              {"weights", reals_json(s.weights)},
-              {"fit", points2_json(s.fit)},
+              {"knots", form_reals(s.knots)},
+              {"control", form_points2(s.control)},
+              {"weights", form_reals(s.weights)},
+              {"fit", form_points2(s.fit)},
               {"closed", s.closed},
               {"fit_opts", fit_options_to_json(s.fit_opts)}};
 }
@@ -147,18 +147,18 @@ void append_spline_json(std::string& out, const geom::Spline& s) {
 
 void append_spline_members(JsonTextObject& o, const geom::Spline& s) {
   append_json_uint(o.key("degree"), s.degree);
-  append_reals(o.key("knots"), s.knots);
-  append_points2(o.key("control"), s.control);
-  append_reals(o.key("weights"), s.weights);
-  append_points2(o.key("fit"), s.fit);
+  append_form_reals(o.key("knots"), s.knots);
+  append_form_points2(o.key("control"), s.control);
+  append_form_reals(o.key("weights"), s.weights);
+  append_form_points2(o.key("fit"), s.fit);
   append_json_bool(o.key("closed"), s.closed);
   append_fit_options_json(o.key("fit_opts"), s.fit_opts);
 }
 
 json helix_to_json(const doc::Helix& h) {
-  return json{{"center", engine::vec3_to_json(h.center)},     {"baseRadius", real_json(h.baseRadius)},
-              {"topRadius", real_json(h.topRadius)},  {"height", real_json(h.height)},
-              {"turns", real_json(h.turns)},          {"startAngle", real_json(h.startAngle)},
+  return json{{"center", engine::vec3_to_json(h.center)},     {"baseRadius", form_real(h.baseRadius)},
+              {"topRadius", form_real(h.topRadius)},  {"height", form_real(h.height)},
+              {"turns", form_real(h.turns)},          {"startAngle", form_real(h.startAngle)},
               {"ccw", h.ccw},                         {"constrain", helix_constrain_json_name(h.constrain)}};
 }
 
@@ -192,8 +192,8 @@ void append_corners_json(std::string& out, const std::array<geom::Vec3, 4>& corn
 }
 
 bool fit_options_are_finite(const geom::FitOptions& o) {
-  if (o.start_tangent && !finite2(*o.start_tangent)) return false;
-  if (o.end_tangent && !finite2(*o.end_tangent)) return false;
+  if (o.start_tangent && !form_finite2(*o.start_tangent)) return false;
+  if (o.end_tangent && !form_finite2(*o.end_tangent)) return false;
   return std::isfinite(o.tolerance);
 }
 
@@ -201,11 +201,11 @@ bool spline_is_finite(const geom::Spline& s) {
   for (const double k : s.knots)
     if (!std::isfinite(k)) return false;
   for (const auto p : s.control)
-    if (!finite2(p)) return false;
+    if (!form_finite2(p)) return false;
   for (const double w : s.weights)
     if (!std::isfinite(w)) return false;
   for (const auto p : s.fit)
-    if (!finite2(p)) return false;
+    if (!form_finite2(p)) return false;
   return fit_options_are_finite(s.fit_opts);
 }
 

@@ -25,28 +25,24 @@ std::size_t payload_weight(char32_t c) noexcept {
 
 }  // namespace
 
-std::vector<DxfTag> array_payload_xdata(const doc::ArrayParams& params) {
-  std::vector<DxfTag> out;
-  const auto text = array_params_json(params);
-  if (!text) return out;
+std::vector<DxfTag> payload_xdata_pieces(std::string_view text) {
   // One escaped backslash becomes \u005c, so that no piece ends inside an escape pair.
   std::string escaped;
-  escaped.reserve(text->size());
-  for (std::size_t i = 0; i < text->size(); ++i) {
-    const char c = (*text)[i];
-    if (c == '\\' && i + 1 < text->size()) {
-      if ((*text)[i + 1] == '\\') escaped += "\\u005c";
+  escaped.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\\' && i + 1 < text.size()) {
+      if (text[i + 1] == '\\') escaped += "\\u005c";
       else {
         escaped += c;
-        escaped += (*text)[i + 1];
+        escaped += text[i + 1];
       }
       ++i;
     } else {
       escaped += c;
     }
   }
-  out.emplace_back(1000, DxfValue::from_text("ARRAY"));
-  out.emplace_back(1002, DxfValue::from_text("{"));
+  std::vector<DxfTag> out;
   std::string piece;
   std::size_t weight = 0;
   for (std::size_t pos = 0; pos < escaped.size();) {
@@ -62,6 +58,16 @@ std::vector<DxfTag> array_payload_xdata(const doc::ArrayParams& params) {
     weight += cw;
   }
   if (!piece.empty()) out.emplace_back(1000, DxfValue::from_text(piece));
+  return out;
+}
+
+std::vector<DxfTag> array_payload_xdata(const doc::ArrayParams& params) {
+  std::vector<DxfTag> out;
+  const auto text = array_params_json(params);
+  if (!text) return out;
+  out.emplace_back(1000, DxfValue::from_text("ARRAY"));
+  out.emplace_back(1002, DxfValue::from_text("{"));
+  for (auto& t : payload_xdata_pieces(*text)) out.push_back(std::move(t));
   out.emplace_back(1002, DxfValue::from_text("}"));
   return out;
 }

@@ -109,5 +109,8 @@ void push_block_record(DxfTagWriter& w, std::string_view table_handle, std::stri
 // (1000 "ARRAY") (1002 "{") the JSON text in pieces of at most 240 weight units (1002 "}");
 // empty when the parameters cannot be written as JSON.
 std::vector<DxfTag> array_payload_xdata(const doc::ArrayParams& params);
+// The payload text with each escaped backslash as \u005c, cut into (1000, piece) groups of at most
+// 240 weight units (1 below U+0080, 7 below U+10000, 14 above).
+std::vector<DxfTag> payload_xdata_pieces(std::string_view json_text);
 
 }  // namespace ovik::io

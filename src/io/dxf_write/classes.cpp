@@ -28,6 +28,9 @@ void write_class(DxfTagWriter& w, const ClassEntry& c) {
 
 std::string value_text(const DxfTag& t) { return t.value.is_text() ? std::string(t.value.text()) : dxf::dxf_value_to_string(t.value); }
 
+// The text of a text value without a copy; other values are never a record type or marker here.
+std::string_view text_view(const DxfTag& t) { return t.value.is_text() ? t.value.text() : std::string_view(); }
+
 }  // namespace
 
 void write_classes_section(DxfTagWriter& w, const DxfWriteContext& ctx, const std::vector<const doc::Entity*>& entities) {
@@ -60,19 +63,45 @@ void write_classes_section(DxfTagWriter& w, const DxfWriteContext& ctx, const st
   write_text_group(w, 0, "ENDSEC");
 }
 
+struct ClassCountHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
 void count_class_instances(std::vector<DxfTag>& tags) {
-  std::unordered_map<std::string, std::int64_t> counts;
+  // Record counts by upper-cased type. A key is copied only the first time it is met.
+  std::unordered_map<std::string, std::int64_t, ClassCountHash, std::equal_to<>> counts;
   for (const auto& t : tags) {
     if (t.code != 0) continue;
-    std::string v = value_text(t);
+    std::string owned;
+    std::string_view v = text_view(t);
+    if (!t.value.is_text()) v = owned = dxf::dxf_value_to_string(t.value);
     if (v == "CLASS") continue;
-    ++counts[base::to_ascii_upper(v)];
+    if (std::any_of(v.begin(), v.end(), [](char c) { return c >= 'a' && c <= 'z'; })) v = owned = base::to_ascii_upper(v);
+    auto it = counts.find(v);
+    if (it == counts.end()) it = counts.emplace(std::string(v), 0).first;
+    ++it->second;
   }
-  std::vector<DxfTag> out;
-  out.reserve(tags.size() + 16);
-  for (std::size_t i = 0; i < tags.size();) {
+  auto count_of = [&](const std::string& name) -> std::int64_t {
+    auto it = counts.find(name);
+    return it == counts.end() ? 0 : it->second;
+  };
+
+  // The CLASS records lie in the CLASSES section near the start of the list: rebuild that
+  // stretch and move the rest of the list once.
+  std::size_t first = tags.size(), last = 0;
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    if (tags[i].code != 0 || text_view(tags[i]) != "CLASS") continue;
+    first = std::min(first, i);
+    std::size_t end = i + 1;
+    while (end < tags.size() && tags[end].code != 0) ++end;
+    last = end;
+  }
+  if (first >= last) return;
+  std::vector<DxfTag> stretch;
+  for (std::size_t i = first; i < last;) {
     if (!(tags[i].code == 0 && value_text(tags[i]) == "CLASS")) {
-      out.push_back(std::move(tags[i]));
+      stretch.push_back(std::move(tags[i]));
       ++i;
       continue;
     }
@@ -87,26 +116,34 @@ void count_class_instances(std::vector<DxfTag>& tags) {
         break;
       }
     }
-    const auto found = counts.find(name);
-    const std::int64_t count = found == counts.end() ? 0 : found->second;
-    out.push_back(std::move(tags[i]));
+    const std::int64_t count = count_of(name);
+    stretch.push_back(std::move(tags[i]));
     bool replaced = false, inserted = false;
     for (std::size_t j = i + 1; j < end; ++j) {
       if (tags[j].code == 91 && !replaced) {
-        out.emplace_back(91, DxfValue::from_integer(count));
+        stretch.emplace_back(91, DxfValue::from_integer(count));
         replaced = true;
         continue;
       }
       const bool is_90 = tags[j].code == 90;
-      out.push_back(std::move(tags[j]));
+      stretch.push_back(std::move(tags[j]));
       if (is_90 && !has_91 && !inserted) {
-        out.emplace_back(91, DxfValue::from_integer(count));
+        stretch.emplace_back(91, DxfValue::from_integer(count));
         inserted = true;
       }
     }
     i = end;
   }
-  tags = std::move(out);
+  const std::size_t old_len = last - first;
+  if (stretch.size() > old_len) {
+    const std::size_t grow = stretch.size() - old_len;
+    const std::size_t old_size = tags.size();
+    tags.resize(old_size + grow);
+    std::move_backward(tags.begin() + std::ptrdiff_t(last), tags.begin() + std::ptrdiff_t(old_size), tags.end());
+  } else if (stretch.size() < old_len) {
+    tags.erase(tags.begin() + std::ptrdiff_t(first + stretch.size()), tags.begin() + std::ptrdiff_t(last));
+  }
+  std::move(stretch.begin(), stretch.end(), tags.begin() + std::ptrdiff_t(first));
 }
 
 void strip_class_instance_counts(std::vector<DxfTag>& tags) {
@@ -138,24 +175,31 @@ std::optional<std::uint64_t> read_hex_handle(std::string_view text) noexcept {
 }
 
 bool shade_plot_group_kept(ShadePlotFilterState& state, const DxfTag& tag) {
-  if (tag.code == 100) {
-    state.subclass = value_text(tag);
+  using S = ShadePlotFilterState;
+  if (tag.code == 100 && state.record_type != S::Record::Other) {
+    const std::string value = value_text(tag);
+    state.subclass = value == "AcDbPlotSettings" ? S::Subclass::PlotSettings
+                     : value == "AcDbLayout"     ? S::Subclass::Layout
+                                                 : S::Subclass::Other;
   } else if (tag.code == 0) {
-    state.record_type = value_text(tag);
-    state.subclass.clear();
+    const std::string_view value = text_view(tag);
+    state.record_type = value == "LAYOUT"         ? S::Record::Layout
+                        : value == "PLOTSETTINGS" ? S::Record::PlotSettings
+                                                  : S::Record::Other;
+    state.subclass = S::Subclass::Other;
   }
-  if (state.record_type != "LAYOUT" && state.record_type != "PLOTSETTINGS") return true;
+  if (state.record_type == S::Record::Other) return true;
   auto handle_rule = [&]() {
     if (state.release < 2) return false;
     const auto h = read_hex_handle(value_text(tag));
     return h && state.object_handles && state.object_handles->contains(*h);
   };
-  if (state.subclass == "AcDbPlotSettings") {
+  if (state.subclass == S::Subclass::PlotSettings) {
     if (tag.code == 76 || tag.code == 77 || tag.code == 78) return state.release != 0;
     if (tag.code == 333) return handle_rule();
     return true;
   }
-  if (state.subclass == "AcDbLayout") {
+  if (state.subclass == S::Subclass::Layout) {
     if (tag.code == 333) return handle_rule();
     return true;
   }
@@ -176,7 +220,7 @@ std::unordered_set<std::uint64_t> objects_section_handles(const std::vector<DxfT
   for (std::size_t i = 0; i < tags.size(); ++i) {
     const DxfTag& t = tags[i];
     if (t.code == 0) {
-      const std::string v = value_text(t);
+      const std::string_view v = text_view(t);
       if (v == "SECTION" && i + 1 < tags.size() && tags[i + 1].code == 2) section = value_text(tags[i + 1]);
       else if (v == "ENDSEC") section.clear();
       continue;

@@ -22,8 +22,9 @@ void strip_class_instance_counts(std::vector<DxfTag>& tags);
 
 // The state `strip_shade_plot_groups` carries along the list.
 struct ShadePlotFilterState {
-  std::string record_type;
-  std::string subclass;
+  // Only what the decision needs of the record type and the subclass marker.
+  enum class Record : std::uint8_t { Other, Layout, PlotSettings } record_type = Record::Other;
+  enum class Subclass : std::uint8_t { Other, PlotSettings, Layout } subclass = Subclass::Other;
   std::uint8_t release = 0;
   const std::unordered_set<std::uint64_t>* object_handles = nullptr;
 };

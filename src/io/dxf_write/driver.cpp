@@ -1,6 +1,11 @@
 #include "io/dxf_write/driver.hpp"
 
 #include <algorithm>
+#include <cstdint>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "base/strings.hpp"
 #include "dxf/release.hpp"
@@ -35,6 +40,22 @@ void drop_unwritten_reactors(HatchReactorMap& map) {
   if (!entity_kind_has_writer(doc::KindIndex::Hatch)) map.clear();
 }
 
+// Large tag lists are backed by huge pages where the system offers them on request: a drawing
+// of a million entities fills a quarter of a gigabyte, and faulting it in 4 KiB pages is slow.
+void advise_large_buffer(void* data, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+  if (bytes < 8 * kHuge) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t last = (begin + bytes) & ~(kHuge - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
 std::uint64_t highest_written_handle(const std::vector<DxfTag>& tags) {
   std::uint64_t top = 0;
   for (const auto& t : tags) {
@@ -62,6 +83,10 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
     for (const auto& l : d0.layouts) n += l.entities.size();
     for (const auto& [name, b] : d0.blocks) n += b->entities.size();
     w.used_handles.reserve(n + 4096);
+    // Most entity records take 10 to 20 groups; growing a list of millions of groups costs more
+    // than reserving address space that may stay untouched.
+    w.tags.reserve(n * 16 + 8192);
+    advise_large_buffer(w.tags.data(), w.tags.capacity() * sizeof(DxfTag));
     for (const auto* s : space_stores(d0))
       for (const auto& e : *s) w.used_handles.insert(e.handle.value);
     for (const auto& [name, b] : d0.blocks)

@@ -194,7 +194,8 @@ void write_entity_head(DxfWriter& w, const doc::Entity& e, std::string_view owne
   } else if (const auto* t = std::get_if<doc::TransparencyPercent>(&c.transparency)) {
     write_int_group(w, 440, transparency_code(t->percent));
   }
-  const std::string_view style = base::trim(c.plotStyle);
+  // Most entities keep the default plot style "ByLayer": that needs no trimming and no 380.
+  const std::string_view style = c.plotStyle == "ByLayer" ? std::string_view(c.plotStyle) : base::trim(c.plotStyle);
   if (base::iequals_ascii(style, "ByBlock")) write_int_group(w, 380, 1);
   if (!w.plot_style_handles.empty()) {
     auto it = w.plot_style_handles.find(upper_key(style));

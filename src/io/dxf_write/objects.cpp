@@ -1,5 +1,7 @@
 #include "io/dxf_write/objects.hpp"
 
+#include <algorithm>
+
 #include "base/strings.hpp"
 
 namespace ovik::io {
@@ -49,9 +51,13 @@ void write_dxf_objects(DxfWriter& w, const DxfObjectsContext& ctx) {
   const doc::Drawing& d = *ctx.drawing;
   const DxfEntityContext& ec = *ctx.entity_context;
 
+  // The handles written so far, for the members of groups; collected only when a group has one.
   std::unordered_set<std::string> written;
-  for (const auto& t : w.tags)
-    if (t.code == 5) written.insert(dxf::dxf_value_to_string(t.value));
+  const bool any_member = std::any_of(d.groups.begin(), d.groups.end(),
+                                      [](const doc::Group& g) { return !g.name.empty() && !g.members.empty(); });
+  if (any_member)
+    for (const auto& t : w.tags)
+      if (t.code == 5) written.insert(dxf::dxf_value_to_string(t.value));
   const auto groups = named_groups_with_handles(d, w);
   const std::string mleader_dictionary = allocate_handle_text(w);
   std::vector<std::string> mleader_handles;

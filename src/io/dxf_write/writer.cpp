@@ -26,6 +26,43 @@ std::size_t format_handle(std::uint64_t h, char (&buf)[16]) noexcept {
 
 }  // namespace
 
+std::size_t HandleSet::slot_of(std::uint64_t h) const noexcept {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = std::size_t((h * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+  while (slots_[i] != 0 && slots_[i] != h) i = (i + 1) & mask;
+  return i;
+}
+
+bool HandleSet::contains(std::uint64_t h) const noexcept {
+  if (h == 0) return has_zero_;
+  if (slots_.empty()) return false;
+  return slots_[slot_of(h)] == h;
+}
+
+void HandleSet::reserve(std::size_t n) {
+  std::size_t cap = 16;
+  while (cap < n * 2) cap *= 2;
+  if (cap <= slots_.size()) return;
+  std::vector<std::uint64_t> old = std::move(slots_);
+  slots_.assign(cap, 0);
+  for (std::uint64_t h : old)
+    if (h != 0) slots_[slot_of(h)] = h;
+}
+
+bool HandleSet::insert(std::uint64_t h) {
+  if (h == 0) {
+    const bool added = !has_zero_;
+    has_zero_ = true;
+    return added;
+  }
+  if ((size_ + 1) * 2 > slots_.size()) reserve(size_ + 1 < 8 ? 8 : (size_ + 1) * 2);
+  const std::size_t i = slot_of(h);
+  if (slots_[i] == h) return false;
+  slots_[i] = h;
+  ++size_;
+  return true;
+}
+
 std::uint64_t allocate_handle(DxfTagWriter& w) {
   // The counter hands out ascending values up to, not including, the top value, so that the
   // handle seed written after the last one always fits above it.
@@ -37,14 +74,14 @@ std::uint64_t allocate_handle(DxfTagWriter& w) {
     }
     ++w.next_handle;
     if (h == 0) continue;
-    if (w.used_handles.insert(h).second) return h;
+    if (w.used_handles.insert(h)) return h;
   }
   // The range above is used up: take the lowest free handles instead of wrapping around.
   for (;;) {
     const std::uint64_t h = w.low_next;
     if (h == kTopHandle) break;  // every handle in use: cannot happen within memory
     ++w.low_next;
-    if (w.used_handles.insert(h).second) return h;
+    if (w.used_handles.insert(h)) return h;
   }
   return kTopHandle;
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <span>
@@ -48,6 +49,27 @@ struct UnwrittenRecords {
   friend bool operator==(const UnwrittenRecords&, const UnwrittenRecords&) = default;
 };
 
+// A set of handles: open addressing over a power-of-two table, so that filling it with the
+// handles of a drawing of millions of entities takes no allocation per handle.
+class HandleSet {
+ public:
+  HandleSet() = default;
+  HandleSet(std::initializer_list<std::uint64_t> handles) {
+    for (std::uint64_t h : handles) insert(h);
+  }
+  std::size_t size() const noexcept { return size_ + (has_zero_ ? 1 : 0); }
+  bool contains(std::uint64_t h) const noexcept;
+  // True when the handle was not in the set before.
+  bool insert(std::uint64_t h);
+  void reserve(std::size_t n);
+
+ private:
+  std::size_t slot_of(std::uint64_t h) const noexcept;
+  std::vector<std::uint64_t> slots_;  // 0 marks an empty slot
+  std::size_t size_ = 0;
+  bool has_zero_ = false;
+};
+
 struct DxfTagWriter {
   std::vector<DxfTag> tags;
   // Deferred UCS references of the VPORT table: (tag index, upper-cased UCS name).
@@ -57,7 +79,7 @@ struct DxfTagWriter {
   std::unordered_map<std::string, std::string> ucs_handles;
   std::unordered_map<std::string, std::string> plot_style_handles;
   // Handles that may not be handed out: the drawing's and every one handed out so far.
-  std::unordered_set<std::uint64_t> used_handles;
+  HandleSet used_handles;
   // The next candidate of `allocate_handle`.
   std::uint64_t next_handle = 0;
   // Set once the counter has reached the top of the handle range: from then on the allocator

@@ -27,6 +27,12 @@ Lines after(const Lines& r, std::string_view marker) {
   return it == r.end() ? Lines{} : Lines(it + 1, r.end());
 }
 
+doc::LinetypeElement dash(double length) {
+  doc::LinetypeElement e;
+  e.length = length;
+  return e;
+}
+
 bool has(const Lines& r, std::string_view line) { return std::find(r.begin(), r.end(), line) != r.end(); }
 
 // "$NAME" followed by its value groups.
@@ -182,11 +188,11 @@ TEST(DxfWriteTables, Viewports) {
 TEST(DxfWriteTables, LinetypesCappedForTheDwgConversion) {
   doc::Drawing d = doc::new_imperial_drawing();
   doc::Linetype lt{"LONG", "", {}};
-  for (int i = 0; i < 300; ++i) lt.pattern.push_back(doc::LinetypeElement{i % 2 ? -0.25 : 0.5});
+  for (int i = 0; i < 300; ++i) lt.pattern.push_back(dash(i % 2 ? -0.25 : 0.5));
   d.linetypes.push_back(lt);
   lt.name = "LONG2";
   d.linetypes.push_back(lt);
-  doc::Linetype text{"TEXTED", "", {doc::LinetypeElement{0.5}, doc::LinetypeElement{-0.25}, doc::LinetypeElement{0.0}}};
+  doc::Linetype text{"TEXTED", "", {dash(0.5), dash(-0.25), dash(0.0)}};
   text.pattern[1].shape = std::string("GAS");
   text.pattern[1].absolute = true;
   text.pattern[1].style = "Nowhere";

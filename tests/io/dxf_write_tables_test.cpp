@@ -33,8 +33,6 @@ doc::LinetypeElement dash(double length) {
   return e;
 }
 
-bool has(const Lines& r, std::string_view line) { return std::find(r.begin(), r.end(), line) != r.end(); }
-
 // "$NAME" followed by its value groups.
 Lines header_var(const std::vector<DxfTag>& tags, std::string_view name) {
   const std::size_t at = find_group(tags, 9, name);

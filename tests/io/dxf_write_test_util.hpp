@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the DXF writer tests.
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,10 @@ inline std::vector<std::string> record(const std::vector<DxfTag>& tags, std::str
 inline std::string header_value(const std::vector<DxfTag>& tags, std::string_view name) {
   const std::size_t at = find_group(tags, 9, name);
   return at == SIZE_MAX || at + 1 >= tags.size() ? std::string() : str(tags[at + 1]);
+}
+
+inline bool has(const std::vector<std::string>& r, std::string_view line) {
+  return std::find(r.begin(), r.end(), line) != r.end();
 }
 
 inline ovik::doc::Entity make_entity(ovik::doc::EntityKind kind, std::uint64_t handle) {

@@ -19,9 +19,9 @@ namespace ovik::io {
 
 namespace {
 
-std::uint8_t release_index(dxf::DxfVersion v) { return static_cast<std::uint8_t>(v); }
+std::uint8_t save_release_index(dxf::DxfVersion v) { return static_cast<std::uint8_t>(v); }
 
-bool has_cyrillic(std::string_view s) {
+bool code_page_has_cyrillic(std::string_view s) {
   for (std::size_t pos = 0; pos < s.size();) {
     const char32_t c = base::decode_utf8(s, pos);
     if (c >= 0x0400 && c <= 0x04FF) return true;
@@ -29,48 +29,48 @@ bool has_cyrillic(std::string_view s) {
   return false;
 }
 
-bool entity_has_cyrillic(const doc::Entity& e) {
+bool code_page_entity_has_cyrillic(const doc::Entity& e) {
   using doc::KindIndex;
   const doc::EntityKind& k = e.kind;
   switch (k.index()) {
-    case KindIndex::Text: return has_cyrillic(doc::kind_if<doc::Text>(k)->value);
-    case KindIndex::MText: return has_cyrillic(doc::kind_if<doc::MText>(k)->contents);
+    case KindIndex::Text: return code_page_has_cyrillic(doc::kind_if<doc::Text>(k)->value);
+    case KindIndex::MText: return code_page_has_cyrillic(doc::kind_if<doc::MText>(k)->contents);
     case KindIndex::AttDef: {
       const auto& a = *doc::kind_if<doc::AttDef>(k);
-      return has_cyrillic(a.tag) || has_cyrillic(a.prompt) || has_cyrillic(a.text.value);
+      return code_page_has_cyrillic(a.tag) || code_page_has_cyrillic(a.prompt) || code_page_has_cyrillic(a.text.value);
     }
     case KindIndex::Insert:
       for (const auto& a : doc::kind_if<doc::Insert>(k)->attribs)
-        if (has_cyrillic(a.tag) || has_cyrillic(a.text.value)) return true;
+        if (code_page_has_cyrillic(a.tag) || code_page_has_cyrillic(a.text.value)) return true;
       return false;
-    case KindIndex::Dimension: return has_cyrillic(doc::kind_if<doc::Dimension>(k)->text);
+    case KindIndex::Dimension: return code_page_has_cyrillic(doc::kind_if<doc::Dimension>(k)->text);
     case KindIndex::MLeader: {
       const auto& m = *doc::kind_if<doc::MLeader>(k);
-      return m.text && has_cyrillic(m.text->contents);
+      return m.text && code_page_has_cyrillic(m.text->contents);
     }
     case KindIndex::Table:
       for (const auto& row : doc::kind_if<doc::Table>(k)->cells)
         for (const auto& cell : row)
-          if (has_cyrillic(cell.text)) return true;
+          if (code_page_has_cyrillic(cell.text)) return true;
       return false;
-    case KindIndex::Tolerance: return has_cyrillic(doc::kind_if<doc::Tolerance>(k)->text);
+    case KindIndex::Tolerance: return code_page_has_cyrillic(doc::kind_if<doc::Tolerance>(k)->text);
     default: return false;
   }
 }
 
-bool store_has_cyrillic(const doc::EntityStore& s) {
+bool code_page_store_has_cyrillic(const doc::EntityStore& s) {
   for (const auto& e : s)
-    if (entity_has_cyrillic(e)) return true;
+    if (code_page_entity_has_cyrillic(e)) return true;
   return false;
 }
 
-bool is_ascii_text(std::string_view s) {
+bool code_page_name_is_ascii(std::string_view s) {
   for (char c : s)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   return true;
 }
 
-std::set<std::uint64_t> written_handles(const std::vector<dxf::DxfTag>& tags) {
+std::set<std::uint64_t> saved_handle_set(const std::vector<dxf::DxfTag>& tags) {
   std::set<std::uint64_t> out;
   for (const auto& t : tags) {
     if (t.code != 5 && t.code != 105) continue;
@@ -79,7 +79,7 @@ std::set<std::uint64_t> written_handles(const std::vector<dxf::DxfTag>& tags) {
   return out;
 }
 
-std::string count_list(const std::vector<const UnwrittenRecords*>& list) {
+std::string unwritten_count_list(const std::vector<const UnwrittenRecords*>& list) {
   std::string out;
   for (const auto* u : list) {
     if (!out.empty()) out += ", ";
@@ -103,27 +103,27 @@ std::string document_code_page(const doc::Drawing& d, dxf::DxfVersion release) {
   if (const doc::HeaderValue* v = doc::header_var(d.header, "DWGCODEPAGE"))
     if (const auto* t = std::get_if<std::string>(v)) text = base::trim(*t);
   if (!text.empty()) {
-    if (is_ascii_text(text) && text.size() <= 32 && dxf::lookup_code_page(text) && release_index(release) <= 1)
+    if (code_page_name_is_ascii(text) && text.size() <= 32 && dxf::lookup_code_page(text) && save_release_index(release) <= 1)
       return std::string(text);
     return "ANSI_1252";
   }
-  if (store_has_cyrillic(d.model_space)) return "ANSI_1251";
+  if (code_page_store_has_cyrillic(d.model_space)) return "ANSI_1251";
   for (const auto& l : d.layouts)
-    if (store_has_cyrillic(l.entities)) return "ANSI_1251";
+    if (code_page_store_has_cyrillic(l.entities)) return "ANSI_1251";
   for (const auto& [name, b] : d.blocks)
-    if (store_has_cyrillic(b->entities)) return "ANSI_1251";
+    if (code_page_store_has_cyrillic(b->entities)) return "ANSI_1251";
   return "ANSI_1252";
 }
 
 std::vector<dxf::DxfTag> save_dxf(const doc::Drawing& d, dxf::DxfVersion release) {
-  const std::uint8_t r = release_index(release);
+  const std::uint8_t r = save_release_index(release);
   DxfTagsOutput out = document_to_dxf_tags(d, r, r, r == 0, false);
   adapt_proxy_groups_for_version(out.tags, r);
   return std::move(out.tags);
 }
 
 DxfSaveFull save_dxf_full(const doc::Drawing& d, dxf::DxfVersion release) {
-  const std::uint8_t r = release_index(release);
+  const std::uint8_t r = save_release_index(release);
   DxfTagsOutput out = document_to_dxf_tags(d, r, r, r == 0, false);
   adapt_proxy_groups_for_version(out.tags, r);
   return DxfSaveFull{std::move(out.tags), std::move(out.handle_remap)};
@@ -131,18 +131,18 @@ DxfSaveFull save_dxf_full(const doc::Drawing& d, dxf::DxfVersion release) {
 
 std::vector<dxf::DxfTag> document_to_dxf_tags_for_dwg(const doc::Drawing& d, dxf::DxfVersion release,
                                                       dxf::DxfVersion target_release, bool ac1015_forms) {
-  return document_to_dxf_tags(d, release_index(release), release_index(target_release), ac1015_forms, true).tags;
+  return document_to_dxf_tags(d, save_release_index(release), save_release_index(target_release), ac1015_forms, true).tags;
 }
 
 std::vector<std::pair<std::string, std::uint64_t>> count_dxf_unwritable_objects(const doc::Drawing& d,
                                                                                dxf::DxfVersion release) {
-  const std::uint8_t r = release_index(release);
+  const std::uint8_t r = save_release_index(release);
   if (r >= 2) return {};
   if (estimate_unwritable_objects(d).empty()) return {};
   DxfTagsOutput a = document_to_dxf_tags(d, 2, 2, false, false);
   adapt_proxy_groups_for_version(a.tags, 2);
-  const auto in_a = written_handles(a.tags);
-  const auto in_b = written_handles(save_dxf(d, release));
+  const auto in_a = saved_handle_set(a.tags);
+  const auto in_b = saved_handle_set(save_dxf(d, release));
   std::map<std::string, std::uint64_t> report;
   auto count = [&](std::string_view type, std::uint64_t h) {
     if (!in_a.contains(h) || in_b.contains(h)) return;
@@ -211,10 +211,10 @@ std::vector<std::string> unwritten_notes(const std::vector<UnwrittenRecords>& un
   }
   std::vector<std::string> notes;
   if (!no_writer.empty())
-    notes.push_back("DXF: Ovik doesn't write these yet, so they were left out: " + count_list(no_writer));
+    notes.push_back("DXF: Ovik doesn't write these yet, so they were left out: " + unwritten_count_list(no_writer));
   if (!kept.empty())
     notes.push_back("DXF: records kept from the file this drawing was read from aren't written back yet, so they "
-                    "were left out: " + count_list(kept));
+                    "were left out: " + unwritten_count_list(kept));
   if (!arrays.empty()) {
     std::uint64_t n = 0;
     for (const auto* u : arrays) n += u->count;
@@ -227,7 +227,7 @@ std::vector<std::string> unwritten_notes(const std::vector<UnwrittenRecords>& un
 DxfSaveResult save_dxf_bytes(const doc::Drawing& d, std::optional<dxf::DxfVersion> asked, DxfFileFormat format) {
   DxfSaveResult result;
   result.release = dxf_save_release(d, asked);
-  const std::uint8_t r = release_index(result.release);
+  const std::uint8_t r = save_release_index(result.release);
   DxfTagsOutput out = document_to_dxf_tags(d, r, r, r == 0, false);
   adapt_proxy_groups_for_version(out.tags, r);
   const bool legacy = r <= 1;

@@ -17,14 +17,14 @@ void write_block_end_marks(DxfTagWriter& w, std::string_view owner, bool paper_s
   write_text_group(w, 8, "0");
 }
 
-std::vector<const doc::Entity*> store_entities(const doc::EntityStore& s) {
+std::vector<const doc::Entity*> block_store_entities(const doc::EntityStore& s) {
   std::vector<const doc::Entity*> out;
   out.reserve(s.size());
   for (const auto& e : s) out.push_back(&e);
   return out;
 }
 
-std::vector<const doc::Entity*> entity_pointers(const std::vector<doc::Entity>& list) {
+std::vector<const doc::Entity*> generated_entity_pointers(const std::vector<doc::Entity>& list) {
   std::vector<const doc::Entity*> out;
   out.reserve(list.size());
   for (const auto& e : list) out.push_back(&e);
@@ -69,7 +69,7 @@ void write_blocks_section(DxfTagWriter& w, const doc::Drawing& d, const DxfWrite
     write_dxf_block(w, d, ctx, p.name, "", p.handle, origin, 0, entities, true);
   }
   for (const UserBlock& b : in.blocks) {
-    const auto entities = store_entities(b.block->entities);
+    const auto entities = block_store_entities(b.block->entities);
     write_dxf_block(w, d, ctx, b.name, b.block->description, b.handle, b.block->base,
                     b.block->anonymous ? 1 : 0, entities, false);
   }
@@ -79,7 +79,7 @@ void write_blocks_section(DxfTagWriter& w, const doc::Drawing& d, const DxfWrite
         if (e.handle.is_null()) e.handle = doc::Handle{allocate_handle(w)};
   for (const GeneratedBlock& b : generated.dimension_blocks) {
     const doc::Block* def = d.blocks.find(b.name);
-    const auto entities = entity_pointers(b.entities);
+    const auto entities = generated_entity_pointers(b.entities);
     if (def && !base::istarts_with_ascii(b.name, "*D")) {
       const geom::Vec3 base = def->entities.empty() ? origin : def->base;
       write_dxf_block(w, d, ctx, b.name, def->description, b.record_handle, base, def->anonymous ? 1 : 0, entities, false);
@@ -88,9 +88,9 @@ void write_blocks_section(DxfTagWriter& w, const doc::Drawing& d, const DxfWrite
     }
   }
   for (const GeneratedBlock& b : generated.arrowhead_blocks)
-    write_dxf_block(w, d, ctx, b.name, "", b.record_handle, origin, 0, entity_pointers(b.entities), false);
+    write_dxf_block(w, d, ctx, b.name, "", b.record_handle, origin, 0, generated_entity_pointers(b.entities), false);
   for (const GeneratedBlock& b : generated.table_blocks)
-    write_dxf_block(w, d, ctx, b.name, "", b.record_handle, origin, 1, entity_pointers(b.entities), false);
+    write_dxf_block(w, d, ctx, b.name, "", b.record_handle, origin, 1, generated_entity_pointers(b.entities), false);
   write_text_group(w, 0, "ENDSEC");
 }
 

@@ -16,7 +16,7 @@ struct ClassEntry {
   std::int64_t is_entity;
 };
 
-void write_class(DxfTagWriter& w, const ClassEntry& c) {
+void write_class_record(DxfTagWriter& w, const ClassEntry& c) {
   write_text_group(w, 0, "CLASS");
   write_text_group(w, 1, c.record);
   write_text_group(w, 2, c.class_name);
@@ -26,10 +26,10 @@ void write_class(DxfTagWriter& w, const ClassEntry& c) {
   write_int_group(w, 281, c.is_entity);
 }
 
-std::string value_text(const DxfTag& t) { return t.value.is_text() ? std::string(t.value.text()) : dxf::dxf_value_to_string(t.value); }
+std::string classes_value_text(const DxfTag& t) { return t.value.is_text() ? std::string(t.value.text()) : dxf::dxf_value_to_string(t.value); }
 
 // The text of a text value without a copy; other values are never a record type or marker here.
-std::string_view text_view(const DxfTag& t) { return t.value.is_text() ? t.value.text() : std::string_view(); }
+std::string_view classes_text_view(const DxfTag& t) { return t.value.is_text() ? t.value.text() : std::string_view(); }
 
 }  // namespace
 
@@ -44,22 +44,22 @@ void write_classes_section(DxfTagWriter& w, const DxfWriteContext& ctx, const st
   const bool images = !ctx.image_definitions.empty();
   write_text_group(w, 0, "SECTION");
   write_text_group(w, 2, "CLASSES");
-  write_class(w, {"TABLESTYLE", "AcDbTableStyle", 4095, 0});
-  write_class(w, {"MLEADERSTYLE", "AcDbMLeaderStyle", 4095, 0});
-  write_class(w, {"ACDBDICTIONARYWDFLT", "AcDbDictionaryWithDefault", 0, 0});
-  write_class(w, {"ACDBPLACEHOLDER", "AcDbPlaceHolder", 0, 0});
-  if (!ctx.table_blocks.empty()) write_class(w, {"ACAD_TABLE", "AcDbTable", 1025, 1});
-  if (helix) write_class(w, {"HELIX", "AcDbHelix", 4095, 1});
-  if (!ctx.dim_assoc.empty()) write_class(w, {"DIMASSOC", "AcDbDimAssoc", 0, 0});
-  if (ctx.target >= 2 && mleader) write_class(w, {"MULTILEADER", "AcDbMLeader", 1025, 1});
-  if (wipeout) write_class(w, {"WIPEOUT", "AcDbWipeout", 127, 1});
+  write_class_record(w, {"TABLESTYLE", "AcDbTableStyle", 4095, 0});
+  write_class_record(w, {"MLEADERSTYLE", "AcDbMLeaderStyle", 4095, 0});
+  write_class_record(w, {"ACDBDICTIONARYWDFLT", "AcDbDictionaryWithDefault", 0, 0});
+  write_class_record(w, {"ACDBPLACEHOLDER", "AcDbPlaceHolder", 0, 0});
+  if (!ctx.table_blocks.empty()) write_class_record(w, {"ACAD_TABLE", "AcDbTable", 1025, 1});
+  if (helix) write_class_record(w, {"HELIX", "AcDbHelix", 4095, 1});
+  if (!ctx.dim_assoc.empty()) write_class_record(w, {"DIMASSOC", "AcDbDimAssoc", 0, 0});
+  if (ctx.target >= 2 && mleader) write_class_record(w, {"MULTILEADER", "AcDbMLeader", 1025, 1});
+  if (wipeout) write_class_record(w, {"WIPEOUT", "AcDbWipeout", 127, 1});
   if (images) {
-    write_class(w, {"IMAGE", "AcDbRasterImage", 127, 1});
-    write_class(w, {"IMAGEDEF", "AcDbRasterImageDef", 0, 0});
-    write_class(w, {"IMAGEDEF_REACTOR", "AcDbRasterImageDefReactor", 1, 0});
-    write_class(w, {"RASTERVARIABLES", "AcDbRasterVariables", 0, 0});
+    write_class_record(w, {"IMAGE", "AcDbRasterImage", 127, 1});
+    write_class_record(w, {"IMAGEDEF", "AcDbRasterImageDef", 0, 0});
+    write_class_record(w, {"IMAGEDEF_REACTOR", "AcDbRasterImageDefReactor", 1, 0});
+    write_class_record(w, {"RASTERVARIABLES", "AcDbRasterVariables", 0, 0});
   }
-  write_class(w, {"SCALE", "AcDbScale", 0, 0});
+  write_class_record(w, {"SCALE", "AcDbScale", 0, 0});
   write_text_group(w, 0, "ENDSEC");
 }
 
@@ -74,7 +74,7 @@ void count_class_instances(std::vector<DxfTag>& tags) {
   for (const auto& t : tags) {
     if (t.code != 0) continue;
     std::string owned;
-    std::string_view v = text_view(t);
+    std::string_view v = classes_text_view(t);
     if (!t.value.is_text()) v = owned = dxf::dxf_value_to_string(t.value);
     if (v == "CLASS") continue;
     if (std::any_of(v.begin(), v.end(), [](char c) { return c >= 'a' && c <= 'z'; })) v = owned = base::to_ascii_upper(v);
@@ -91,7 +91,7 @@ void count_class_instances(std::vector<DxfTag>& tags) {
   // stretch and move the rest of the list once.
   std::size_t first = tags.size(), last = 0;
   for (std::size_t i = 0; i < tags.size(); ++i) {
-    if (tags[i].code != 0 || text_view(tags[i]) != "CLASS") continue;
+    if (tags[i].code != 0 || classes_text_view(tags[i]) != "CLASS") continue;
     first = std::min(first, i);
     std::size_t end = i + 1;
     while (end < tags.size() && tags[end].code != 0) ++end;
@@ -100,7 +100,7 @@ void count_class_instances(std::vector<DxfTag>& tags) {
   if (first >= last) return;
   std::vector<DxfTag> stretch;
   for (std::size_t i = first; i < last;) {
-    if (!(tags[i].code == 0 && value_text(tags[i]) == "CLASS")) {
+    if (!(tags[i].code == 0 && classes_value_text(tags[i]) == "CLASS")) {
       stretch.push_back(std::move(tags[i]));
       ++i;
       continue;
@@ -112,7 +112,7 @@ void count_class_instances(std::vector<DxfTag>& tags) {
     for (std::size_t j = i + 1; j < end; ++j) has_91 = has_91 || tags[j].code == 91;
     for (std::size_t j = i + 1; j < end; ++j) {
       if (tags[j].code == 1) {
-        name = base::to_ascii_upper(value_text(tags[j]));
+        name = base::to_ascii_upper(classes_value_text(tags[j]));
         break;
       }
     }
@@ -177,12 +177,12 @@ std::optional<std::uint64_t> read_hex_handle(std::string_view text) noexcept {
 bool shade_plot_group_kept(ShadePlotFilterState& state, const DxfTag& tag) {
   using S = ShadePlotFilterState;
   if (tag.code == 100 && state.record_type != S::Record::Other) {
-    const std::string value = value_text(tag);
+    const std::string value = classes_value_text(tag);
     state.subclass = value == "AcDbPlotSettings" ? S::Subclass::PlotSettings
                      : value == "AcDbLayout"     ? S::Subclass::Layout
                                                  : S::Subclass::Other;
   } else if (tag.code == 0) {
-    const std::string_view value = text_view(tag);
+    const std::string_view value = classes_text_view(tag);
     state.record_type = value == "LAYOUT"         ? S::Record::Layout
                         : value == "PLOTSETTINGS" ? S::Record::PlotSettings
                                                   : S::Record::Other;
@@ -191,7 +191,7 @@ bool shade_plot_group_kept(ShadePlotFilterState& state, const DxfTag& tag) {
   if (state.record_type == S::Record::Other) return true;
   auto handle_rule = [&]() {
     if (state.release < 2) return false;
-    const auto h = read_hex_handle(value_text(tag));
+    const auto h = read_hex_handle(classes_value_text(tag));
     return h && state.object_handles && state.object_handles->contains(*h);
   };
   if (state.subclass == S::Subclass::PlotSettings) {
@@ -220,13 +220,13 @@ std::unordered_set<std::uint64_t> objects_section_handles(const std::vector<DxfT
   for (std::size_t i = 0; i < tags.size(); ++i) {
     const DxfTag& t = tags[i];
     if (t.code == 0) {
-      const std::string_view v = text_view(t);
-      if (v == "SECTION" && i + 1 < tags.size() && tags[i + 1].code == 2) section = value_text(tags[i + 1]);
+      const std::string_view v = classes_text_view(t);
+      if (v == "SECTION" && i + 1 < tags.size() && tags[i + 1].code == 2) section = classes_value_text(tags[i + 1]);
       else if (v == "ENDSEC") section.clear();
       continue;
     }
     if (t.code == 5 && section == "OBJECTS") {
-      if (auto h = read_hex_handle(value_text(t)); h && *h != 0) out.insert(*h);
+      if (auto h = read_hex_handle(classes_value_text(t)); h && *h != 0) out.insert(*h);
     }
   }
   return out;

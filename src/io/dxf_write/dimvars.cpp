@@ -23,7 +23,7 @@ enum class DimValueKind : std::uint8_t { Real, Angle, Integer, Bool, Text, Colou
 constexpr double kDegToRad = 0.017453292519943295;
 
 // A JSON integer within the signed 64-bit range.
-std::optional<std::int64_t> json_integer(const json& v) {
+std::optional<std::int64_t> dim_json_integer(const json& v) {
   if (v.is_number_unsigned()) {
     const auto u = v.get<std::uint64_t>();
     if (u > std::uint64_t(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
@@ -33,16 +33,16 @@ std::optional<std::int64_t> json_integer(const json& v) {
   return std::nullopt;
 }
 
-std::optional<double> json_finite_real(const json& v) {
+std::optional<double> dim_json_real(const json& v) {
   if (!v.is_number()) return std::nullopt;
   const double r = v.get<double>();
   if (!std::isfinite(r)) return std::nullopt;
   return r;
 }
 
-bool fits_i16(std::int64_t v) { return v >= -32768 && v <= 32767; }
+bool dim_fits_i16(std::int64_t v) { return v >= -32768 && v <= 32767; }
 
-std::optional<std::int64_t> json_character(const json& v) {
+std::optional<std::int64_t> dim_json_character(const json& v) {
   if (!v.is_string()) return std::nullopt;
   const auto& s = v.get_ref<const std::string&>();
   if (s.empty()) return 46;
@@ -50,26 +50,26 @@ std::optional<std::int64_t> json_character(const json& v) {
   return std::int64_t(base::decode_utf8(s, pos));
 }
 
-std::optional<std::int64_t> json_colour_index(const json& v) {
+std::optional<std::int64_t> dim_json_colour_index(const json& v) {
   auto c = colour::color_from_json(v);
   if (!c) return std::nullopt;
   return color_to_aci(*c);
 }
 
-// The JSON member as a group value of its kind, or none.
+// The JSON dim_member as a group value of its kind, or none.
 std::optional<WriteValue> json_to_dxf_value(DimValueKind kind, const json& v, const DxfWriteContext& ctx) {
   switch (kind) {
     case DimValueKind::Real:
-      if (auto r = json_finite_real(v)) return WriteValue{*r};
+      if (auto r = dim_json_real(v)) return WriteValue{*r};
       return std::nullopt;
     case DimValueKind::Angle:
-      if (auto r = json_finite_real(v)) {
+      if (auto r = dim_json_real(v)) {
         const double a = *r * kDegToRad;
         if (std::isfinite(a)) return WriteValue{a};
       }
       return std::nullopt;
     case DimValueKind::Integer:
-      if (auto i = json_integer(v); i && fits_i16(*i)) return WriteValue{*i};
+      if (auto i = dim_json_integer(v); i && dim_fits_i16(*i)) return WriteValue{*i};
       return std::nullopt;
     case DimValueKind::Bool:
       if (v.is_boolean()) return WriteValue{std::int64_t(v.get<bool>() ? 1 : 0)};
@@ -78,10 +78,10 @@ std::optional<WriteValue> json_to_dxf_value(DimValueKind kind, const json& v, co
       if (v.is_string()) return WriteValue{v.get<std::string>()};
       return std::nullopt;
     case DimValueKind::Colour:
-      if (auto c = json_colour_index(v)) return WriteValue{*c};
+      if (auto c = dim_json_colour_index(v)) return WriteValue{*c};
       return std::nullopt;
     case DimValueKind::Character:
-      if (auto c = json_character(v)) return WriteValue{*c};
+      if (auto c = dim_json_character(v)) return WriteValue{*c};
       return std::nullopt;
     case DimValueKind::TextStyle: {
       if (!v.is_string()) return std::nullopt;
@@ -109,14 +109,14 @@ std::optional<WriteValue> json_to_dxf_value(DimValueKind kind, const json& v, co
   return std::nullopt;
 }
 
-const json* member(const json& obj, std::string_view name) {
+const json* dim_member(const json& obj, std::string_view name) {
   auto it = obj.find(name);
   return it == obj.end() ? nullptr : &*it;
 }
 
-bool json_differs(const json& style, const json& standard, std::string_view name) {
-  const json* a = member(style, name);
-  const json* b = member(standard, name);
+bool dim_json_differs(const json& style, const json& standard, std::string_view name) {
+  const json* a = dim_member(style, name);
+  const json* b = dim_member(standard, name);
   if (!a || !b) return a != b;
   return *a != *b;
 }
@@ -222,22 +222,22 @@ std::optional<DxfTag> header_dim_tag(HeaderEnc enc, const json& v) {
     case HeaderEnc::None:
       return std::nullopt;
     case HeaderEnc::Real:
-      if (auto r = json_finite_real(v)) return DxfTag(40, DxfValue::from_real(*r));
+      if (auto r = dim_json_real(v)) return DxfTag(40, DxfValue::from_real(*r));
       return std::nullopt;
     case HeaderEnc::Angle:
-      if (auto r = json_finite_real(v); r && std::isfinite(*r * kDegToRad)) return DxfTag(40, DxfValue::from_real(*r * kDegToRad));
+      if (auto r = dim_json_real(v); r && std::isfinite(*r * kDegToRad)) return DxfTag(40, DxfValue::from_real(*r * kDegToRad));
       return std::nullopt;
     case HeaderEnc::Integer:
-      if (auto i = json_integer(v); i && fits_i16(*i)) return DxfTag(70, DxfValue::from_integer(*i));
+      if (auto i = dim_json_integer(v); i && dim_fits_i16(*i)) return DxfTag(70, DxfValue::from_integer(*i));
       return std::nullopt;
     case HeaderEnc::Flag:
       if (v.is_boolean()) return DxfTag(70, DxfValue::from_integer(v.get<bool>() ? 1 : 0));
       return std::nullopt;
     case HeaderEnc::Colour:
-      if (auto c = json_colour_index(v)) return DxfTag(70, DxfValue::from_integer(*c));
+      if (auto c = dim_json_colour_index(v)) return DxfTag(70, DxfValue::from_integer(*c));
       return std::nullopt;
     case HeaderEnc::Character:
-      if (auto c = json_character(v); c && fits_i16(*c)) return DxfTag(70, DxfValue::from_integer(*c));
+      if (auto c = dim_json_character(v); c && dim_fits_i16(*c)) return DxfTag(70, DxfValue::from_integer(*c));
       return std::nullopt;
     case HeaderEnc::Text:
     case HeaderEnc::Block:
@@ -338,7 +338,7 @@ constexpr DimField kDimFields[] = {
 };
 
 // Appends a value as extended data to a list of groups.
-void push_xdata_value(std::vector<DxfTag>& out, const WriteValue& v) {
+void dim_push_xdata_value(std::vector<DxfTag>& out, const WriteValue& v) {
   DxfTagWriter scratch;
   write_value_group(scratch, 0, v, true);
   for (auto& t : scratch.tags) out.push_back(std::move(t));
@@ -353,7 +353,7 @@ void write_one_dimstyle(DxfTagWriter& w, const std::string& table, const doc::Di
   std::vector<DxfTag> dimvars;
   std::vector<DxfTag> dstyle;
   for (const DimField& f : kDimFields) {
-    const json* v = member(sj, f.member);
+    const json* v = dim_member(sj, f.member);
     if (!v) continue;
     auto value = json_to_dxf_value(f.kind, *v, ctx);
     if (!value) continue;
@@ -362,23 +362,23 @@ void write_one_dimstyle(DxfTagWriter& w, const std::string& table, const doc::Di
       continue;
     }
     if (version >= f.release) {
-      if (f.only_when_differs && !json_differs(sj, standard, f.member)) continue;
+      if (f.only_when_differs && !dim_json_differs(sj, standard, f.member)) continue;
       write_value_group(w, f.code, *value, false);
-    } else if (json_differs(sj, standard, f.member)) {
+    } else if (dim_json_differs(sj, standard, f.member)) {
       dimvars.emplace_back(1070, DxfValue::from_integer(f.code));
-      push_xdata_value(dimvars, *value);
+      dim_push_xdata_value(dimvars, *value);
     }
   }
-  if (json_differs(sj, standard, "jogHeight")) {
-    if (auto r = json_finite_real(sj.value("jogHeight", json()))) {
+  if (dim_json_differs(sj, standard, "jogHeight")) {
+    if (auto r = dim_json_real(sj.value("jogHeight", json()))) {
       for (auto* list : {&dimvars, &dstyle}) {
         list->emplace_back(1070, DxfValue::from_integer(388));
         list->emplace_back(1040, DxfValue::from_real(*r));
       }
     }
   }
-  if (json_differs(sj, standard, "breakSize")) {
-    if (auto r = json_finite_real(sj.value("breakSize", json()))) {
+  if (dim_json_differs(sj, standard, "breakSize")) {
+    if (auto r = dim_json_real(sj.value("breakSize", json()))) {
       dimvars.emplace_back(1070, DxfValue::from_integer(389));
       dimvars.emplace_back(1040, DxfValue::from_real(*r));
     }
@@ -433,11 +433,11 @@ void push_header_dim_variables(DxfTagWriter& w, const doc::Drawing& d) {
     for (const auto& [k, v] : overrides.items()) obj[k] = v;
   for (const HeaderDimVar& row : kHeaderDimVars) {
     if (row.variable == "DIMSCALE") continue;
-    const json* v = member(obj, row.member);
+    const json* v = dim_member(obj, row.member);
     if (!v || row.enc == HeaderEnc::None) continue;
     const bool held = doc::header_var(d.header, row.variable) != nullptr;
     if (!held) {
-      const auto i = json_integer(*v);
+      const auto i = dim_json_integer(*v);
       if (row.variable == "DIMUPT" && v->is_boolean() && !v->get<bool>()) continue;
       if (row.variable == "DIMALTTD" && i && *i == 2) continue;
       if ((row.variable == "DIMALTTZ" || row.variable == "DIMTXTDIRECTION") && i && *i == 0) continue;

@@ -23,7 +23,7 @@ namespace ovik::io {
 namespace {
 
 // A prepared copy when a step made one, else the drawing it was given.
-struct DrawingRef {
+struct WriterDrawingRef {
   const doc::Drawing* current;
   std::optional<doc::Drawing> owned;
   void take(std::optional<doc::Drawing> copy) {
@@ -73,7 +73,7 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   DxfWriteContext ctx;
 
   // ---- preparation: the order fixes which handle each record gets ----
-  DrawingRef ref{&drawing, std::nullopt};
+  WriterDrawingRef ref{&drawing, std::nullopt};
   ref.take(prepare_drawing_for_export(*ref.current));
   ref.take(add_clip_filters(*ref.current));
   w.next_handle = writer_handle_base(*ref.current);

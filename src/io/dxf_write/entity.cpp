@@ -8,7 +8,7 @@ namespace ovik::io {
 
 namespace {
 
-bool is_by_layer(std::string_view name) { return base::iequals_ascii(name, "ByLayer"); }
+bool is_by_layer_name(std::string_view name) { return base::iequals_ascii(name, "ByLayer"); }
 
 // Group 39 of the kinds whose thickness follows the extrusion's side: negated when the
 // extrusion points down; nothing for a thickness of 0.
@@ -31,36 +31,36 @@ void write_line_extrusion(DxfWriter& w, const geom::Vec3& v) {
   write_point_groups(w, 210, u);
 }
 
-void begin_record(DxfWriter& w, std::string_view type, const doc::Entity& e, std::string_view owner,
+void begin_entity_record(DxfWriter& w, std::string_view type, const doc::Entity& e, std::string_view owner,
                   bool paper_space, std::string_view subclass) {
   write_text_group(w, 0, type);
   write_entity_head(w, e, owner, paper_space, subclass, nullptr);
 }
 
-void write_line(DxfWriter& w, const doc::Entity& e, const doc::Line& l, std::string_view owner, bool ps) {
-  begin_record(w, "LINE", e, owner, ps, "AcDbLine");
+void write_line_record(DxfWriter& w, const doc::Entity& e, const doc::Line& l, std::string_view owner, bool ps) {
+  begin_entity_record(w, "LINE", e, owner, ps, "AcDbLine");
   if (e.common.thickness != 0.0) write_real_group(w, 39, e.common.thickness);
   write_point_groups(w, 10, l.a);
   write_point_groups(w, 11, l.b);
   write_line_extrusion(w, e.common.extrusion);
 }
 
-void write_point(DxfWriter& w, const doc::Entity& e, const doc::Point& p, std::string_view owner, bool ps) {
-  begin_record(w, "POINT", e, owner, ps, "AcDbPoint");
+void write_point_record(DxfWriter& w, const doc::Entity& e, const doc::Point& p, std::string_view owner, bool ps) {
+  begin_entity_record(w, "POINT", e, owner, ps, "AcDbPoint");
   write_point_groups(w, 10, p.p);
   write_signed_thickness(w, e.common);
   if (p.angle != 0.0) write_real_group(w, 50, degrees(p.angle));
 }
 
-void write_circle(DxfWriter& w, const doc::Entity& e, const doc::Circle& c, std::string_view owner, bool ps) {
-  begin_record(w, "CIRCLE", e, owner, ps, "AcDbCircle");
+void write_circle_record(DxfWriter& w, const doc::Entity& e, const doc::Circle& c, std::string_view owner, bool ps) {
+  begin_entity_record(w, "CIRCLE", e, owner, ps, "AcDbCircle");
   write_signed_thickness(w, e.common);
   write_point_groups(w, 10, c.center);
   write_real_group(w, 40, c.radius);
 }
 
-void write_arc(DxfWriter& w, const doc::Entity& e, const doc::Arc& a, std::string_view owner, bool ps) {
-  begin_record(w, "ARC", e, owner, ps, "AcDbCircle");
+void write_arc_record(DxfWriter& w, const doc::Entity& e, const doc::Arc& a, std::string_view owner, bool ps) {
+  begin_entity_record(w, "ARC", e, owner, ps, "AcDbCircle");
   write_signed_thickness(w, e.common);
   write_point_groups(w, 10, a.center);
   write_real_group(w, 40, a.radius);
@@ -69,8 +69,8 @@ void write_arc(DxfWriter& w, const doc::Entity& e, const doc::Arc& a, std::strin
   write_real_group(w, 51, degrees(a.end));
 }
 
-void write_ellipse(DxfWriter& w, const doc::Entity& e, const doc::Ellipse& el, std::string_view owner, bool ps) {
-  begin_record(w, "ELLIPSE", e, owner, ps, "AcDbEllipse");
+void write_ellipse_record(DxfWriter& w, const doc::Entity& e, const doc::Ellipse& el, std::string_view owner, bool ps) {
+  begin_entity_record(w, "ELLIPSE", e, owner, ps, "AcDbEllipse");
   write_point_groups(w, 10, el.center);
   write_point_groups(w, 11, el.major);
   write_real_group(w, 40, el.ratio);
@@ -78,9 +78,9 @@ void write_ellipse(DxfWriter& w, const doc::Entity& e, const doc::Ellipse& el, s
   write_real_group(w, 42, el.end);
 }
 
-void write_ray_like(DxfWriter& w, const doc::Entity& e, std::string_view type, std::string_view subclass,
+void write_ray_record(DxfWriter& w, const doc::Entity& e, std::string_view type, std::string_view subclass,
                     const geom::Vec3& base, const geom::Vec3& dir, std::string_view owner, bool ps) {
-  begin_record(w, type, e, owner, ps, subclass);
+  begin_entity_record(w, type, e, owner, ps, subclass);
   write_point_groups(w, 10, base);
   write_point_groups(w, 11, dir);
 }
@@ -107,18 +107,18 @@ void write_dxf_entity(DxfWriter& w, const doc::Drawing& d, const doc::Entity& e,
   using doc::KindIndex;
   const doc::EntityKind& k = e.kind;
   switch (k.index()) {
-    case KindIndex::Line: return write_line(w, e, *doc::kind_if<doc::Line>(k), owner, paper_space);
-    case KindIndex::Point: return write_point(w, e, *doc::kind_if<doc::Point>(k), owner, paper_space);
-    case KindIndex::Circle: return write_circle(w, e, *doc::kind_if<doc::Circle>(k), owner, paper_space);
-    case KindIndex::Arc: return write_arc(w, e, *doc::kind_if<doc::Arc>(k), owner, paper_space);
-    case KindIndex::Ellipse: return write_ellipse(w, e, *doc::kind_if<doc::Ellipse>(k), owner, paper_space);
+    case KindIndex::Line: return write_line_record(w, e, *doc::kind_if<doc::Line>(k), owner, paper_space);
+    case KindIndex::Point: return write_point_record(w, e, *doc::kind_if<doc::Point>(k), owner, paper_space);
+    case KindIndex::Circle: return write_circle_record(w, e, *doc::kind_if<doc::Circle>(k), owner, paper_space);
+    case KindIndex::Arc: return write_arc_record(w, e, *doc::kind_if<doc::Arc>(k), owner, paper_space);
+    case KindIndex::Ellipse: return write_ellipse_record(w, e, *doc::kind_if<doc::Ellipse>(k), owner, paper_space);
     case KindIndex::Ray: {
       const auto& r = *doc::kind_if<doc::Ray>(k);
-      return write_ray_like(w, e, "RAY", "AcDbRay", r.base, r.dir, owner, paper_space);
+      return write_ray_record(w, e, "RAY", "AcDbRay", r.base, r.dir, owner, paper_space);
     }
     case KindIndex::XLine: {
       const auto& x = *doc::kind_if<doc::XLine>(k);
-      return write_ray_like(w, e, "XLINE", "AcDbXline", x.base, x.dir, owner, paper_space);
+      return write_ray_record(w, e, "XLINE", "AcDbXline", x.base, x.dir, owner, paper_space);
     }
     case KindIndex::Unknown:
       // Kept records go back into the file through the merge of kept records.
@@ -136,7 +136,7 @@ EntityProperties entity_properties_of(const doc::EntityCommon& c) {
 
 void write_entity_properties(DxfWriter& w, const EntityProperties& props, const EntityProperties* parent) {
   write_text_group(w, 8, props.layer);
-  if (!(is_by_layer(props.linetype) && (!parent || is_by_layer(parent->linetype))))
+  if (!(is_by_layer_name(props.linetype) && (!parent || is_by_layer_name(parent->linetype))))
     write_text_group(w, 6, props.linetype);
 
   if (std::holds_alternative<colour::ByLayer>(props.color)) {

@@ -28,16 +28,16 @@ constexpr HeaderRow kHeaderRows[] = {
     {"INSUNITS", 70},   {"MEASUREMENT", 70}, {"PSLTSCALE", 70}, {"VIEWCTR", -2},     {"VIEWSIZE", 40},
 };
 
-bool finite3(const geom::Vec3& p) noexcept { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool header_finite3(const geom::Vec3& p) noexcept { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-double dist3(const geom::Vec3& a, const geom::Vec3& b) noexcept { return (a - b).length(); }
+double header_dist3(const geom::Vec3& a, const geom::Vec3& b) noexcept { return (a - b).length(); }
 
 const geom::Vec3* header_point_var(const doc::Drawing& d, std::string_view name) {
   const doc::HeaderValue* v = doc::header_var(d.header, name);
   return v ? std::get_if<geom::Vec3>(v) : nullptr;
 }
 
-void write_var_name(DxfTagWriter& w, std::string_view name) {
+void write_header_var_name(DxfTagWriter& w, std::string_view name) {
   std::string n = "$";
   n += name;
   write_text_group(w, 9, n);
@@ -46,7 +46,7 @@ void write_var_name(DxfTagWriter& w, std::string_view name) {
 }  // namespace
 
 bool ucs_axes_valid(const geom::Vec3& x, const geom::Vec3& y) noexcept {
-  if (!finite3(x) || !finite3(y)) return false;
+  if (!header_finite3(x) || !header_finite3(y)) return false;
   const double lx = x.length(), ly = y.length();
   if (!(lx > 1e-12) || !(ly > 1e-12)) return false;
   return x.cross(y).length() > 1e-9 * lx * ly;
@@ -59,9 +59,9 @@ const doc::NamedUcs* find_matching_ucs(const std::vector<doc::NamedUcs>& records
   const double origin_tol = origin.length() * 1e-14 + 1e-9;
   for (const auto& r : records) {
     if (!base::iequals_ascii(r.name, wanted)) continue;
-    if (!(dist3(r.origin, origin) <= origin_tol)) continue;
-    if (!(dist3(r.xAxis, x_axis) <= std::max(r.xAxis.length(), x_axis.length()) * 1e-9)) continue;
-    if (!(dist3(r.yAxis, y_axis) <= std::max(r.yAxis.length(), y_axis.length()) * 1e-9)) continue;
+    if (!(header_dist3(r.origin, origin) <= origin_tol)) continue;
+    if (!(header_dist3(r.xAxis, x_axis) <= std::max(r.xAxis.length(), x_axis.length()) * 1e-9)) continue;
+    if (!(header_dist3(r.yAxis, y_axis) <= std::max(r.yAxis.length(), y_axis.length()) * 1e-9)) continue;
     return &r;
   }
   return nullptr;
@@ -72,13 +72,13 @@ HeaderUcs header_ucs(const doc::Drawing& d) {
   const geom::Vec3* x = header_point_var(d, "UCSXDIR");
   const geom::Vec3* y = header_point_var(d, "UCSYDIR");
   bool defaulted = true;
-  if (x && finite3(*x) && x->length() > 1e-12 && y && finite3(*y) && y->length() > 1e-12 &&
+  if (x && header_finite3(*x) && x->length() > 1e-12 && y && header_finite3(*y) && y->length() > 1e-12 &&
       x->cross(*y).length() > x->length() * y->length() * 1e-9) {
     out.x_axis = *x;
     out.y_axis = *y;
     defaulted = false;
   }
-  if (const geom::Vec3* o = header_point_var(d, "UCSORG"); o && finite3(*o)) out.origin = *o;
+  if (const geom::Vec3* o = header_point_var(d, "UCSORG"); o && header_finite3(*o)) out.origin = *o;
   std::string name;
   if (const doc::HeaderValue* v = doc::header_var(d.header, "UCSNAME"))
     if (const auto* t = std::get_if<std::string>(v)) name = *t;
@@ -111,7 +111,7 @@ void push_header_variables(DxfTagWriter& w, const doc::Drawing& d) {
       } else if (row.name == "UCSYDIR") {
         q = get_ucs().y_axis;
       }
-      write_var_name(w, row.name);
+      write_header_var_name(w, row.name);
       write_real_group(w, 10, q.x);
       write_real_group(w, 20, q.y);
       if (row.code == -3) write_real_group(w, 30, q.z);
@@ -121,22 +121,22 @@ void push_header_variables(DxfTagWriter& w, const doc::Drawing& d) {
       if (!r) continue;
       double value = *r;
       if (row.name == "ANGBASE") value *= 57.29577951308232;
-      write_var_name(w, row.name);
+      write_header_var_name(w, row.name);
       write_real_group(w, row.code, value);
     } else if (row.code == 2 || row.code == 6 || row.code == 7 || row.code == 8) {
       if (row.name == "UCSNAME") {
-        write_var_name(w, row.name);
+        write_header_var_name(w, row.name);
         write_text_group(w, 2, get_ucs().name);
         continue;
       }
       const auto* t = std::get_if<std::string>(v);
       if (!t) continue;
-      write_var_name(w, row.name);
+      write_header_var_name(w, row.name);
       write_text_group(w, row.code, *t);
     } else {
       auto i = doc::header_value_as_int(*v);
       if (!i) continue;
-      write_var_name(w, row.name);
+      write_header_var_name(w, row.name);
       write_int_group(w, row.code, *i);
     }
   }

@@ -19,7 +19,7 @@ bool header_measurement_metric(const doc::Drawing& d) {
 }
 
 // A run of digits and points at the start of the text (after leading white space), as a number.
-std::optional<double> leading_number(std::string_view s) {
+std::optional<double> paper_leading_number(std::string_view s) {
   s = base::trim_start(s);
   std::size_t n = 0;
   while (n < s.size() && ((s[n] >= '0' && s[n] <= '9') || s[n] == '.')) ++n;
@@ -51,12 +51,12 @@ bool paper_named_landscape(const std::string& paper) {
     }
   }
   if (cut == std::string_view::npos) return false;
-  const auto a = leading_number(rest.substr(0, cut));
-  const auto b = leading_number(rest.substr(cut + skip));
+  const auto a = paper_leading_number(rest.substr(0, cut));
+  const auto b = paper_leading_number(rest.substr(cut + skip));
   return a && b && *a > *b;
 }
 
-double effective_scale(const doc::PageSetup& p) { return std::isfinite(p.scale) && p.scale > 0 ? p.scale : 1.0; }
+double plot_effective_scale(const doc::PageSetup& p) { return std::isfinite(p.scale) && p.scale > 0 ? p.scale : 1.0; }
 
 std::int64_t plot_type(std::string_view area) {
   if (area == "display") return 0;
@@ -69,7 +69,7 @@ std::int64_t plot_type(std::string_view area) {
 
 void write_plain_plot_settings(DxfWriter& w, const doc::Drawing& d, const doc::PageSetup& p,
                                const PlotSettingsAsRead* as_read, bool model) {
-  const double scale = effective_scale(p);
+  const double scale = plot_effective_scale(p);
   write_text_group(w, 1, "");
   const std::string_view device = base::trim(p.device);
   write_text_group(w, 2, device.empty() || base::iequals_ascii(device, "none") ? std::string_view("none_device") : device);
@@ -142,13 +142,13 @@ void write_plain_plot_settings(DxfWriter& w, const doc::Drawing& d, const doc::P
   write_real_group(w, 149, origin ? p.imageOrigin->y : 0.0);
 }
 
-const DxfTag* first_with_code(const std::vector<DxfTag>& list, std::int32_t code) {
+const DxfTag* plot_first_with_code(const std::vector<DxfTag>& list, std::int32_t code) {
   for (const auto& t : list)
     if (t.code == code) return &t;
   return nullptr;
 }
 
-bool same_value(const DxfValue& a, const DxfValue& b) {
+bool plot_same_value(const DxfValue& a, const DxfValue& b) {
   if (a.kind() != b.kind()) return false;
   switch (a.kind()) {
     case DxfValue::Kind::Real: return a.real() == b.real();
@@ -165,18 +165,18 @@ bool plot_group_changed(std::int32_t code, const doc::PageSetup& now, const Read
   } else if (code == 72) {
     if (now.paperMm) return now.paperMm != read.page.paperMm;
     if (read.page.paperMm) return true;
-    const DxfTag* r72 = first_with_code(read.groups, 72);
-    const DxfTag* n72 = first_with_code(n, 72);
+    const DxfTag* r72 = plot_first_with_code(read.groups, 72);
+    const DxfTag* n72 = plot_first_with_code(n, 72);
     if (r72 && n72) {
       const std::int64_t rv = dxf::dxf_value_as_i64(r72->value);
       if ((rv == 0 || rv == 1) && rv != dxf::dxf_value_as_i64(n72->value)) return true;
     }
   }
-  const DxfTag* gn = first_with_code(n, code);
-  const DxfTag* gb = first_with_code(b, code);
+  const DxfTag* gn = plot_first_with_code(n, code);
+  const DxfTag* gb = plot_first_with_code(b, code);
   if (!gb) return gn != nullptr;
   if (!gn) return true;
-  return !same_value(gn->value, gb->value);
+  return !plot_same_value(gn->value, gb->value);
 }
 
 }  // namespace
@@ -197,7 +197,7 @@ void write_plot_settings_groups(DxfWriter& w, const doc::Drawing& d, const doc::
 
   auto changed = [&](std::int32_t code) {
     if (code == 73) {
-      if (const DxfTag* g = first_with_code(read.groups, 73)) {
+      if (const DxfTag* g = plot_first_with_code(read.groups, 73)) {
         const std::int64_t v = dxf::dxf_value_as_i64(g->value);
         if (v < 0 || v > 3) return true;
       }
@@ -214,9 +214,9 @@ void write_plot_settings_groups(DxfWriter& w, const doc::Drawing& d, const doc::
       write_int_group(w, 70, v);
     } else if (!ch) {
       w.tags.push_back(g);
-    } else if (g.code == 70 && first_with_code(n, 70) && first_with_code(b, 70)) {
-      const std::int64_t nv = dxf::dxf_value_as_i64(first_with_code(n, 70)->value);
-      const std::int64_t bv = dxf::dxf_value_as_i64(first_with_code(b, 70)->value);
+    } else if (g.code == 70 && plot_first_with_code(n, 70) && plot_first_with_code(b, 70)) {
+      const std::int64_t nv = dxf::dxf_value_as_i64(plot_first_with_code(n, 70)->value);
+      const std::int64_t bv = dxf::dxf_value_as_i64(plot_first_with_code(b, 70)->value);
       const std::int64_t gv = dxf::dxf_value_as_i64(g.value);
       const std::int64_t take_new = (nv ^ bv) | 1024;
       write_int_group(w, 70, (nv & take_new) | (gv & ~take_new));

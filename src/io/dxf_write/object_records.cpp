@@ -10,17 +10,17 @@ namespace ovik::io {
 
 namespace {
 
-void push_tag(std::vector<DxfTag>& out, std::int32_t code, std::string_view text) {
+void rec_push_text(std::vector<DxfTag>& out, std::int32_t code, std::string_view text) {
   out.emplace_back(code, DxfValue::from_text(text));
 }
-void push_int(std::vector<DxfTag>& out, std::int32_t code, std::int64_t v) {
+void rec_push_int(std::vector<DxfTag>& out, std::int32_t code, std::int64_t v) {
   out.emplace_back(code, DxfValue::from_integer(v));
 }
-void push_real(std::vector<DxfTag>& out, std::int32_t code, double v) {
+void rec_push_real(std::vector<DxfTag>& out, std::int32_t code, double v) {
   out.emplace_back(code, DxfValue::from_real(finite_or_zero(v)));
 }
 
-void record_head(DxfWriter& w, std::string_view type, std::string_view handle, std::string_view owner) {
+void object_record_head(DxfWriter& w, std::string_view type, std::string_view handle, std::string_view owner) {
   write_text_group(w, 0, type);
   write_text_group(w, 5, handle);
   const std::string one[] = {std::string(owner)};
@@ -28,7 +28,7 @@ void record_head(DxfWriter& w, std::string_view type, std::string_view handle, s
   write_text_group(w, 330, owner);
 }
 
-std::int64_t lineweight_code(const doc::Lineweight& lw) { return doc::lineweight_dxf_code(lw); }
+std::int64_t cell_lineweight_code(const doc::Lineweight& lw) { return doc::lineweight_dxf_code(lw); }
 
 std::string mline_element_linetype(const std::string& lt) {
   if (base::trim(lt).empty()) return "BYLAYER";
@@ -48,25 +48,25 @@ const doc::CellStyle* find_table_cell_style(const doc::TableStyle& style, std::s
 std::vector<DxfTag> write_mline_style_records(const DxfEntityContext& ctx, std::string_view root_handle) {
   std::vector<DxfTag> out;
   const std::string& dict = ctx.mline_styles.dictionary_handle;
-  push_tag(out, 0, "DICTIONARY");
-  push_tag(out, 5, dict);
-  push_tag(out, 330, root_handle);
-  push_tag(out, 100, "AcDbDictionary");
-  push_int(out, 281, 1);
+  rec_push_text(out, 0, "DICTIONARY");
+  rec_push_text(out, 5, dict);
+  rec_push_text(out, 330, root_handle);
+  rec_push_text(out, 100, "AcDbDictionary");
+  rec_push_int(out, 281, 1);
   for (const auto& e : ctx.mline_styles.planned_styles) {
-    push_tag(out, 3, base::trim(e.style.name));
-    push_tag(out, 350, e.handle);
+    rec_push_text(out, 3, base::trim(e.style.name));
+    rec_push_text(out, 350, e.handle);
   }
   for (const auto& e : ctx.mline_styles.planned_styles) {
     const doc::MLineStyle& s = e.style;
-    push_tag(out, 0, "MLINESTYLE");
-    push_tag(out, 5, e.handle);
-    push_tag(out, 102, "{ACAD_REACTORS");
-    push_tag(out, 330, dict);
-    push_tag(out, 102, "}");
-    push_tag(out, 330, dict);
-    push_tag(out, 100, "AcDbMlineStyle");
-    push_tag(out, 2, base::trim(s.name));
+    rec_push_text(out, 0, "MLINESTYLE");
+    rec_push_text(out, 5, e.handle);
+    rec_push_text(out, 102, "{ACAD_REACTORS");
+    rec_push_text(out, 330, dict);
+    rec_push_text(out, 102, "}");
+    rec_push_text(out, 330, dict);
+    rec_push_text(out, 100, "AcDbMlineStyle");
+    rec_push_text(out, 2, base::trim(s.name));
     std::int64_t flags = 0;
     if (s.fill) flags += 1;
     if (s.joints) flags += 2;
@@ -76,16 +76,16 @@ std::vector<DxfTag> write_mline_style_records(const DxfEntityContext& ctx, std::
     if (s.endCaps.line) flags += 256;
     if (s.endCaps.innerArcs) flags += 512;
     if (s.endCaps.outerArc) flags += 1024;
-    push_int(out, 70, flags);
-    push_tag(out, 3, s.description);
-    push_int(out, 62, s.fill ? color_to_aci(*s.fill) : 256);
-    push_real(out, 51, degrees(s.startCaps.angle));
-    push_real(out, 52, degrees(s.endCaps.angle));
-    push_int(out, 71, std::int64_t(s.elements.size()));
+    rec_push_int(out, 70, flags);
+    rec_push_text(out, 3, s.description);
+    rec_push_int(out, 62, s.fill ? color_to_aci(*s.fill) : 256);
+    rec_push_real(out, 51, degrees(s.startCaps.angle));
+    rec_push_real(out, 52, degrees(s.endCaps.angle));
+    rec_push_int(out, 71, std::int64_t(s.elements.size()));
     for (const auto& el : s.elements) {
-      push_real(out, 49, el.offset);
-      push_int(out, 62, color_to_aci(el.color));
-      push_tag(out, 6, mline_element_linetype(el.linetype));
+      rec_push_real(out, 49, el.offset);
+      rec_push_int(out, 62, color_to_aci(el.color));
+      rec_push_text(out, 6, mline_element_linetype(el.linetype));
     }
   }
   return out;
@@ -93,7 +93,7 @@ std::vector<DxfTag> write_mline_style_records(const DxfEntityContext& ctx, std::
 
 void write_scale_records(DxfWriter& w, const std::vector<std::pair<const doc::AnnoScale*, std::string>>& scales,
                          std::string_view dictionary, std::string_view owner) {
-  record_head(w, "DICTIONARY", dictionary, owner);
+  object_record_head(w, "DICTIONARY", dictionary, owner);
   write_text_group(w, 100, "AcDbDictionary");
   write_int_group(w, 281, 1);
   for (std::size_t i = 0; i < scales.size(); ++i) {
@@ -101,7 +101,7 @@ void write_scale_records(DxfWriter& w, const std::vector<std::pair<const doc::An
     write_text_group(w, 350, scales[i].second);
   }
   for (const auto& [scale, handle] : scales) {
-    record_head(w, "SCALE", handle, dictionary);
+    object_record_head(w, "SCALE", handle, dictionary);
     write_text_group(w, 100, "AcDbScale");
     write_int_group(w, 70, 0);
     write_text_group(w, 300, cut_to_255_bytes(scale->name));
@@ -121,7 +121,7 @@ void write_mleader_style_records(DxfWriter& w, const doc::MLeaderStyle& s, std::
                                  std::string_view owner, const std::optional<std::string>& linetype,
                                  const std::optional<std::string>& text_style, const std::optional<std::string>& block) {
   constexpr std::int64_t kByBlockColour = -1056964608;
-  record_head(w, "MLEADERSTYLE", handle, owner);
+  object_record_head(w, "MLEADERSTYLE", handle, owner);
   write_text_group(w, 100, "AcDbMLeaderStyle");
   write_int_group(w, 179, 2);
   write_int_group(w, 170, s.content == doc::MLeaderContent::MText ? 2 : s.content == doc::MLeaderContent::Block ? 1 : 0);
@@ -171,23 +171,23 @@ void write_mleader_style_records(DxfWriter& w, const doc::MLeaderStyle& s, std::
 
 std::vector<DxfTag> table_style_cell_groups(const doc::CellStyle& cell, std::string_view text_style) {
   std::vector<DxfTag> out;
-  push_tag(out, 7, text_style);
-  push_real(out, 140, cell.textHeight);
-  push_int(out, 170, cell.align == 0 ? 1 : std::min<std::int64_t>(cell.align, 9));
-  push_int(out, 62, color_to_aci(cell.textColor));
-  push_int(out, 63, cell.fill ? color_to_aci(*cell.fill) : 7);
-  push_int(out, 283, cell.fill ? 1 : 0);
+  rec_push_text(out, 7, text_style);
+  rec_push_real(out, 140, cell.textHeight);
+  rec_push_int(out, 170, cell.align == 0 ? 1 : std::min<std::int64_t>(cell.align, 9));
+  rec_push_int(out, 62, color_to_aci(cell.textColor));
+  rec_push_int(out, 63, cell.fill ? color_to_aci(*cell.fill) : 7);
+  rec_push_int(out, 283, cell.fill ? 1 : 0);
   const doc::CellBorder* borders[] = {&cell.borders.top,  &cell.borders.insideH, &cell.borders.bottom,
                                       &cell.borders.left, &cell.borders.insideV, &cell.borders.right};
-  for (int i = 0; i < 6; ++i) push_int(out, 274 + i, lineweight_code(borders[i]->lineweight));
-  for (int i = 0; i < 6; ++i) push_int(out, 284 + i, borders[i]->visible ? 1 : 0);
-  for (int i = 0; i < 6; ++i) push_int(out, 64 + i, color_to_aci(borders[i]->color));
+  for (int i = 0; i < 6; ++i) rec_push_int(out, 274 + i, cell_lineweight_code(borders[i]->lineweight));
+  for (int i = 0; i < 6; ++i) rec_push_int(out, 284 + i, borders[i]->visible ? 1 : 0);
+  for (int i = 0; i < 6; ++i) rec_push_int(out, 64 + i, color_to_aci(borders[i]->color));
   return out;
 }
 
 void write_table_style_records(DxfWriter& w, const doc::Drawing& d, const doc::TableStyle& style,
                                std::string_view handle, std::string_view owner) {
-  record_head(w, "TABLESTYLE", handle, owner);
+  object_record_head(w, "TABLESTYLE", handle, owner);
   write_text_group(w, 100, "AcDbTableStyle");
   write_text_group(w, 3, "");
   write_int_group(w, 70, 0);
@@ -215,7 +215,7 @@ void write_table_style_records(DxfWriter& w, const doc::Drawing& d, const doc::T
 
 void write_group_records(DxfWriter& w, const doc::Group& group, std::string_view handle, std::string_view owner,
                          const std::unordered_set<std::string>& written) {
-  record_head(w, "GROUP", handle, owner);
+  object_record_head(w, "GROUP", handle, owner);
   write_text_group(w, 100, "AcDbGroup");
   write_text_group(w, 300, group.description);
   write_int_group(w, 70, group.name.starts_with('*') ? 1 : 0);

@@ -19,16 +19,16 @@ struct VportRecord {
 };
 
 // A difference that overflows counts as the largest finite value.
-double span_of(double lo, double hi) noexcept {
+double vport_span(double lo, double hi) noexcept {
   const double s = hi - lo;
   return std::isfinite(s) ? s : kLargestFinite;
 }
 
 // Centre and height of a view fitted to the extents, looked at with twist t.
-void fit_view(const SpaceExtents& e, double t, doc::ViewportTile& tile) {
+void fit_vport_view(const SpaceExtents& e, double t, doc::ViewportTile& tile) {
   if (t == 0.0) {
     tile.viewCenter = {base::midpoint(e.min_x, e.max_x), base::midpoint(e.min_y, e.max_y)};
-    const double h = std::max(span_of(e.min_x, e.max_x) / 1.6, span_of(e.min_y, e.max_y)) * 1.1;
+    const double h = std::max(vport_span(e.min_x, e.max_x) / 1.6, vport_span(e.min_y, e.max_y)) * 1.1;
     tile.viewHeight = std::max(h, 0.000001);
     return;
   }
@@ -58,7 +58,7 @@ void fit_view(const SpaceExtents& e, double t, doc::ViewportTile& tile) {
   if (any) {
     cx = base::midpoint(lo_x, hi_x);
     cy = base::midpoint(lo_y, hi_y);
-    size = std::max(span_of(lo_x, hi_x) / 1.6, span_of(lo_y, hi_y)) * 1.1;
+    size = std::max(vport_span(lo_x, hi_x) / 1.6, vport_span(lo_y, hi_y)) * 1.1;
   }
   tile.viewCenter = {cx * c + cy * s, -cx * s + cy * c};
   tile.viewHeight = std::isfinite(size) ? std::max(size, 0.000001) : 9.0;
@@ -99,7 +99,7 @@ std::vector<VportRecord> vport_records(const doc::Drawing& d, const SpaceExtents
       tile.viewCenter = {view->x, view->y};
       tile.viewHeight = view->size;
     } else if (extents.valid()) {
-      fit_view(extents, t, tile);
+      fit_vport_view(extents, t, tile);
     } else {
       tile.viewCenter = {6.0, 4.5};
       tile.viewHeight = 9.0;
@@ -113,21 +113,21 @@ std::vector<VportRecord> vport_records(const doc::Drawing& d, const SpaceExtents
   return out;
 }
 
-std::optional<geom::Vec3> header_point_value(const doc::Drawing& d, std::string_view name) {
+std::optional<geom::Vec3> vport_header_point(const doc::Drawing& d, std::string_view name) {
   const doc::HeaderValue* v = doc::header_var(d.header, name);
   if (!v) return std::nullopt;
   if (const auto* p = std::get_if<geom::Vec3>(v)) return *p;
   return std::nullopt;
 }
 
-double snap_angle(const doc::Drawing& d) {
+double vport_snap_angle(const doc::Drawing& d) {
   const doc::HeaderValue* v = doc::header_var(d.header, "SNAPANG");
   if (!v || std::holds_alternative<geom::Vec3>(*v)) return 0.0;
   const auto r = doc::header_value_as_real(*v);
   return r && std::isfinite(*r) ? *r : 0.0;
 }
 
-std::int64_t ucs_icon(const doc::Drawing& d) {
+std::int64_t vport_ucs_icon(const doc::Drawing& d) {
   const doc::HeaderValue* v = doc::header_var(d.header, "UCSICON");
   if (!v) return 3;
   const auto i = doc::header_value_as_int(*v);
@@ -143,10 +143,10 @@ void write_vport_table(DxfTagWriter& w, const doc::Drawing& d, const SpaceExtent
   const auto records = vport_records(d, extents);
   const std::string table = write_table_head(w, "VPORT", std::int64_t(records.size()), std::nullopt);
 
-  const auto snap_base = header_point_value(d, "SNAPBASE");
-  const auto snap_unit = header_point_value(d, "SNAPUNIT");
-  const auto grid_unit = header_point_value(d, "GRIDUNIT");
-  const double snap_ang = snap_angle(d);
+  const auto snap_base = vport_header_point(d, "SNAPBASE");
+  const auto snap_unit = vport_header_point(d, "SNAPUNIT");
+  const auto grid_unit = vport_header_point(d, "GRIDUNIT");
+  const double snap_ang = vport_snap_angle(d);
   const HeaderUcs ucs = header_ucs(d);
 
   for (const auto& r : records) {
@@ -188,7 +188,7 @@ void write_vport_table(DxfTagWriter& w, const doc::Drawing& d, const SpaceExtent
     write_real_group(w, 51, degrees(h));
 
     if (r.name == "*Active") {
-      write_int_group(w, 74, ucs_icon(d));
+      write_int_group(w, 74, vport_ucs_icon(d));
       write_int_group(w, 65, 1);
       write_point_groups(w, 110, ucs.origin);
       write_point_groups(w, 111, ucs.x_axis);

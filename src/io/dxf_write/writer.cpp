@@ -12,7 +12,7 @@ namespace {
 constexpr std::uint64_t kTopHandle = std::numeric_limits<std::uint64_t>::max();
 
 // Upper-case hexadecimal of h into buf; returns the number of characters.
-std::size_t format_handle(std::uint64_t h, char (&buf)[16]) noexcept {
+std::size_t format_handle_hex_digits(std::uint64_t h, char (&buf)[16]) noexcept {
   static constexpr char kHex[] = "0123456789ABCDEF";
   char rev[16];
   std::size_t n = 0;
@@ -88,7 +88,7 @@ std::uint64_t allocate_handle(DxfTagWriter& w) {
 
 std::string handle_text(std::uint64_t h) {
   char buf[16];
-  return std::string(buf, format_handle(h, buf));
+  return std::string(buf, format_handle_hex_digits(h, buf));
 }
 
 std::string allocate_handle_text(DxfTagWriter& w) { return handle_text(allocate_handle(w)); }
@@ -111,7 +111,7 @@ void note_unwritten(DxfTagWriter& w, UnwrittenReason reason, std::string_view re
 
 void write_handle_group(DxfWriter& w, std::int32_t code, std::uint64_t h) {
   char buf[16];
-  w.tags.emplace_back(code, DxfValue::from_text(std::string_view(buf, format_handle(h, buf))));
+  w.tags.emplace_back(code, DxfValue::from_text(std::string_view(buf, format_handle_hex_digits(h, buf))));
 }
 
 void write_point_groups(DxfWriter& w, std::int32_t code, const geom::Vec3& p) {

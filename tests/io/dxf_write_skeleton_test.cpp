@@ -105,3 +105,31 @@ TEST(DxfWriteSkeleton, ReleaseIsTheAskedOneElseAcadverElseAc1032) {
   EXPECT_EQ(io::dxf_save_release(d, std::nullopt), DxfVersion::AC1032);
   EXPECT_EQ(io::save_dxf_bytes(d, std::nullopt, io::DxfFileFormat::Text).release, DxfVersion::AC1032);
 }
+
+TEST(DxfWriteSkeleton, TheIndependentCheckFindsBrokenFiles) {
+  const doc::Drawing d = doc::new_imperial_drawing();
+  const std::string good = io::save_dxf_bytes(d, DxfVersion::AC1032, io::DxfFileFormat::Text).bytes;
+  ASSERT_EQ(dxf_check::check_file(good, "AC1032"), std::vector<std::string>{});
+  EXPECT_FALSE(dxf_check::check_file(good, "AC1027").empty());
+  std::string bare_lf = good;
+  bare_lf.erase(bare_lf.find("\r\n"), 1);
+  EXPECT_FALSE(dxf_check::check_file(bare_lf, "AC1032").empty());
+  // The BLOCK_RECORD table's handle given to the first record as well.
+  std::string twice = good;
+  const std::size_t table = twice.find("BLOCK_RECORD\r\n  5\r\n") + 19;
+  const std::string handle = twice.substr(table, twice.find("\r\n", table) - table);
+  const std::size_t record = twice.find("BLOCK_RECORD\r\n  5\r\n", table) + 19;
+  twice.replace(record, twice.find("\r\n", record) - record, handle);
+  EXPECT_FALSE(dxf_check::check_file(twice, "AC1032").empty());
+}
+
+TEST(DxfWriteSkeleton, SavingLeavesTheDrawingAsItWas) {
+  doc::Drawing d = doc::new_metric_drawing();
+  add_to_model(d, doc::make_kind(doc::Line{{0, 0, 0}, {1, 1, 0}}));
+  const doc::Drawing before = d;
+  (void)io::save_dxf_bytes(d, DxfVersion::AC1015, io::DxfFileFormat::Binary);
+  EXPECT_EQ(d.header, before.header);
+  EXPECT_EQ(d.handle_seed, before.handle_seed);
+  EXPECT_TRUE(doc::store_shares_chunks(d.model_space, before.model_space));
+  EXPECT_EQ(d.layers, before.layers);
+}

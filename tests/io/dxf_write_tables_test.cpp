@@ -315,3 +315,26 @@ TEST(DxfWriteTables, BlockRecordsAndArrayPayloadPieces) {
   EXPECT_EQ(p35[1], "\xC3\xA9");
   EXPECT_EQ(pieces(R"({"a":"x\\y\"z"})"), (Lines{R"({"a":"x\u005cy\"z"})"}));
 }
+
+TEST(DxfWriteCodePage, DwgSaveNotes) {
+  doc::Drawing d = doc::new_imperial_drawing();
+  EXPECT_EQ(io::dwg_save_notes(d), Lines{});
+  doc::DimStyle zero = doc::standard_dim_style();
+  zero.name = "Zero";
+  zero.fixedExt = true;
+  zero.fixedExtLength = 0;
+  d.dim_styles.push_back(zero);
+  EXPECT_EQ(io::dwg_save_notes(d), Lines{});
+  for (const char* name : {"A", "B"}) {
+    doc::DimStyle s = zero;
+    s.name = name;
+    s.fixedExtLength = 2;
+    d.dim_styles.push_back(s);
+  }
+  doc::PdfUnderlay u;
+  (void)doc::add_entity(d, doc::SpaceRef::paper("Layout2"), doc::entity_common_default(), doc::make_kind(u));
+  const Lines notes = io::dwg_save_notes(d);
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[0], "DWG: a dimension style's fixed extension line length is not kept by the converter and is saved as 0.");
+  EXPECT_TRUE(notes[1].starts_with("DWG: a PDF underlay's exact page size and placement are saved in DXF only"));
+}

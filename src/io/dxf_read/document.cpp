@@ -2,6 +2,8 @@
 
 #include <fmt/core.h>
 
+#include <cstdlib>
+
 #include "base/strings.hpp"
 #include "dxf/reader.hpp"
 #include "dxf/sections.hpp"
@@ -70,9 +72,33 @@ void add_read_notes(std::vector<std::string>& notes, const DxfReadState& state, 
   }
 }
 
+std::optional<std::uint64_t> parse_tag_limit_variable(const char* name) {
+  const char* raw = std::getenv(name);
+  if (!raw) return std::nullopt;
+  std::string digits;
+  for (const char* p = raw; *p; ++p)
+    if (*p != '_') digits += *p;
+  std::string_view text = digits;
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const std::uint64_t d = std::uint64_t(c - '0');
+    if (value > (UINT64_MAX - d) / 10) return std::nullopt;
+    value = value * 10 + d;
+  }
+  if (value == 0) return std::nullopt;
+  return value;
+}
+
 }  // namespace
 
-std::uint64_t dxf_tag_limit() { return dxf::dxf_tag_limit_from_env(); }
+std::uint64_t dxf_tag_limit() {
+  if (const auto v = parse_tag_limit_variable("OVIK_MAX_DXF_TAGS")) return *v;
+  if (const auto v = parse_tag_limit_variable("TESSARON_MAX_DXF_TAGS")) return *v;
+  return dxf::DXF_TAG_LIMIT_DEFAULT;
+}
 
 std::uint64_t count_records_outside_sections(Groups tags) {
   bool inside = false;

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
+#include <set>
 
 #include "dxf/sections.hpp"
 #include "dxf_read_test_util.hpp"
@@ -180,18 +182,18 @@ TEST(DxfEntitySection, HandlesAreKeptOnceAndFreshOnesClashWithNothing) {
   auto out = s.read({T(0, "LINE"), T(5, "1a"), T(0, "LINE"), T(5, "1A"), T(0, "LINE"), T(0, "LINE"), T(5, "zz"),
                      T(0, "LINE"), T(5, "0"), T(0, "LINE"), T(5, "FFFFFFFF00000010")});
   ASSERT_EQ(out.size(), 6u);
-  EXPECT_EQ(out[0].entity.handle, doc::Handle{0x1A});
+  EXPECT_EQ(out[0].entity->handle, doc::Handle{0x1A});
   // The seed passed the written handle, and fresh handles avoid every handle of the section.
   std::set<std::uint64_t> seen;
   for (const auto& e : out) {
-    EXPECT_FALSE(e.entity.handle.is_null());
-    EXPECT_TRUE(seen.insert(e.entity.handle.value).second);
+    EXPECT_FALSE(e.entity->handle.is_null());
+    EXPECT_TRUE(seen.insert(e.entity->handle.value).second);
   }
   for (std::size_t i : {1, 2, 3, 4}) {
-    EXPECT_GE(out[i].entity.handle.value, 0x1Cu);
-    EXPECT_FALSE(s.section_handles.contains(out[i].entity.handle.value));
+    EXPECT_GE(out[i].entity->handle.value, 0x1Cu);
+    EXPECT_FALSE(s.section_handles.contains(out[i].entity->handle.value));
   }
-  EXPECT_EQ(out[5].entity.handle, doc::Handle{0xFFFFFFFF00000010ull});
+  EXPECT_EQ(out[5].entity->handle, doc::Handle{0xFFFFFFFF00000010ull});
   EXPECT_LT(s.drawing.handle_seed, 0xFFFFFFFF00000000ull);
   EXPECT_EQ(s.state.renumbered_handles, 1u);
 }
@@ -202,9 +204,9 @@ TEST(DxfEntitySection, BlockEntitiesGiveWayToEntitiesSectionHandles) {
   auto block = s.read({T(0, "LINE"), T(5, "40"), T(0, "LINE"), T(5, "41")}, false);
   auto model = s.read({T(0, "LINE"), T(5, "40")}, true);
   ASSERT_EQ(block.size(), 2u);
-  EXPECT_NE(block[0].entity.handle, doc::Handle{0x40});
-  EXPECT_EQ(block[1].entity.handle, doc::Handle{0x41});
-  EXPECT_EQ(model[0].entity.handle, doc::Handle{0x40});
+  EXPECT_NE(block[0].entity->handle, doc::Handle{0x40});
+  EXPECT_EQ(block[1].entity->handle, doc::Handle{0x41});
+  EXPECT_EQ(model[0].entity->handle, doc::Handle{0x40});
 }
 
 TEST(DxfEntitySection, OwnersSpacesAndSequences) {
@@ -220,15 +222,15 @@ TEST(DxfEntitySection, OwnersSpacesAndSequences) {
       T(0, "CIRCLE"), T(100, "AcDbEntity"), I(380, 1), I(67, 2),
   });
   std::vector<std::string> kinds;
-  for (const auto& e : out) kinds.emplace_back(doc::kind_dxf_type(e.entity.kind));
+  for (const auto& e : out) kinds.emplace_back(doc::kind_dxf_type(e.entity->kind));
   EXPECT_EQ(kinds, (std::vector<std::string>{"LINE", "POLYLINE", "VERTEX", "VERTEX", "SEQEND", "INSERT", "ATTRIB", "ATTRIB",
                                              "SEQEND", "INSERT", "CIRCLE"}));
   EXPECT_EQ(out[0].owner, "1f");
   EXPECT_TRUE(out[0].paper_space);
-  EXPECT_EQ(out[0].entity.common.plotStyle, "Thin");
+  EXPECT_EQ(out[0].entity->common.plotStyle, "Thin");
   // The members of a sequence go where their head goes.
   EXPECT_EQ(out[3].owner, "1F");
-  EXPECT_EQ(out.back().entity.common.plotStyle, "ByBlock");
+  EXPECT_EQ(out.back().entity->common.plotStyle, "ByBlock");
   EXPECT_FALSE(out.back().paper_space);
   // Two ATTRIBs of an INSERT without attributes and a stray VERTEX; the stray SEQEND is not counted.
   EXPECT_EQ(s.skipped, 3u);
@@ -245,6 +247,24 @@ TEST(DxfEntitySection, PaperViewsAndUnderlayDefinitions) {
   EXPECT_TRUE(s.state.paper_views[0].paper_space);
   EXPECT_EQ(s.state.paper_views[0].block, "*PAPER_SPACE0");
   EXPECT_EQ(s.state.underlay_definitions.at(0x2F), "A1");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DxfHandleSet, DenseAndSparseHandles) {
+  io::HandleSet set(1000);
+  std::set<std::uint64_t> model;
+  std::mt19937_64 rng(3);
+  for (int i = 0; i < 20000; ++i) {
+    const std::uint64_t h = i % 3 == 0 ? rng() % 1200 : (i % 3 == 1 ? rng() : rng() % 64);
+    EXPECT_EQ(set.insert(h), model.insert(h).second) << h;
+  }
+  EXPECT_EQ(set.size(), model.size());
+  for (std::uint64_t h : {0ull, 1ull, 999ull, 1000ull, 1001ull, 0xFFFFFFFF00000010ull, ~0ull})
+    EXPECT_EQ(set.contains(h), model.contains(h)) << h;
+  for (std::uint64_t h : model) EXPECT_TRUE(set.contains(h));
 }
 
 }  // namespace

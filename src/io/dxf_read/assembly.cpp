@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <memory>
 
 #include "base/strings.hpp"
 #include "doc/placement.hpp"
@@ -30,22 +31,13 @@ struct LayerNames {
   }
 };
 
-// Puts an entity into a store. The read gives every entity a handle of its own, so a clash
-// means a handle the store already held; the entity is then kept under a fresh handle and
-// counted rather than lost.
-void insert_entity(doc::Drawing& drawing, doc::EntityStore& store, doc::Entity entity, PlacementTally& tally) {
-  if (!entity.handle.is_null() && !doc::store_contains(store, entity.handle)) {
-    (void)doc::store_insert(store, std::move(entity));
-    return;
-  }
-  if (const auto fresh = doc::next_handle(drawing)) {
-    entity.handle = *fresh;
-    if (doc::store_insert(store, std::move(entity))) {
-      tally.renumbered = saturating_add_u64(tally.renumbered, 1);
-      return;
-    }
-  }
-  tally.unplaced = saturating_add_u64(tally.unplaced, 1);
+void insert_entity(doc::EntityStore& store, std::shared_ptr<doc::Entity> held, PlacementTally& tally) {
+  if (!held) return;
+  doc::Entity entity = std::move(*held);
+  held.reset();  // the store takes a block of the same size: free this one first
+  // Every entity of a read has a handle of its own; the store refusing one would mean a handle
+  // used twice, and the entity is then counted, not lost in silence.
+  if (!doc::store_insert(store, std::move(entity))) tally.clashed = saturating_add_u64(tally.clashed, 1);
 }
 
 doc::EntityStore& layout_store(doc::Drawing& drawing, std::size_t position) {
@@ -119,7 +111,7 @@ bool is_standard_arrowhead_block(std::string_view name, std::span<const ReadEnti
   const auto own = definition(base::trim(name));
   if (!own || own->size() != entities.size()) return false;
   for (std::size_t i = 0; i < own->size(); ++i) {
-    const doc::Entity& a = entities[i].entity;
+    const doc::Entity& a = *entities[i].entity;
     const doc::Entity& b = (*own)[i];
     if (!(a.kind == b.kind) || !(a.common == b.common)) return false;
   }
@@ -167,8 +159,8 @@ void build_block_definitions(doc::Drawing& drawing, std::vector<ReadBlock> block
     const std::string upper = base::to_ascii_upper(record.name);
     if (upper == "*MODEL_SPACE") {
       for (auto& e : record.entities) {
-        layer_names.ensure(drawing, e.entity.common.layer);
-        insert_entity(drawing, drawing.model_space, std::move(e.entity), tally);
+        layer_names.ensure(drawing, e.entity->common.layer);
+        insert_entity(drawing.model_space, std::move(e.entity), tally);
       }
       continue;
     }
@@ -178,7 +170,7 @@ void build_block_definitions(doc::Drawing& drawing, std::vector<ReadBlock> block
         tally.unplaced = saturating_add_u64(tally.unplaced, record.entities.size());
         continue;
       }
-      for (auto& e : record.entities) insert_entity(drawing, layout_store(drawing, *position), std::move(e.entity), tally);
+      for (auto& e : record.entities) insert_entity(layout_store(drawing, *position), std::move(e.entity), tally);
       continue;
     }
     if (state.generated_block_names.contains(upper)) continue;
@@ -196,7 +188,7 @@ void build_block_definitions(doc::Drawing& drawing, std::vector<ReadBlock> block
       block.xrefPath = std::string();
       block.xrefOverlay = (record.xref_flags & 8) != 0;
     } else {
-      for (auto& e : record.entities) insert_entity(drawing, block.entities, std::move(e.entity), tally);
+      for (auto& e : record.entities) insert_entity(block.entities, std::move(e.entity), tally);
     }
     if (auto it = state.block_arrays.find(upper); it != state.block_arrays.end()) {
       doc::ArrayParams params = it->second;
@@ -232,13 +224,22 @@ std::optional<std::size_t> entity_layout(const std::optional<std::string>& owner
 void place_section_entities(doc::Drawing& drawing, std::vector<ReadEntity> entities, const DxfReadState& state,
                             const LayoutBlockIndex& index, PlacementTally& tally) {
   LayerNames layer_names(drawing);
+  // Entities of one space mostly follow each other with the same owner.
+  const std::optional<std::string>* last_owner = nullptr;
+  bool last_paper_space = false;
+  std::optional<std::size_t> last_position;
   for (auto& e : entities) {
-    layer_names.ensure(drawing, e.entity.common.layer);
-    const auto position = entity_layout(e.owner, e.paper_space, state, index);
+    layer_names.ensure(drawing, e.entity->common.layer);
+    if (!last_owner || *last_owner != e.owner || last_paper_space != e.paper_space) {
+      last_position = entity_layout(e.owner, e.paper_space, state, index);
+      last_owner = &e.owner;
+      last_paper_space = e.paper_space;
+    }
+    const auto position = last_position;
     if (!position) {
-      insert_entity(drawing, drawing.model_space, std::move(e.entity), tally);
+      insert_entity(drawing.model_space, std::move(e.entity), tally);
     } else if (*position < drawing.layouts.size()) {
-      insert_entity(drawing, layout_store(drawing, *position), std::move(e.entity), tally);
+      insert_entity(layout_store(drawing, *position), std::move(e.entity), tally);
     } else {
       tally.unplaced = saturating_add_u64(tally.unplaced, 1);
     }

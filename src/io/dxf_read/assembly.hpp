@@ -33,7 +33,7 @@ void sort_layout_objects(std::vector<LayoutObject>& objects);
 // What the placement passes could not put where it belongs, for the read's notes.
 struct PlacementTally {
   std::uint64_t unplaced = 0;    // entities whose layout does not exist
-  std::uint64_t renumbered = 0;  // entities whose handle a store already held, given a new one
+  std::uint64_t clashed = 0;     // entities whose handle a store already held
 };
 
 // The program's own definition of a standard arrowhead: the entities that the DXF writer writes

@@ -55,7 +55,7 @@ void add_read_notes(std::vector<std::string>& notes, const DxfReadState& state, 
   }
   if (total == 1) notes.push_back(fmt::format("DXF: 1 record was not read ({}).", unread_label(unread.begin()->first)));
   else if (total > 1) notes.push_back(fmt::format("DXF: {} records were not read: {}.", total, parts));
-  const std::uint64_t renumbered = saturating_add_u64(state.renumbered_handles, tally.renumbered);
+  const std::uint64_t renumbered = state.renumbered_handles;
   if (renumbered == 1) {
     notes.push_back("DXF: 1 entity had a handle that was already in use and was given a new one.");
   } else if (renumbered > 1) {
@@ -66,6 +66,11 @@ void add_read_notes(std::vector<std::string>& notes, const DxfReadState& state, 
   } else if (tally.unplaced > 1) {
     notes.push_back(
         fmt::format("DXF: {} entities were left out because the layouts they belong to do not exist.", tally.unplaced));
+  }
+  if (tally.clashed == 1) {
+    notes.push_back("DXF: 1 entity was left out because its handle was already in use.");
+  } else if (tally.clashed > 1) {
+    notes.push_back(fmt::format("DXF: {} entities were left out because their handles were already in use.", tally.clashed));
   }
   if (!complete) {
     notes.push_back("DXF: the file ends without its EOF record, so it looks truncated; the drawing shows what could be read.");
@@ -145,8 +150,14 @@ OpenResult read_dxf_document(std::string_view bytes, const ArrowheadDefinition& 
   std::vector<LayoutObject> layout_objects;
   DxfObjectIndex objects;
   const HandleSet entities_section_handles = scan_entity_handles(sections);
-  HandleSet assigned;
   prescan_handle_seed(sections, drawing);
+  // Handles given in this read are those of the file (below the seed) and fresh ones counted up
+  // from it, one at most per entity record.
+  std::uint64_t entity_records = 0;
+  for (const auto& section : sections)
+    if (section.name == "BLOCKS" || section.name == "ENTITIES")
+      for (const auto& t : section.tags) entity_records += t.code == 0 ? 1 : 0;
+  HandleSet assigned(saturating_add_u64(drawing.handle_seed, entity_records));
   add_unread_count(unread, "(no section)", count_records_outside_sections(tags));
 
   for (const auto& section : sections) {

@@ -34,7 +34,7 @@ doc::Handle entity_handle(doc::Drawing& drawing, DxfReadState& state, HandleSets
   const std::uint64_t h = *written;
   if (h <= kLastOrdinaryHandle && h >= drawing.handle_seed) drawing.handle_seed = h + 1;
   const bool taken_by_section = !sets.keep_section_handles && sets.entities_section_handles.contains(h);
-  if (taken_by_section || !sets.assigned.insert(h).second) {
+  if (taken_by_section || !sets.assigned.insert(h)) {
     state.renumbered_handles = saturating_add_u64(state.renumbered_handles, 1);
     return assign_entity_handle(drawing, sets.assigned, sets.entities_section_handles);
   }
@@ -94,14 +94,14 @@ doc::Handle assign_entity_handle(doc::Drawing& drawing, HandleSet& assigned, con
     const auto h = doc::alloc_handle(drawing);
     if (!h) break;
     take(h->value);
-    if (!entities_section_handles.contains(h->value) && assigned.insert(h->value).second) return *h;
+    if (!entities_section_handles.contains(h->value) && assigned.insert(h->value)) return *h;
     if (previous == h->value) break;
     previous = h->value;
   }
   const std::uint64_t tries = saturating_add_u64(saturating_add_u64(assigned.size(), entities_section_handles.size()), 1);
   for (std::uint64_t h = 1; h <= tries; ++h) {
     if (entities_section_handles.contains(h)) continue;
-    if (assigned.insert(h).second) return doc::Handle{h};
+    if (assigned.insert(h)) return doc::Handle{h};
   }
   const auto h = doc::alloc_handle(drawing);
   const std::uint64_t v = h ? h->value : drawing.handle_seed;
@@ -113,6 +113,7 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
                                              DxfReadState& state, std::uint64_t& skipped_records,
                                              std::uint64_t& table_cell_budget, HandleSets sets) {
   std::vector<ReadEntity> out;
+  out.reserve(records.size());
   const auto skip = [&] { skipped_records = saturating_add_u64(skipped_records, 1); };
   std::size_t cursor = 0;
   while (cursor < records.size()) {
@@ -159,7 +160,7 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
       continue;
     }
     entity->handle = entity_handle(drawing, state, sets, written);
-    out.push_back(ReadEntity{owner, paper_space, std::move(*entity)});
+    out.push_back(ReadEntity{owner, paper_space, std::make_shared<doc::Entity>(std::move(*entity))});
 
     for (; cursor < followers_end; ++cursor) {
       const dxf::DxfRecord& member = records[cursor];
@@ -168,7 +169,7 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
       if (!part) continue;
       if (auto name = read_plot_style_name(member.tags, state)) part->common.plotStyle = std::move(*name);
       part->handle = entity_handle(drawing, state, sets, written_handle(member.tags));
-      out.push_back(ReadEntity{owner, paper_space, std::move(*part)});
+      out.push_back(ReadEntity{owner, paper_space, std::make_shared<doc::Entity>(std::move(*part))});
     }
   }
   return out;

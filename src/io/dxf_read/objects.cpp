@@ -84,15 +84,18 @@ std::optional<SortTable> read_sort_table(Groups groups) {
   const auto* owner = first_group(after, 330);
   if (!owner) return std::nullopt;
   SortTable table{handle_key_of(owner->value), {}};
-  std::optional<std::optional<doc::Handle>> last_entity;
+  // The last group 331 read, when it parsed as a handle; a 5 after it forgets it either way.
+  std::uint64_t entity = 0;
+  bool entity_parsed = false;
   for (const auto& t : after) {
     if (t.code == 331) {
-      last_entity = doc::parse_handle_hex(value_text(t.value));
+      const auto h = doc::parse_handle_hex(value_text(t.value));
+      entity_parsed = h.has_value();
+      entity = h ? h->value : 0;
     } else if (t.code == 5) {
       const auto sort = doc::parse_handle_hex(value_text(t.value));
-      if (last_entity && *last_entity && sort && table.sort_handles.size() < kObjectBound)
-        table.sort_handles[(*last_entity)->value] = sort->value;
-      last_entity.reset();
+      if (entity_parsed && sort && table.sort_handles.size() < kObjectBound) table.sort_handles[entity] = sort->value;
+      entity_parsed = false;
     }
   }
   if (table.sort_handles.empty()) return std::nullopt;

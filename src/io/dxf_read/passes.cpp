@@ -106,13 +106,18 @@ TextMap scan_plot_style_names(Sections sections) {
 }
 
 HandleSet scan_entity_handles(Sections sections) {
-  HandleSet out;
+  std::vector<std::uint64_t> handles;
   for (const auto& s : sections) {
     if (s.name != "ENTITIES") continue;
     for_each_record_handle(s.tags, [&](const dxf::DxfTag& g) {
-      if (auto h = handle_value(g.value)) out.insert(*h);
+      if (auto h = handle_value(g.value)) handles.push_back(*h);
     });
   }
+  std::uint64_t dense = 0;
+  for (const auto h : handles)
+    if (h < doc::kReservedHandleStart) dense = std::max(dense, h + 1);
+  HandleSet out(dense);
+  for (const auto h : handles) out.insert(h);
   return out;
 }
 

@@ -4,6 +4,8 @@
 // ends; only the drawing leaves.
 
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,7 +23,35 @@ namespace ovik::io {
 
 // Hash maps keyed by text: handle keys are trimmed and upper-cased, block-name keys upper-cased.
 using TextMap = std::unordered_map<std::string, std::string>;
-using HandleSet = std::unordered_set<std::uint64_t>;
+
+// A set of handles. Handles below the dense limit (most handles of a file, which run from 1 up
+// to its handle seed) are bits of a flat bitmap; the others go to an open-addressing table. So a
+// million handles cost a few megabytes and no allocation each.
+class HandleSet {
+ public:
+  HandleSet() = default;
+  // `dense_limit` handles from 0 on are kept as bits (capped at 2^26, 8 MB).
+  explicit HandleSet(std::uint64_t dense_limit);
+  HandleSet(std::initializer_list<std::uint64_t> handles) {
+    for (auto h : handles) insert(h);
+  }
+  // True when the handle was not yet in the set.
+  bool insert(std::uint64_t h);
+  bool contains(std::uint64_t h) const noexcept;
+  std::size_t size() const noexcept { return size_; }
+
+ private:
+  std::size_t slot_of(std::uint64_t h) const noexcept {
+    return static_cast<std::size_t>((h * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
+  }
+  void grow_to(unsigned bits);
+
+  std::vector<std::uint64_t> dense_;  // bit h % 64 of word h / 64
+  std::vector<std::uint64_t> slots_;  // 0 marks an empty slot
+  unsigned bits_ = 0;
+  std::size_t size_ = 0;
+  bool has_zero_ = false;
+};
 
 // A VIEWPORT entity that the program's extended data marks as the paper view of its layout.
 struct PaperView {
@@ -30,11 +60,13 @@ struct PaperView {
   std::optional<std::string> block;  // the upper-case name of the block being read; none in ENTITIES
 };
 
-// One entity read from a record, not yet placed; its handle is already assigned.
+// One entity read from a record, not yet placed; its handle is already assigned. The entity is
+// held in a block of the same size as the one a store keeps it in, and placing it frees this
+// block just before the store takes one: a large drawing is not held twice over.
 struct ReadEntity {
   std::optional<std::string> owner;  // the first group 330 outside the "{" groups, as written
   bool paper_space = false;          // group 67 is 1
-  doc::Entity entity;
+  std::shared_ptr<doc::Entity> entity;
 };
 
 // One BLOCK record of the BLOCKS section with its body.

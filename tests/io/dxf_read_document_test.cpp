@@ -456,3 +456,24 @@ TEST(DxfReadDocument, NewHandlesAfterAReadAvoidEveryHandleOfTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DxfReadDocument, LongSectionsKeepTheirSequencesWhole) {
+  // Enough records that the ENTITIES section is read in more than one run, with a sequence
+  // standing where a run would end.
+  Dxf d;
+  d.section("ENTITIES");
+  for (int i = 0; i < 65535; ++i) d.add({T(0, "POINT"), T(8, "0")});
+  d.add({T(0, "POLYLINE"), T(8, "0"), T(0, "VERTEX"), T(0, "VERTEX"), T(0, "VERTEX"), T(0, "SEQEND"), T(0, "LINE"), T(8, "0")});
+  d.endsec().eof();
+  const auto r = read_ok(d.text());
+  EXPECT_TRUE(r.unread_counts.empty());
+  EXPECT_EQ(r.drawing.model_space.size(), 65535u + 6u);
+  std::vector<std::string> tail;
+  for (const auto& e : r.drawing.model_space)
+    if (e.kind.index() != KindIndex::Point) tail.emplace_back(doc::kind_dxf_type(e.kind));
+  EXPECT_EQ(tail, (std::vector<std::string>{"POLYLINE", "VERTEX", "VERTEX", "VERTEX", "SEQEND", "LINE"}));
+}
+
+}  // namespace

@@ -97,6 +97,30 @@ std::optional<std::uint64_t> parse_tag_limit_variable(const char* name) {
   return value;
 }
 
+// Calls f with runs of about kRecordBatch records of a section, cut only before a record that
+// does not belong to the sequence before it, so that the record list of a large section is
+// never built whole.
+constexpr std::size_t kRecordBatch = 65536;
+
+template <class F>
+void for_each_record_batch(Groups tags, F&& f) {
+  std::size_t begin = 0;
+  std::size_t records = 0;
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    if (tags[i].code != 0) continue;
+    if (records >= kRecordBatch) {
+      const std::string_view kind = tags[i].value.kind() == dxf::DxfValue::Kind::Text ? tags[i].value.text() : "";
+      if (kind != "ATTRIB" && kind != "VERTEX" && kind != "SEQEND") {
+        f(tags.subspan(begin, i - begin));
+        begin = i;
+        records = 0;
+      }
+    }
+    ++records;
+  }
+  if (begin < tags.size()) f(tags.subspan(begin));
+}
+
 }  // namespace
 
 std::uint64_t dxf_tag_limit() {
@@ -158,6 +182,7 @@ OpenResult read_dxf_document(std::string_view bytes, const ArrowheadDefinition& 
     if (section.name == "BLOCKS" || section.name == "ENTITIES")
       for (const auto& t : section.tags) entity_records += t.code == 0 ? 1 : 0;
   HandleSet assigned(saturating_add_u64(drawing.handle_seed, entity_records));
+  entities.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(entity_records, 1u << 24)));
   add_unread_count(unread, "(no section)", count_records_outside_sections(tags));
 
   for (const auto& section : sections) {
@@ -171,12 +196,13 @@ OpenResult read_dxf_document(std::string_view bytes, const ArrowheadDefinition& 
     } else if (section.name == "OBJECTS") {
       read_dxf_objects(section.tags, objects, layout_objects);
     } else if (section.name == "ENTITIES") {
-      const std::vector<dxf::DxfRecord> records = dxf::split_dxf_records(section.tags);
       std::uint64_t skipped = 0;
-      auto read = read_dxf_entity_list(records, drawing, state, skipped, table_cell_budget,
-                                       HandleSets{assigned, entities_section_handles, true});
-      if (entities.empty()) entities = std::move(read);
-      else entities.insert(entities.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+      for_each_record_batch(section.tags, [&](Groups batch) {
+        const std::vector<dxf::DxfRecord> records = dxf::split_dxf_records(batch);
+        auto read = read_dxf_entity_list(records, drawing, state, skipped, table_cell_budget,
+                                         HandleSets{assigned, entities_section_handles, true});
+        entities.insert(entities.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+      });
       add_unread_count(unread, "ENTITIES", skipped);
     }
   }

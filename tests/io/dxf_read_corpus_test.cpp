@@ -13,7 +13,7 @@
 #include "doc/placement.hpp"
 #include "dxf_read_test_util.hpp"
 
-namespace {
+namespace dxf_read_corpus_tests {
 
 using namespace dxf_read_test;
 namespace doc = ovik::doc;

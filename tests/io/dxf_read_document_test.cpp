@@ -9,7 +9,7 @@
 #include "dxf_read_test_util.hpp"
 #include "io/dxf_read/assembly.hpp"
 
-namespace {
+namespace dxf_read_document_tests {
 
 using namespace dxf_read_test;
 namespace doc = ovik::doc;
@@ -457,7 +457,7 @@ TEST(DxfReadDocument, NewHandlesAfterAReadAvoidEveryHandleOfTheFile) {
 
 }  // namespace
 
-namespace {
+namespace dxf_read_document_tests {
 
 TEST(DxfReadDocument, LongSectionsKeepTheirSequencesWhole) {
   // Enough records that the ENTITIES section is read in more than one run, with a sequence

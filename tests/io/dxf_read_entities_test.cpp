@@ -13,7 +13,7 @@
 #include "io/dxf_read/entity_reader.hpp"
 #include "io/dxf_read/entity_section.hpp"
 
-namespace {
+namespace dxf_read_entities_tests {
 
 using namespace dxf_read_test;
 namespace doc = ovik::doc;
@@ -251,7 +251,7 @@ TEST(DxfEntitySection, PaperViewsAndUnderlayDefinitions) {
 
 }  // namespace
 
-namespace {
+namespace dxf_read_entities_tests {
 
 TEST(DxfHandleSet, DenseAndSparseHandles) {
   io::HandleSet set(1000);

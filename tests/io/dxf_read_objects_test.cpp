@@ -9,7 +9,7 @@
 #include "io/dxf_read/passes.hpp"
 #include "io/dxf_read/xdata.hpp"
 
-namespace {
+namespace dxf_read_objects_tests {
 
 using namespace dxf_read_test;
 namespace doc = ovik::doc;

@@ -6,7 +6,7 @@
 
 #include "dxf_read_test_util.hpp"
 
-namespace {
+namespace dxf_read_open_tests {
 
 using namespace dxf_read_test;
 using ovik::io::OpenError;

@@ -20,9 +20,9 @@ constexpr std::string_view kStandardArrowheads[] = {
 bool is_paper_space_block(std::string_view upper) { return upper.size() >= 12 && upper.starts_with("*PAPER_SPACE"); }
 
 // The set of lower-cased layer names, extended as layers are created.
-struct LayerNames {
+struct PlacementLayerNames {
   std::unordered_set<std::string> names;
-  explicit LayerNames(const doc::Drawing& d) {
+  explicit PlacementLayerNames(const doc::Drawing& d) {
     names.reserve(d.layers.size() * 2 + 16);
     for (const auto& l : d.layers) names.insert(base::to_ascii_lower(l.name));
   }
@@ -31,7 +31,7 @@ struct LayerNames {
   }
 };
 
-void insert_entity(doc::EntityStore& store, std::shared_ptr<doc::Entity> held, PlacementTally& tally) {
+void place_entity_in_store(doc::EntityStore& store, std::shared_ptr<doc::Entity> held, PlacementTally& tally) {
   if (!held) return;
   doc::Entity entity = std::move(*held);
   held.reset();  // the store takes a block of the same size: free this one first
@@ -40,11 +40,11 @@ void insert_entity(doc::EntityStore& store, std::shared_ptr<doc::Entity> held, P
   if (!doc::store_insert(store, std::move(entity))) tally.clashed = saturating_add_u64(tally.clashed, 1);
 }
 
-doc::EntityStore& layout_store(doc::Drawing& drawing, std::size_t position) {
+doc::EntityStore& layout_store_at(doc::Drawing& drawing, std::size_t position) {
   return drawing.layouts.records_mut()[position].entities;
 }
 
-std::optional<std::size_t> block_layout(const LayoutBlockIndex& index, const std::string& upper) {
+std::optional<std::size_t> paper_block_layout(const LayoutBlockIndex& index, const std::string& upper) {
   auto it = index.block_layouts.find(upper);
   if (it != index.block_layouts.end()) return it->second;
   return index.paper_space_layout;
@@ -154,23 +154,23 @@ bool restore_array_block(doc::ArrayParams& params, std::span<const doc::Entity* 
 
 void build_block_definitions(doc::Drawing& drawing, std::vector<ReadBlock> blocks, DxfReadState& state,
                              const LayoutBlockIndex& index, const ArrowheadDefinition& arrowheads, PlacementTally& tally) {
-  LayerNames layer_names(drawing);
+  PlacementLayerNames layer_names(drawing);
   for (auto& record : blocks) {
     const std::string upper = base::to_ascii_upper(record.name);
     if (upper == "*MODEL_SPACE") {
       for (auto& e : record.entities) {
         layer_names.ensure(drawing, e.entity->common.layer);
-        insert_entity(drawing.model_space, std::move(e.entity), tally);
+        place_entity_in_store(drawing.model_space, std::move(e.entity), tally);
       }
       continue;
     }
     if (is_paper_space_block(upper)) {
-      const auto position = block_layout(index, upper);
+      const auto position = paper_block_layout(index, upper);
       if (!position || *position >= drawing.layouts.size()) {
         tally.unplaced = saturating_add_u64(tally.unplaced, record.entities.size());
         continue;
       }
-      for (auto& e : record.entities) insert_entity(layout_store(drawing, *position), std::move(e.entity), tally);
+      for (auto& e : record.entities) place_entity_in_store(layout_store_at(drawing, *position), std::move(e.entity), tally);
       continue;
     }
     if (state.generated_block_names.contains(upper)) continue;
@@ -188,7 +188,7 @@ void build_block_definitions(doc::Drawing& drawing, std::vector<ReadBlock> block
       block.xrefPath = std::string();
       block.xrefOverlay = (record.xref_flags & 8) != 0;
     } else {
-      for (auto& e : record.entities) insert_entity(block.entities, std::move(e.entity), tally);
+      for (auto& e : record.entities) place_entity_in_store(block.entities, std::move(e.entity), tally);
     }
     if (auto it = state.block_arrays.find(upper); it != state.block_arrays.end()) {
       doc::ArrayParams params = it->second;
@@ -223,7 +223,7 @@ std::optional<std::size_t> entity_layout(const std::optional<std::string>& owner
 
 void place_section_entities(doc::Drawing& drawing, std::vector<ReadEntity> entities, const DxfReadState& state,
                             const LayoutBlockIndex& index, PlacementTally& tally) {
-  LayerNames layer_names(drawing);
+  PlacementLayerNames layer_names(drawing);
   // Entities of one space mostly follow each other with the same owner.
   const std::optional<std::string>* last_owner = nullptr;
   bool last_paper_space = false;
@@ -237,9 +237,9 @@ void place_section_entities(doc::Drawing& drawing, std::vector<ReadEntity> entit
     }
     const auto position = last_position;
     if (!position) {
-      insert_entity(drawing.model_space, std::move(e.entity), tally);
+      place_entity_in_store(drawing.model_space, std::move(e.entity), tally);
     } else if (*position < drawing.layouts.size()) {
-      insert_entity(layout_store(drawing, *position), std::move(e.entity), tally);
+      place_entity_in_store(layout_store_at(drawing, *position), std::move(e.entity), tally);
     } else {
       tally.unplaced = saturating_add_u64(tally.unplaced, 1);
     }
@@ -252,7 +252,7 @@ void layouts_with_viewports(std::span<const PaperView> views, const DxfReadState
     if (!v.block) {
       if (const auto position = entity_layout(v.owner, v.paper_space, state, index)) out.insert(*position);
     } else if (is_paper_space_block(*v.block)) {
-      if (const auto position = block_layout(index, *v.block)) out.insert(*position);
+      if (const auto position = paper_block_layout(index, *v.block)) out.insert(*position);
     }
   }
 }

@@ -19,7 +19,7 @@ namespace {
 constexpr std::uint64_t kTableCellBudget = 4'000'000;
 constexpr std::uint64_t kLinetypeElementLimit = 256;
 
-bool ends_with_eof(const std::vector<dxf::DxfTag>& tags) {
+bool read_ends_with_eof(const std::vector<dxf::DxfTag>& tags) {
   if (tags.empty()) return false;
   const auto& last = tags.back();
   return last.code == 0 && last.value.kind() == dxf::DxfValue::Kind::Text &&
@@ -153,7 +153,7 @@ OpenResult read_dxf_document(std::string_view bytes, const ArrowheadDefinition& 
   auto tokens = dxf::tokenize_dxf(bytes, dxf_tag_limit());
   if (!tokens) return std::unexpected(OpenError::message(tokens.error().message()));
   const std::vector<dxf::DxfTag>& tags = tokens->tags;
-  const bool complete = ends_with_eof(tags);
+  const bool complete = read_ends_with_eof(tags);
 
   const std::vector<dxf::DxfSection> sections = dxf::split_dxf_sections(tags);
   if (sections.empty()) return std::unexpected(OpenError::message("no sections found"));

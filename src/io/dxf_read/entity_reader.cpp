@@ -8,8 +8,8 @@
 namespace ovik::io {
 namespace {
 
-constexpr double kDegToRad = 0.017453292519943295;
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kReadDegToRad = 0.017453292519943295;
+constexpr double kReadTwoPi = 6.283185307179586;
 
 // The end of the range in which the common groups are looked for (see read_entity_common).
 std::size_t common_range_end(Groups tags) {
@@ -39,7 +39,7 @@ std::size_t common_range_end(Groups tags) {
   return tags.size();
 }
 
-doc::Color color_from_number(std::int64_t v) {
+doc::Color read_color_number(std::int64_t v) {
   if (v < 0) return colour::ByLayer{};
   const auto low = static_cast<std::uint16_t>(v & 0xFFFF);
   if (low == 0) return colour::ByBlock{};
@@ -47,12 +47,12 @@ doc::Color color_from_number(std::int64_t v) {
   return colour::ByLayer{};
 }
 
-doc::Color true_color(std::int64_t v) {
+doc::Color read_true_color(std::int64_t v) {
   return colour::True{colour::Rgb{static_cast<std::uint8_t>((v >> 16) & 0xFF), static_cast<std::uint8_t>((v >> 8) & 0xFF),
                                   static_cast<std::uint8_t>(v & 0xFF)}};
 }
 
-doc::Lineweight entity_lineweight(std::int64_t v) {
+doc::Lineweight read_entity_lineweight(std::int64_t v) {
   const auto w = static_cast<std::int16_t>(static_cast<std::uint16_t>(v & 0xFFFF));
   if (w == -3) return doc::LineweightDefault{};
   if (w == -2) return doc::LineweightByBlock{};
@@ -60,7 +60,7 @@ doc::Lineweight entity_lineweight(std::int64_t v) {
   return doc::LineweightByLayer{};
 }
 
-doc::Transparency entity_transparency(std::int64_t t) {
+doc::Transparency read_entity_transparency(std::int64_t t) {
   const auto kind = (t >> 24) & 0xFF;
   if (kind == 2) {
     const std::int64_t alpha = t & 0xFF;
@@ -77,7 +77,7 @@ doc::Transparency entity_transparency(std::int64_t t) {
 doc::Line read_line(Groups tags) { return doc::Line{read_group_point(tags, 10), read_group_point(tags, 11)}; }
 
 doc::Point read_point(Groups tags) {
-  return doc::Point{read_group_point(tags, 10), group_real_or(tags, 50, 0.0) * kDegToRad};
+  return doc::Point{read_group_point(tags, 10), group_real_or(tags, 50, 0.0) * kReadDegToRad};
 }
 
 doc::Circle read_circle(Groups tags, const doc::EntityCommon& common) {
@@ -87,8 +87,8 @@ doc::Circle read_circle(Groups tags, const doc::EntityCommon& common) {
 
 doc::Arc read_arc(Groups tags, const doc::EntityCommon& common) {
   const auto c = read_circle(tags, common);
-  double s = group_real_or(tags, 50, 0.0) * kDegToRad;
-  double e = group_real(tags, 51) ? *group_real(tags, 51) * kDegToRad : kTwoPi;
+  double s = group_real_or(tags, 50, 0.0) * kReadDegToRad;
+  double e = group_real(tags, 51) ? *group_real(tags, 51) * kReadDegToRad : kReadTwoPi;
   if (common.extrusion.z < 0.0) {
     const double ns = norm_angle(geom::kPi - e);
     const double ne = norm_angle(geom::kPi - s);
@@ -107,13 +107,13 @@ doc::Ellipse read_ellipse(Groups tags, const doc::EntityCommon& common) {
   if (ratio > 1.0) ratio = 1.0;
   el.ratio = ratio;
   double p0 = group_real_or(tags, 41, 0.0);
-  double p1 = group_real_or(tags, 42, kTwoPi);
+  double p1 = group_real_or(tags, 42, kReadTwoPi);
   if (common.extrusion.z < 0.0) {
     const double d = p1 - p0;
     if (std::isfinite(d)) {
-      double r = std::fmod(d, kTwoPi);
-      if (r < 0.0) r += kTwoPi;
-      const bool full = r >= kTwoPi || r <= 1e-9 || std::abs(r - kTwoPi) <= 1e-9;
+      double r = std::fmod(d, kReadTwoPi);
+      if (r < 0.0) r += kReadTwoPi;
+      const bool full = r >= kReadTwoPi || r <= 1e-9 || std::abs(r - kReadTwoPi) <= 1e-9;
       if (!full) {
         const double n0 = norm_angle(-p1);
         const double n1 = norm_angle(-p0);
@@ -164,15 +164,15 @@ doc::EntityCommon read_entity_common(Groups tags) {
   }
   if (layer) c.layer = value_text(layer->value);
   if (linetype) c.linetype = value_text(linetype->value);
-  if (color) c.color = color_from_number(value_int(color->value));
-  if (truecolor) c.color = true_color(value_int(truecolor->value));
-  if (lineweight) c.lineweight = entity_lineweight(value_int(lineweight->value));
+  if (color) c.color = read_color_number(value_int(color->value));
+  if (truecolor) c.color = read_true_color(value_int(truecolor->value));
+  if (lineweight) c.lineweight = read_entity_lineweight(value_int(lineweight->value));
   if (ltscale) {
     const double s = value_real(ltscale->value);
     c.ltscale = s > 0.0 ? s : 1.0;
   }
   if (visibility && value_int(visibility->value) == 1) c.visible = false;
-  if (transparency) c.transparency = entity_transparency(value_int(transparency->value));
+  if (transparency) c.transparency = read_entity_transparency(value_int(transparency->value));
 
   const dxf::DxfTag* thickness = nullptr;
   const dxf::DxfTag* ex = nullptr;
@@ -232,9 +232,9 @@ std::optional<doc::Entity> read_dxf_entity(std::string_view kind, Groups tags, s
 
 double norm_angle(double x) noexcept {
   if (!std::isfinite(x)) return 0.0;
-  double r = std::fmod(x, kTwoPi);
-  if (r < 0.0) r += kTwoPi;
-  if (r >= kTwoPi) return 0.0;
+  double r = std::fmod(x, kReadTwoPi);
+  if (r < 0.0) r += kReadTwoPi;
+  if (r >= kReadTwoPi) return 0.0;
   return r;
 }
 

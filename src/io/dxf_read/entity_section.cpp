@@ -13,7 +13,7 @@ constexpr std::uint64_t kLastOrdinaryHandle = 0xFFFFFFFEFFFFFFFFull;
 
 // The handle written in the record's first group 5; none when missing, unreadable or 0 (0 names
 // nothing, so such a record is given a fresh handle like one without group 5).
-std::optional<std::uint64_t> written_handle(Groups tags) {
+std::optional<std::uint64_t> record_written_handle(Groups tags) {
   const auto* g = first_group(tags, 5);
   if (!g) return std::nullopt;
   const auto h = g->value.is_text() ? doc::parse_handle_hex(g->value.text())
@@ -28,7 +28,7 @@ bool record_paper_space(Groups tags) {
 }
 
 // The handle an entity keeps or receives.
-doc::Handle entity_handle(doc::Drawing& drawing, DxfReadState& state, HandleSets& sets,
+doc::Handle read_entity_handle(doc::Drawing& drawing, DxfReadState& state, HandleSets& sets,
                           std::optional<std::uint64_t> written) {
   if (!written) return assign_entity_handle(drawing, sets.assigned, sets.entities_section_handles);
   const std::uint64_t h = *written;
@@ -122,7 +122,7 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
     const std::string& kind = record.kind;
     std::optional<std::string> owner = read_entity_owner(tags);
     const bool paper_space = record_paper_space(tags);
-    const std::optional<std::uint64_t> written = written_handle(tags);
+    const std::optional<std::uint64_t> written = record_written_handle(tags);
 
     if (kind == "VIEWPORT" && is_paper_view_viewport(tags))
       state.paper_views.push_back(PaperView{owner, paper_space, state.current_block});
@@ -159,7 +159,7 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
       cursor = followers_end;
       continue;
     }
-    entity->handle = entity_handle(drawing, state, sets, written);
+    entity->handle = read_entity_handle(drawing, state, sets, written);
     out.push_back(ReadEntity{owner, paper_space, std::make_shared<doc::Entity>(std::move(*entity))});
 
     for (; cursor < followers_end; ++cursor) {
@@ -168,7 +168,7 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
                                   state.approximated_hatches);
       if (!part) continue;
       if (auto name = read_plot_style_name(member.tags, state)) part->common.plotStyle = std::move(*name);
-      part->handle = entity_handle(drawing, state, sets, written_handle(member.tags));
+      part->handle = read_entity_handle(drawing, state, sets, record_written_handle(member.tags));
       out.push_back(ReadEntity{owner, paper_space, std::make_shared<doc::Entity>(std::move(*part))});
     }
   }

@@ -10,9 +10,9 @@ namespace {
 using Kind = dxf::DxfValue::Kind;
 
 // A value inside a point: reals as they are (non-finite 0), numbers converted, text parsed.
-double header_coordinate(const dxf::DxfValue& v) noexcept { return value_real(v); }
+double read_header_coordinate(const dxf::DxfValue& v) noexcept { return value_real(v); }
 
-std::string header_name(const dxf::DxfValue& v) {
+std::string read_header_name(const dxf::DxfValue& v) {
   std::string text = value_text(v);
   std::size_t i = 0;
   while (i < text.size() && text[i] == '$') ++i;
@@ -25,7 +25,7 @@ bool is_dimdsep_char(std::int64_t c) noexcept {
   return true;
 }
 
-void store_single_value(doc::HeaderMap& header, const std::string& name, const dxf::DxfValue& v) {
+void store_header_value(doc::HeaderMap& header, const std::string& name, const dxf::DxfValue& v) {
   switch (v.kind()) {
     case Kind::Real: {
       const double x = v.real();
@@ -59,12 +59,12 @@ void store_single_value(doc::HeaderMap& header, const std::string& name, const d
 }
 
 // SNAPUNIT and GRIDUNIT: x from the first 10 and y from the first 20 among the value groups.
-void store_unit(doc::HeaderMap& header, const std::string& name, Groups values) {
+void store_header_unit(doc::HeaderMap& header, const std::string& name, Groups values) {
   const auto* x = first_group(values, 10);
   const auto* y = first_group(values, 20);
   if (!x || !y) return;
-  const double vx = header_coordinate(x->value);
-  const double vy = header_coordinate(y->value);
+  const double vx = read_header_coordinate(x->value);
+  const double vy = read_header_coordinate(y->value);
   const bool ok = name == "GRIDUNIT" ? (vx >= 0.0 && vy >= 0.0) : (vx > 0.0 && vy > 0.0);
   if (ok) doc::set_header_var(header, name, geom::Vec3{vx, vy, 0.0});
 }
@@ -75,24 +75,24 @@ void read_dxf_header_variables(Groups groups, doc::Drawing& drawing) {
   std::size_t i = 0;
   while (i < groups.size() && groups[i].code != 9) ++i;
   while (i < groups.size()) {
-    const std::string name = header_name(groups[i].value);
+    const std::string name = read_header_name(groups[i].value);
     std::size_t end = i + 1;
     while (end < groups.size() && groups[end].code != 9) ++end;
     const Groups values = groups.subspan(i + 1, end - i - 1);
     i = end;
     if (name == "SNAPUNIT" || name == "GRIDUNIT") {
-      store_unit(drawing.header, name, values);
+      store_header_unit(drawing.header, name, values);
       continue;
     }
     if (values.size() == 1) {
-      store_single_value(drawing.header, name, values[0].value);
+      store_header_value(drawing.header, name, values[0].value);
     } else if (values.size() == 2 && values[0].code == 10) {
       doc::set_header_var(drawing.header, name,
-                          geom::Vec3{header_coordinate(values[0].value), header_coordinate(values[1].value), 0.0});
+                          geom::Vec3{read_header_coordinate(values[0].value), read_header_coordinate(values[1].value), 0.0});
     } else if (values.size() == 3 && values[0].code == 10) {
       doc::set_header_var(drawing.header, name,
-                          geom::Vec3{header_coordinate(values[0].value), header_coordinate(values[1].value),
-                                     header_coordinate(values[2].value)});
+                          geom::Vec3{read_header_coordinate(values[0].value), read_header_coordinate(values[1].value),
+                                     read_header_coordinate(values[2].value)});
     }
   }
 }

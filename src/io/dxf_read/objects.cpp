@@ -10,18 +10,18 @@
 namespace ovik::io {
 namespace {
 
-constexpr std::size_t kObjectBound = 1'000'000;
+constexpr std::size_t kObjectCollectionBound = 1'000'000;
 constexpr std::size_t kScaleBound = 1000;
 
-std::string record_handle(Groups groups) {
+std::string object_handle_key(Groups groups) {
   const auto* g = first_group(groups, 5);
   return g ? handle_key_of(g->value) : std::string();
 }
 
-OwnedGroups copy_groups(Groups groups) { return OwnedGroups(groups.begin(), groups.end()); }
+OwnedGroups copy_object_groups(Groups groups) { return OwnedGroups(groups.begin(), groups.end()); }
 
 void read_dictionary(DxfObjectIndex& index, Groups groups) {
-  const std::string own = record_handle(groups);
+  const std::string own = object_handle_key(groups);
   std::optional<std::string> pending;
   for (const auto& t : groups) {
     if (t.code == 3) {
@@ -29,9 +29,9 @@ void read_dictionary(DxfObjectIndex& index, Groups groups) {
     } else if ((t.code == 350 || t.code == 360) && pending) {
       std::string name = std::move(*pending);
       pending.reset();
-      if (index.entry_names.size() >= kObjectBound) continue;
+      if (index.entry_names.size() >= kObjectCollectionBound) continue;
       std::string entry = handle_key_of(t.value);
-      if (index.dictionary_links.size() < kObjectBound) index.dictionary_links.emplace_back(own, entry);
+      if (index.dictionary_links.size() < kObjectCollectionBound) index.dictionary_links.emplace_back(own, entry);
       index.entry_names[std::move(entry)] = std::move(name);
     }
   }
@@ -94,7 +94,7 @@ std::optional<SortTable> read_sort_table(Groups groups) {
       entity = h ? h->value : 0;
     } else if (t.code == 5) {
       const auto sort = doc::parse_handle_hex(value_text(t.value));
-      if (entity_parsed && sort && table.sort_handles.size() < kObjectBound) table.sort_handles[entity] = sort->value;
+      if (entity_parsed && sort && table.sort_handles.size() < kObjectCollectionBound) table.sort_handles[entity] = sort->value;
       entity_parsed = false;
     }
   }
@@ -111,30 +111,30 @@ void read_dxf_object(DxfObjectIndex& index, std::string_view type, Groups groups
       if (base::iequals_ascii(s.name, scale->name)) return;
     index.scales.push_back(std::move(*scale));
   } else if (type == "GROUP") {
-    if (index.groups.size() < kObjectBound) index.groups.emplace_back(record_handle(groups), copy_groups(groups));
+    if (index.groups.size() < kObjectCollectionBound) index.groups.emplace_back(object_handle_key(groups), copy_object_groups(groups));
   } else if (type == "LAYOUT") {
-    if (index.layout_views.size() < kObjectBound && index.layout_ucs.size() < kObjectBound)
+    if (index.layout_views.size() < kObjectCollectionBound && index.layout_ucs.size() < kObjectCollectionBound)
       read_layout_view_and_ucs(index, groups);
   } else if (type == "XRECORD") {
-    std::string handle = record_handle(groups);
+    std::string handle = object_handle_key(groups);
     auto it = index.xrecords.find(handle);
     if (it != index.xrecords.end()) {
-      it->second = copy_groups(groups);
-    } else if (index.xrecords.size() < kObjectBound) {
+      it->second = copy_object_groups(groups);
+    } else if (index.xrecords.size() < kObjectCollectionBound) {
       index.xrecord_order.push_back(handle);
-      index.xrecords.emplace(std::move(handle), copy_groups(groups));
+      index.xrecords.emplace(std::move(handle), copy_object_groups(groups));
     }
   } else if (type == "DIMASSOC") {
-    if (index.dimassoc_records.size() < kObjectBound) index.dimassoc_records.push_back(copy_groups(groups));
+    if (index.dimassoc_records.size() < kObjectCollectionBound) index.dimassoc_records.push_back(copy_object_groups(groups));
   } else if (type == "DICTIONARY") {
     read_dictionary(index, groups);
   } else if (type == "TABLESTYLE") {
-    if (index.table_styles.size() < kObjectBound) index.table_styles.emplace_back(record_handle(groups), copy_groups(groups));
+    if (index.table_styles.size() < kObjectCollectionBound) index.table_styles.emplace_back(object_handle_key(groups), copy_object_groups(groups));
   } else if (type == "MLEADERSTYLE") {
-    if (index.mleader_styles.size() < kObjectBound)
-      index.mleader_styles.emplace_back(record_handle(groups), copy_groups(groups));
+    if (index.mleader_styles.size() < kObjectCollectionBound)
+      index.mleader_styles.emplace_back(object_handle_key(groups), copy_object_groups(groups));
   } else if (type == "SORTENTSTABLE") {
-    if (index.sort_tables.size() >= kObjectBound) return;
+    if (index.sort_tables.size() >= kObjectCollectionBound) return;
     if (auto table = read_sort_table(groups)) index.sort_tables.push_back(std::move(*table));
   } else if (type == "WIPEOUTVARIABLES") {
     const auto frame = group_int(groups, 70);

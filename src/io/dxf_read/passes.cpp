@@ -12,14 +12,14 @@ namespace {
 constexpr std::size_t kPlotStyleNameBound = 100'000;
 constexpr std::size_t kPayloadTextBound = 67'108'864;
 
-std::optional<std::uint64_t> handle_value(const dxf::DxfValue& v) {
+std::optional<std::uint64_t> prescan_handle_value(const dxf::DxfValue& v) {
   const auto h = doc::parse_handle_hex(v.is_text() ? std::string(v.text()) : dxf::dxf_value_to_string(v));
   if (!h) return std::nullopt;
   return h->value;
 }
 
 // The first code-5 group of the record [from, to), or null.
-const dxf::DxfTag* record_handle_group(Groups tags, std::size_t from, std::size_t to) {
+const dxf::DxfTag* first_handle_group_of_record(Groups tags, std::size_t from, std::size_t to) {
   for (std::size_t i = from; i < to; ++i)
     if (tags[i].code == 5) return &tags[i];
   return nullptr;
@@ -34,7 +34,7 @@ void for_each_record_handle(Groups tags, F&& f) {
   while (i < tags.size()) {
     std::size_t end = i + 1;
     while (end < tags.size() && tags[end].code != 0) ++end;
-    if (const auto* g = record_handle_group(tags, i + 1, end)) f(*g);
+    if (const auto* g = first_handle_group_of_record(tags, i + 1, end)) f(*g);
     i = end;
   }
 }
@@ -110,7 +110,7 @@ HandleSet scan_entity_handles(Sections sections) {
   for (const auto& s : sections) {
     if (s.name != "ENTITIES") continue;
     for_each_record_handle(s.tags, [&](const dxf::DxfTag& g) {
-      if (auto h = handle_value(g.value)) handles.push_back(*h);
+      if (auto h = prescan_handle_value(g.value)) handles.push_back(*h);
     });
   }
   std::uint64_t dense = 0;
@@ -126,7 +126,7 @@ void prescan_handle_seed(Sections sections, doc::Drawing& drawing) {
   // take a handle that a record of the file already has. The HEADER section is left out: its
   // group 5 is the stored seed itself, not a handle in use.
   const auto raise = [&](const dxf::DxfTag& g, bool entity_section) {
-    const auto h = handle_value(g.value);
+    const auto h = prescan_handle_value(g.value);
     if (!h) return;
     if (*h >= doc::kReservedHandleStart) {
       if (entity_section) doc::reserve_handle(drawing, doc::Handle{*h});

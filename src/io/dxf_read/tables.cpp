@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t kTableBound = 1'000'000;
 constexpr std::size_t kLinetypeElementBound = 256;
 constexpr std::size_t kViewportsPerConfig = 64;
-constexpr double kDegreesToRadians = 0.017453292519943295;
+constexpr double kTableDegToRad = 0.017453292519943295;
 
 // The name indexes of the second pass, built from the drawing's tables as they stand.
 struct TableIndexes {
@@ -115,7 +115,7 @@ void read_layer(Groups g, doc::Drawing& drawing, const DxfReadState& state, Tabl
 
 // ---- LTYPE ----------------------------------------------------------------------------------
 
-bool is_complex(const doc::LinetypeElement& e) { return !std::holds_alternative<std::monostate>(e.shape); }
+bool is_complex_dash(const doc::LinetypeElement& e) { return !std::holds_alternative<std::monostate>(e.shape); }
 
 void read_linetype(Groups g, doc::Drawing& drawing, DxfReadState& state, TableIndexes& ix) {
   const auto name = group_text(g, 2);
@@ -158,12 +158,12 @@ void read_linetype(Groups g, doc::Drawing& drawing, DxfReadState& state, TableIn
       case 9:
         if (std::holds_alternative<std::string>(e.shape)) e.shape = value_text(t.value);
         break;
-      case 46: if (is_complex(e)) e.scale = value_real(t.value); break;
-      case 50: if (is_complex(e)) e.rotation = value_real(t.value); break;
-      case 44: if (is_complex(e)) e.offset.x = value_real(t.value); break;
-      case 45: if (is_complex(e)) e.offset.y = value_real(t.value); break;
+      case 46: if (is_complex_dash(e)) e.scale = value_real(t.value); break;
+      case 50: if (is_complex_dash(e)) e.rotation = value_real(t.value); break;
+      case 44: if (is_complex_dash(e)) e.offset.x = value_real(t.value); break;
+      case 45: if (is_complex_dash(e)) e.offset.y = value_real(t.value); break;
       case 340:
-        if (is_complex(e)) {
+        if (is_complex_dash(e)) {
           auto it = ix.style_files.find(handle_key_of(t.value));
           if (it != ix.style_files.end() && !base::trim(it->second).empty()) e.style = it->second;
           else e.style.reset();
@@ -220,7 +220,7 @@ void read_text_style(Groups g, doc::Drawing& drawing, TableIndexes& ix) {
   s.bigFont = group_text_or_empty(g, 4);
   s.height = group_real_or(g, 40, 0.0);
   s.widthFactor = group_real_or(g, 41, 1.0);
-  s.oblique = group_real_or(g, 50, 0.0) * kDegreesToRadians;
+  s.oblique = group_real_or(g, 50, 0.0) * kTableDegToRad;
   if (const auto v = group_int(g, 70)) s.vertical = (*v & 4) != 0;
   const std::int64_t f71 = group_int_or(g, 71, 0);
   s.backwards = (f71 & 2) != 0;
@@ -271,7 +271,7 @@ void read_view(Groups g, doc::Drawing& drawing) {
   v.name = name;
   v.height = h;
   v.width = w;
-  v.twist = norm_angle(group_real_or(g, 50, 0.0) * kDegreesToRadians);
+  v.twist = norm_angle(group_real_or(g, 50, 0.0) * kTableDegToRad);
   v.center = dcs_point_to_world(g, 10, 12, v.twist);
   const Groups own = xdata_for_app(g, "OVIK");
   if (group_int_or(g, 70, 0) & 1) v.layout = xdata_value_after_key(own, "LAYOUT").value_or("");
@@ -298,11 +298,11 @@ void read_ucs(Groups g, doc::Drawing& drawing) {
 
 // ---- VPORT ----------------------------------------------------------------------------------
 
-bool finite2(geom::Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool vport_finite(geom::Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 void read_vport_record(doc::Drawing& drawing, Groups g, bool first_active) {
   const std::string name(base::trim(group_text_or_empty(g, 2)));
-  const double twist = norm_angle(group_real_or(g, 51, 0.0) * kDegreesToRadians);
+  const double twist = norm_angle(group_real_or(g, 51, 0.0) * kTableDegToRad);
   const geom::Vec2 ll{group_real_or(g, 10, 0.0), group_real_or(g, 20, 0.0)};
   const geom::Vec2 ur{group_real_or(g, 11, 0.0), group_real_or(g, 21, 0.0)};
   const geom::Vec2 centre = dcs_point_to_world(g, 12, 17, twist);
@@ -311,14 +311,14 @@ void read_vport_record(doc::Drawing& drawing, Groups g, bool first_active) {
   const double aspect = std::isfinite(aspect_in) && aspect_in > 0.0 ? aspect_in : 0.0;
   const bool is_active = base::iequals_ascii(name, "*Active");
   const bool h_ok = std::isfinite(h) && h > 0.0;
-  if (first_active && is_active && first_group(g, 12) && first_group(g, 22) && finite2(centre) && h_ok && h > 1e-9 &&
+  if (first_active && is_active && first_group(g, 12) && first_group(g, 22) && vport_finite(centre) && h_ok && h > 1e-9 &&
       !name.empty()) {
     doc::set_header_var(drawing.header, "VIEWCTR", geom::Vec3{centre.x, centre.y, 0.0});
     doc::set_header_var(drawing.header, "VIEWSIZE", h);
   }
   const auto corner_ok = [](double v) { return std::isfinite(v) && v >= -1e-9 && v <= 1.000000001; };
   if (name.empty() || !corner_ok(ll.x) || !corner_ok(ll.y) || !corner_ok(ur.x) || !corner_ok(ur.y) ||
-      !(ur.x > ll.x + 1e-6) || !(ur.y > ll.y + 1e-6) || !finite2(centre) || !h_ok)
+      !(ur.x > ll.x + 1e-6) || !(ur.y > ll.y + 1e-6) || !vport_finite(centre) || !h_ok)
     return;
   const auto clamp01 = [](double v) { return std::clamp(v, 0.0, 1.0); };
   doc::ViewportTile tile{geom::Vec2{clamp01(ll.x), clamp01(ll.y)}, geom::Vec2{clamp01(ur.x), clamp01(ur.y)}, centre, h, aspect,
@@ -351,7 +351,7 @@ bool is_by_layer_or_block(std::string_view name) {
   return base::iequals_ascii(name, "ByLayer") || base::iequals_ascii(name, "ByBlock");
 }
 
-void first_pass(const std::vector<dxf::DxfRecord>& records, DxfReadState& state) {
+void read_tables_first_pass(const std::vector<dxf::DxfRecord>& records, DxfReadState& state) {
   for (const auto& r : records) {
     const auto* h = first_group(r.tags, 5);
     const auto name = group_text(r.tags, 2);
@@ -384,7 +384,7 @@ void first_pass(const std::vector<dxf::DxfRecord>& records, DxfReadState& state)
   }
 }
 
-TableIndexes build_indexes(const std::vector<dxf::DxfRecord>& records, const doc::Drawing& drawing) {
+TableIndexes build_table_indexes(const std::vector<dxf::DxfRecord>& records, const doc::Drawing& drawing) {
   TableIndexes ix;
   ix.layers = later_position_index(drawing.layers);
   ix.text_styles = later_position_index(drawing.text_styles);
@@ -425,8 +425,8 @@ void prune_viewport_configurations(std::vector<doc::ViewportConfig>& configs) {
 
 void read_dxf_tables(Groups section, doc::Drawing& drawing, DxfReadState& state) {
   const std::vector<dxf::DxfRecord> records = dxf::split_dxf_records(section);
-  first_pass(records, state);
-  TableIndexes ix = build_indexes(records, drawing);
+  read_tables_first_pass(records, state);
+  TableIndexes ix = build_table_indexes(records, drawing);
   bool active_seen = false;
   for (const auto& r : records) {
     const Groups g = r.tags;

@@ -8,25 +8,25 @@ namespace ovik::io {
 namespace {
 
 // The value's text trimmed of white space; numbers in their DXF text form.
-std::string trimmed_value_text(const dxf::DxfValue& v) {
+std::string xdata_trimmed_text(const dxf::DxfValue& v) {
   if (v.is_text()) return std::string(base::trim(v.text()));
   return std::string(base::trim(dxf::dxf_value_to_string(v)));
 }
 
-bool trimmed_text_equals_ci(const dxf::DxfValue& v, std::string_view name) {
+bool xdata_text_equals_ci(const dxf::DxfValue& v, std::string_view name) {
   if (v.is_text()) return base::iequals_ascii(base::trim(v.text()), name);
-  return base::iequals_ascii(trimmed_value_text(v), name);
+  return base::iequals_ascii(xdata_trimmed_text(v), name);
 }
 
-bool is_brace(const dxf::DxfTag& t, std::string_view brace) {
-  return t.code == 1002 && trimmed_value_text(t.value) == brace;
+bool is_xdata_brace(const dxf::DxfTag& t, std::string_view brace) {
+  return t.code == 1002 && xdata_trimmed_text(t.value) == brace;
 }
 
 }  // namespace
 
 Groups xdata_for_app(Groups groups, std::string_view app) noexcept {
   for (std::size_t i = 0; i < groups.size(); ++i) {
-    if (groups[i].code != 1001 || !trimmed_text_equals_ci(groups[i].value, app)) continue;
+    if (groups[i].code != 1001 || !xdata_text_equals_ci(groups[i].value, app)) continue;
     std::size_t end = i + 1;
     while (end < groups.size() && groups[end].code != 1001) ++end;
     return groups.subspan(i + 1, end - i - 1);
@@ -42,15 +42,15 @@ Groups program_xdata(Groups groups) noexcept {
 
 Groups xdata_named_group(Groups groups, std::string_view key) noexcept {
   std::size_t i = 0;
-  while (i < groups.size() && !(groups[i].code == 1000 && trimmed_text_equals_ci(groups[i].value, key))) ++i;
-  if (i + 1 >= groups.size() || !is_brace(groups[i + 1], "{")) return {};
+  while (i < groups.size() && !(groups[i].code == 1000 && xdata_text_equals_ci(groups[i].value, key))) ++i;
+  if (i + 1 >= groups.size() || !is_xdata_brace(groups[i + 1], "{")) return {};
   const std::size_t start = i + 2;
   std::size_t depth = 0;
   for (std::size_t k = start; k < groups.size(); ++k) {
     if (groups[k].code != 1002) continue;
-    if (is_brace(groups[k], "{")) {
+    if (is_xdata_brace(groups[k], "{")) {
       ++depth;
-    } else if (is_brace(groups[k], "}")) {
+    } else if (is_xdata_brace(groups[k], "}")) {
       if (depth == 0) return groups.subspan(start, k - start);
       --depth;
     }
@@ -81,7 +81,7 @@ std::optional<doc::AnnoScale> scale_from_groups(Groups groups) {
   const auto* paper_group = first_group(groups, 140);
   const auto* drawing_group = first_group(groups, 141);
   if (!name_group || !paper_group || !drawing_group) return std::nullopt;
-  std::string name = trimmed_value_text(name_group->value);
+  std::string name = xdata_trimmed_text(name_group->value);
   const double paper = value_real(paper_group->value);
   const double drawing = value_real(drawing_group->value);
   const double ratio = drawing / paper;

@@ -16,12 +16,12 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-Lines write_one(const doc::Entity& e, bool paper = false, io::DxfWriter* writer = nullptr) {
+Lines write_one(const doc::Entity& e, bool paper = false, io::DxfTagWriter* writer = nullptr) {
   static const doc::Drawing d = doc::new_imperial_drawing();
-  io::DxfWriter local;
-  io::DxfWriter& w = writer ? *writer : local;
+  io::DxfTagWriter local;
+  io::DxfTagWriter& w = writer ? *writer : local;
   w.tags.clear();
-  io::DxfEntityContext ctx;
+  io::DxfWriteContext ctx;
   io::write_dxf_entity(w, d, e, "1F", paper, ctx);
   return lines(w.tags);
 }
@@ -29,7 +29,7 @@ Lines write_one(const doc::Entity& e, bool paper = false, io::DxfWriter* writer 
 doc::Entity line_entity() { return make_entity(doc::make_kind(doc::Line{{1, 2, 0}, {3, 4, 0}}), 0x2A); }
 
 // The head's groups between 330 and the subclass marker.
-Lines head_middle(const doc::Entity& e, bool paper = false, io::DxfWriter* w = nullptr) {
+Lines head_middle(const doc::Entity& e, bool paper = false, io::DxfTagWriter* w = nullptr) {
   Lines all = write_one(e, paper, w);
   Lines out;
   bool in = false;
@@ -83,7 +83,7 @@ TEST(DxfWriteEntities, CommonPropertiesOfTheHead) {
 }
 
 TEST(DxfWriteEntities, PlotStyleHandleAndReactorsFromTheWriter) {
-  io::DxfWriter w;
+  io::DxfTagWriter w;
   w.plot_style_handles["GRAY"] = "3C";
   w.reactors[0x2A] = {"77", "78"};
   doc::Entity e = line_entity();

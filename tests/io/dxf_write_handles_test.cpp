@@ -21,7 +21,7 @@ TEST(DxfWriteHandles, AllocatorSkipsHandlesInUseAndZero) {
   w.used_handles = {1, 2, 3};
   w.next_handle = 1;
   EXPECT_EQ(io::allocate_handle(w), 4u);
-  EXPECT_EQ(io::alloc_writer_handle(w), 5u);
+  EXPECT_EQ(io::allocate_handle(w), 5u);
   EXPECT_TRUE(w.used_handles.contains(5));
 
   io::DxfTagWriter z;

@@ -20,7 +20,7 @@ Lines from_marker(const Lines& r, std::string_view marker) {
 
 Lines plot_settings(const doc::Drawing& d, const doc::PageSetup& page, const io::PlotSettingsAsRead* read = nullptr,
                     bool model = false) {
-  io::DxfWriter w;
+  io::DxfTagWriter w;
   io::write_plot_settings_groups(w, d, page, read, model);
   return lines(w.tags);
 }
@@ -42,7 +42,7 @@ TEST(DxfWriteObjects, GroupsAndTheAllocatorAfterHandlesInUse) {
   EXPECT_EQ(from_marker(record(tags, "GROUP", find_group(tags, 300, "anonymous") + 1), "AcDbGroup"),
             (Lines{"300=", "70=0", "71=0"}));
 
-  io::DxfWriter w;
+  io::DxfTagWriter w;
   w.used_handles = {0x2A, 0x2B};
   w.next_handle = 0x2A;
   const auto named = io::named_groups_with_handles(d, w);
@@ -88,7 +88,7 @@ TEST(DxfWriteObjects, MultilineStyleRecords) {
   s.endCaps.outerArc = true;
   s.elements = {doc::MLineElement{0.5, colour::ByBlock{}, "bylayer"}, doc::MLineElement{0.0, colour::ByLayer{}, "   "},
                 doc::MLineElement{-0.5, colour::Index{3}, "Dashed"}};
-  io::DxfEntityContext ctx;
+  io::DxfWriteContext ctx;
   ctx.mline_styles.dictionary_handle = "D1";
   ctx.mline_styles.planned_styles = {io::MlineStyleEntry{s, "D2"}};
   EXPECT_EQ(lines(io::write_mline_style_records(ctx, "R")),
@@ -100,7 +100,7 @@ TEST(DxfWriteObjects, MultilineStyleRecords) {
 
 TEST(DxfWriteObjects, ScaleRecords) {
   const doc::AnnoScale s1{"1:1", 1, 1.0000000005}, s2{"odd", 1, 1.00001}, s3{std::string(300, 'n'), kNaN, 2};
-  io::DxfWriter w;
+  io::DxfTagWriter w;
   io::write_scale_records(w, {{&s1, "A1"}, {&s2, "A2"}, {&s3, "A3"}}, "SL", "R");
   const auto tags = w.tags;
   EXPECT_EQ(lines(tags, 0, 12), (Lines{"0=DICTIONARY", "5=SL", "102={ACAD_REACTORS", "330=R", "102=}", "330=R",

@@ -81,11 +81,11 @@ void read_dxf_header_variables(Groups groups, doc::Drawing& drawing) {
     const Groups values = groups.subspan(i + 1, end - i - 1);
     i = end;
     if (name == "SNAPUNIT" || name == "GRIDUNIT") {
-      store_header_unit(drawing.header, name, values);
+      store_header_unit(drawing.header.mut(), name, values);
       continue;
     }
     if (values.size() == 1) {
-      store_header_value(drawing.header, name, values[0].value);
+      store_header_value(drawing.header.mut(), name, values[0].value);
     } else if (values.size() == 2 && values[0].code == 10) {
       doc::set_header_var(drawing.header, name,
                           geom::Vec3{read_header_coordinate(values[0].value), read_header_coordinate(values[1].value), 0.0});

@@ -19,39 +19,12 @@
 #include "doc/entity.hpp"
 #include "geom/vec.hpp"
 
+#include "io/handle_set.hpp"
+
 namespace ovik::io {
 
 // Hash maps keyed by text: handle keys are trimmed and upper-cased, block-name keys upper-cased.
 using TextMap = std::unordered_map<std::string, std::string>;
-
-// A set of handles. Handles below the dense limit (most handles of a file, which run from 1 up
-// to its handle seed) are bits of a flat bitmap; the others go to an open-addressing table. So a
-// million handles cost a few megabytes and no allocation each.
-class HandleSet {
- public:
-  HandleSet() = default;
-  // `dense_limit` handles from 0 on are kept as bits (capped at 2^26, 8 MB).
-  explicit HandleSet(std::uint64_t dense_limit);
-  HandleSet(std::initializer_list<std::uint64_t> handles) {
-    for (auto h : handles) insert(h);
-  }
-  // True when the handle was not yet in the set.
-  bool insert(std::uint64_t h);
-  bool contains(std::uint64_t h) const noexcept;
-  std::size_t size() const noexcept { return size_; }
-
- private:
-  std::size_t slot_of(std::uint64_t h) const noexcept {
-    return static_cast<std::size_t>((h * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
-  }
-  void grow_to(unsigned bits);
-
-  std::vector<std::uint64_t> dense_;  // bit h % 64 of word h / 64
-  std::vector<std::uint64_t> slots_;  // 0 marks an empty slot
-  unsigned bits_ = 0;
-  std::size_t size_ = 0;
-  bool has_zero_ = false;
-};
 
 // A VIEWPORT entity that the program's extended data marks as the paper view of its layout.
 struct PaperView {

@@ -2,7 +2,7 @@
 // The read-only context of one DXF write that the entity, block and object writers receive,
 // with the plans the driver makes before the first section is written.
 //
-// There is one context type (`DxfWriteContext`, also called `DxfEntityContext` by the entity
+// There is one context type (`DxfWriteContext`, also called `DxfWriteContext` by the entity
 // and object writers).
 
 #include <cstddef>
@@ -96,6 +96,5 @@ struct DxfWriteContext {
   // Viewport handle -> layout position, for layouts without a viewport numbered 1.
   std::unordered_map<std::uint64_t, std::size_t> fallback_overall_viewports;
 };
-using DxfEntityContext = DxfWriteContext;
 
 }  // namespace ovik::io

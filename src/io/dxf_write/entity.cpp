@@ -12,7 +12,7 @@ bool is_by_layer_name(std::string_view name) { return base::iequals_ascii(name, 
 
 // Group 39 of the kinds whose thickness follows the extrusion's side: negated when the
 // extrusion points down; nothing for a thickness of 0.
-void write_signed_thickness(DxfWriter& w, const doc::EntityCommon& c) {
+void write_signed_thickness(DxfTagWriter& w, const doc::EntityCommon& c) {
   if (c.thickness == 0.0) return;
   const double t = c.extrusion.z < 0.0 ? -c.thickness : c.thickness;
   write_real_group(w, 39, t);
@@ -20,7 +20,7 @@ void write_signed_thickness(DxfWriter& w, const doc::EntityCommon& c) {
 
 // A LINE's extrusion, scaled to unit length; nothing for (0, 0, 1), a zero vector or a
 // vector with a component that is not finite.
-void write_line_extrusion(DxfWriter& w, const geom::Vec3& v) {
+void write_line_extrusion(DxfTagWriter& w, const geom::Vec3& v) {
   if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return;
   const double m = std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
   if (m == 0.0) return;
@@ -31,13 +31,13 @@ void write_line_extrusion(DxfWriter& w, const geom::Vec3& v) {
   write_point_groups(w, 210, u);
 }
 
-void begin_entity_record(DxfWriter& w, std::string_view type, const doc::Entity& e, std::string_view owner,
+void begin_entity_record(DxfTagWriter& w, std::string_view type, const doc::Entity& e, std::string_view owner,
                   bool paper_space, std::string_view subclass) {
   write_text_group(w, 0, type);
   write_entity_head(w, e, owner, paper_space, subclass, nullptr);
 }
 
-void write_line_record(DxfWriter& w, const doc::Entity& e, const doc::Line& l, std::string_view owner, bool ps) {
+void write_line_record(DxfTagWriter& w, const doc::Entity& e, const doc::Line& l, std::string_view owner, bool ps) {
   begin_entity_record(w, "LINE", e, owner, ps, "AcDbLine");
   if (e.common.thickness != 0.0) write_real_group(w, 39, e.common.thickness);
   write_point_groups(w, 10, l.a);
@@ -45,21 +45,21 @@ void write_line_record(DxfWriter& w, const doc::Entity& e, const doc::Line& l, s
   write_line_extrusion(w, e.common.extrusion);
 }
 
-void write_point_record(DxfWriter& w, const doc::Entity& e, const doc::Point& p, std::string_view owner, bool ps) {
+void write_point_record(DxfTagWriter& w, const doc::Entity& e, const doc::Point& p, std::string_view owner, bool ps) {
   begin_entity_record(w, "POINT", e, owner, ps, "AcDbPoint");
   write_point_groups(w, 10, p.p);
   write_signed_thickness(w, e.common);
   if (p.angle != 0.0) write_real_group(w, 50, degrees(p.angle));
 }
 
-void write_circle_record(DxfWriter& w, const doc::Entity& e, const doc::Circle& c, std::string_view owner, bool ps) {
+void write_circle_record(DxfTagWriter& w, const doc::Entity& e, const doc::Circle& c, std::string_view owner, bool ps) {
   begin_entity_record(w, "CIRCLE", e, owner, ps, "AcDbCircle");
   write_signed_thickness(w, e.common);
   write_point_groups(w, 10, c.center);
   write_real_group(w, 40, c.radius);
 }
 
-void write_arc_record(DxfWriter& w, const doc::Entity& e, const doc::Arc& a, std::string_view owner, bool ps) {
+void write_arc_record(DxfTagWriter& w, const doc::Entity& e, const doc::Arc& a, std::string_view owner, bool ps) {
   begin_entity_record(w, "ARC", e, owner, ps, "AcDbCircle");
   write_signed_thickness(w, e.common);
   write_point_groups(w, 10, a.center);
@@ -69,7 +69,7 @@ void write_arc_record(DxfWriter& w, const doc::Entity& e, const doc::Arc& a, std
   write_real_group(w, 51, degrees(a.end));
 }
 
-void write_ellipse_record(DxfWriter& w, const doc::Entity& e, const doc::Ellipse& el, std::string_view owner, bool ps) {
+void write_ellipse_record(DxfTagWriter& w, const doc::Entity& e, const doc::Ellipse& el, std::string_view owner, bool ps) {
   begin_entity_record(w, "ELLIPSE", e, owner, ps, "AcDbEllipse");
   write_point_groups(w, 10, el.center);
   write_point_groups(w, 11, el.major);
@@ -78,7 +78,7 @@ void write_ellipse_record(DxfWriter& w, const doc::Entity& e, const doc::Ellipse
   write_real_group(w, 42, el.end);
 }
 
-void write_ray_record(DxfWriter& w, const doc::Entity& e, std::string_view type, std::string_view subclass,
+void write_ray_record(DxfTagWriter& w, const doc::Entity& e, std::string_view type, std::string_view subclass,
                     const geom::Vec3& base, const geom::Vec3& dir, std::string_view owner, bool ps) {
   begin_entity_record(w, type, e, owner, ps, subclass);
   write_point_groups(w, 10, base);
@@ -102,8 +102,8 @@ bool entity_kind_has_writer(doc::KindIndex kind) noexcept {
   }
 }
 
-void write_dxf_entity(DxfWriter& w, const doc::Drawing& d, const doc::Entity& e, std::string_view owner,
-                      bool paper_space, const DxfEntityContext& ctx) {
+void write_dxf_entity(DxfTagWriter& w, const doc::Drawing& d, const doc::Entity& e, std::string_view owner,
+                      bool paper_space, const DxfWriteContext& ctx) {
   using doc::KindIndex;
   const doc::EntityKind& k = e.kind;
   switch (k.index()) {
@@ -134,7 +134,7 @@ EntityProperties entity_properties_of(const doc::EntityCommon& c) {
   return EntityProperties{c.layer, c.linetype, c.color, c.lineweight};
 }
 
-void write_entity_properties(DxfWriter& w, const EntityProperties& props, const EntityProperties* parent) {
+void write_entity_properties(DxfTagWriter& w, const EntityProperties& props, const EntityProperties* parent) {
   write_text_group(w, 8, props.layer);
   if (!(is_by_layer_name(props.linetype) && (!parent || is_by_layer_name(parent->linetype))))
     write_text_group(w, 6, props.linetype);
@@ -166,7 +166,7 @@ std::int64_t transparency_code(std::uint8_t percent) noexcept {
   return 0x2000000 + (100 - p) * 255 / 100;
 }
 
-void write_entity_head(DxfWriter& w, const doc::Entity& e, std::string_view owner, bool paper_space,
+void write_entity_head(DxfTagWriter& w, const doc::Entity& e, std::string_view owner, bool paper_space,
                        std::string_view subclass, const ExtensionDictionaryRef* xdict) {
   const doc::EntityCommon& c = e.common;
   write_handle_group(w, 5, e.handle.value);

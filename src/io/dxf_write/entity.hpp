@@ -25,12 +25,12 @@ bool entity_kind_has_writer(doc::KindIndex kind) noexcept;
 
 // Appends the entity's records. The owner is the handle text of the block record that owns the
 // entity's space; the paper-space flag adds group 67.
-void write_dxf_entity(DxfWriter& w, const doc::Drawing& d, const doc::Entity& e, std::string_view owner,
-                      bool paper_space, const DxfEntityContext& ctx);
+void write_dxf_entity(DxfTagWriter& w, const doc::Drawing& d, const doc::Entity& e, std::string_view owner,
+                      bool paper_space, const DxfWriteContext& ctx);
 
 // 5, the reactors, the extension dictionary, 330, 100 "AcDbEntity", 67, the properties, 48,
 // 60, 440, 380, 390 and the subclass marker.
-void write_entity_head(DxfWriter& w, const doc::Entity& e, std::string_view owner, bool paper_space,
+void write_entity_head(DxfTagWriter& w, const doc::Entity& e, std::string_view owner, bool paper_space,
                        std::string_view subclass, const ExtensionDictionaryRef* xdict);
 
 // The property block of a record: its own properties and, for a sub-record, its parent's.
@@ -43,7 +43,7 @@ struct EntityProperties {
 EntityProperties entity_properties_of(const doc::EntityCommon& c);
 
 // 8, 6, 62, 420 and 370.
-void write_entity_properties(DxfWriter& w, const EntityProperties& props, const EntityProperties* parent);
+void write_entity_properties(DxfTagWriter& w, const EntityProperties& props, const EntityProperties* parent);
 
 // Transparency group 440: ByBlock 0x1000000, a percentage p 0x2000000 + (100 - min(p, 90)) * 255 / 100.
 std::int64_t transparency_code(std::uint8_t percent) noexcept;

@@ -67,7 +67,7 @@ std::int64_t plot_type(std::string_view area) {
   return 5;
 }
 
-void write_plain_plot_settings(DxfWriter& w, const doc::Drawing& d, const doc::PageSetup& p,
+void write_plain_plot_settings(DxfTagWriter& w, const doc::Drawing& d, const doc::PageSetup& p,
                                const PlotSettingsAsRead* as_read, bool model) {
   const double scale = plot_effective_scale(p);
   write_text_group(w, 1, "");
@@ -181,7 +181,7 @@ bool plot_group_changed(std::int32_t code, const doc::PageSetup& now, const Read
 
 }  // namespace
 
-void write_plot_settings_groups(DxfWriter& w, const doc::Drawing& d, const doc::PageSetup& page,
+void write_plot_settings_groups(DxfTagWriter& w, const doc::Drawing& d, const doc::PageSetup& page,
                                 const PlotSettingsAsRead* as_read, bool model) {
   const std::size_t start = w.tags.size();
   write_plain_plot_settings(w, d, page, as_read, model);
@@ -231,7 +231,7 @@ void write_plot_settings_groups(DxfWriter& w, const doc::Drawing& d, const doc::
   }
 }
 
-void write_layout_record(DxfWriter& w, const doc::Drawing& d, std::string_view owner, const LayoutRecordInput& in) {
+void write_layout_record(DxfTagWriter& w, const doc::Drawing& d, std::string_view owner, const LayoutRecordInput& in) {
   write_text_group(w, 0, "LAYOUT");
   write_text_group(w, 5, in.handle);
   write_text_group(w, 330, owner);

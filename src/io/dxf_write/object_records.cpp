@@ -20,7 +20,7 @@ void rec_push_real(std::vector<DxfTag>& out, std::int32_t code, double v) {
   out.emplace_back(code, DxfValue::from_real(finite_or_zero(v)));
 }
 
-void object_record_head(DxfWriter& w, std::string_view type, std::string_view handle, std::string_view owner) {
+void object_record_head(DxfTagWriter& w, std::string_view type, std::string_view handle, std::string_view owner) {
   write_text_group(w, 0, type);
   write_text_group(w, 5, handle);
   const std::string one[] = {std::string(owner)};
@@ -45,7 +45,7 @@ const doc::CellStyle* find_table_cell_style(const doc::TableStyle& style, std::s
 
 }  // namespace
 
-std::vector<DxfTag> write_mline_style_records(const DxfEntityContext& ctx, std::string_view root_handle) {
+std::vector<DxfTag> write_mline_style_records(const DxfWriteContext& ctx, std::string_view root_handle) {
   std::vector<DxfTag> out;
   const std::string& dict = ctx.mline_styles.dictionary_handle;
   rec_push_text(out, 0, "DICTIONARY");
@@ -91,7 +91,7 @@ std::vector<DxfTag> write_mline_style_records(const DxfEntityContext& ctx, std::
   return out;
 }
 
-void write_scale_records(DxfWriter& w, const std::vector<std::pair<const doc::AnnoScale*, std::string>>& scales,
+void write_scale_records(DxfTagWriter& w, const std::vector<std::pair<const doc::AnnoScale*, std::string>>& scales,
                          std::string_view dictionary, std::string_view owner) {
   object_record_head(w, "DICTIONARY", dictionary, owner);
   write_text_group(w, 100, "AcDbDictionary");
@@ -117,7 +117,7 @@ void write_scale_records(DxfWriter& w, const std::vector<std::pair<const doc::An
   }
 }
 
-void write_mleader_style_records(DxfWriter& w, const doc::MLeaderStyle& s, std::string_view handle,
+void write_mleader_style_records(DxfTagWriter& w, const doc::MLeaderStyle& s, std::string_view handle,
                                  std::string_view owner, const std::optional<std::string>& linetype,
                                  const std::optional<std::string>& text_style, const std::optional<std::string>& block) {
   constexpr std::int64_t kByBlockColour = -1056964608;
@@ -185,7 +185,7 @@ std::vector<DxfTag> table_style_cell_groups(const doc::CellStyle& cell, std::str
   return out;
 }
 
-void write_table_style_records(DxfWriter& w, const doc::Drawing& d, const doc::TableStyle& style,
+void write_table_style_records(DxfTagWriter& w, const doc::Drawing& d, const doc::TableStyle& style,
                                std::string_view handle, std::string_view owner) {
   object_record_head(w, "TABLESTYLE", handle, owner);
   write_text_group(w, 100, "AcDbTableStyle");
@@ -213,7 +213,7 @@ void write_table_style_records(DxfWriter& w, const doc::Drawing& d, const doc::T
   }
 }
 
-void write_group_records(DxfWriter& w, const doc::Group& group, std::string_view handle, std::string_view owner,
+void write_group_records(DxfTagWriter& w, const doc::Group& group, std::string_view handle, std::string_view owner,
                          const std::unordered_set<std::string>& written) {
   object_record_head(w, "GROUP", handle, owner);
   write_text_group(w, 100, "AcDbGroup");

@@ -8,7 +8,7 @@ namespace ovik::io {
 
 namespace {
 
-void write_dictionary_head(DxfWriter& w, std::string_view handle, std::string_view owner) {
+void write_dictionary_head(DxfTagWriter& w, std::string_view handle, std::string_view owner) {
   write_text_group(w, 0, "DICTIONARY");
   write_text_group(w, 5, handle);
   write_text_group(w, 330, owner);
@@ -16,12 +16,12 @@ void write_dictionary_head(DxfWriter& w, std::string_view handle, std::string_vi
   write_int_group(w, 281, 1);
 }
 
-void write_dictionary_entry(DxfWriter& w, std::string_view name, std::string_view handle) {
+void write_dictionary_entry(DxfTagWriter& w, std::string_view name, std::string_view handle) {
   write_text_group(w, 3, name);
   write_text_group(w, 350, handle);
 }
 
-void write_reactor_owner(DxfWriter& w, std::string_view owner) {
+void write_reactor_owner(DxfTagWriter& w, std::string_view owner) {
   const std::string one[] = {std::string(owner)};
   write_brace_group(w, "ACAD_REACTORS", 330, one);
   write_text_group(w, 330, owner);
@@ -33,23 +33,23 @@ std::optional<std::string> objects_lookup_handle(const NameHandleMap& map, std::
   return it->second;
 }
 
-void append_object_tags(DxfWriter& w, std::vector<DxfTag> tags) {
+void append_object_tags(DxfTagWriter& w, std::vector<DxfTag> tags) {
   for (auto& t : tags) w.tags.push_back(std::move(t));
 }
 
 }  // namespace
 
 // The drawing's groups with a name, each with a fresh handle.
-std::vector<std::pair<const doc::Group*, std::string>> named_groups_with_handles(const doc::Drawing& d, DxfWriter& w) {
+std::vector<std::pair<const doc::Group*, std::string>> named_groups_with_handles(const doc::Drawing& d, DxfTagWriter& w) {
   std::vector<std::pair<const doc::Group*, std::string>> out;
   for (const auto& g : d.groups)
     if (!g.name.empty()) out.emplace_back(&g, allocate_handle_text(w));
   return out;
 }
 
-void write_dxf_objects(DxfWriter& w, const DxfObjectsContext& ctx) {
+void write_dxf_objects(DxfTagWriter& w, const DxfObjectsContext& ctx) {
   const doc::Drawing& d = *ctx.drawing;
-  const DxfEntityContext& ec = *ctx.entity_context;
+  const DxfWriteContext& ec = *ctx.entity_context;
 
   // The handles written so far, for the members of groups; collected only when a group has one.
   std::unordered_set<std::string> written;

@@ -24,7 +24,7 @@ struct PaperLayoutEntry {
 
 struct DxfObjectsContext {
   const doc::Drawing* drawing = nullptr;
-  const DxfEntityContext* entity_context = nullptr;
+  const DxfWriteContext* entity_context = nullptr;
   std::string root_handle;
   std::string group_dictionary;
   std::string layout_dictionary;
@@ -44,24 +44,24 @@ struct DxfObjectsContext {
 };
 
 // The drawing's groups with a non-empty name, each with a fresh handle, in stored order.
-std::vector<std::pair<const doc::Group*, std::string>> named_groups_with_handles(const doc::Drawing& d, DxfWriter& w);
+std::vector<std::pair<const doc::Group*, std::string>> named_groups_with_handles(const doc::Drawing& d, DxfTagWriter& w);
 
 // Appends the OBJECTS section, SECTION to ENDSEC.
-void write_dxf_objects(DxfWriter& w, const DxfObjectsContext& ctx);
+void write_dxf_objects(DxfTagWriter& w, const DxfObjectsContext& ctx);
 
 // The ACAD_MLINESTYLE dictionary and one MLINESTYLE record per planned style.
-std::vector<DxfTag> write_mline_style_records(const DxfEntityContext& ctx, std::string_view root_handle);
+std::vector<DxfTag> write_mline_style_records(const DxfWriteContext& ctx, std::string_view root_handle);
 
 // The ACAD_SCALELIST dictionary and its SCALE records.
-void write_scale_records(DxfWriter& w, const std::vector<std::pair<const doc::AnnoScale*, std::string>>& scales,
+void write_scale_records(DxfTagWriter& w, const std::vector<std::pair<const doc::AnnoScale*, std::string>>& scales,
                          std::string_view dictionary, std::string_view owner);
-void write_mleader_style_records(DxfWriter& w, const doc::MLeaderStyle& style, std::string_view handle,
+void write_mleader_style_records(DxfTagWriter& w, const doc::MLeaderStyle& style, std::string_view handle,
                                  std::string_view owner, const std::optional<std::string>& linetype,
                                  const std::optional<std::string>& text_style, const std::optional<std::string>& block);
-void write_table_style_records(DxfWriter& w, const doc::Drawing& d, const doc::TableStyle& style,
+void write_table_style_records(DxfTagWriter& w, const doc::Drawing& d, const doc::TableStyle& style,
                                std::string_view handle, std::string_view owner);
 std::vector<DxfTag> table_style_cell_groups(const doc::CellStyle& cell, std::string_view text_style);
-void write_group_records(DxfWriter& w, const doc::Group& group, std::string_view handle, std::string_view owner,
+void write_group_records(DxfTagWriter& w, const doc::Group& group, std::string_view handle, std::string_view owner,
                          const std::unordered_set<std::string>& written);
 
 // What a DXF read left of a page set-up besides its JSON form: the values of groups 44/45, 73,
@@ -95,9 +95,9 @@ struct LayoutRecordInput {
   std::optional<doc::NamedUcs> ucs;
   bool model = false;
 };
-void write_layout_record(DxfWriter& w, const doc::Drawing& d, std::string_view owner, const LayoutRecordInput& in);
+void write_layout_record(DxfTagWriter& w, const doc::Drawing& d, std::string_view owner, const LayoutRecordInput& in);
 // The AcDbPlotSettings groups of a page set-up; merged with the groups read when it has a read copy.
-void write_plot_settings_groups(DxfWriter& w, const doc::Drawing& d, const doc::PageSetup& page,
+void write_plot_settings_groups(DxfTagWriter& w, const doc::Drawing& d, const doc::PageSetup& page,
                                 const PlotSettingsAsRead* as_read, bool model);
 
 }  // namespace ovik::io

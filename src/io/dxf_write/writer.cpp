@@ -26,43 +26,6 @@ std::size_t format_handle_hex_digits(std::uint64_t h, char (&buf)[16]) noexcept 
 
 }  // namespace
 
-std::size_t HandleSet::slot_of(std::uint64_t h) const noexcept {
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t i = std::size_t((h * 0x9E3779B97F4A7C15ull) >> 20) & mask;
-  while (slots_[i] != 0 && slots_[i] != h) i = (i + 1) & mask;
-  return i;
-}
-
-bool HandleSet::contains(std::uint64_t h) const noexcept {
-  if (h == 0) return has_zero_;
-  if (slots_.empty()) return false;
-  return slots_[slot_of(h)] == h;
-}
-
-void HandleSet::reserve(std::size_t n) {
-  std::size_t cap = 16;
-  while (cap < n * 2) cap *= 2;
-  if (cap <= slots_.size()) return;
-  std::vector<std::uint64_t> old = std::move(slots_);
-  slots_.assign(cap, 0);
-  for (std::uint64_t h : old)
-    if (h != 0) slots_[slot_of(h)] = h;
-}
-
-bool HandleSet::insert(std::uint64_t h) {
-  if (h == 0) {
-    const bool added = !has_zero_;
-    has_zero_ = true;
-    return added;
-  }
-  if ((size_ + 1) * 2 > slots_.size()) reserve(size_ + 1 < 8 ? 8 : (size_ + 1) * 2);
-  const std::size_t i = slot_of(h);
-  if (slots_[i] == h) return false;
-  slots_[i] = h;
-  ++size_;
-  return true;
-}
-
 std::uint64_t allocate_handle(DxfTagWriter& w) {
   // The counter hands out ascending values up to, not including, the top value, so that the
   // handle seed written after the last one always fits above it.
@@ -109,23 +72,23 @@ void note_unwritten(DxfTagWriter& w, UnwrittenReason reason, std::string_view re
   w.unwritten.push_back(UnwrittenRecords{reason, std::string(record_type), 1, handle});
 }
 
-void write_handle_group(DxfWriter& w, std::int32_t code, std::uint64_t h) {
+void write_handle_group(DxfTagWriter& w, std::int32_t code, std::uint64_t h) {
   char buf[16];
   w.tags.emplace_back(code, DxfValue::from_text(std::string_view(buf, format_handle_hex_digits(h, buf))));
 }
 
-void write_point_groups(DxfWriter& w, std::int32_t code, const geom::Vec3& p) {
+void write_point_groups(DxfTagWriter& w, std::int32_t code, const geom::Vec3& p) {
   write_real_group(w, code, p.x);
   write_real_group(w, code + 10, p.y);
   write_real_group(w, code + 20, p.z);
 }
 
-void write_point2_groups(DxfWriter& w, std::int32_t code, double x, double y) {
+void write_point2_groups(DxfTagWriter& w, std::int32_t code, double x, double y) {
   write_real_group(w, code, x);
   write_real_group(w, code + 10, y);
 }
 
-void write_brace_group(DxfWriter& w, std::string_view name, std::int32_t code, std::span<const std::string> texts) {
+void write_brace_group(DxfTagWriter& w, std::string_view name, std::int32_t code, std::span<const std::string> texts) {
   std::string open = "{";
   open += name;
   write_text_group(w, 102, open);
@@ -133,7 +96,7 @@ void write_brace_group(DxfWriter& w, std::string_view name, std::int32_t code, s
   write_text_group(w, 102, "}");
 }
 
-void write_value_group(DxfWriter& w, std::int32_t code, const WriteValue& value, bool extended) {
+void write_value_group(DxfTagWriter& w, std::int32_t code, const WriteValue& value, bool extended) {
   if (const double* r = std::get_if<double>(&value)) {
     write_real_group(w, extended ? 1040 : code, *r);
   } else if (const std::int64_t* i = std::get_if<std::int64_t>(&value)) {

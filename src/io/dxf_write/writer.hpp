@@ -3,8 +3,8 @@
 // with: the tag list, the handle allocator, the name-to-handle maps the tables fill, and the
 // read-only context the entity, block and object writers receive.
 //
-// There is one writer state (`DxfTagWriter`, also called `DxfWriter` by the entity writers)
-// and one handle allocator (`allocate_handle`, also called `alloc_writer_handle`).
+// There is one writer state (`DxfTagWriter`, also called `DxfTagWriter` by the entity writers)
+// and one handle allocator (`allocate_handle`, also called `allocate_handle`).
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +23,8 @@
 #include "doc/entity.hpp"
 #include "dxf/value.hpp"
 #include "geom/vec.hpp"
+
+#include "io/handle_set.hpp"
 
 namespace ovik::io {
 
@@ -49,27 +51,6 @@ struct UnwrittenRecords {
   friend bool operator==(const UnwrittenRecords&, const UnwrittenRecords&) = default;
 };
 
-// A set of handles: open addressing over a power-of-two table, so that filling it with the
-// handles of a drawing of millions of entities takes no allocation per handle.
-class HandleSet {
- public:
-  HandleSet() = default;
-  HandleSet(std::initializer_list<std::uint64_t> handles) {
-    for (std::uint64_t h : handles) insert(h);
-  }
-  std::size_t size() const noexcept { return size_ + (has_zero_ ? 1 : 0); }
-  bool contains(std::uint64_t h) const noexcept;
-  // True when the handle was not in the set before.
-  bool insert(std::uint64_t h);
-  void reserve(std::size_t n);
-
- private:
-  std::size_t slot_of(std::uint64_t h) const noexcept;
-  std::vector<std::uint64_t> slots_;  // 0 marks an empty slot
-  std::size_t size_ = 0;
-  bool has_zero_ = false;
-};
-
 struct DxfTagWriter {
   std::vector<DxfTag> tags;
   // Deferred UCS references of the VPORT table: (tag index, upper-cased UCS name).
@@ -91,13 +72,11 @@ struct DxfTagWriter {
   // What the write left out, in the order first met.
   std::vector<UnwrittenRecords> unwritten;
 };
-using DxfWriter = DxfTagWriter;
 
 // A handle that is never 0 and never one in `used_handles`; it is added to the set. Values
 // come from the counter in ascending order; the counter never wraps: once the largest handle
 // value is reached, the lowest free handles are handed out instead.
 std::uint64_t allocate_handle(DxfTagWriter& w);
-inline std::uint64_t alloc_writer_handle(DxfWriter& w) { return allocate_handle(w); }
 
 // Upper-case hexadecimal without leading zeros ("0" for 0).
 std::string handle_text(std::uint64_t h);
@@ -116,23 +95,23 @@ void note_unwritten(DxfTagWriter& w, UnwrittenReason reason, std::string_view re
 // A real that is not finite is written as 0.0 by every function here.
 inline double finite_or_zero(double v) noexcept { return (v - v == 0.0) ? v : 0.0; }
 
-inline void write_text_group(DxfWriter& w, std::int32_t code, std::string_view text) {
+inline void write_text_group(DxfTagWriter& w, std::int32_t code, std::string_view text) {
   w.tags.emplace_back(code, DxfValue::from_text(text));
 }
-inline void write_int_group(DxfWriter& w, std::int32_t code, std::int64_t v) {
+inline void write_int_group(DxfTagWriter& w, std::int32_t code, std::int64_t v) {
   w.tags.emplace_back(code, DxfValue::from_integer(v));
 }
-inline void write_real_group(DxfWriter& w, std::int32_t code, double v) {
+inline void write_real_group(DxfTagWriter& w, std::int32_t code, double v) {
   w.tags.emplace_back(code, DxfValue::from_real(finite_or_zero(v)));
 }
 // A handle as text, without a heap allocation.
-void write_handle_group(DxfWriter& w, std::int32_t code, std::uint64_t h);
+void write_handle_group(DxfTagWriter& w, std::int32_t code, std::uint64_t h);
 // (code, x), (code + 10, y), (code + 20, z).
-void write_point_groups(DxfWriter& w, std::int32_t code, const geom::Vec3& p);
+void write_point_groups(DxfTagWriter& w, std::int32_t code, const geom::Vec3& p);
 // (code, x), (code + 10, y).
-void write_point2_groups(DxfWriter& w, std::int32_t code, double x, double y);
+void write_point2_groups(DxfTagWriter& w, std::int32_t code, double x, double y);
 // (102, "{" name), one (code, text) per text, (102, "}").
-void write_brace_group(DxfWriter& w, std::string_view name, std::int32_t code, std::span<const std::string> texts);
+void write_brace_group(DxfTagWriter& w, std::string_view name, std::int32_t code, std::span<const std::string> texts);
 
 // A value as one group: a real, an integer, a text, or a handle text.
 struct HandleRef {
@@ -142,7 +121,7 @@ using WriteValue = std::variant<double, std::int64_t, std::string, HandleRef>;
 
 // Plain form: the value under the code, but nothing for an empty text or the handle "0".
 // Extended form: an integer as 1070, a real as 1040, a text as 1000, a handle as 1005.
-void write_value_group(DxfWriter& w, std::int32_t code, const WriteValue& value, bool extended);
+void write_value_group(DxfTagWriter& w, std::int32_t code, const WriteValue& value, bool extended);
 
 // Extended-data text taken from the drawing: at most 255 bytes, cut at a character boundary.
 std::string_view cut_to_255_bytes(std::string_view text) noexcept;

@@ -1,4 +1,4 @@
-#include "io/dxf_read/state.hpp"
+#include "io/handle_set.hpp"
 
 #include <algorithm>
 
@@ -60,6 +60,12 @@ bool HandleSet::contains(std::uint64_t h) const noexcept {
     i = (i + 1) & mask;
   }
   return false;
+}
+
+void HandleSet::reserve(std::size_t n) {
+  unsigned bits = bits_ == 0 ? 4 : bits_;
+  while ((std::size_t{1} << bits) < n * 2) ++bits;
+  if (bits > bits_) grow_to(bits);
 }
 
 }  // namespace ovik::io

@@ -48,14 +48,14 @@ TEST(DxfReadErrors, EveryMalformedInputGivesItsMessage) {
 TEST(DxfReadErrors, GroupLimitFromTheEnvironment) {
   const std::string bytes = minimal_dxf();
   ::setenv("OVIK_MAX_DXF_TAGS", "1_0", 1);
-  EXPECT_EQ(ovik::io::dxf_tag_limit(), 10u);
+  EXPECT_EQ(ovik::dxf::dxf_tag_limit_from_env(), 10u);
   const std::string message = error_text(bytes);
   ::unsetenv("OVIK_MAX_DXF_TAGS");
   EXPECT_TRUE(message.starts_with("drawing too large: ")) << message;
   EXPECT_NE(message.find("more than the 10 "), std::string::npos) << message;
   for (const char* bad : {"0", "-5", " 10", "ten"}) {
     ::setenv("OVIK_MAX_DXF_TAGS", bad, 1);
-    EXPECT_EQ(ovik::io::dxf_tag_limit(), 100'000'000u) << bad;
+    EXPECT_EQ(ovik::dxf::dxf_tag_limit_from_env(), 100'000'000u) << bad;
   }
   ::unsetenv("OVIK_MAX_DXF_TAGS");
   EXPECT_TRUE(ovik::io::read_dxf_document(bytes).has_value());

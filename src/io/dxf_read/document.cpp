@@ -77,26 +77,6 @@ void add_read_notes(std::vector<std::string>& notes, const DxfReadState& state, 
   }
 }
 
-std::optional<std::uint64_t> parse_tag_limit_variable(const char* name) {
-  const char* raw = std::getenv(name);
-  if (!raw) return std::nullopt;
-  std::string digits;
-  for (const char* p = raw; *p; ++p)
-    if (*p != '_') digits += *p;
-  std::string_view text = digits;
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const std::uint64_t d = std::uint64_t(c - '0');
-    if (value > (UINT64_MAX - d) / 10) return std::nullopt;
-    value = value * 10 + d;
-  }
-  if (value == 0) return std::nullopt;
-  return value;
-}
-
 // Calls f with runs of about kRecordBatch records of a section, cut only before a record that
 // does not belong to the sequence before it, so that the record list of a large section is
 // never built whole.
@@ -123,12 +103,6 @@ void for_each_record_batch(Groups tags, F&& f) {
 
 }  // namespace
 
-std::uint64_t dxf_tag_limit() {
-  if (const auto v = parse_tag_limit_variable("OVIK_MAX_DXF_TAGS")) return *v;
-  if (const auto v = parse_tag_limit_variable("TESSARON_MAX_DXF_TAGS")) return *v;
-  return dxf::DXF_TAG_LIMIT_DEFAULT;
-}
-
 std::uint64_t count_records_outside_sections(Groups tags) {
   bool inside = false;
   std::uint64_t n = 0;
@@ -150,7 +124,7 @@ OpenResult read_dxf_document(std::string_view bytes, const ArrowheadDefinition& 
   if (bytes.size() >= kBinaryPrefix.size() && bytes.starts_with(kBinaryPrefix) && !dxf::is_binary_dxf(bytes))
     return std::unexpected(OpenError::message(std::string(kBinarySentinelMessage)));
 
-  auto tokens = dxf::tokenize_dxf(bytes, dxf_tag_limit());
+  auto tokens = dxf::tokenize_dxf(bytes, dxf::dxf_tag_limit_from_env());
   if (!tokens) return std::unexpected(OpenError::message(tokens.error().message()));
   const std::vector<dxf::DxfTag>& tags = tokens->tags;
   const bool complete = read_ends_with_eof(tags);

@@ -13,9 +13,6 @@
 
 namespace ovik::io {
 
-// The most DXF groups one read may hold: OVIK_MAX_DXF_TAGS, else TESSARON_MAX_DXF_TAGS, else
-// 100,000,000.
-std::uint64_t dxf_tag_limit();
 
 // The error of a binary file whose sentinel is cut or damaged.
 inline constexpr std::string_view kBinarySentinelMessage =

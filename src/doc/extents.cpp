@@ -21,29 +21,29 @@ namespace {
 // reference points, infinite lines nothing; an OLE frame kept as a record gives its corners.
 // Block references are not entered and text is not sized here.
 
-Extents2 extents_curve_box(const CurvePrimitive& c) {
+geom::Box2 extents_curve_box(const CurvePrimitive& c) {
   struct V {
-    Extents2 operator()(const prim::Segment& s) const { return geom::segment_extents(s.segment); }
-    Extents2 operator()(const prim::Circle& s) const {
-      Extents2 b;
+    geom::Box2 operator()(const prim::Segment& s) const { return geom::segment_extents(s.segment); }
+    geom::Box2 operator()(const prim::Circle& s) const {
+      geom::Box2 b;
       if (!std::isfinite(s.radius)) return b;
       const double r = std::fabs(s.radius);
       b.add({s.center.x - r, s.center.y - r});
       b.add({s.center.x + r, s.center.y + r});
       return b;
     }
-    Extents2 operator()(const prim::Ellipse& s) const {
+    geom::Box2 operator()(const prim::Ellipse& s) const {
       return geom::ellipse_extents(geom::EllipticArc{s.center, s.major, s.ratio, s.start, s.end});
     }
-    Extents2 operator()(const prim::Spline& s) const { return geom::spline_extents(s.spline); }
-    Extents2 operator()(const prim::Point& s) const {
-      Extents2 b;
+    geom::Box2 operator()(const prim::Spline& s) const { return geom::spline_extents(s.spline); }
+    geom::Box2 operator()(const prim::Point& s) const {
+      geom::Box2 b;
       b.add(s.p);
       return b;
     }
-    Extents2 operator()(const prim::InfiniteLine&) const { return {}; }
-    Extents2 operator()(const prim::Polygon& s) const {
-      Extents2 b;
+    geom::Box2 operator()(const prim::InfiniteLine&) const { return {}; }
+    geom::Box2 operator()(const prim::Polygon& s) const {
+      geom::Box2 b;
       for (const auto p : s.points) b.add(p);
       return b;
     }
@@ -51,8 +51,8 @@ Extents2 extents_curve_box(const CurvePrimitive& c) {
   return std::visit(V{}, c);
 }
 
-Extents2 extents_kind_box(const Entity& e) {
-  Extents2 box;
+geom::Box2 extents_kind_box(const Entity& e) {
+  geom::Box2 box;
   if (const auto* u = kind_if<Unknown>(e.kind); u && is_ole2frame(u->dxf_type)) {
     if (const auto corners = ole_frame_corners(u->tags)) {
       box.add((*corners)[0]);
@@ -128,7 +128,7 @@ Vec2 extents_anno_offset(const EntityCommon& c, double f) {
 
 }  // namespace
 
-Extents2 entity_extents(const Drawing& d, const Entity& e, unsigned depth, bool include_off_layers,
+geom::Box2 entity_extents(const Drawing& d, const Entity& e, unsigned depth, bool include_off_layers,
                         ExtentsCache& cache) {
   (void)include_off_layers;
   (void)cache;
@@ -146,21 +146,21 @@ Extents2 entity_extents(const Drawing& d, const Entity& e, unsigned depth, bool 
   return extents_kind_box(e);
 }
 
-Extents2 entity_extents_plain(const Drawing& d, const Entity& e, unsigned depth) {
+geom::Box2 entity_extents_plain(const Drawing& d, const Entity& e, unsigned depth) {
   ExtentsCache cache;
   return entity_extents(d, e, depth, false, cache);
 }
 
-Extents2 space_extents(const Drawing& d, const SpaceRef& space) {
+geom::Box2 space_extents(const Drawing& d, const SpaceRef& space) {
   const EntityStore* store = space_store(d, space);
-  Extents2 total;
+  geom::Box2 total;
   if (!store) return total;
   ExtentsCache cache;
   for (const Entity& e : *store) {
     if (!e.common.visible) continue;
     if (const Layer* layer = find_layer(d.layers, e.common.layer); layer && layer->frozen) continue;
     if (is_hidden_handle(d, e.handle)) continue;
-    const Extents2 box = entity_extents(d, e, 0, true, cache);
+    const geom::Box2 box = entity_extents(d, e, 0, true, cache);
     if (!box.is_valid()) continue;
     total.unite(box);
   }

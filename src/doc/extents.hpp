@@ -25,11 +25,10 @@
 namespace ovik::doc {
 
 // min x, min y, max x, max y; the empty box is (+inf, +inf, -inf, -inf).
-using Extents2 = geom::Box2;
 
 // What a block definition contributes to a reference at one nesting depth.
 struct BlockExtents {
-  Extents2 contents;
+  geom::Box2 contents;
 };
 
 // The boxes of block contents measured during one top-level measurement, by (block name,
@@ -41,14 +40,14 @@ inline constexpr unsigned kMaxExtentsDepth = 16;
 
 // The box of one entity at a nesting depth. At depth 0 the annotative display rule applies
 // first. With `include_off_layers`, nested entities on layers that are off still count.
-Extents2 entity_extents(const Drawing& d, const Entity& e, unsigned depth, bool include_off_layers,
+geom::Box2 entity_extents(const Drawing& d, const Entity& e, unsigned depth, bool include_off_layers,
                         ExtentsCache& cache);
 // entity_extents with a fresh cache and without off layers.
-Extents2 entity_extents_plain(const Drawing& d, const Entity& e, unsigned depth);
+geom::Box2 entity_extents_plain(const Drawing& d, const Entity& e, unsigned depth);
 
 // The box of every counted entity of model space or of a layout (exact, case-sensitive name);
 // empty for an unknown layout or a space with nothing to measure.
-Extents2 space_extents(const Drawing& d, const SpaceRef& space);
+geom::Box2 space_extents(const Drawing& d, const SpaceRef& space);
 
 // "OLE2FRAME", ignoring ASCII case.
 bool is_ole2frame(std::string_view dxf_type);

@@ -22,7 +22,7 @@ Handle add_to_space(Drawing& d, EntityKind kind, const std::string& layer = "0",
   return h.value_or(Handle{});
 }
 
-void expect_extents(const Extents2& b, double x0, double y0, double x1, double y1) {
+void expect_extents(const geom::Box2& b, double x0, double y0, double x1, double y1) {
   EXPECT_DOUBLE_EQ(b.min.x, x0);
   EXPECT_DOUBLE_EQ(b.min.y, y0);
   EXPECT_DOUBLE_EQ(b.max.x, x1);

@@ -332,7 +332,7 @@ TEST(JsonFormColour, ReadsBothShapesWithItsRules) {
       {R"(null)", {}, "invalid type: null, expected adjacently tagged enum Color"},
   };
   for (const auto& c : cases) {
-    const auto tree = color_from_json(json::parse(c.text));
+    const auto tree = ovik::colour::color_from_json(json::parse(c.text));
     const auto text = color_from_json_text(c.text);
     if (c.want) {
       ASSERT_TRUE(tree.has_value()) << c.text << ": " << tree.error().message;
@@ -374,7 +374,7 @@ TEST(JsonFormColour, WrittenColoursReadBack) {
     append_color_json(text, colours[i]);
     EXPECT_EQ(text, texts[i]);
     EXPECT_EQ(*color_from_json_text(text), colours[i]);
-    EXPECT_EQ(*color_from_json(colour::color_to_json(colours[i])), colours[i]);
+    EXPECT_EQ(*ovik::colour::color_from_json(colour::color_to_json(colours[i])), colours[i]);
     EXPECT_EQ(read_back(text), colour::color_to_json(colours[i]));
   }
 }

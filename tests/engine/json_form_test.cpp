@@ -17,6 +17,7 @@
 #include "engine/json_form/entity_json.hpp"
 #include "engine/json_form/text_writer.hpp"
 #include "engine/json_form/values.hpp"
+#include "geom/json.hpp"
 #include "test_util.hpp"
 
 using nlohmann::json;
@@ -225,7 +226,7 @@ TEST(JsonFormValues, SplineFitOptionsHelixAndNames) {
   EXPECT_EQ(text,
             R"({"degree":3,"knots":[0.0,1.0],"control":[],"weights":[1.0,null],"fit":[],"closed":false,)"
             R"("fit_opts":{"knots":"Chord","start_tangent":null,"end_tangent":null,"tolerance":0.0}})");
-  EXPECT_EQ(read_back(text), spline_to_json(s));
+  EXPECT_EQ(read_back(text), ovik::geom::spline_to_json(s));
   EXPECT_FALSE(spline_is_finite(s));
   s.weights = {1, 1};
   EXPECT_TRUE(spline_is_finite(s));
@@ -235,7 +236,7 @@ TEST(JsonFormValues, SplineFitOptionsHelixAndNames) {
 
   geom::FitOptions o;
   o.knots = static_cast<geom::KnotParam>(1);
-  EXPECT_EQ(fit_options_to_json(o)["knots"], "SqrtChord");
+  EXPECT_EQ(ovik::geom::fit_options_to_json(o)["knots"], "SqrtChord");
 
   const doc::Helix h{{0, 0, 0}, 1, 2, 3, 4, 5, false, doc::HelixConstrain::TurnHeight};
   std::vector<std::string> tree_keys;

@@ -1,4 +1,5 @@
 #include "engine/json_form/common_form.hpp"
+#include "geom/json.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -68,7 +69,7 @@ void append_anno_scale_json(std::string& out, const doc::AnnoScale& s) {
 }
 
 json anno_offset_to_json(const doc::AnnoOffset& a) {
-  return json{{"scale", a.scale}, {"offset", engine::vec2_to_json(a.offset)}};
+  return json{{"scale", a.scale}, {"offset", geom::vec2_to_json(a.offset)}};
 }
 
 void append_anno_offset_json(std::string& out, const doc::AnnoOffset& a) {
@@ -97,7 +98,7 @@ json common_to_json(const doc::EntityCommon& c) {
   j["transparency"] = transparency_to_json(c.transparency);
   j["visible"] = c.visible;
   j["thickness"] = common_real(c.thickness);
-  j["extrusion"] = engine::vec3_to_json(c.extrusion);
+  j["extrusion"] = geom::vec3_to_json(c.extrusion);
   j["plotStyle"] = c.plotStyle;
   if (!c.annoScales.empty()) {
     json a = json::array();

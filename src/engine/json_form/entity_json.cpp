@@ -1,4 +1,5 @@
 #include "engine/json_form/entity_json.hpp"
+#include "geom/json.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -17,7 +18,7 @@ using nlohmann::json;
 json form_kind_real(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
 
 json bulge_vertex_json(const geom::BulgeVertex& v) {
-  return json{{"p", engine::vec2_to_json(v.p)},
+  return json{{"p", geom::vec2_to_json(v.p)},
               {"bulge", form_kind_real(v.bulge)},
               {"start_width", form_kind_real(v.start_width)},
               {"end_width", form_kind_real(v.end_width)}};
@@ -34,7 +35,7 @@ void append_bulge_vertex_json(std::string& out, const geom::BulgeVertex& v) {
 
 json form_points3(const std::vector<geom::Vec3>& points) {
   json a = json::array();
-  for (const auto& p : points) a.push_back(engine::vec3_to_json(p));
+  for (const auto& p : points) a.push_back(geom::vec3_to_json(p));
   return a;
 }
 
@@ -49,26 +50,26 @@ struct KindTree {
   json& j;
 
   void operator()(const doc::Line& k) const {
-    j["a"] = engine::vec3_to_json(k.a);
-    j["b"] = engine::vec3_to_json(k.b);
+    j["a"] = geom::vec3_to_json(k.a);
+    j["b"] = geom::vec3_to_json(k.b);
   }
   void operator()(const doc::Point& k) const {
-    j["p"] = engine::vec3_to_json(k.p);
+    j["p"] = geom::vec3_to_json(k.p);
     j["angle"] = form_kind_real(k.angle);
   }
   void operator()(const doc::Circle& k) const {
-    j["center"] = engine::vec3_to_json(k.center);
+    j["center"] = geom::vec3_to_json(k.center);
     j["radius"] = form_kind_real(k.radius);
   }
   void operator()(const doc::Arc& k) const {
-    j["center"] = engine::vec3_to_json(k.center);
+    j["center"] = geom::vec3_to_json(k.center);
     j["radius"] = form_kind_real(k.radius);
     j["start"] = form_kind_real(k.start);
     j["end"] = form_kind_real(k.end);
   }
   void operator()(const doc::Ellipse& k) const {
-    j["center"] = engine::vec3_to_json(k.center);
-    j["major"] = engine::vec3_to_json(k.major);
+    j["center"] = geom::vec3_to_json(k.center);
+    j["major"] = geom::vec3_to_json(k.major);
     j["ratio"] = form_kind_real(k.ratio);
     j["start"] = form_kind_real(k.start);
     j["end"] = form_kind_real(k.end);
@@ -87,7 +88,7 @@ struct KindTree {
     j["closed"] = k.closed;
   }
   void operator()(const geom::Spline& k) const {
-    json members = engine::spline_to_json(k);
+    json members = geom::spline_to_json(k);
     for (auto& [key, value] : members.items()) j[key] = std::move(value);
   }
   void operator()(const doc::Helix& k) const {
@@ -95,12 +96,12 @@ struct KindTree {
     for (auto& [key, value] : members.items()) j[key] = std::move(value);
   }
   void operator()(const doc::Ray& k) const {
-    j["base"] = engine::vec3_to_json(k.base);
-    j["dir"] = engine::vec3_to_json(k.dir);
+    j["base"] = geom::vec3_to_json(k.base);
+    j["dir"] = geom::vec3_to_json(k.dir);
   }
   void operator()(const doc::XLine& k) const {
-    j["base"] = engine::vec3_to_json(k.base);
-    j["dir"] = engine::vec3_to_json(k.dir);
+    j["base"] = geom::vec3_to_json(k.base);
+    j["dir"] = geom::vec3_to_json(k.dir);
   }
   void operator()(const doc::Solid& k) const { j["corners"] = corners_to_json(k.corners); }
   void operator()(const doc::Trace& k) const { j["corners"] = corners_to_json(k.corners); }

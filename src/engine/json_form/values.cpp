@@ -5,13 +5,14 @@
 #include <cmath>
 
 #include "engine/json_form/text_writer.hpp"
+#include "geom/json.hpp"
 
 namespace ovik::engine {
 namespace {
 
 using nlohmann::json;
 
-json form_real(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
+json form_real(double v) { return geom::json_real(v); }
 
 json form_reals(const std::vector<double>& values) {
   json a = json::array();
@@ -27,7 +28,7 @@ void append_form_reals(std::string& out, const std::vector<double>& values) {
 
 json form_points2(const std::vector<geom::Vec2>& points) {
   json a = json::array();
-  for (const auto p : points) a.push_back(engine::vec2_to_json(p));
+  for (const auto p : points) a.push_back(geom::vec2_to_json(p));
   return a;
 }
 
@@ -40,10 +41,6 @@ void append_form_points2(std::string& out, const std::vector<geom::Vec2>& points
 bool form_finite2(geom::Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 }  // namespace
-
-json vec2_to_json(geom::Vec2 v) { return json{{"x", form_real(v.x)}, {"y", form_real(v.y)}}; }
-
-json vec3_to_json(geom::Vec3 v) { return json{{"x", form_real(v.x)}, {"y", form_real(v.y)}, {"z", form_real(v.z)}}; }
 
 void append_vec2_json(std::string& out, geom::Vec2 v) {
   JsonTextObject o(out);
@@ -65,7 +62,7 @@ json header_value_to_json(const doc::HeaderValue& value) {
     json operator()(std::int64_t i) const { return json(i); }
     json operator()(double d) const { return form_real(d); }
     json operator()(const std::string& s) const { return json(s); }
-    json operator()(const geom::Vec3& p) const { return engine::vec3_to_json(p); }
+    json operator()(const geom::Vec3& p) const { return geom::vec3_to_json(p); }
   };
   return std::visit(V{}, value);
 }
@@ -111,12 +108,6 @@ std::string_view mtext_column_type_json_name(doc::MTextColumnType t) {
   return t == doc::MTextColumnType::Dynamic ? "dynamic" : "static";
 }
 
-json fit_options_to_json(const geom::FitOptions& o) {
-  return json{{"knots", knot_param_json_name(o.knots)},
-              {"start_tangent", o.start_tangent ? engine::vec2_to_json(*o.start_tangent) : json(nullptr)},
-              {"end_tangent", o.end_tangent ? engine::vec2_to_json(*o.end_tangent) : json(nullptr)},
-              {"tolerance", form_real(o.tolerance)}};
-}
 
 void append_fit_options_json(std::string& out, const geom::FitOptions& o) {
   JsonTextObject obj(out);
@@ -129,15 +120,6 @@ void append_fit_options_json(std::string& out, const geom::FitOptions& o) {
   obj.end();
 }
 
-json spline_to_json(const geom::Spline& s) {
-  return json{{"degree", static_cast<std::uint64_t>(s.degree)},
-              {"knots", form_reals(s.knots)},
-              {"control", form_points2(s.control)},
-              {"weights", form_reals(s.weights)},
-              {"fit", form_points2(s.fit)},
-              {"closed", s.closed},
-              {"fit_opts", fit_options_to_json(s.fit_opts)}};
-}
 
 void append_spline_json(std::string& out, const geom::Spline& s) {
   JsonTextObject o(out);
@@ -156,7 +138,7 @@ void append_spline_members(JsonTextObject& o, const geom::Spline& s) {
 }
 
 json helix_to_json(const doc::Helix& h) {
-  return json{{"center", engine::vec3_to_json(h.center)},     {"baseRadius", form_real(h.baseRadius)},
+  return json{{"center", geom::vec3_to_json(h.center)},     {"baseRadius", form_real(h.baseRadius)},
               {"topRadius", form_real(h.topRadius)},  {"height", form_real(h.height)},
               {"turns", form_real(h.turns)},          {"startAngle", form_real(h.startAngle)},
               {"ccw", h.ccw},                         {"constrain", helix_constrain_json_name(h.constrain)}};
@@ -181,7 +163,7 @@ void append_helix_members(JsonTextObject& o, const doc::Helix& h) {
 
 json corners_to_json(const std::array<geom::Vec3, 4>& corners) {
   json a = json::array();
-  for (const auto& c : corners) a.push_back(engine::vec3_to_json(c));
+  for (const auto& c : corners) a.push_back(geom::vec3_to_json(c));
   return a;
 }
 

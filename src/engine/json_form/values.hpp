@@ -1,5 +1,6 @@
 #pragma once
-// Small shapes of the JSON object form: points and vectors, header values, the spline with its
+// Small shapes of the JSON object form (the value-tree writers of points and splines are
+// geom::vec2_to_json, vec3_to_json and spline_to_json): points and vectors, header values, the spline with its
 // fit options, the helix, the four corners of a solid, trace or 3D face, and the names of small
 // enumerations. Each is written either as a value-tree node (objects print with their keys in
 // byte order) or as compact text (members in the order listed here). Writing never fails; a NaN
@@ -26,17 +27,13 @@
 
 namespace ovik::engine {
 
-nlohmann::json vec2_to_json(geom::Vec2 v);
-nlohmann::json vec3_to_json(geom::Vec3 v);
 void append_vec2_json(std::string& out, geom::Vec2 v);
 void append_vec3_json(std::string& out, geom::Vec3 v);
 
 // Integer and real as numbers, text as a string, a point as a Vec3 object.
 nlohmann::json header_value_to_json(const doc::HeaderValue& value);
 
-nlohmann::json fit_options_to_json(const geom::FitOptions& o);
 void append_fit_options_json(std::string& out, const geom::FitOptions& o);
-nlohmann::json spline_to_json(const geom::Spline& s);
 void append_spline_json(std::string& out, const geom::Spline& s);
 nlohmann::json helix_to_json(const doc::Helix& h);
 void append_helix_json(std::string& out, const doc::Helix& h);

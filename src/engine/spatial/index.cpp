@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <bit>
 #include <cmath>
 #include <exception>
@@ -12,6 +13,10 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include <sys/mman.h>
+
+// Boost 1.74's geometry headers include a header of its own that it has deprecated.
+#define BOOST_ALLOW_DEPRECATED_HEADERS
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
 #include <boost/iterator/function_output_iterator.hpp>
@@ -60,7 +65,118 @@ struct IndexedBoxEqual {
   }
 };
 
-using RStarTree = bgi::rtree<IndexedBox, bgi::rstar<16>, IndexedBoxIndexable, IndexedBoxEqual>;
+// Tree nodes come from large blocks owned by the tree, asked to be backed by huge pages:
+// building or copying a tree of a million boxes then costs a few hundred page faults instead of
+// tens of thousands. Freed nodes are not reused: a tree is never changed once published, and
+// patching a copy frees only the few nodes of the chunks it replaces. The blocks of a tree that
+// goes are kept for the next one (up to 128 MB), so an index patched after every edit does not
+// fault its pages in again each time.
+class NodeArena {
+ public:
+  NodeArena() = default;
+  NodeArena(const NodeArena&) = delete;
+  NodeArena& operator=(const NodeArena&) = delete;
+  ~NodeArena() {
+    for (void* b : blocks_) give_back(b);
+    for (void* b : large_) std::free(b);
+  }
+
+  void* allocate(std::size_t bytes, std::size_t align) {
+    std::size_t pad = (align - reinterpret_cast<std::uintptr_t>(next_) % align) % align;
+    if (!next_ || pad + bytes > left_) {
+      if (bytes + align > kBlockBytes) {
+        void* big = std::aligned_alloc(kHugePage, (bytes + align + kHugePage - 1) / kHugePage * kHugePage);
+        if (!big) throw std::bad_alloc();
+        large_.push_back(big);
+        return big;
+      }
+      void* block = take_block();
+      blocks_.push_back(block);
+      next_ = static_cast<char*>(block);
+      left_ = kBlockBytes;
+      pad = 0;
+    }
+    char* p = next_ + pad;
+    next_ += pad + bytes;
+    left_ -= pad + bytes;
+    return p;
+  }
+
+ private:
+  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  static constexpr std::size_t kBlockBytes = std::size_t{4} << 20;
+  static constexpr std::size_t kKeptBlocks = 32;
+
+  // Never destroyed: trees held by the index cache go back to the pool while statics are
+  // destroyed at exit.
+  static std::mutex& pool_lock() {
+    static auto* m = new std::mutex;
+    return *m;
+  }
+  static std::vector<void*>& pool() {
+    static auto* blocks = new std::vector<void*>;
+    return *blocks;
+  }
+  static void* take_block() {
+    {
+      std::lock_guard lock(pool_lock());
+      if (!pool().empty()) {
+        void* b = pool().back();
+        pool().pop_back();
+        return b;
+      }
+    }
+    void* block = std::aligned_alloc(kHugePage, kBlockBytes);
+    if (!block) throw std::bad_alloc();
+    ::madvise(block, kBlockBytes, MADV_HUGEPAGE);  // only a hint
+    return block;
+  }
+  static void give_back(void* block) {
+    {
+      std::lock_guard lock(pool_lock());
+      if (pool().size() < kKeptBlocks) {
+        pool().push_back(block);
+        return;
+      }
+    }
+    std::free(block);
+  }
+
+  std::vector<void*> blocks_;
+  std::vector<void*> large_;
+  char* next_ = nullptr;
+  std::size_t left_ = 0;
+};
+
+template <class T>
+class ArenaAllocator {
+ public:
+  using value_type = T;
+  template <class U>
+  struct rebind {
+    using other = ArenaAllocator<U>;
+  };
+
+  ArenaAllocator() : arena_(std::make_shared<NodeArena>()) {}
+  template <class U>
+  ArenaAllocator(const ArenaAllocator<U>& o) noexcept : arena_(o.arena_) {}
+
+  T* allocate(std::size_t n) { return static_cast<T*>(arena_->allocate(n * sizeof(T), alignof(T))); }
+  void deallocate(T*, std::size_t) noexcept {}
+
+  template <class U>
+  bool operator==(const ArenaAllocator<U>& o) const noexcept {
+    return arena_ == o.arena_;
+  }
+
+ private:
+  template <class U>
+  friend class ArenaAllocator;
+  std::shared_ptr<NodeArena> arena_;
+};
+
+using RStarTree =
+    bgi::rtree<IndexedBox, bgi::rstar<16>, IndexedBoxIndexable, IndexedBoxEqual, ArenaAllocator<IndexedBox>>;
 
 std::atomic<std::uint64_t> g_next_chunk_id{1};
 
@@ -234,7 +350,10 @@ struct SpatialIndexBuilder {
       }
     }
     if (!index->tree_) {
+      std::size_t count = 0;
+      for (const auto& entry : index->chunks_) count += entry.boxes->size();
       std::vector<IndexedBox> items;
+      items.reserve(count);
       for (const auto& entry : index->chunks_) append_tree_items(*entry.boxes, items);
       index->tree_ = std::make_unique<SpatialTree>(SpatialTree{RStarTree(items.begin(), items.end())});
     }
@@ -257,7 +376,8 @@ struct SpatialIndexBuilder {
                                                    const std::unordered_set<std::uint64_t>& reused_ids,
                                                    const std::vector<const ChunkBoxes*>& computed) {
   using namespace spatial_impl;
-    auto tree = std::make_unique<SpatialTree>(SpatialTree{base.tree_->tree});
+    // The copy gets an arena of its own.
+    auto tree = std::make_unique<SpatialTree>(SpatialTree{RStarTree(base.tree_->tree, ArenaAllocator<IndexedBox>())});
     for (const auto& entry : base.chunks_) {
       if (reused_ids.contains(entry.boxes->chunk_id)) continue;
       const ChunkBoxes& cb = *entry.boxes;

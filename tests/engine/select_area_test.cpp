@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "doc/store.hpp"
+#include "engine/select/outline.hpp"
 #include "select_test_util.hpp"
 #include "test_util.hpp"
 
@@ -135,4 +137,32 @@ TEST(AreaSelection, BlankTextFrames) {
   EXPECT_EQ(crossing(d, Box2::of({11, 8}, {11.5, 9})), (Handles{blank}));
   EXPECT_EQ(pick_at_point_all_layers(d, kModel, 11, 8, 0), blank);
   EXPECT_TRUE(window(d, Box2::of({9, 8}, {13, 11})).empty());
+}
+
+TEST(AreaSelection, CraftedBlocksStayBounded) {
+  // Thirty blocks, each holding a line and an array of a billion by a billion references to the
+  // next, under a reference arrayed a billion times: outlines and picks must not unfold them.
+  Drawing d = ovik::doc::new_drawing();
+  for (int i = 0; i < 30; ++i) {
+    ovik::doc::Block b = ovik::doc::new_block("B" + std::to_string(i));
+    ovik::doc::Insert inner;
+    inner.block = "B" + std::to_string(i + 1);
+    inner.cols = inner.rows = 1'000'000'000;
+    inner.colSpacing = inner.rowSpacing = 1.0;
+    (void)ovik::doc::store_insert(b.entities, ovik::doc::entity_from_kind(line_kind({0, 0}, {1, 1}), *ovik::doc::next_handle(d)));
+    (void)ovik::doc::store_insert(b.entities, ovik::doc::entity_from_kind(ovik::doc::make_kind(inner), *ovik::doc::next_handle(d)));
+    d.blocks.insert(std::move(b));
+  }
+  ovik::doc::Insert top;
+  top.block = "B0";
+  top.cols = 1'000'000'000;
+  top.colSpacing = 2.0;
+  const Handle h = add_to(d, ovik::doc::make_kind(top));
+
+  const auto e = ovik::doc::find_entity(d, h);
+  std::size_t points = 0;
+  for (const auto& run : ovik::engine::entity_outline_points(d, *e, 0.01)) points += run.size();
+  EXPECT_LE(points, ovik::engine::kRenderedOutlinePointLimit);
+  EXPECT_EQ(pick_at_point_all_layers(d, kModel, 0, 0, 0.5), h);
+  EXPECT_EQ(crossing(d, Box2::of({-0.5, -0.5}, {0.5, 0.5})), (Handles{h}));
 }

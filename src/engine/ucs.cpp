@@ -6,6 +6,9 @@
 
 #include "base/strings.hpp"
 #include "doc/header.hpp"
+#include "engine/edit.hpp"
+#include "engine/session.hpp"
+#include "engine/view.hpp"
 
 namespace ovik::engine {
 
@@ -184,5 +187,18 @@ bool restore_previous_ucs(const UcsDocument& doc) {
   }
   return false;
 }
+
+UcsDocument active_ucs_document(Session& session) {
+  DocumentSlot* slot = active_slot(session);
+  if (!slot) return {};
+  return UcsDocument{slot->drawing.get(), slot_current_space(*slot),
+                     [slot]() -> doc::Drawing& { return drawing_make_mut(*slot); }};
+}
+
+CommandResult<void> set_current_ucs(Session& session, const Ucs& u, std::string_view name) {
+  return set_current_ucs(active_ucs_document(session), u, name);
+}
+
+bool restore_previous_ucs(Session& session) { return restore_previous_ucs(active_ucs_document(session)); }
 
 }  // namespace ovik::engine

@@ -22,6 +22,8 @@
 
 namespace ovik::engine {
 
+struct Session;
+
 using doc::NamedUcs;
 
 // An origin and two orthonormal axes in world coordinates; Z is always X × Y. Every `Ucs` the
@@ -103,5 +105,10 @@ CommandResult<void> set_current_ucs(const UcsDocument& doc, const Ucs& u, std::s
 // dropping unusable entries on the way; the UCS left is not recorded. False when no document is
 // open, the list is empty or runs out, or the layout does not exist.
 bool restore_previous_ucs(const UcsDocument& doc);
+
+// The same for the session's active document and the space it works in.
+UcsDocument active_ucs_document(Session& session);
+CommandResult<void> set_current_ucs(Session& session, const Ucs& u, std::string_view name);
+bool restore_previous_ucs(Session& session);
 
 }  // namespace ovik::engine

@@ -6,6 +6,9 @@
 
 #include "doc/drawing.hpp"
 #include "doc/header.hpp"
+#include "engine/edit.hpp"
+#include "engine/session.hpp"
+#include "session_test_util.hpp"
 #include "test_util.hpp"
 
 using namespace ovik::engine;
@@ -243,4 +246,21 @@ TEST(UcsCurrent, RestoreWalksBackAndDropsUnusableEntries) {
   ASSERT_TRUE(restore_previous_ucs(doc.view()));
   EXPECT_TRUE(is_world_ucs(ucs_of_space_or_world(*doc.drawing, SpaceRef::model())));
   EXPECT_FALSE(restore_previous_ucs(doc.view()));
+}
+
+TEST(UcsCurrent, TheSessionsActiveDocumentAndItsSpace) {
+  ovik::engine::Session s = engine_test::session_with_drawing();
+  const auto* before = ovik::engine::active_slot(s)->drawing.get();
+  ASSERT_TRUE(set_current_ucs(s, world_ucs(), ""));  // already current: nothing copied
+  EXPECT_EQ(ovik::engine::active_slot(s)->drawing.get(), before);
+  ASSERT_TRUE(set_current_ucs(s, ucs_moved_to(4), "Four"));
+  const Drawing& d = *ovik::engine::active_drawing(s);
+  EXPECT_EQ(named_ucs_of_space(d, SpaceRef::model()).name, "Four");
+  ASSERT_EQ(d.ucs_history.size(), 1u);
+  EXPECT_TRUE(restore_previous_ucs(s));
+  EXPECT_TRUE(is_world_ucs(ucs_of_space_or_world(*ovik::engine::active_drawing(s), SpaceRef::model())));
+
+  ovik::engine::Session empty = ovik::engine::new_session();
+  EXPECT_EQ(set_current_ucs(empty, ucs_moved_to(1), "").error().to_string(), "no active document");
+  EXPECT_FALSE(restore_previous_ucs(empty));
 }

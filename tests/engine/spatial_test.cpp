@@ -6,6 +6,7 @@
 
 #include "doc/header.hpp"
 #include "doc/store.hpp"
+#include "engine/select/area.hpp"
 #include "engine/select/extents.hpp"
 #include "select_test_util.hpp"
 #include "test_util.hpp"
@@ -169,4 +170,28 @@ TEST(SpatialIndex, ChunkIdsDoNotRepeat) {
     for (const auto& c : model_index(*d)->chunks()) ids.push_back(c.boxes->chunk_id);
   std::sort(ids.begin(), ids.end());
   EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+}
+
+TEST(SpatialIndex, OnlyFiniteBoxesEnterTheTree) {
+  using ovik::engine::box_enters_spatial_tree;
+  EXPECT_TRUE(box_enters_spatial_tree(Box2::of({0, 0}, {1, 1})));
+  EXPECT_TRUE(box_enters_spatial_tree(Box2::of({2, 2}, {2, 2})));
+  EXPECT_FALSE(box_enters_spatial_tree(Box2::empty()));
+  EXPECT_FALSE(box_enters_spatial_tree(Box2{{kNaN, 0}, {1, 1}}));
+  EXPECT_FALSE(box_enters_spatial_tree(Box2{{0, 0}, {1, kNaN}}));
+  EXPECT_FALSE(box_enters_spatial_tree(Box2{{-kInf, 0}, {1, 1}}));
+
+  // The per-object test a scan makes never selects by a NaN box, and takes a box reaching to
+  // infinity as meeting every rectangle it spans.
+  const Drawing d = ovik::doc::new_drawing();
+  const auto line = ovik::doc::entity_from_kind(line_kind({0, 0}, {10, 0}), Handle{5});
+  const Box2 rect = Box2::of({4, -1}, {6, 1});
+  const double tol = ovik::engine::area_tolerance(rect);
+  for (bool crossing : {false, true}) {
+    EXPECT_FALSE(ovik::engine::rect_selects_object(d, {&line, Box2{{kNaN, 0}, {10, 0}}}, rect, crossing, tol));
+    EXPECT_FALSE(ovik::engine::rect_selects_object(d, {&line, Box2{{0, 0}, {10, kNaN}}}, rect, crossing, tol));
+  }
+  const Box2 endless{{-kInf, 0}, {kInf, 0}};
+  EXPECT_FALSE(ovik::engine::rect_selects_object(d, {&line, endless}, rect, false, tol));
+  EXPECT_TRUE(ovik::engine::rect_selects_object(d, {&line, endless}, rect, true, tol));
 }

@@ -189,8 +189,7 @@ std::list<std::shared_ptr<const SpatialIndex>>& index_cache() {
 
 bool box_is_finite(const Box2& b) noexcept { return b.min.is_finite() && b.max.is_finite(); }
 
-// Boxes that go into the tree: not empty (a NaN makes a box empty) and finite.
-bool goes_into_tree(const Box2& b) noexcept { return !box_is_empty(b) && box_is_finite(b); }
+bool goes_into_tree(const Box2& b) noexcept { return box_enters_spatial_tree(b); }
 // Boxes kept beside the tree: not empty, but reaching to infinity.
 bool reaches_infinity(const Box2& b) noexcept { return !box_is_empty(b) && !box_is_finite(b); }
 
@@ -259,6 +258,10 @@ bool cache_hit(const SpatialIndex& index, const doc::EntityStore& store, const d
 struct SpatialTree {
   spatial_impl::RStarTree tree;
 };
+
+bool box_enters_spatial_tree(const geom::Box2& box) noexcept {
+  return !box_is_empty(box) && box.min.is_finite() && box.max.is_finite();
+}
 
 SpatialIndex::SpatialIndex() = default;
 SpatialIndex::~SpatialIndex() = default;

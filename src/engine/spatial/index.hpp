@@ -59,6 +59,11 @@ struct ChunkBoxes {
   std::size_t size() const noexcept { return boxes.size(); }
 };
 
+// Which boxes the tree holds: those neither empty nor reaching to infinity. A box with a NaN is
+// empty (its comparisons fail), so it never enters the tree, just as a scan never selects by it;
+// a box reaching to infinity stays beside the tree and is tested the way a scan tests it.
+bool box_enters_spatial_tree(const geom::Box2& box) noexcept;
+
 // The drawing state boxes depend on without any chunk changing.
 struct IndexSettings {
   // The block map, by name, holding the very block definitions (compared by identity).

@@ -221,7 +221,7 @@ struct RefEditState {
 inline constexpr std::uint64_t kFirstHandle = 0x100;
 
 struct Drawing {
-  HeaderMap header;
+  SharedHeader header;
   std::shared_ptr<const ObjectRegistry> objects = std::make_shared<ObjectRegistry>();
   NamedTable<Layer> layers;
   NamedTable<Linetype> linetypes;

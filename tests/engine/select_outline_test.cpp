@@ -10,7 +10,6 @@
 using namespace select_test;
 using ovik::engine::entity_outline_points;
 using ovik::engine::first_to_last_distance;
-using ovik::engine::ole_frame_corners;
 using ovik::engine::Outline;
 using ovik::engine::PointRun;
 
@@ -92,16 +91,10 @@ TEST(Outline, TextLikeKindsAreTheirExtentsRectangle) {
   EXPECT_TRUE(outline_of(ovik::doc::make_kind(t)).empty());
 }
 
-TEST(Outline, OleFrameCornersSkipControlGroups) {
+TEST(Outline, OleFramesAreTheirFrame) {
   using ovik::doc::DxfGroup;
   const std::vector<DxfGroup> groups{
       {102, "{ACAD_REACTORS"}, {10, "99"}, {102, "}"}, {10, " 1.5 "}, {20, "2"}, {11, "-3"}, {21, "4"}, {10, "7"}};
-  const auto c = ole_frame_corners(groups);
-  ASSERT_TRUE(c);
-  EXPECT_EQ(*c, (std::array<double, 4>{1.5, 2, -3, 4}));
-  EXPECT_FALSE(ole_frame_corners(std::vector<DxfGroup>{{10, "1"}, {20, "2"}, {11, "3"}}));
-  EXPECT_FALSE(ole_frame_corners(std::vector<DxfGroup>{{10, "1"}, {20, "nan"}, {11, "3"}, {21, "4"}}));
-
   ovik::doc::Unknown ole;
   ole.dxf_type = "OLE2FRAME";
   ole.tags = groups;

@@ -1,16 +1,12 @@
 #include "engine/select/extents.hpp"
 
 #include <cmath>
-#include <type_traits>
 #include <variant>
 #include <vector>
 
 #include "base/real_text.hpp"
 #include "base/strings.hpp"
-#include "doc/entity/curves.hpp"
-#include "geom/ellipse.hpp"
-#include "geom/polyline.hpp"
-#include "geom/spline_measure.hpp"
+#include "doc/extents.hpp"
 
 namespace ovik::engine {
 
@@ -18,35 +14,6 @@ namespace {
 
 using geom::Box2;
 using geom::Vec2;
-
-// The box of an object's curve primitives.
-Box2 box_of_curve_primitives(const doc::Entity& e) {
-  Box2 box;
-  for (const doc::CurvePrimitive& c : doc::entity_curves(e)) {
-    std::visit(
-        [&](const auto& p) {
-          using T = std::decay_t<decltype(p)>;
-          if constexpr (std::is_same_v<T, doc::prim::Segment>) {
-            box.unite(geom::segment_extents(p.segment));
-          } else if constexpr (std::is_same_v<T, doc::prim::Circle>) {
-            const double r = std::fabs(p.radius);
-            box.add(p.center - Vec2{r, r});
-            box.add(p.center + Vec2{r, r});
-          } else if constexpr (std::is_same_v<T, doc::prim::Ellipse>) {
-            box.unite(geom::ellipse_extents(geom::EllipticArc{p.center, p.major, p.ratio, p.start, p.end}));
-          } else if constexpr (std::is_same_v<T, doc::prim::Spline>) {
-            box.unite(geom::spline_extents(p.spline));
-          } else if constexpr (std::is_same_v<T, doc::prim::Point>) {
-            box.add(p.p);
-          } else if constexpr (std::is_same_v<T, doc::prim::Polygon>) {
-            for (Vec2 q : p.points) box.add(q);
-          }
-          // Rays and construction lines have no extents.
-        },
-        c);
-  }
-  return box;
-}
 
 // The integer (group 1070) that follows the extended-data application "acadannopo".
 std::optional<std::int64_t> annopo_value(const std::vector<doc::DxfGroup>& xdata) {
@@ -63,10 +30,7 @@ std::optional<std::int64_t> annopo_value(const std::vector<doc::DxfGroup>& xdata
 
 }  // namespace
 
-Box2 displayed_extents(const doc::Drawing& d, const doc::Entity& e) {
-  (void)d;
-  return box_of_curve_primitives(e);
-}
+Box2 displayed_extents(const doc::Drawing& d, const doc::Entity& e) { return doc::entity_extents_plain(d, e, 0); }
 
 bool boxes_meet(const Box2& a, const Box2& b) noexcept {
   return !box_is_empty(a) && !box_is_empty(b) && a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y &&

@@ -4,8 +4,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "base/real_text.hpp"
-#include "base/strings.hpp"
+#include "doc/extents.hpp"
 #include "engine/select/extents.hpp"
 #include "geom/ellipse.hpp"
 #include "geom/polyline.hpp"
@@ -72,36 +71,6 @@ Outline rendered_object_outline(const doc::Drawing& d, const doc::Entity& e, dou
   return extents_rectangle_outline(displayed_extents(d, e));
 }
 
-std::optional<std::array<double, 4>> ole_frame_corners(std::span<const doc::DxfGroup> groups) {
-  std::optional<double> v[4];
-  int depth = 0;
-  for (const doc::DxfGroup& g : groups) {
-    if (g.code == 102) {
-      const std::string_view t = base::trim(g.value);
-      if (t.starts_with('{')) ++depth;
-      else if (t == "}" && depth > 0) --depth;
-      continue;
-    }
-    if (depth > 0) continue;
-    int slot = -1;
-    switch (g.code) {
-      case 10: slot = 0; break;
-      case 20: slot = 1; break;
-      case 11: slot = 2; break;
-      case 21: slot = 3; break;
-      default: break;
-    }
-    if (slot >= 0 && !v[slot]) {
-      auto x = base::parse_real_text(base::trim(g.value));
-      if (!x) return std::nullopt;  // the first such group decides
-      v[slot] = *x;
-    }
-  }
-  for (const auto& x : v)
-    if (!x || !std::isfinite(*x)) return std::nullopt;
-  return std::array<double, 4>{*v[0], *v[1], *v[2], *v[3]};
-}
-
 Outline entity_outline_points(const doc::Drawing& d, const doc::Entity& e, double tolerance) {
   using K = doc::KindIndex;
   switch (doc::kind_index(e.kind)) {
@@ -119,11 +88,10 @@ Outline entity_outline_points(const doc::Drawing& d, const doc::Entity& e, doubl
     case K::Unknown: {
       const auto& proxy = *doc::kind_if<doc::Unknown>(e.kind);
       if (proxy_draws_block_reference(proxy)) return rendered_object_outline(d, e, tolerance);
-      if (base::iequals_ascii(proxy.dxf_type, "OLE2FRAME")) {
-        const auto c = ole_frame_corners(proxy.tags);
-        if (!c) return {};
-        const auto [x0, y0, x1, y1] = *c;
-        return {PointRun{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}};
+      if (doc::is_ole2frame(proxy.dxf_type)) {
+        const auto frame = doc::ole_frame_outline(proxy.tags);
+        if (!frame) return {};
+        return {PointRun(frame->begin(), frame->end())};
       }
       return outline_of_curves(e.kind, tolerance);
     }

@@ -47,11 +47,6 @@ Outline extents_rectangle_outline(const geom::Box2& box);
 // Until entity rendering exists, this is the object's extents rectangle.
 Outline rendered_object_outline(const doc::Drawing& d, const doc::Entity& e, double tolerance);
 
-// The frame corners (x0, y0, x1, y1) of an OLE frame from the proxy's kept groups: the first
-// groups 10, 20, 11 and 21 outside "{" ... "}" control groups (code 102), read as numbers; none
-// unless all four are present and finite.
-std::optional<std::array<double, 4>> ole_frame_corners(std::span<const doc::DxfGroup> groups);
-
 // The distance between the first and the last point; 0 for no points.
 double first_to_last_distance(std::span<const geom::Vec2> points);
 

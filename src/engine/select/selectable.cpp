@@ -1,6 +1,7 @@
 #include "engine/select/selectable.hpp"
 
 #include "base/strings.hpp"
+#include "doc/extents.hpp"
 #include "doc/visibility.hpp"
 
 namespace ovik::engine {
@@ -13,7 +14,7 @@ bool is_selectable(const doc::Drawing& d, const doc::Entity& e, std::span<const 
 
 bool is_foreign_proxy(const doc::Entity& e) {
   const auto* proxy = doc::kind_if<doc::Unknown>(e.kind);
-  return proxy && !base::iequals_ascii(proxy->dxf_type, "OLE2FRAME");
+  return proxy && !doc::is_ole2frame(proxy->dxf_type);
 }
 
 bool is_on_excluded_layer(std::span<const std::string> names, const doc::Entity& e) {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "doc/store.hpp"
+#include "engine/select/extents.hpp"
 #include "select_test_util.hpp"
 #include "test_util.hpp"
 
@@ -74,4 +76,31 @@ TEST(PickDistance, EvenOddRule) {
   EXPECT_FALSE(inside_even_odd(square, {1, kNaN}));
   EXPECT_FALSE(inside_even_odd({}, {1, 1}));
   EXPECT_DOUBLE_EQ(point_segment_distance({3, 4}, {0, 0}, {0, 0}), 5.0);
+}
+
+TEST(PickDistance, TextBoxesAndDimensionBlockText) {
+  // Inside a text's extents counts as on the text, wherever its strokes are.
+  Drawing d = ovik::doc::new_drawing();
+  ovik::doc::Text t;
+  t.insert = {10, 20, 0};
+  t.height = 2.5;
+  t.value = "label";
+  const auto text = ovik::doc::entity_from_kind(ovik::doc::make_kind(t), Handle{11});
+  const Box2 box = ovik::engine::displayed_extents(d, text);
+  ASSERT_TRUE(box.is_valid());
+  const Vec2 mid = (box.min + box.max) * 0.5;
+  EXPECT_EQ(pick_distance(d, text, mid.x, mid.y, 0.01), 0.0);
+  EXPECT_GT(pick_distance(d, text, box.max.x + 1, box.max.y + 1, 0.01), 0.0);
+
+  // A dimension whose block holds that text: the point is tested in the block's coordinates.
+  ovik::doc::Block b = ovik::doc::new_block("*D1");
+  (void)ovik::doc::store_insert(b.entities, text);
+  d.blocks.insert(std::move(b));
+  ovik::doc::Dimension dim;
+  dim.block = "*D1";
+  dim.insertionPoint = {100, 100, 0};
+  dim.defpt = {500, 500, 0};
+  const auto dimension = ovik::doc::entity_from_kind(ovik::doc::make_kind(dim), Handle{12});
+  EXPECT_EQ(pick_distance(d, dimension, mid.x + 100, mid.y + 100, 0.01), 0.0);
+  EXPECT_GT(pick_distance(d, dimension, mid.x, mid.y, 0.01), 0.0);
 }

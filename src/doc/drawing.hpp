@@ -118,6 +118,8 @@ struct Layout {
   PageSetup page;
   std::optional<LayoutView> view;
   std::optional<NamedUcs> ucs;
+  // The UCSs that were current in this layout before, oldest first (at most 10).
+  std::vector<NamedUcs> ucs_history;
   std::optional<LayoutLimits> limits;
   EntityStore entities;
   std::vector<Handle> viewports;

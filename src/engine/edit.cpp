@@ -150,15 +150,15 @@ std::optional<doc::LwPolyline> polyline_of_kind(const doc::EntityKind& kind) {
   doc::LwPolyline out;
   std::optional<geom::Vec2> last;
   for (const doc::CurvePrimitive& c : doc::entity_curves(kind)) {
-    const auto* piece = std::get_if<doc::prim::Segment>(&c);
-    if (!piece) continue;
+    const auto* seg = std::get_if<doc::prim::Segment>(&c);
+    if (!seg) continue;
     double bulge = 0.0;
-    if (const auto* arc = std::get_if<geom::ArcSegment>(&piece->segment)) {
+    if (const auto* arc = std::get_if<geom::ArcSegment>(&seg->segment)) {
       const double b = geom::bulge_from_angle(geom::ccw_sweep(arc->arc.start_angle, arc->arc.end_angle));
       bulge = arc->ccw ? b : -b;
     }
-    out.vertices.push_back(geom::BulgeVertex{geom::segment_point_at(piece->segment, 0.0), bulge, 0.0, 0.0});
-    last = geom::segment_point_at(piece->segment, 1.0);
+    out.vertices.push_back(geom::BulgeVertex{geom::segment_point_at(seg->segment, 0.0), bulge, 0.0, 0.0});
+    last = geom::segment_point_at(seg->segment, 1.0);
   }
   if (last) out.vertices.push_back(geom::BulgeVertex{*last, 0.0, 0.0, 0.0});
   return out;

@@ -29,7 +29,8 @@ DocumentSlot* find_document(Session& session, std::uint64_t id) noexcept;
 
 // The drawing for editing: edited in place when this reference is its only holder, otherwise
 // copied first (entity chunks and blocks stay shared until written) and the reference switched
-// to the copy. A reference read earlier must not be kept across the call.
+// to the copy. A reference read earlier must not be kept across the call. The drawings a slot
+// holds are made as non-const values (std::make_shared<doc::Drawing>).
 doc::Drawing& drawing_make_mut(std::shared_ptr<const doc::Drawing>& drawing);
 doc::Drawing& drawing_make_mut(DocumentSlot& slot);
 // The active document's drawing for editing, or NoActiveDocument.

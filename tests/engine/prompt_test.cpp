@@ -1,0 +1,77 @@
+#include "engine/prompt.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using ovik::engine::keyword_forms;
+using ovik::engine::match_keyword;
+using ovik::engine::match_keyword_input;
+using ovik::engine::Prompt;
+using ovik::engine::PromptAccepts;
+
+TEST(Keywords, Forms) {
+  const struct {
+    const char* keyword;
+    const char* full;
+    const char* abbreviation;
+  } cases[] = {{"eXit", "exit", "x"},  {"LType", "ltype", "lt"}, {"NAmed", "named", "na"},
+               {"3P", "3p", "3p"},     {"all", "all", "a"},      {"Halfwidth", "halfwidth", "h"}};
+  for (const auto& c : cases) {
+    const auto forms = keyword_forms(c.keyword);
+    EXPECT_EQ(forms.full, c.full) << c.keyword;
+    EXPECT_EQ(forms.abbreviation, c.abbreviation) << c.keyword;
+  }
+}
+
+TEST(Keywords, MatchByWordAbbreviationOrLongEnoughPrefix) {
+  const struct {
+    std::vector<std::string> keywords;
+    std::vector<std::pair<const char*, const char*>> entries;  // entry -> keyword ("" = none)
+  } cases[] = {
+      {{"Close", "Halfwidth", "Width", "Undo", "eXit"},
+       {{"c", "Close"}, {"h", "Halfwidth"}, {"half", "Halfwidth"}, {"w", "Width"}, {"wid", "Width"},
+        {"x", "eXit"}, {"ex", "eXit"}, {"e", ""}, {"", ""}, {"exits", ""}}},
+      {{"eXit", "Edit"}, {{"e", "Edit"}, {"x", "eXit"}, {"ex", "eXit"}, {"ed", "Edit"}, {"edit", "Edit"}}},
+      {{"Line", "LType"}, {{"l", "Line"}, {"lt", "LType"}, {"li", "Line"}, {"lty", "LType"}}},
+      {{"all"}, {{"a", "all"}, {"al", "all"}, {"all", "all"}, {"alx", ""}}},
+      // An exact full form beats an earlier keyword's prefix.
+      {{"Undoall", "Undo"}, {{"undo", "Undo"}}},
+  };
+  for (const auto& c : cases) {
+    for (const auto& [entry, expected] : c.entries) {
+      const auto got = match_keyword(c.keywords, entry);
+      EXPECT_EQ(got.value_or(""), expected) << "entry '" << entry << "'";
+    }
+  }
+}
+
+TEST(Keywords, TypedEntriesAreTrimmedAndCaseFolded) {
+  const Prompt p = Prompt("Specify next point", PromptAccepts{.point = true}).with_keywords({"Close", "Undo"});
+  for (const char* entry : {"c", "C", "close", "CLOSE", "  u  ", "und"}) {
+    EXPECT_TRUE(match_keyword_input(p, entry)) << entry;
+  }
+  EXPECT_EQ(match_keyword_input(p, " u ").value_or(""), "Undo");
+  EXPECT_FALSE(match_keyword_input(p, ""));
+  EXPECT_FALSE(match_keyword_input(p, "   "));
+  EXPECT_FALSE(match_keyword_input(p, "x"));
+}
+
+TEST(Prompt, BuildersReplaceTheirField) {
+  Prompt p = Prompt("Enter an option", PromptAccepts{.text = true, .enter = true})
+                 .with_keywords({"On", "Off"})
+                 .with_keywords({"Yes", "No"})
+                 .with_default("Yes")
+                 .with_default_string("No");
+  EXPECT_EQ(p.keywords, (std::vector<std::string>{"Yes", "No"}));
+  EXPECT_EQ(p.default_text, "No");
+  EXPECT_EQ(p.accepts, (PromptAccepts{.text = true, .enter = true}));
+  EXPECT_FALSE(p.base_point);
+  EXPECT_FALSE(p.verbatim || p.rectangle || p.deferred_snap || p.block_name || p.further);
+  EXPECT_EQ(p.pick_object, 0);
+}
+
+}  // namespace

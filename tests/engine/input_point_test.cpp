@@ -16,11 +16,6 @@
 #include "input_test_util.hpp"
 
 using namespace ovik::engine;
-using input_test::drawing_of;
-using input_test::install_recorder;
-using input_test::points_of;
-using input_test::printed;
-using input_test::type_tokens;
 using ovik::geom::Vec2;
 
 namespace {
@@ -66,20 +61,20 @@ std::vector<ActionDescriptor> input_point_test_registrar() {
 
 [[maybe_unused]] const bool kInputPointTestRegistered = add_action_registrar(input_point_test_registrar);
 
-void expect_near(Vec2 got, Vec2 want, const char* what) {
+void input_expect_near(Vec2 got, Vec2 want, const char* what) {
   EXPECT_NEAR(got.x, want.x, 1e-9) << what;
   EXPECT_NEAR(got.y, want.y, 1e-9) << what;
 }
 
 // The one point a recorder received.
-Vec2 only_point(const input_test::Recording& rec) {
-  const auto pts = points_of(rec);
+Vec2 input_only_point(const input_test::Recording& rec) {
+  const auto pts = input_test::points_of(rec);
   EXPECT_EQ(pts.size(), 1u);
   return pts.empty() ? Vec2{NAN, NAN} : pts.front();
 }
 
-void set_ucs(Session& s, ovik::geom::Vec3 origin, ovik::geom::Vec3 x, ovik::geom::Vec3 y) {
-  auto& h = drawing_of(s).header;
+void input_set_ucs(Session& s, ovik::geom::Vec3 origin, ovik::geom::Vec3 x, ovik::geom::Vec3 y) {
+  auto& h = input_test::drawing_of(s).header;
   ovik::doc::set_header_var(h, "UCSORG", origin);
   ovik::doc::set_header_var(h, "UCSXDIR", x);
   ovik::doc::set_header_var(h, "UCSYDIR", y);
@@ -92,9 +87,9 @@ TEST(InputPointEntry, LineStyleAbsoluteRelativeAndPolar) {
   tpoints_log().clear();
   ASSERT_TRUE(submit_line(s, "tpoints 0,0 @3,4 @5<90"));
   ASSERT_EQ(tpoints_log().size(), 3u);
-  expect_near(tpoints_log()[0], {0, 0}, "0,0");
-  expect_near(tpoints_log()[1], {3, 4}, "@3,4");
-  expect_near(tpoints_log()[2], {3, 9}, "@5<90");
+  input_expect_near(tpoints_log()[0], {0, 0}, "0,0");
+  input_expect_near(tpoints_log()[1], {3, 4}, "@3,4");
+  input_expect_near(tpoints_log()[2], {3, 9}, "@5<90");
   ASSERT_TRUE(s.point_entry_hint);
   EXPECT_EQ(s.point_entry_hint->distance, 5.0);
   EXPECT_NEAR(s.point_entry_hint->angle, std::numbers::pi / 2, 1e-12);
@@ -107,11 +102,11 @@ TEST(InputPointEntry, LineStyleAbsoluteRelativeAndPolar) {
 
 TEST(InputPointEntry, TypedInTheCurrentUcs) {
   Session s = input_test::session_with_drawing();
-  set_ucs(s, {5, 5, 0}, {0, 1, 0}, {-1, 0, 0});
+  input_set_ucs(s, {5, 5, 0}, {0, 1, 0}, {-1, 0, 0});
   {
-    auto rec = install_recorder(s);
-    type_tokens(s, {"1,0"});
-    expect_near(only_point(*rec), {5, 6}, "1,0 in the UCS");
+    auto rec = input_test::install_recorder(s);
+    input_test::type_tokens(s, {"1,0"});
+    input_expect_near(input_only_point(*rec), {5, 6}, "1,0 in the UCS");
   }
   struct Case {
     const char* token;
@@ -122,24 +117,24 @@ TEST(InputPointEntry, TypedInTheCurrentUcs) {
       {"*1,0", {1, 0}}, {"@1,0", {5, 7}}, {"@1<0", {5, 7}}, {"@*1<0", {6, 6}}, {"#0,0", {5, 5}}, {"2<90", {3, 5}},
   };
   for (const auto& c : cases) {
-    auto rec = install_recorder(s);
+    auto rec = input_test::install_recorder(s);
     s.last_point = {5, 6};
-    type_tokens(s, {c.token});
-    expect_near(only_point(*rec), c.want, c.token);
+    input_test::type_tokens(s, {c.token});
+    input_expect_near(input_only_point(*rec), c.want, c.token);
   }
-  EXPECT_FALSE(printed(s, "The current UCS is tilted out of the XY plane; points are read and shown in the World "
+  EXPECT_FALSE(input_test::printed(s, "The current UCS is tilted out of the XY plane; points are read and shown in the World "
                           "UCS for now."));
 }
 
 TEST(InputPointEntry, TiltedUcsReadsWorldCoordinatesAndSaysSoOnce) {
   Session s = input_test::session_with_drawing();
-  set_ucs(s, {5, 5, 0}, {1, 0, 0}, {0, 0, 1});
-  auto rec = install_recorder(s);
-  type_tokens(s, {"1,2", "3,4"});
-  const auto pts = points_of(*rec);
+  input_set_ucs(s, {5, 5, 0}, {1, 0, 0}, {0, 0, 1});
+  auto rec = input_test::install_recorder(s);
+  input_test::type_tokens(s, {"1,2", "3,4"});
+  const auto pts = input_test::points_of(*rec);
   ASSERT_EQ(pts.size(), 2u);
-  expect_near(pts[0], {1, 2}, "world");
-  expect_near(pts[1], {3, 4}, "world");
+  input_expect_near(pts[0], {1, 2}, "world");
+  input_expect_near(pts[1], {3, 4}, "world");
   const std::string notice =
       "The current UCS is tilted out of the XY plane; points are read and shown in the World UCS for now.";
   EXPECT_EQ(std::count(s.output_lines.begin(), s.output_lines.end(), notice), 1);
@@ -161,15 +156,15 @@ TEST(InputPointEntry, AnglesFollowAngbaseAngdirAndUcs) {
   };
   for (const auto& c : cases) {
     Session s = input_test::session_with_drawing();
-    auto& h = drawing_of(s).header;
+    auto& h = input_test::drawing_of(s).header;
     ovik::doc::set_header_real(h, "ANGBASE", c.angbase_deg * std::numbers::pi / 180);
     ovik::doc::set_header_int(h, "ANGDIR", c.angdir);
-    if (c.turned_ucs) set_ucs(s, {0, 0, 0}, {0, 1, 0}, {-1, 0, 0});
-    auto rec = install_recorder(s);
+    if (c.turned_ucs) input_set_ucs(s, {0, 0, 0}, {0, 1, 0}, {-1, 0, 0});
+    auto rec = input_test::install_recorder(s);
     s.last_point = {0, 0};
-    type_tokens(s, {c.token});
+    input_test::type_tokens(s, {c.token});
     const double a = c.want_deg * std::numbers::pi / 180;
-    expect_near(only_point(*rec), {std::cos(a), std::sin(a)}, c.token);
+    input_expect_near(input_only_point(*rec), {std::cos(a), std::sin(a)}, c.token);
   }
 }
 
@@ -198,111 +193,111 @@ TEST(InputPointModifiers, CompletedByPoints) {
   };
   for (const auto& c : cases) {
     Session s = input_test::session_with_drawing();
-    auto rec = install_recorder(s);
+    auto rec = input_test::install_recorder(s);
     rec->prompt.base_point = Vec2{0, 0};
     for (const auto t : c.tokens) (void)read_point_input(s, t, true);
     std::string what;
     for (const auto t : c.tokens) what += std::string(t) + " ";
-    expect_near(only_point(*rec), c.want, what.c_str());
+    input_expect_near(input_only_point(*rec), c.want, what.c_str());
     EXPECT_TRUE(s.point_modifiers.empty()) << what;
   }
 }
 
 TEST(InputPointModifiers, AngleOverrideIsAnnouncedAndTakesAPointOnItsLine) {
   Session s = input_test::session_with_drawing();
-  auto rec = install_recorder(s);
+  auto rec = input_test::install_recorder(s);
   rec->prompt.base_point = Vec2{1, 1};
-  type_tokens(s, {"<90"});
-  EXPECT_TRUE(printed(s, "Angle Override: 90"));
-  type_tokens(s, {"<<45"});
-  EXPECT_TRUE(printed(s, "Angle Override: 45"));
+  input_test::type_tokens(s, {"<90"});
+  EXPECT_TRUE(input_test::printed(s, "Angle Override: 90"));
+  input_test::type_tokens(s, {"<<45"});
+  EXPECT_TRUE(input_test::printed(s, "Angle Override: 45"));
   ASSERT_EQ(s.point_modifiers.size(), 2u);
   // A picked point goes onto the newest override's line, then onto the older one's.
   ASSERT_TRUE(parse_input(s, CommandInput::point({5, 1})));
-  expect_near(only_point(*rec), {1, 3}, "projected twice");
+  input_expect_near(input_only_point(*rec), {1, 3}, "projected twice");
 }
 
 TEST(InputPointModifiers, ObjectSnapFindsNothingWithoutSnapping) {
   Session s = input_test::session_with_drawing();
-  auto rec = install_recorder(s);
-  type_tokens(s, {"end", "1,1"});
-  EXPECT_TRUE(printed(s, "No Endpoint found for specified point."));
+  auto rec = input_test::install_recorder(s);
+  input_test::type_tokens(s, {"end", "1,1"});
+  EXPECT_TRUE(input_test::printed(s, "No Endpoint found for specified point."));
   EXPECT_TRUE(rec->inputs.empty());
   // Only the newest snap word counts.
-  type_tokens(s, {"tan", "_mid"});
+  input_test::type_tokens(s, {"tan", "_mid"});
   ASSERT_EQ(s.point_modifiers.size(), 1u);
   EXPECT_EQ(s.point_modifiers[0].snap_modes, 2u);
-  type_tokens(s, {"2,2"});
-  EXPECT_TRUE(printed(s, "No Midpoint found for specified point."));
+  input_test::type_tokens(s, {"2,2"});
+  EXPECT_TRUE(input_test::printed(s, "No Midpoint found for specified point."));
   EXPECT_TRUE(rec->inputs.empty());
   // A deferred pick replaces a lone snap override and goes on as a plain point.
-  type_tokens(s, {"tan"});
+  input_test::type_tokens(s, {"tan"});
   ASSERT_TRUE(parse_input(s, CommandInput{CommandInput::DeferredSnap{SnapCircle{0, 0, 1}, {3, 3}, 256}}));
-  expect_near(only_point(*rec), {3, 3}, "deferred pick");
+  input_expect_near(input_only_point(*rec), {3, 3}, "deferred pick");
   EXPECT_TRUE(s.point_modifiers.empty());
 }
 
 TEST(InputPointModifiers, TooManyModifiers) {
   Session s = input_test::session_with_drawing();
-  install_recorder(s);
-  for (int i = 0; i < 32; ++i) type_tokens(s, {".x"});
-  EXPECT_FALSE(printed(s, "Too many point modifiers."));
+  input_test::install_recorder(s);
+  for (int i = 0; i < 32; ++i) input_test::type_tokens(s, {".x"});
+  EXPECT_FALSE(input_test::printed(s, "Too many point modifiers."));
   EXPECT_EQ(s.point_modifiers.size(), 32u);
-  type_tokens(s, {"m2p"});
-  EXPECT_TRUE(printed(s, "Too many point modifiers."));
+  input_test::type_tokens(s, {"m2p"});
+  EXPECT_TRUE(input_test::printed(s, "Too many point modifiers."));
   EXPECT_EQ(s.point_modifiers.size(), 32u);
   // A full stack still takes the place of a newest snap override.
   s.point_modifiers.back().kind = PointModifier::Kind::Osnap;
-  type_tokens(s, {"cen"});
+  input_test::type_tokens(s, {"cen"});
   EXPECT_EQ(s.point_modifiers.back().snap_modes, 4u);
 }
 
 TEST(InputPointModifiers, OtherEntriesWhileModifiersWait) {
   Session s = input_test::session_with_drawing();
-  auto rec = install_recorder(s);
+  auto rec = input_test::install_recorder(s);
   rec->prompt.keywords = {"Undo"};
   // Text and keywords are refused while a point is awaited.
-  type_tokens(s, {"from", "hello"});
-  EXPECT_TRUE(printed(s, "Invalid point."));
+  input_test::type_tokens(s, {"from", "hello"});
+  EXPECT_TRUE(input_test::printed(s, "Invalid point."));
   ASSERT_EQ(s.point_modifiers.size(), 1u);
   ASSERT_TRUE(parse_input(s, CommandInput::keyword("Undo")));
   EXPECT_TRUE(rec->inputs.empty());
   // Enter gives up the modifiers without reaching the command.
-  type_tokens(s, {""});
+  input_test::type_tokens(s, {""});
   EXPECT_TRUE(s.point_modifiers.empty());
   EXPECT_TRUE(rec->inputs.empty());
   // An angle override is dropped by a non-point entry, which then goes on.
-  type_tokens(s, {"<30"});
+  input_test::type_tokens(s, {"<30"});
   ASSERT_TRUE(parse_input(s, CommandInput::keyword("Undo")));
   EXPECT_TRUE(s.point_modifiers.empty());
   ASSERT_EQ(rec->inputs.size(), 1u);
   EXPECT_EQ(rec->inputs[0], CommandInput::keyword("Undo"));
   // Cancel clears the stack and reaches the command.
-  type_tokens(s, {"m2p", "0,0"});
+  input_test::type_tokens(s, {"m2p", "0,0"});
   ASSERT_TRUE(parse_input(s, CommandInput::cancel()));
   EXPECT_TRUE(s.point_modifiers.empty());
   EXPECT_FALSE(s.active_command);
   // A point that is not finite is refused.
   Session t = input_test::session_with_drawing();
-  auto rec2 = install_recorder(t);
-  type_tokens(t, {"from"});
+  auto rec2 = input_test::install_recorder(t);
+  input_test::type_tokens(t, {"from"});
   ASSERT_TRUE(parse_input(t, CommandInput::point({NAN, 0})));
-  EXPECT_TRUE(printed(t, "Invalid point."));
+  EXPECT_TRUE(input_test::printed(t, "Invalid point."));
   EXPECT_TRUE(rec2->inputs.empty());
 }
 
 TEST(InputPointModifiers, TrackingMovesByTypedDistances) {
   Session s = input_test::session_with_drawing();
-  auto rec = install_recorder(s);
-  type_tokens(s, {"tk", "0,0"});
+  auto rec = input_test::install_recorder(s);
+  input_test::type_tokens(s, {"tk", "0,0"});
   s.cursor = {1, 10};  // up, roughly
-  type_tokens(s, {"4"});
+  input_test::type_tokens(s, {"4"});
   ASSERT_EQ(s.point_modifiers.size(), 1u);
   ASSERT_TRUE(s.point_modifiers[0].held);
-  expect_near(*s.point_modifiers[0].held, {0, 4}, "tracked up");
+  input_expect_near(*s.point_modifiers[0].held, {0, 4}, "tracked up");
   s.cursor = {-10, 3};  // left
-  type_tokens(s, {"2", ""});
-  expect_near(only_point(*rec), {-2, 4}, "tracked left");
+  input_test::type_tokens(s, {"2", ""});
+  input_expect_near(input_only_point(*rec), {-2, 4}, "tracked left");
 }
 
 TEST(InputPointEntry, DirectDistanceAlongTheRubberBand) {
@@ -322,18 +317,18 @@ TEST(InputPointEntry, DirectDistanceAlongTheRubberBand) {
     Session s = input_test::session_with_drawing();
     s.profile.orthomode = c.ortho;
     s.cursor = c.cursor;
-    auto rec = install_recorder(s);
+    auto rec = input_test::install_recorder(s);
     rec->prompt.base_point = Vec2{0, 0};
-    type_tokens(s, {"5"});
-    expect_near(only_point(*rec), c.want, "direct distance");
+    input_test::type_tokens(s, {"5"});
+    input_expect_near(input_only_point(*rec), c.want, "direct distance");
   }
   // Without a base point, or where a number is taken, the distance is text.
   Session s = input_test::session_with_drawing();
-  auto rec = install_recorder(s);
-  type_tokens(s, {"5"});
+  auto rec = input_test::install_recorder(s);
+  input_test::type_tokens(s, {"5"});
   rec->prompt = Prompt("Specify radius", PromptAccepts{.point = true, .number = true});
   rec->prompt.base_point = Vec2{0, 0};
-  type_tokens(s, {"5"});
+  input_test::type_tokens(s, {"5"});
   ASSERT_EQ(rec->inputs.size(), 2u);
   EXPECT_EQ(rec->inputs[0], CommandInput::text("5"));
   EXPECT_EQ(rec->inputs[1], CommandInput::text("5"));
@@ -367,19 +362,19 @@ TEST(InputKeywords, MatchedAtThePrompt) {
   };
   for (const auto& c : cases) {
     Session s = input_test::session_with_drawing();
-    auto rec = install_recorder(s);
+    auto rec = input_test::install_recorder(s);
     rec->prompt.keywords = c.keywords;
     if (std::string_view(c.token) == "from") rec->prompt.accepts = PromptAccepts{.text = true};
-    type_tokens(s, {c.token});
+    input_test::type_tokens(s, {c.token});
     ASSERT_EQ(rec->inputs.size(), 1u) << c.token;
     EXPECT_EQ(rec->inputs[0], c.want) << c.token;
     EXPECT_TRUE(s.point_modifiers.empty()) << c.token;
   }
   // A keyword that reads as a number stays a number where numbers are taken.
   Session s = input_test::session_with_drawing();
-  auto rec = install_recorder(s);
+  auto rec = input_test::install_recorder(s);
   rec->prompt = Prompt("Enter scale", PromptAccepts{.number = true}).with_keywords({"Infinite", "3P"});
-  type_tokens(s, {"inf", "infi", "3p"});
+  input_test::type_tokens(s, {"inf", "infi", "3p"});
   ASSERT_EQ(rec->inputs.size(), 3u);
   EXPECT_EQ(rec->inputs[0], CommandInput::text("inf"));
   EXPECT_EQ(rec->inputs[1], CommandInput::keyword("Infinite"));
@@ -396,10 +391,10 @@ TEST(InputDispatch, OtherTokensAndThePromptLine) {
   EXPECT_TRUE(read_point_input(s, "5,5", true));  // nothing waits
 
   s = input_test::session_with_drawing();
-  auto rec = install_recorder(s);
+  auto rec = input_test::install_recorder(s);
   rec->prompt.keywords = {"Undo"};
   EXPECT_EQ(command_line_prompt(s), "RECORD Specify point or [Undo]:");
-  type_tokens(s, {"from"});
+  input_test::type_tokens(s, {"from"});
   EXPECT_EQ(command_line_prompt(s), "RECORD Base point:");
   s.point_modifiers.clear();
 
@@ -408,10 +403,10 @@ TEST(InputDispatch, OtherTokensAndThePromptLine) {
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.error().is<CommandError::UnknownCommand>());
   EXPECT_TRUE(read_point_input(s, "(+ 1 2)", true));
-  EXPECT_TRUE(printed(s, std::string(kLispUnavailable)));
+  EXPECT_TRUE(input_test::printed(s, std::string(kLispUnavailable)));
   EXPECT_TRUE(rec->inputs.empty());
   // Without Lisp the same token is text; so is anything that fits nothing.
-  type_tokens(s, {"hello"});
+  input_test::type_tokens(s, {"hello"});
   ASSERT_TRUE(read_point_input(s, "(+ 1 2)", false));
   ASSERT_EQ(rec->inputs.size(), 2u);
   EXPECT_EQ(rec->inputs[0], CommandInput::text("hello"));

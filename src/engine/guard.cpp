@@ -225,8 +225,14 @@ bool GuardedMachine::machine_array_reset() {
   return guarded(kPanicInPrompt, false, [&] { return inner_->machine_array_reset(); });
 }
 
-CommandResult<MachinePtr> create_command_machine(std::string_view, const MachineFactory& factory, Session& session) {
-  CommandResult<MachinePtr> made = factory(session);
+CommandResult<MachinePtr> create_command_machine(std::string_view action_id, const MachineFactory& factory,
+                                                 Session& session) {
+  CommandResult<MachinePtr> made = std::unexpected(failed(""));
+  try {
+    made = factory(session);
+  } catch (...) {
+    return std::unexpected(internal_error(action_id, panic_message(std::current_exception())));
+  }
   if (!made) return std::unexpected(std::move(made.error()));
   return std::make_unique<GuardedMachine>(std::move(*made));
 }

@@ -74,7 +74,8 @@ class GuardedMachine final : public CommandMachine {
   mutable std::optional<std::string> failure_;
 };
 
-// Calls the factory and wraps its machine in a new guard; the factory's error unchanged.
+// Calls the factory and wraps its machine in a new guard; the factory's error unchanged, and an
+// exception from the factory as Internal.
 CommandResult<MachinePtr> create_command_machine(std::string_view action_id, const MachineFactory& factory,
                                                  Session& session);
 

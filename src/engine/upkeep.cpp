@@ -91,12 +91,22 @@ bool entity_geometry_finite(const doc::Entity& e) {
 
 std::optional<doc::Handle> find_non_finite_change(const doc::EntityStore& after, const doc::EntityStore& before) {
   if (after.chunks() == before.chunks()) return std::nullopt;
+  const auto& earlier = before.chunks();
   std::unordered_set<const doc::EntityStore::Chunk*> shared;
-  shared.reserve(before.chunks().size());
-  for (const auto& chunk : before.chunks()) shared.insert(chunk.get());
-  for (const auto& chunk : after.chunks()) {
+  shared.reserve(earlier.size());
+  for (const auto& chunk : earlier) shared.insert(chunk.get());
+  for (std::size_t c = 0; c < after.chunks().size(); ++c) {
+    const auto& chunk = after.chunks()[c];
     if (shared.contains(chunk.get())) continue;
-    for (const auto& entity : chunk->entities()) {
+    // A copied chunk still shares the objects the command did not touch. Only the objects it
+    // changed or added are tested: an object that was already there as it is would not "get"
+    // bad coordinates from this command, and must not make it fail.
+    const doc::EntityStore::Chunk* same_place = c < earlier.size() ? earlier[c].get() : nullptr;
+    const auto entities = chunk->entities();
+    for (std::size_t i = 0; i < entities.size(); ++i) {
+      const auto& entity = entities[i];
+      if (same_place && i < same_place->size() && same_place->entities()[i] == entity) continue;
+      if (doc::store_find(before, entity->handle) == entity.get()) continue;
       if (!entity_geometry_finite(*entity)) return entity->handle;
     }
   }

@@ -37,8 +37,9 @@ std::optional<std::string> refedit_command_allowed(const Session& session,
                                                    const std::shared_ptr<const doc::Drawing>& drawing_before,
                                                    std::string_view command);
 
-// The first object, in a chunk of `after` not shared with `before`, whose geometry has a
-// coordinate that is not finite; none when the chunk lists are identical or there is none.
+// The first object, in a chunk of `after` not shared with `before`, that the edit changed or
+// added and whose geometry has a coordinate that is not finite; none when the chunk lists are
+// identical or there is none. Objects the edit left as they were are not tested.
 std::optional<doc::Handle> find_non_finite_change(const doc::EntityStore& after, const doc::EntityStore& before);
 
 }  // namespace ovik::engine

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 #include "doc/drawing.hpp"
 #include "doc/placement.hpp"
 #include "engine/edit.hpp"
@@ -121,6 +123,22 @@ TEST(ExecuteAction, NonFiniteResultIsRolledBack) {
                                        " would get infinite or undefined coordinates. Nothing was changed");
   EXPECT_EQ(s.documents[0].drawing, before);
   EXPECT_TRUE(s.documents[0].undo_stack.empty());
+}
+
+// Only what the action changed is tested: an object that already had bad coordinates (read from
+// a file, say) does not make every later edit of its neighbours fail.
+TEST(ExecuteAction, EarlierNonFiniteObjectDoesNotBlockEdits) {
+  Session s = session_with_drawing();
+  engine_test::add_test_point(s, 1.0, 1.0);
+  engine_test::add_test_point(s, NAN, 0.0);
+  auto r = execute_action(s, "tadd", json{{"at", {2, 2}}});
+  ASSERT_TRUE(r) << r.error().to_string();
+  EXPECT_EQ(model_count(s), 3u);
+  const std::string next = ovik::doc::handle_hex(*ovik::doc::alloc_handle(*s.documents[0].drawing));
+  auto bad = execute_action(s, "tinf", json::object());
+  ASSERT_FALSE(bad);
+  EXPECT_NE(bad.error().to_string().find("object " + next + " would get"), std::string::npos);
+  EXPECT_EQ(model_count(s), 3u);
 }
 
 TEST(ExecuteAction, UndoStepGoesToTheDocumentThatWasActive) {

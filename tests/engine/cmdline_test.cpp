@@ -61,6 +61,12 @@ TEST(CommandLine, UnknownWordsAndMissingDocument) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "command `cmda` is not available right now: no drawing open");
   EXPECT_FALSE(s.active_command);
+
+  // An interactive command that is always available still needs a drawing to work on.
+  r = submit_line(s, "tzoom");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().to_string(), "no active document");
+  EXPECT_FALSE(s.active_command);
 }
 
 TEST(CommandLine, ScriptSpaceActsAsEnterAndLinesRunSeveralCommands) {
@@ -260,6 +266,15 @@ TEST(CommandGuard, MachineThatThrowsLeavesTheDrawingAsItWas) {
   ASSERT_TRUE(submit_line(s, "1"));
   EXPECT_EQ(command_log().back(), "tboom:2");
   cancel_command(s);
+}
+
+TEST(CommandGuard, FactoryThatThrowsStartsNothing) {
+  Session s = session_with_drawing();
+  auto r = submit_line(s, "tbadfactory");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().to_string(), "internal error in `tbadfactory` (the drawing was kept as it was): no machine");
+  EXPECT_FALSE(s.active_command);
+  EXPECT_TRUE(submit_line(s, "cmda 1"));
 }
 
 TEST(CommandGuard, FailedPromptAsksForEnterThenEndsTheCommand) {

@@ -168,6 +168,7 @@ std::vector<ActionDescriptor> test_registrar() {
   ActionDescriptor tzoom = test_action("tzoom", "Test Zoom");
   tzoom.factory = factory_of<TestValueMachine>(std::string("tzoom"), false);
   tzoom.transparent = true;
+  tzoom.availability = always_available;
   all.push_back(tzoom);
 
   ActionDescriptor tdraw = test_action("tdraw", "Test Draw");
@@ -266,6 +267,10 @@ std::vector<ActionDescriptor> test_registrar() {
   techo.transparent = true;
   techo.handler = [](Session&, const json& args) -> CommandResult<json> { return args; };
   all.push_back(techo);
+
+  ActionDescriptor tbadfactory = test_action("tbadfactory", "Test Bad Factory");
+  tbadfactory.factory = [](Session&) -> CommandResult<MachinePtr> { throw std::runtime_error("no machine"); };
+  all.push_back(tbadfactory);
 
   ActionDescriptor tselreq = test_action("tselreq", "Test Needs Selection");
   tselreq.availability = require_selection;

@@ -83,7 +83,7 @@ bool input_is_point_prompt(const Prompt& p) {
          (p.verbatim || !p.message.starts_with("Select"));
 }
 
-// Steps 4 to 9 of dispatching an entry to the running command.
+// Dispatching an entry to the running command: waiting point modifiers first.
 CommandResult<void> input_dispatch_to_command(Session& session, CommandInput input) {
   using In = CommandInput;
   auto& stack = session.point_modifiers;
@@ -119,7 +119,13 @@ CommandResult<void> input_dispatch_to_command(Session& session, CommandInput inp
     // Cancel
     stack.clear();
   }
+  return deliver_to_command(session, std::move(input));
+}
 
+}  // namespace
+
+CommandResult<void> deliver_to_command(Session& session, CommandInput input) {
+  using In = CommandInput;
   if (const auto* d = input.get_if<In::DeferredSnap>()) {
     const auto pending = pending_prompt(session);
     if (!pending || !pending->deferred_snap) input = CommandInput::point(d->pick);
@@ -151,8 +157,6 @@ CommandResult<void> input_dispatch_to_command(Session& session, CommandInput inp
   }
   return {};
 }
-
-}  // namespace
 
 std::optional<Prompt> pending_prompt(const Session& session) {
   // A Lisp get request would be asked here; this build evaluates no Lisp, so none ever waits.

@@ -342,7 +342,7 @@ CommandResult<void> apply_point_modifiers(Session& session, geom::Vec2 point) {
     }
   }
   stack.clear();
-  return feed_active_command(session, CommandInput::point(q));
+  return deliver_to_command(session, CommandInput::point(q));
 }
 
 }  // namespace ovik::engine

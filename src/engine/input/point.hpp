@@ -88,7 +88,13 @@ inline constexpr std::size_t kPointModifierLimit = 32;
 bool push_point_modifier_word(Session& session, std::string_view token, std::optional<geom::Vec2> prompt_base);
 
 // Completes the waiting point modifiers with a world point, newest first; when they are all
-// used up the resulting point goes to the running command.
+// used up the resulting point goes on as `deliver_to_command` hands it on.
 CommandResult<void> apply_point_modifiers(Session& session, geom::Vec2 point);
+
+// Hands an entry that no point modifier waits for to the running command: a deferred snap the
+// prompt does not take becomes its pick point, the selection rules apply at a prompt that
+// selects objects (so a point completed by modifiers at an area's sub-prompt reaches the area),
+// and after a pick made in single-selection mode the selection is ended with Enter.
+CommandResult<void> deliver_to_command(Session& session, CommandInput input);
 
 }  // namespace ovik::engine

@@ -64,12 +64,12 @@ DxfReadResult tokenize_dxf(std::string_view bytes, std::uint64_t limit);
 
 bool is_binary_dxf(std::string_view bytes) noexcept;
 
-// The limit from OVIK_MAX_DXF_TAGS, else the older TESSARON_MAX_DXF_TAGS, else
-// DXF_TAG_LIMIT_DEFAULT. Underscores may stand between digits; zero or an unreadable value gives
-// the default. Reads the environment on every call.
+// The limit from OVIK_MAX_DXF_TAGS when it counts, else from the older TESSARON_MAX_DXF_TAGS
+// when that counts, else DXF_TAG_LIMIT_DEFAULT. Reads the environment on every call.
 std::uint64_t dxf_tag_limit_from_env();
-// The same rule applied to one variable's text.
-std::uint64_t parse_dxf_tag_limit(std::string_view text) noexcept;
+// One variable's text: every "_" dropped, an optional leading "+", decimal digits only (no
+// blanks, no "-"), fitting 64 bits and not 0; none otherwise.
+std::optional<std::uint64_t> parse_dxf_tag_limit(std::string_view text) noexcept;
 
 // ---- The pieces, exposed for tests and for callers that already hold decoded text ----
 

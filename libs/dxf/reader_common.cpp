@@ -75,28 +75,29 @@ std::optional<std::uint64_t> available_memory_bytes() {
   return avail;
 }
 
-std::uint64_t parse_dxf_tag_limit(std::string_view text) noexcept {
-  std::string digits;
-  for (char c : base::trim(text))
-    if (c != '_') digits.push_back(c);
-  std::string_view d = digits;
-  if (!d.empty() && d[0] == '+') d.remove_prefix(1);
-  if (d.empty()) return DXF_TAG_LIMIT_DEFAULT;
+std::optional<std::uint64_t> parse_dxf_tag_limit(std::string_view text) noexcept {
   std::uint64_t v = 0;
-  for (char c : d) {
-    if (c < '0' || c > '9') return DXF_TAG_LIMIT_DEFAULT;
+  bool any = false;
+  std::size_t i = (!text.empty() && text[0] == '+') ? 1 : 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '_') continue;
+    if (c < '0' || c > '9') return std::nullopt;
     const std::uint64_t digit = std::uint64_t(c - '0');
-    if (v > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return DXF_TAG_LIMIT_DEFAULT;
+    if (v > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
     v = v * 10 + digit;
+    any = true;
   }
-  return v == 0 ? DXF_TAG_LIMIT_DEFAULT : v;
+  if (!any || v == 0) return std::nullopt;
+  return v;
 }
 
 std::uint64_t dxf_tag_limit_from_env() {
-  const char* v = std::getenv("OVIK_MAX_DXF_TAGS");
-  if (!v) v = std::getenv("TESSARON_MAX_DXF_TAGS");
-  if (!v) return DXF_TAG_LIMIT_DEFAULT;
-  return parse_dxf_tag_limit(v);
+  for (const char* name : {"OVIK_MAX_DXF_TAGS", "TESSARON_MAX_DXF_TAGS"}) {
+    if (const char* v = std::getenv(name))
+      if (auto limit = parse_dxf_tag_limit(v)) return *limit;
+  }
+  return DXF_TAG_LIMIT_DEFAULT;
 }
 
 bool is_binary_dxf(std::string_view bytes) noexcept {

@@ -1,11 +1,17 @@
-#include <cstdio>
-#include <span>
+// The process entry of ovik-cli: the only code that touches the real process.
+
+#include <csignal>
 #include <string>
 #include <vector>
 
 #include "cli/app.hpp"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  return ovik::cli::run_cli(args, ovik::cli::stdout_writer(), ovik::cli::stderr_writer());
+  // A closed pipe on standard output is reported by the write itself (EPIPE), never by a
+  // signal that ends the process.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  ovik::cli::FdWriter out(1);
+  ovik::cli::FdWriter err(2);
+  return ovik::cli::run_cli(args, out, err);
 }

@@ -11,10 +11,8 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kRgbTuple = "tuple struct Rgb with 3 elements";
-
-// One unsigned 8-bit number: an integer 0..255 (a float, even 5.0, is a type error).
-base::Result<std::uint8_t> u8_from_json(const json& j) {
+// One palette index or channel: an integer 0..255 (7.0 is not an integer).
+base::Result<std::uint8_t> color_byte_from(const json& j) {
   if (j.is_number_unsigned()) {
     if (j.get<std::uint64_t>() > 255) return base::fail(je::invalid_value(j, "u8"));
     return static_cast<std::uint8_t>(j.get<std::uint64_t>());
@@ -27,21 +25,56 @@ base::Result<std::uint8_t> u8_from_json(const json& j) {
   return base::fail(je::invalid_type(j, "u8"));
 }
 
-base::Result<Rgb> rgb_from_json(const json& j) {
-  if (!j.is_array()) return base::fail(je::invalid_type(j, "tuple struct Rgb"));
-  // Elements are read in order before the length is judged, so a bad leading channel is
-  // reported first.
+}  // namespace
+
+std::string surplus_elements_message(std::size_t n) { return je::invalid_length(n, "fewer elements in array"); }
+
+constexpr std::string_view kColorEnum = "adjacently tagged enum Color";
+constexpr std::string_view kRgbTuple = "tuple struct Rgb with 3 elements";
+
+base::Result<ColorTag> color_tag_from_json(const json& tag) {
+  if (!tag.is_string()) return base::fail(je::invalid_type(tag, "variant identifier"));
+  const auto& name = tag.get_ref<const std::string&>();
+  if (name == "byLayer") return ColorTag::ByLayer;
+  if (name == "byBlock") return ColorTag::ByBlock;
+  if (name == "index") return ColorTag::Index;
+  if (name == "true") return ColorTag::True;
+  return base::fail(je::unknown_variant(name, {"byLayer", "byBlock", "index", "true"}));
+}
+
+
+
+
+// The colour of a tag and its content (none when the content is absent).
+base::Result<Color> color_from_tag_and_content(ColorTag tag, const json* content) {
+  switch (tag) {
+    case ColorTag::ByLayer:
+    case ColorTag::ByBlock:
+      if (content && !content->is_null())
+        return base::fail(je::invalid_type(*content, tag == ColorTag::ByLayer ? "unit variant Color::ByLayer"
+                                                                              : "unit variant Color::ByBlock"));
+      if (tag == ColorTag::ByLayer) return Color{ByLayer{}};
+      return Color{ByBlock{}};
+    case ColorTag::Index: {
+      if (!content) return base::fail(je::missing_field("value"));
+      auto n = color_byte_from(*content);
+      if (!n) return std::unexpected(n.error());
+      return Color{Index{*n}};
+    }
+    case ColorTag::True: break;
+  }
+  if (!content) return base::fail(je::missing_field("value"));
+  if (!content->is_array()) return base::fail(je::invalid_type(*content, "tuple struct Rgb"));
   std::uint8_t ch[3] = {0, 0, 0};
-  for (std::size_t i = 0; i < 3 && i < j.size(); ++i) {
-    auto v = u8_from_json(j[i]);
+  for (std::size_t i = 0; i < 3 && i < content->size(); ++i) {
+    auto v = color_byte_from((*content)[i]);
     if (!v) return std::unexpected(v.error());
     ch[i] = *v;
   }
-  if (j.size() != 3) return base::fail(je::invalid_length(j.size(), kRgbTuple));
-  return Rgb{ch[0], ch[1], ch[2]};
+  if (content->size() < 3) return base::fail(je::invalid_length(content->size(), kRgbTuple));
+  if (content->size() > 3) return base::fail(surplus_elements_message(content->size()));
+  return Color{True{Rgb{ch[0], ch[1], ch[2]}}};
 }
-
-}  // namespace
 
 json color_to_json(const Color& c) {
   struct V {
@@ -55,27 +88,30 @@ json color_to_json(const Color& c) {
   return std::visit(V{}, c);
 }
 
-base::Result<Color> color_from_json(const json& j) {
-  if (!j.is_object()) return base::fail(je::invalid_type(j, "adjacently tagged enum Color"));
-  const auto kind = j.find("kind");
-  if (kind == j.end()) return base::fail(je::missing_field("kind"));
-  if (!kind->is_string()) return base::fail(je::invalid_type(*kind, "variant identifier"));
-  const auto& name = kind->get_ref<const std::string&>();
-  if (name == "byLayer") return ByLayer{};
-  if (name == "byBlock") return ByBlock{};
-  if (name != "index" && name != "true")
-    return base::fail(je::unknown_variant(name, {"byLayer", "byBlock", "index", "true"}));
-
-  const auto value = j.find("value");
-  if (value == j.end()) return base::fail(je::missing_field("value"));
-  if (name == "index") {
-    auto n = u8_from_json(*value);
-    if (!n) return std::unexpected(n.error());
-    return Index{*n};
+base::Result<Color> color_from_json(const json& value) {
+  if (value.is_object()) {
+    // Keys come in byte order here, so "kind" is known before "value" is looked at.
+    const auto kind = value.find("kind");
+    if (kind == value.end()) return base::fail(je::missing_field("kind"));
+    auto tag = color_tag_from_json(*kind);
+    if (!tag) return std::unexpected(tag.error());
+    const auto content = value.find("value");
+    return color_from_tag_and_content(*tag, content == value.end() ? nullptr : &*content);
   }
-  auto rgb = rgb_from_json(*value);
-  if (!rgb) return std::unexpected(rgb.error());
-  return True{*rgb};
+  if (value.is_array()) {
+    if (value.size() < 2) {
+      if (value.size() == 1)
+        if (auto tag = color_tag_from_json(value[0]); !tag) return std::unexpected(tag.error());
+      return base::fail(je::invalid_length(value.size(), kColorEnum));
+    }
+    auto tag = color_tag_from_json(value[0]);
+    if (!tag) return std::unexpected(tag.error());
+    auto c = color_from_tag_and_content(*tag, &value[1]);
+    if (!c) return c;
+    if (value.size() > 2) return base::fail(surplus_elements_message(value.size()));
+    return c;
+  }
+  return base::fail(je::invalid_type(value, kColorEnum));
 }
 
 }  // namespace ovik::colour

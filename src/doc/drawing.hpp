@@ -118,6 +118,8 @@ struct Layout {
   PageSetup page;
   std::optional<LayoutView> view;
   std::optional<NamedUcs> ucs;
+  // The UCSs that were current in this layout before, oldest first (at most 10).
+  std::vector<NamedUcs> ucs_history;
   std::optional<LayoutLimits> limits;
   EntityStore entities;
   std::vector<Handle> viewports;
@@ -219,7 +221,7 @@ struct RefEditState {
 inline constexpr std::uint64_t kFirstHandle = 0x100;
 
 struct Drawing {
-  HeaderMap header;
+  SharedHeader header;
   std::shared_ptr<const ObjectRegistry> objects = std::make_shared<ObjectRegistry>();
   NamedTable<Layer> layers;
   NamedTable<Linetype> linetypes;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,5 +69,55 @@ geom::Vec2 snap_unit(const HeaderMap& header);
 
 HeaderMap imperial_header_defaults();
 HeaderMap metric_header_defaults();
+
+// A drawing's header: shared between copies of the drawing (undo snapshots, the drawing being
+// saved) and copied only when one of them changes it, so taking a snapshot stays cheap. Reads
+// see it as a `const HeaderMap&`; the setters above accept it directly.
+class SharedHeader {
+ public:
+  SharedHeader() : p_(std::make_shared<HeaderMap>()) {}
+  SharedHeader(HeaderMap m) : p_(std::make_shared<HeaderMap>(std::move(m))) {}  // NOLINT: implicit
+  SharedHeader& operator=(HeaderMap m) {
+    p_ = std::make_shared<HeaderMap>(std::move(m));
+    return *this;
+  }
+
+  const HeaderMap& get() const noexcept { return *p_; }
+  operator const HeaderMap&() const noexcept { return *p_; }  // NOLINT: implicit by design
+  // The map for changing, copied first when another drawing shares it.
+  HeaderMap& mut() {
+    if (p_.use_count() > 1) p_ = std::make_shared<HeaderMap>(*p_);
+    return *p_;
+  }
+  bool shares_with(const SharedHeader& o) const noexcept { return p_ == o.p_; }
+
+  bool empty() const noexcept { return p_->empty(); }
+  std::size_t size() const noexcept { return p_->size(); }
+  HeaderMap::const_iterator begin() const noexcept { return p_->begin(); }
+  HeaderMap::const_iterator end() const noexcept { return p_->end(); }
+  HeaderMap::const_iterator find(std::string_view name) const { return p_->find(name); }
+  bool contains(std::string_view name) const { return p_->find(name) != p_->end(); }
+
+  friend bool operator==(const SharedHeader& a, const SharedHeader& b) { return a.p_ == b.p_ || *a.p_ == *b.p_; }
+  friend bool operator==(const SharedHeader& a, const HeaderMap& b) { return *a.p_ == b; }
+
+ private:
+  std::shared_ptr<HeaderMap> p_;
+};
+
+inline void set_header_var(SharedHeader& h, std::string_view name, HeaderValue value) {
+  set_header_var(h.mut(), name, std::move(value));
+}
+inline std::optional<HeaderValue> remove_header_var(SharedHeader& h, std::string_view name) {
+  return remove_header_var(h.mut(), name);
+}
+inline void set_header_text(SharedHeader& h, std::string_view name, std::string text) {
+  set_header_text(h.mut(), name, std::move(text));
+}
+inline void set_header_real(SharedHeader& h, std::string_view name, double value) { set_header_real(h.mut(), name, value); }
+inline void set_header_int(SharedHeader& h, std::string_view name, std::int64_t value) {
+  set_header_int(h.mut(), name, value);
+}
+inline void set_header_view(SharedHeader& h, double x, double y, double size) { set_header_view(h.mut(), x, y, size); }
 
 }  // namespace ovik::doc

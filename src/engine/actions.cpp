@@ -72,6 +72,15 @@ CommandResult<nlohmann::json> execute_action(Session& session, std::string_view 
     }
   }
 
+  // A failed action keeps nothing it did: its document goes back to the snapshot and no undo
+  // step is recorded (a tool that stops half way must not leave half a result behind).
+  if (!result && snapshot) {
+    if (DocumentSlot* slot = find_document(session, snapshot->id)) {
+      slot->drawing = snapshot->drawing_before;
+      slot->selection = snapshot->selection_before;
+    }
+  }
+
   const DocumentSlot* now = active_slot(session);
   const bool editor_unchanged = now ? now->block_editing.has_value() == editor_before : !editor_before;
   if (editor_unchanged) {

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 #include "base/json_errors.hpp"
 #include "geom/spline.hpp"
 #include <fmt/core.h>
@@ -53,7 +55,15 @@ constexpr const char* kXyz[3] = {"x", "y", "z"};
 
 }  // namespace
 
-json vec2_to_json(Vec2 v) { return json{{"x", v.x}, {"y", v.y}}; }
+json json_real(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
+
+json json_reals(const std::vector<double>& values) {
+  json a = json::array();
+  for (double v : values) a.push_back(json_real(v));
+  return a;
+}
+
+json vec2_to_json(Vec2 v) { return json{{"x", json_real(v.x)}, {"y", json_real(v.y)}}; }
 
 base::Result<Vec2> vec2_from_json(const json& j) {
   auto r = read_f64_record(j, kXy, "Vec2");
@@ -61,7 +71,7 @@ base::Result<Vec2> vec2_from_json(const json& j) {
   return Vec2{(*r)[0], (*r)[1]};
 }
 
-json vec3_to_json(Vec3 v) { return json{{"x", v.x}, {"y", v.y}, {"z", v.z}}; }
+json vec3_to_json(Vec3 v) { return json{{"x", json_real(v.x)}, {"y", json_real(v.y)}, {"z", json_real(v.z)}}; }
 
 base::Result<Vec3> vec3_from_json(const json& j) {
   auto r = read_f64_record(j, kXyz, "Vec3");
@@ -153,14 +163,6 @@ struct FieldReader {
   std::optional<std::string> result() const { return error ? error : missing; }
 };
 
-json fit_options_to_json(const FitOptions& o) {
-  json j = json::object();
-  j["knots"] = knot_param_name(o.knots);
-  j["start_tangent"] = opt_vec2_to_json(o.start_tangent);
-  j["end_tangent"] = opt_vec2_to_json(o.end_tangent);
-  j["tolerance"] = o.tolerance;
-  return j;
-}
 
 base::Result<FitOptions> fit_options_from_json(const json& j) {
   if (!j.is_object()) return base::fail(je::invalid_type(j, "struct FitOptions"));
@@ -176,6 +178,15 @@ base::Result<FitOptions> fit_options_from_json(const json& j) {
 
 }  // namespace
 
+json fit_options_to_json(const FitOptions& o) {
+  json j = json::object();
+  j["knots"] = knot_param_name(o.knots);
+  j["start_tangent"] = opt_vec2_to_json(o.start_tangent);
+  j["end_tangent"] = opt_vec2_to_json(o.end_tangent);
+  j["tolerance"] = json_real(o.tolerance);
+  return j;
+}
+
 json spline_to_json(const Spline& s) {
   json control = json::array();
   for (Vec2 p : s.control) control.push_back(vec2_to_json(p));
@@ -183,9 +194,9 @@ json spline_to_json(const Spline& s) {
   for (Vec2 p : s.fit) fit.push_back(vec2_to_json(p));
   json j = json::object();
   j["degree"] = static_cast<std::uint64_t>(s.degree);
-  j["knots"] = s.knots;
+  j["knots"] = json_reals(s.knots);
   j["control"] = std::move(control);
-  j["weights"] = s.weights;
+  j["weights"] = json_reals(s.weights);
   j["fit"] = std::move(fit);
   j["closed"] = s.closed;
   j["fit_opts"] = fit_options_to_json(s.fit_opts);

@@ -13,13 +13,17 @@ namespace ovik::geom {
 
 struct Spline;
 
-// {"x": .., "y": ..}; the reader also accepts [x, y].
+// {"x": .., "y": ..}; the reader also accepts [x, y]. Writers give null for a NaN or infinite
+// number, as JSON has no such numbers.
 nlohmann::json vec2_to_json(Vec2 v);
 base::Result<Vec2> vec2_from_json(const nlohmann::json& j);
 
 // {"x": .., "y": .., "z": ..}; the reader also accepts [x, y, z].
 nlohmann::json vec3_to_json(Vec3 v);
 base::Result<Vec3> vec3_from_json(const nlohmann::json& j);
+
+// A number, or null when it is NaN or infinite.
+nlohmann::json json_real(double v);
 
 // An f64 field value: any JSON number.
 base::Result<double> f64_from_json(const nlohmann::json& j);
@@ -28,6 +32,7 @@ base::Result<double> f64_from_json(const nlohmann::json& j);
 // {"knots": "Chord" | "SqrtChord" | "Uniform", "start_tangent": Vec2 or null,
 //  "end_tangent": Vec2 or null, "tolerance"}. Absent tangent fields read as null; unknown
 // fields are ignored.
+nlohmann::json fit_options_to_json(const FitOptions& o);
 nlohmann::json spline_to_json(const Spline& s);
 base::Result<Spline> spline_from_json(const nlohmann::json& j);
 

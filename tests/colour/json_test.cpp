@@ -50,8 +50,10 @@ TEST(ColorJson, ReaderAcceptsKeysInEitherOrderAndIgnoresOthers) {
       {R"({"value": [1, 2, 3], "kind": "true"})", True{{1, 2, 3}}},
       {R"({"kind": "index", "value": 255, "note": "x"})", Index{255}},
       {R"({"extra": null, "kind": "byLayer"})", ByLayer{}},
-      // A value on a kind without content is not read.
-      {R"({"kind": "byBlock", "value": 5})", ByBlock{}},
+      {R"({"kind": "byBlock", "value": null})", ByBlock{}},
+      // The array shape [tag, content].
+      {R"(["index", 5])", Index{5}},
+      {R"(["byBlock", null])", ByBlock{}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -76,8 +78,9 @@ TEST(ColorJson, MalformedShapesGiveTheReaderError) {
       {R"("red")", R"(invalid type: string "red", expected adjacently tagged enum Color)"},
       {"null", "invalid type: null, expected adjacently tagged enum Color"},
       {"true", "invalid type: boolean `true`, expected adjacently tagged enum Color"},
-      {"[]", "invalid type: sequence, expected adjacently tagged enum Color"},
-      {R"(["index", 5])", "invalid type: sequence, expected adjacently tagged enum Color"},
+      {"[]", "invalid length 0, expected adjacently tagged enum Color"},
+      {R"(["byBlock"])", "invalid length 1, expected adjacently tagged enum Color"},
+      {R"({"kind": "byBlock", "value": 5})", "invalid type: integer `5`, expected unit variant Color::ByBlock"},
       {"{}", "missing field `kind`"},
       {R"({"value": 5})", "missing field `kind`"},
       {R"({"Kind": "index", "value": 5})", "missing field `kind`"},
@@ -107,14 +110,14 @@ TEST(ColorJson, MalformedShapesGiveTheReaderError) {
       {R"({"kind": "true", "value": {"r": 1, "g": 2, "b": 3}})", "invalid type: map, expected tuple struct Rgb"},
       {R"({"kind": "true", "value": []})", "invalid length 0, expected tuple struct Rgb with 3 elements"},
       {R"({"kind": "true", "value": [1, 2]})", "invalid length 2, expected tuple struct Rgb with 3 elements"},
-      {R"({"kind": "true", "value": [1, 2, 3, 4]})", "invalid length 4, expected tuple struct Rgb with 3 elements"},
+      {R"({"kind": "true", "value": [1, 2, 3, 4]})", "invalid length 4, expected fewer elements in array"},
       {R"({"kind": "true", "value": [1, 256, 3]})", "invalid value: integer `256`, expected u8"},
       {R"({"kind": "true", "value": [1, 2, -3]})", "invalid value: integer `-3`, expected u8"},
       {R"({"kind": "true", "value": [1.0, 2, 3]})", "invalid type: floating point `1.0`, expected u8"},
       {R"({"kind": "true", "value": [1, null, 3]})", "invalid type: null, expected u8"},
       // Channels are read in order before the length is judged.
       {R"({"kind": "true", "value": [300]})", "invalid value: integer `300`, expected u8"},
-      {R"({"kind": "true", "value": [1, 2, 3, "x"]})", "invalid length 4, expected tuple struct Rgb with 3 elements"},
+      {R"({"kind": "true", "value": [1, 2, 3, "x"]})", "invalid length 4, expected fewer elements in array"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -194,15 +194,17 @@ TEST(DxfReader, LinesAndByteOrderMark) {
 TEST(DxfReader, TagLimitFromEnvironment) {
   EnvGuard guard;
   EXPECT_EQ(dxf_tag_limit_from_env(), DXF_TAG_LIMIT_DEFAULT);
-  setenv("TESSARON_MAX_DXF_TAGS", " 2_000 ", 1);
+  setenv("TESSARON_MAX_DXF_TAGS", "2_000", 1);
   EXPECT_EQ(dxf_tag_limit_from_env(), 2000u);
   setenv("OVIK_MAX_DXF_TAGS", "1_000_000", 1);  // the new name wins
   EXPECT_EQ(dxf_tag_limit_from_env(), 1000000u);
-  setenv("OVIK_MAX_DXF_TAGS", "5k", 1);  // present but unreadable: the default, not the old name
+  setenv("OVIK_MAX_DXF_TAGS", "5k", 1);  // present but not counting: the older name decides
+  EXPECT_EQ(dxf_tag_limit_from_env(), 2000u);
+  setenv("TESSARON_MAX_DXF_TAGS", " 2000", 1);  // neither counts
   EXPECT_EQ(dxf_tag_limit_from_env(), DXF_TAG_LIMIT_DEFAULT);
 
-  for (const char* bad : {"0", "-5", "5k", "", "+", "18446744073709551616", "1 2"})
-    EXPECT_EQ(parse_dxf_tag_limit(bad), DXF_TAG_LIMIT_DEFAULT) << bad;
+  for (const char* bad : {"0", "-5", "5k", "", "+", "_", "18446744073709551616", "1 2", " 10", "10 "})
+    EXPECT_EQ(parse_dxf_tag_limit(bad), std::nullopt) << bad;
   EXPECT_EQ(parse_dxf_tag_limit("1__0"), 10u);
   EXPECT_EQ(parse_dxf_tag_limit("+42"), 42u);
   EXPECT_EQ(parse_dxf_tag_limit("18446744073709551615"), 18446744073709551615ull);

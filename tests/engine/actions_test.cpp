@@ -99,17 +99,19 @@ TEST(ExecuteAction, HandlerThatThrowsIsRolledBack) {
   EXPECT_EQ(s.documents[0].undo_stack.size(), 1u);
 }
 
-// A handler that fails after changing the drawing keeps its change as one undo step, so it can
-// be undone.
-TEST(ExecuteAction, PartialChangeOfAFailedActionCanBeUndone) {
+// A handler that fails after changing the drawing keeps nothing: the drawing is the very value
+// it was before, and no undo step is recorded.
+TEST(ExecuteAction, FailedActionKeepsNothingItChanged) {
   Session s = session_with_drawing();
   const auto before = s.documents[0].drawing;
+  const auto selection = s.documents[0].selection;
   auto r = execute_action(s, "tpartial", json::object());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "stopped half way");
-  EXPECT_EQ(model_count(s), 1u);
-  ASSERT_EQ(s.documents[0].undo_stack.size(), 1u);
-  EXPECT_EQ(s.documents[0].undo_stack[0].drawing_before, before);
+  EXPECT_EQ(model_count(s), 0u);
+  EXPECT_EQ(s.documents[0].drawing, before);
+  EXPECT_EQ(s.documents[0].selection, selection);
+  EXPECT_TRUE(s.documents[0].undo_stack.empty());
 }
 
 TEST(ExecuteAction, NonFiniteResultIsRolledBack) {

@@ -1,0 +1,27 @@
+#pragma once
+// The process environment as the program reads it, and the two text tests that decide how a
+// value read from it counts. Values are bytes (POSIX): a value that is not valid UTF-8 is kept
+// as it is, and every rule says what such a value does.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ovik::cli {
+
+// The value of an environment variable, or none when it is not set.
+using EnvLookup = std::function<std::optional<std::string>(std::string_view name)>;
+
+// Reads the real process environment.
+EnvLookup process_env();
+
+bool is_valid_utf8(std::string_view bytes) noexcept;
+
+// Valid UTF-8 and empty once Unicode white space is removed from both ends.
+bool is_blank(std::string_view value) noexcept;
+
+// The text with every invalid UTF-8 sequence replaced by U+FFFD (for showing paths).
+std::string lossy_text(std::string_view bytes);
+
+}  // namespace ovik::cli

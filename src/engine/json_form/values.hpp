@@ -1,0 +1,60 @@
+#pragma once
+// Small shapes of the JSON object form (the value-tree writers of points and splines are
+// geom::vec2_to_json, vec3_to_json and spline_to_json): points and vectors, header values, the spline with its
+// fit options, the helix, the four corners of a solid, trace or 3D face, and the names of small
+// enumerations. Each is written either as a value-tree node (objects print with their keys in
+// byte order) or as compact text (members in the order listed here). Writing never fails; a NaN
+// or infinite real is null.
+//
+//   Vec2 {x, y}; Vec3 {x, y, z}
+//   spline {degree, knots, control, weights, fit, closed, fit_opts}
+//   fit options {knots: "Chord" | "SqrtChord" | "Uniform", start_tangent, end_tangent (Vec2 or
+//   null), tolerance}
+//   helix {center, baseRadius, topRadius, height, turns, startAngle, ccw,
+//   constrain: "turnHeight" | "turns" | "height"}
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "doc/entity.hpp"
+#include "doc/header.hpp"
+#include "geom/spline.hpp"
+#include "geom/vec.hpp"
+#include "engine/json_form/text_writer.hpp"
+
+namespace ovik::engine {
+
+void append_vec2_json(std::string& out, geom::Vec2 v);
+void append_vec3_json(std::string& out, geom::Vec3 v);
+
+// Integer and real as numbers, text as a string, a point as a Vec3 object.
+nlohmann::json header_value_to_json(const doc::HeaderValue& value);
+
+void append_fit_options_json(std::string& out, const geom::FitOptions& o);
+void append_spline_json(std::string& out, const geom::Spline& s);
+nlohmann::json helix_to_json(const doc::Helix& h);
+void append_helix_json(std::string& out, const doc::Helix& h);
+// The members alone, into an object being written (a kind object that holds them beside "type").
+void append_spline_members(JsonTextObject& o, const geom::Spline& s);
+void append_helix_members(JsonTextObject& o, const doc::Helix& h);
+
+// The four corners in stored order.
+nlohmann::json corners_to_json(const std::array<geom::Vec3, 4>& corners);
+void append_corners_json(std::string& out, const std::array<geom::Vec3, 4>& corners);
+
+std::string_view knot_param_json_name(geom::KnotParam k);
+std::string_view helix_constrain_json_name(doc::HelixConstrain c);
+std::string_view valign_json_name(doc::VAlign a);
+std::string_view mline_just_json_name(doc::MLineJust j);
+std::string_view mtext_column_type_json_name(doc::MTextColumnType t);
+
+// Every value each shape writes is finite (checked in the order listed, stopping at the first
+// NaN or infinity).
+bool fit_options_are_finite(const geom::FitOptions& o);
+bool spline_is_finite(const geom::Spline& s);
+bool helix_is_finite(const doc::Helix& h);
+
+}  // namespace ovik::engine

@@ -1,0 +1,201 @@
+#include "io/dxf_read/document.hpp"
+
+#include <fmt/core.h>
+
+#include <cstdlib>
+
+#include "base/strings.hpp"
+#include "dxf/reader.hpp"
+#include "dxf/sections.hpp"
+#include "io/dxf_read/entity_section.hpp"
+#include "io/dxf_read/header.hpp"
+#include "io/dxf_read/objects.hpp"
+#include "io/dxf_read/passes.hpp"
+#include "io/dxf_read/tables.hpp"
+
+namespace ovik::io {
+namespace {
+
+constexpr std::uint64_t kTableCellBudget = 4'000'000;
+constexpr std::uint64_t kLinetypeElementLimit = 256;
+
+bool read_ends_with_eof(const std::vector<dxf::DxfTag>& tags) {
+  if (tags.empty()) return false;
+  const auto& last = tags.back();
+  return last.code == 0 && last.value.kind() == dxf::DxfValue::Kind::Text &&
+         base::iequals_ascii(base::trim_end(last.value.text()), "EOF");
+}
+
+std::string unread_label(std::string_view label) {
+  if (label == "(no section)") return "outside any section";
+  return fmt::format("in {}", label);
+}
+
+void add_read_notes(std::vector<std::string>& notes, const DxfReadState& state, const UnreadCounts& unread,
+                    const PlacementTally& tally, bool complete) {
+  const std::uint64_t cut = state.cut_linetype_count;
+  if (cut == 1) {
+    notes.push_back(fmt::format("DXF: 1 linetype has more than {} dash elements; only its first {} were read.",
+                                kLinetypeElementLimit, kLinetypeElementLimit));
+  } else if (cut > 1) {
+    notes.push_back(fmt::format("DXF: {} linetypes have more than {} dash elements; only the first {} of each were read.",
+                                cut, kLinetypeElementLimit, kLinetypeElementLimit));
+  }
+  if (const std::uint64_t n = state.approximated_hatches; n > 0) {
+    notes.push_back(fmt::format("DXF: {} {} more boundary curve points than Ovik reads from one file; past that, "
+                                "elliptic and spline edges were read coarsely.",
+                                n, n == 1 ? "hatch has" : "hatches have"));
+  }
+  std::uint64_t total = 0;
+  std::string parts;
+  for (const auto& [label, count] : unread) {
+    total = saturating_add_u64(total, count);
+    if (!parts.empty()) parts += ", ";
+    parts += fmt::format("{} {}", count, unread_label(label));
+  }
+  if (total == 1) notes.push_back(fmt::format("DXF: 1 record was not read ({}).", unread_label(unread.begin()->first)));
+  else if (total > 1) notes.push_back(fmt::format("DXF: {} records were not read: {}.", total, parts));
+  const std::uint64_t renumbered = state.renumbered_handles;
+  if (renumbered == 1) {
+    notes.push_back("DXF: 1 entity had a handle that was already in use and was given a new one.");
+  } else if (renumbered > 1) {
+    notes.push_back(fmt::format("DXF: {} entities had handles that were already in use and were given new ones.", renumbered));
+  }
+  if (tally.unplaced == 1) {
+    notes.push_back("DXF: 1 entity was left out because the layout it belongs to does not exist.");
+  } else if (tally.unplaced > 1) {
+    notes.push_back(
+        fmt::format("DXF: {} entities were left out because the layouts they belong to do not exist.", tally.unplaced));
+  }
+  if (tally.clashed == 1) {
+    notes.push_back("DXF: 1 entity was left out because its handle was already in use.");
+  } else if (tally.clashed > 1) {
+    notes.push_back(fmt::format("DXF: {} entities were left out because their handles were already in use.", tally.clashed));
+  }
+  if (!complete) {
+    notes.push_back("DXF: the file ends without its EOF record, so it looks truncated; the drawing shows what could be read.");
+  }
+}
+
+// Calls f with runs of about kRecordBatch records of a section, cut only before a record that
+// does not belong to the sequence before it, so that the record list of a large section is
+// never built whole.
+constexpr std::size_t kRecordBatch = 65536;
+
+template <class F>
+void for_each_record_batch(Groups tags, F&& f) {
+  std::size_t begin = 0;
+  std::size_t records = 0;
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    if (tags[i].code != 0) continue;
+    if (records >= kRecordBatch) {
+      const std::string_view kind = tags[i].value.kind() == dxf::DxfValue::Kind::Text ? tags[i].value.text() : "";
+      if (kind != "ATTRIB" && kind != "VERTEX" && kind != "SEQEND") {
+        f(tags.subspan(begin, i - begin));
+        begin = i;
+        records = 0;
+      }
+    }
+    ++records;
+  }
+  if (begin < tags.size()) f(tags.subspan(begin));
+}
+
+}  // namespace
+
+std::uint64_t count_records_outside_sections(Groups tags) {
+  bool inside = false;
+  std::uint64_t n = 0;
+  for (const auto& t : tags) {
+    if (t.code != 0) continue;
+    const std::string_view v = t.value.kind() == dxf::DxfValue::Kind::Text ? t.value.text() : std::string_view();
+    if (v == "SECTION") inside = true;
+    else if (v == "ENDSEC") inside = false;
+    else if (v == "EOF") continue;
+    else if (!inside) n = saturating_add_u64(n, 1);
+  }
+  return n;
+}
+
+OpenResult read_dxf_document(std::string_view bytes) { return read_dxf_document(bytes, builtin_arrowhead_definition()); }
+
+OpenResult read_dxf_document(std::string_view bytes, const ArrowheadDefinition& arrowheads) {
+  static constexpr std::string_view kBinaryPrefix = "AutoCAD Binary DXF";
+  if (bytes.size() >= kBinaryPrefix.size() && bytes.starts_with(kBinaryPrefix) && !dxf::is_binary_dxf(bytes))
+    return std::unexpected(OpenError::message(std::string(kBinarySentinelMessage)));
+
+  auto tokens = dxf::tokenize_dxf(bytes, dxf::dxf_tag_limit_from_env());
+  if (!tokens) return std::unexpected(OpenError::message(tokens.error().message()));
+  const std::vector<dxf::DxfTag>& tags = tokens->tags;
+  const bool complete = read_ends_with_eof(tags);
+
+  const std::vector<dxf::DxfSection> sections = dxf::split_dxf_sections(tags);
+  if (sections.empty()) return std::unexpected(OpenError::message("no sections found"));
+
+  OpenedDrawing out;
+  doc::Drawing& drawing = out.drawing;
+  drawing = doc::new_drawing();
+  drawing.header = doc::imperial_header_defaults();
+  drawing.layouts.records_mut().clear();
+  doc::set_header_var(drawing.header, "INSUNITS", std::int64_t{0});
+
+  DxfReadState state;
+  state.plot_style_handles = scan_plot_style_names(sections);
+  std::uint64_t table_cell_budget = kTableCellBudget;
+  UnreadCounts unread;
+  std::vector<ReadBlock> blocks;
+  std::vector<ReadEntity> entities;
+  std::vector<LayoutObject> layout_objects;
+  DxfObjectIndex objects;
+  const HandleSet entities_section_handles = scan_entity_handles(sections);
+  prescan_handle_seed(sections, drawing);
+  // Handles given in this read are those of the file (below the seed) and fresh ones counted up
+  // from it, one at most per entity record.
+  std::uint64_t entity_records = 0;
+  for (const auto& section : sections)
+    if (section.name == "BLOCKS" || section.name == "ENTITIES")
+      for (const auto& t : section.tags) entity_records += t.code == 0 ? 1 : 0;
+  HandleSet assigned(saturating_add_u64(drawing.handle_seed, entity_records));
+  entities.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(entity_records, 1u << 24)));
+  add_unread_count(unread, "(no section)", count_records_outside_sections(tags));
+
+  for (const auto& section : sections) {
+    if (section.name == "HEADER") {
+      read_dxf_header_variables(section.tags, drawing);
+    } else if (section.name == "TABLES") {
+      read_dxf_tables(section.tags, drawing, state);
+    } else if (section.name == "BLOCKS") {
+      auto read = read_dxf_blocks(section.tags, drawing, state, table_cell_budget, unread, assigned, entities_section_handles);
+      blocks.insert(blocks.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+    } else if (section.name == "OBJECTS") {
+      read_dxf_objects(section.tags, objects, layout_objects);
+    } else if (section.name == "ENTITIES") {
+      std::uint64_t skipped = 0;
+      for_each_record_batch(section.tags, [&](Groups batch) {
+        const std::vector<dxf::DxfRecord> records = dxf::split_dxf_records(batch);
+        auto read = read_dxf_entity_list(records, drawing, state, skipped, table_cell_budget,
+                                         HandleSets{assigned, entities_section_handles, true});
+        entities.insert(entities.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+      });
+      add_unread_count(unread, "ENTITIES", skipped);
+    }
+  }
+
+  restore_table_order(drawing, state);
+  const auto stored_seed = handle_seed_payload(objects);
+  const LayoutBlockIndex layout_index = assemble_layouts(drawing, std::move(layout_objects), state);
+  PlacementTally tally;
+  build_block_definitions(drawing, std::move(blocks), state, layout_index, arrowheads, tally);
+  place_section_entities(drawing, std::move(entities), state, layout_index, tally);
+  apply_stored_handle_seed(drawing, stored_seed);
+  if (!drawing.layers.find("0")) {
+    auto& layers = drawing.layers.records_mut();
+    layers.insert(layers.begin(), doc::default_layer());
+  }
+  add_read_notes(out.notes, state, unread, tally, complete);
+  out.unread_counts = std::move(unread);
+  drawing.reserved_handles.clear();
+  return out;
+}
+
+}  // namespace ovik::io

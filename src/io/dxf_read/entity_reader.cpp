@@ -1,0 +1,290 @@
+#include "io/dxf_read/entity_reader.hpp"
+
+#include <cmath>
+
+#include "base/strings.hpp"
+#include "io/dxf_read/xdata.hpp"
+
+namespace ovik::io {
+namespace {
+
+constexpr double kReadDegToRad = 0.017453292519943295;
+constexpr double kReadTwoPi = 6.283185307179586;
+
+// The end of the range in which the common groups are looked for (see read_entity_common).
+std::size_t common_range_end(Groups tags) {
+  bool in_app = false;
+  bool has_entity_marker = false;
+  for (const auto& t : tags) {
+    if (t.code == 102) {
+      in_app = t.value.is_text() && t.value.text().starts_with('{');
+      continue;
+    }
+    if (!in_app && t.code == 100 && group_text_is(t, "AcDbEntity")) {
+      has_entity_marker = true;
+      break;
+    }
+  }
+  in_app = false;
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    const auto& t = tags[i];
+    if (t.code == 102) {
+      in_app = t.value.is_text() && t.value.text().starts_with('{');
+      continue;
+    }
+    if (in_app) continue;
+    if (t.code == 101) return i;
+    if (has_entity_marker && t.code == 100 && !group_text_is(t, "AcDbEntity")) return i;
+  }
+  return tags.size();
+}
+
+doc::Color read_color_number(std::int64_t v) {
+  if (v < 0) return colour::ByLayer{};
+  const auto low = static_cast<std::uint16_t>(v & 0xFFFF);
+  if (low == 0) return colour::ByBlock{};
+  if (low <= 255) return colour::Index{static_cast<std::uint8_t>(low)};
+  return colour::ByLayer{};
+}
+
+doc::Color read_true_color(std::int64_t v) {
+  return colour::True{colour::Rgb{static_cast<std::uint8_t>((v >> 16) & 0xFF), static_cast<std::uint8_t>((v >> 8) & 0xFF),
+                                  static_cast<std::uint8_t>(v & 0xFF)}};
+}
+
+doc::Lineweight read_entity_lineweight(std::int64_t v) {
+  const auto w = static_cast<std::int16_t>(static_cast<std::uint16_t>(v & 0xFFFF));
+  if (w == -3) return doc::LineweightDefault{};
+  if (w == -2) return doc::LineweightByBlock{};
+  if (w >= 0 && w <= 211) return doc::LineweightMm100{static_cast<std::uint16_t>(w)};
+  return doc::LineweightByLayer{};
+}
+
+doc::Transparency read_entity_transparency(std::int64_t t) {
+  const auto kind = (t >> 24) & 0xFF;
+  if (kind == 2) {
+    const std::int64_t alpha = t & 0xFF;
+    std::int64_t p = 100 - (alpha * 100 + 127) / 255;
+    if (p > 90) p = 90;
+    return doc::TransparencyPercent{static_cast<std::uint8_t>(p)};
+  }
+  if (kind == 1) return doc::TransparencyByBlock{};
+  return doc::TransparencyByLayer{};
+}
+
+// ---- the curve kinds ---------------------------------------------------------------------
+
+doc::Line read_line(Groups tags) { return doc::Line{read_group_point(tags, 10), read_group_point(tags, 11)}; }
+
+doc::Point read_point(Groups tags) {
+  return doc::Point{read_group_point(tags, 10), group_real_or(tags, 50, 0.0) * kReadDegToRad};
+}
+
+doc::Circle read_circle(Groups tags, const doc::EntityCommon& common) {
+  const auto r = group_real(tags, 40);
+  return doc::Circle{ocs_point_to_world(common.extrusion, read_group_point(tags, 10)), r ? std::abs(*r) : 1.0};
+}
+
+doc::Arc read_arc(Groups tags, const doc::EntityCommon& common) {
+  const auto c = read_circle(tags, common);
+  double s = group_real_or(tags, 50, 0.0) * kReadDegToRad;
+  double e = group_real(tags, 51) ? *group_real(tags, 51) * kReadDegToRad : kReadTwoPi;
+  if (common.extrusion.z < 0.0) {
+    const double ns = norm_angle(geom::kPi - e);
+    const double ne = norm_angle(geom::kPi - s);
+    s = ns;
+    e = ne;
+  }
+  return doc::Arc{c.center, c.radius, s, e};
+}
+
+doc::Ellipse read_ellipse(Groups tags, const doc::EntityCommon& common) {
+  doc::Ellipse el;
+  el.center = read_group_point(tags, 10);
+  el.major = read_group_point(tags, 11);
+  double ratio = group_real_or(tags, 40, 1.0);
+  if (ratio < 1e-9) ratio = 1e-9;
+  if (ratio > 1.0) ratio = 1.0;
+  el.ratio = ratio;
+  double p0 = group_real_or(tags, 41, 0.0);
+  double p1 = group_real_or(tags, 42, kReadTwoPi);
+  if (common.extrusion.z < 0.0) {
+    const double d = p1 - p0;
+    if (std::isfinite(d)) {
+      double r = std::fmod(d, kReadTwoPi);
+      if (r < 0.0) r += kReadTwoPi;
+      const bool full = r >= kReadTwoPi || r <= 1e-9 || std::abs(r - kReadTwoPi) <= 1e-9;
+      if (!full) {
+        const double n0 = norm_angle(-p1);
+        const double n1 = norm_angle(-p0);
+        p0 = n0;
+        p1 = n1;
+      }
+    }
+  }
+  el.start = p0;
+  el.end = p1;
+  return el;
+}
+
+doc::Unknown read_unknown(std::string_view kind, Groups tags) {
+  doc::Unknown u;
+  u.dxf_type = std::string(kind);
+  u.tags.reserve(tags.size());
+  for (const auto& t : tags) u.tags.push_back(doc::DxfGroup{t.code, value_text(t.value)});
+  return u;
+}
+
+}  // namespace
+
+doc::EntityCommon read_entity_common(Groups tags) {
+  doc::EntityCommon c;
+  const std::size_t end = common_range_end(tags);
+  const dxf::DxfTag* layer = nullptr;
+  const dxf::DxfTag* linetype = nullptr;
+  const dxf::DxfTag* color = nullptr;
+  const dxf::DxfTag* truecolor = nullptr;
+  const dxf::DxfTag* lineweight = nullptr;
+  const dxf::DxfTag* ltscale = nullptr;
+  const dxf::DxfTag* visibility = nullptr;
+  const dxf::DxfTag* transparency = nullptr;
+  for (std::size_t i = 0; i < end; ++i) {
+    const auto& t = tags[i];
+    switch (t.code) {
+      case 8: if (!layer) layer = &t; break;
+      case 6: if (!linetype) linetype = &t; break;
+      case 62: if (!color) color = &t; break;
+      case 420: if (!truecolor) truecolor = &t; break;
+      case 370: if (!lineweight) lineweight = &t; break;
+      case 48: if (!ltscale) ltscale = &t; break;
+      case 60: if (!visibility) visibility = &t; break;
+      case 440: if (!transparency) transparency = &t; break;
+      default: break;
+    }
+  }
+  if (layer) c.layer = value_text(layer->value);
+  if (linetype) c.linetype = value_text(linetype->value);
+  if (color) c.color = read_color_number(value_int(color->value));
+  if (truecolor) c.color = read_true_color(value_int(truecolor->value));
+  if (lineweight) c.lineweight = read_entity_lineweight(value_int(lineweight->value));
+  if (ltscale) {
+    const double s = value_real(ltscale->value);
+    c.ltscale = s > 0.0 ? s : 1.0;
+  }
+  if (visibility && value_int(visibility->value) == 1) c.visible = false;
+  if (transparency) c.transparency = read_entity_transparency(value_int(transparency->value));
+
+  const dxf::DxfTag* thickness = nullptr;
+  const dxf::DxfTag* ex = nullptr;
+  const dxf::DxfTag* ey = nullptr;
+  const dxf::DxfTag* ez = nullptr;
+  for (const auto& t : tags) {
+    switch (t.code) {
+      case 39: if (!thickness) thickness = &t; break;
+      case 210: if (!ex) ex = &t; break;
+      case 220: if (!ey) ey = &t; break;
+      case 230: if (!ez) ez = &t; break;
+      default: break;
+    }
+  }
+  if (thickness) c.thickness = value_real(thickness->value);
+  c.extrusion = geom::Vec3{ex ? value_real(ex->value) : 0.0, ey ? value_real(ey->value) : 0.0,
+                           ez ? value_real(ez->value) : 1.0};
+  return c;
+}
+
+bool is_paper_view_viewport(Groups tags) {
+  const Groups own = program_xdata(tags);
+  if (own.empty()) return false;
+  const auto* first = first_group(own, 1000);
+  if (!first) return false;
+  return base::iequals_ascii(base::trim(value_text(first->value)), "PAPERVIEW");
+}
+
+std::optional<doc::Entity> read_dxf_entity(std::string_view kind, Groups tags, std::uint64_t& table_cell_budget,
+                                           std::uint64_t& hatch_budget, std::uint64_t& approximated_hatches) {
+  // The budgets are drawn down by the table and hatch readers.
+  (void)table_cell_budget;
+  (void)hatch_budget;
+  (void)approximated_hatches;
+  if (kind == "VIEWPORT" && is_paper_view_viewport(tags)) return std::nullopt;
+  doc::Entity e;
+  e.common = read_entity_common(tags);
+  if (kind == "LINE") {
+    e.kind = doc::make_kind(read_line(tags));
+  } else if (kind == "POINT") {
+    e.kind = doc::make_kind(read_point(tags));
+  } else if (kind == "CIRCLE") {
+    e.kind = doc::make_kind(read_circle(tags, e.common));
+  } else if (kind == "ARC") {
+    e.kind = doc::make_kind(read_arc(tags, e.common));
+  } else if (kind == "ELLIPSE") {
+    e.kind = doc::make_kind(read_ellipse(tags, e.common));
+  } else if (kind == "RAY") {
+    e.kind = doc::make_kind(doc::Ray{read_group_point(tags, 10), read_group_point(tags, 11)});
+  } else if (kind == "XLINE") {
+    e.kind = doc::make_kind(doc::XLine{read_group_point(tags, 10), read_group_point(tags, 11)});
+  } else {
+    e.kind = doc::make_kind(read_unknown(kind, tags));
+  }
+  return e;
+}
+
+double norm_angle(double x) noexcept {
+  if (!std::isfinite(x)) return 0.0;
+  double r = std::fmod(x, kReadTwoPi);
+  if (r < 0.0) r += kReadTwoPi;
+  if (r >= kReadTwoPi) return 0.0;
+  return r;
+}
+
+geom::Vec3 ocs_point_to_world(geom::Vec3 n, geom::Vec3 p) noexcept {
+  if (std::abs(n.z - 1.0) < 1e-12 && std::abs(n.x) < 1e-12 && std::abs(n.y) < 1e-12) return p;
+  const geom::Mat4 m = geom::ocs_axes(n);
+  const auto row = [&](int r) { return m[r * 4] * p.x + m[r * 4 + 1] * p.y + m[r * 4 + 2] * p.z + m[r * 4 + 3]; };
+  double w = row(3);
+  if (std::abs(w) < 1e-300) w = 1.0;
+  return {row(0) / w, row(1) / w, row(2) / w};
+}
+
+std::string decode_caret_codes(std::string_view text, bool convert_line_feeds) {
+  if (text.find('^') == std::string_view::npos) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] != '^') {
+      out += text[i++];
+      continue;
+    }
+    if (i + 1 >= text.size()) {
+      out += '^';
+      ++i;
+      continue;
+    }
+    const char c = text[i + 1];
+    if (c == ' ') {
+      out += '^';
+      i += 2;
+    } else if (c == 'I') {
+      out += '\t';
+      i += 2;
+    } else if (c == 'J' && convert_line_feeds) {
+      out += '\n';
+      i += 2;
+    } else if (c == '^') {
+      // The second caret starts a new pair.
+      out += '^';
+      i += 1;
+    } else {
+      // The caret and the whole character after it, unchanged.
+      out += '^';
+      i += 1;
+    }
+  }
+  return out;
+}
+
+std::string caret_decode_text(std::string_view text) { return decode_caret_codes(text, false); }
+
+}  // namespace ovik::io

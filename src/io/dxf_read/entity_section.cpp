@@ -1,0 +1,230 @@
+#include "io/dxf_read/entity_section.hpp"
+
+#include <limits>
+
+#include "base/strings.hpp"
+#include "doc/placement.hpp"
+#include "io/dxf_read/entity_reader.hpp"
+
+namespace ovik::io {
+namespace {
+
+constexpr std::uint64_t kLastOrdinaryHandle = 0xFFFFFFFEFFFFFFFFull;
+
+// The handle written in the record's first group 5; none when missing, unreadable or 0 (0 names
+// nothing, so such a record is given a fresh handle like one without group 5).
+std::optional<std::uint64_t> record_written_handle(Groups tags) {
+  const auto* g = first_group(tags, 5);
+  if (!g) return std::nullopt;
+  const auto h = g->value.is_text() ? doc::parse_handle_hex(g->value.text())
+                                    : doc::parse_handle_hex(dxf::dxf_value_to_string(g->value));
+  if (!h || h->value == 0) return std::nullopt;
+  return h->value;
+}
+
+bool record_paper_space(Groups tags) {
+  const auto* g = first_group(tags, 67);
+  return g && value_int(g->value) == 1;
+}
+
+// The handle an entity keeps or receives.
+doc::Handle read_entity_handle(doc::Drawing& drawing, DxfReadState& state, HandleSets& sets,
+                          std::optional<std::uint64_t> written) {
+  if (!written) return assign_entity_handle(drawing, sets.assigned, sets.entities_section_handles);
+  const std::uint64_t h = *written;
+  if (h <= kLastOrdinaryHandle && h >= drawing.handle_seed) drawing.handle_seed = h + 1;
+  const bool taken_by_section = !sets.keep_section_handles && sets.entities_section_handles.contains(h);
+  if (taken_by_section || !sets.assigned.insert(h)) {
+    state.renumbered_handles = saturating_add_u64(state.renumbered_handles, 1);
+    return assign_entity_handle(drawing, sets.assigned, sets.entities_section_handles);
+  }
+  return doc::Handle{h};
+}
+
+// The records that belong to a sequence head (the ATTRIBs of an INSERT, the VERTEXes of a
+// POLYLINE) and the SEQEND that closes them: [cursor, returned end).
+std::size_t sequence_end(std::span<const dxf::DxfRecord> records, std::size_t cursor, std::string_view member) {
+  while (cursor < records.size() && records[cursor].kind == member) ++cursor;
+  if (cursor < records.size() && records[cursor].kind == "SEQEND") ++cursor;
+  return cursor;
+}
+
+}  // namespace
+
+std::optional<std::string> read_entity_owner(Groups tags) {
+  bool in_app = false;
+  for (const auto& t : tags) {
+    if (t.code == 102) {
+      in_app = base::trim_start(value_text(t.value)).starts_with('{');
+      continue;
+    }
+    if (in_app) continue;
+    if (t.code > 999) break;
+    if (t.code == 330) return value_text(t.value);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> read_plot_style_name(Groups tags, const DxfReadState& state) {
+  std::size_t i = 0;
+  while (i < tags.size() && !(tags[i].code == 100 && group_text_is(tags[i], "AcDbEntity"))) ++i;
+  if (i == tags.size()) return std::nullopt;
+  bool by_block = false;
+  for (++i; i < tags.size(); ++i) {
+    const auto& t = tags[i];
+    if (t.code == 100) break;
+    if (t.code == 380) {
+      by_block = value_int(t.value) == 1;
+    } else if (t.code == 390) {
+      auto it = state.plot_style_handles.find(handle_key_of(t.value));
+      if (it == state.plot_style_handles.end()) return std::nullopt;
+      return it->second;
+    }
+  }
+  if (by_block) return std::string("ByBlock");
+  return std::nullopt;
+}
+
+doc::Handle assign_entity_handle(doc::Drawing& drawing, HandleSet& assigned, const HandleSet& entities_section_handles) {
+  const auto take = [&](std::uint64_t h) {
+    drawing.handle_seed = h == std::numeric_limits<std::uint64_t>::max() ? doc::kReservedHandleStart : h + 1;
+  };
+  std::optional<std::uint64_t> previous;
+  for (;;) {
+    const auto h = doc::alloc_handle(drawing);
+    if (!h) break;
+    take(h->value);
+    if (!entities_section_handles.contains(h->value) && assigned.insert(h->value)) return *h;
+    if (previous == h->value) break;
+    previous = h->value;
+  }
+  const std::uint64_t tries = saturating_add_u64(saturating_add_u64(assigned.size(), entities_section_handles.size()), 1);
+  for (std::uint64_t h = 1; h <= tries; ++h) {
+    if (entities_section_handles.contains(h)) continue;
+    if (assigned.insert(h)) return doc::Handle{h};
+  }
+  const auto h = doc::alloc_handle(drawing);
+  const std::uint64_t v = h ? h->value : drawing.handle_seed;
+  take(v);
+  return doc::Handle{v};
+}
+
+std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> records, doc::Drawing& drawing,
+                                             DxfReadState& state, std::uint64_t& skipped_records,
+                                             std::uint64_t& table_cell_budget, HandleSets sets) {
+  std::vector<ReadEntity> out;
+  out.reserve(records.size());
+  const auto skip = [&] { skipped_records = saturating_add_u64(skipped_records, 1); };
+  std::size_t cursor = 0;
+  while (cursor < records.size()) {
+    const dxf::DxfRecord& record = records[cursor];
+    const Groups tags = record.tags;
+    const std::string& kind = record.kind;
+    std::optional<std::string> owner = read_entity_owner(tags);
+    const bool paper_space = record_paper_space(tags);
+    const std::optional<std::uint64_t> written = record_written_handle(tags);
+
+    if (kind == "VIEWPORT" && is_paper_view_viewport(tags))
+      state.paper_views.push_back(PaperView{owner, paper_space, state.current_block});
+
+    std::optional<doc::Entity> entity =
+        read_dxf_entity(kind, tags, table_cell_budget, state.hatch_budget, state.approximated_hatches);
+
+    if (kind == "INSERT") state.referenced_block_names.insert(base::to_ascii_upper(group_text_or_empty(tags, 2)));
+    if (kind == "PDFUNDERLAY" && written) {
+      if (const auto* def = first_group(tags, 340)) state.underlay_definitions[*written] = handle_key_of(def->value);
+    }
+    if (entity) {
+      if (auto name = read_plot_style_name(tags, state)) entity->common.plotStyle = std::move(*name);
+    }
+
+    ++cursor;
+    // The records of a sequence (ATTRIBs after an INSERT, VERTEXes after a POLYLINE) are kept,
+    // each as the record it is, right after their head until the readers that join them into
+    // one entity are in this build.
+    std::size_t followers_end = cursor;
+    if (kind == "INSERT") {
+      if (group_int_or(tags, 66, 0) == 1) followers_end = sequence_end(records, cursor, "ATTRIB");
+    } else if (kind == "VERTEX" || kind == "ATTRIB") {
+      skip();
+      continue;
+    } else if (kind == "SEQEND") {
+      continue;
+    } else if (kind == "POLYLINE") {
+      followers_end = sequence_end(records, cursor, "VERTEX");
+    }
+
+    if (!entity) {
+      if (kind == "HATCH") skip();
+      cursor = followers_end;
+      continue;
+    }
+    entity->handle = read_entity_handle(drawing, state, sets, written);
+    out.push_back(ReadEntity{owner, paper_space, std::make_shared<doc::Entity>(std::move(*entity))});
+
+    for (; cursor < followers_end; ++cursor) {
+      const dxf::DxfRecord& member = records[cursor];
+      auto part = read_dxf_entity(member.kind, member.tags, table_cell_budget, state.hatch_budget,
+                                  state.approximated_hatches);
+      if (!part) continue;
+      if (auto name = read_plot_style_name(member.tags, state)) part->common.plotStyle = std::move(*name);
+      part->handle = read_entity_handle(drawing, state, sets, record_written_handle(member.tags));
+      out.push_back(ReadEntity{owner, paper_space, std::make_shared<doc::Entity>(std::move(*part))});
+    }
+  }
+  return out;
+}
+
+std::vector<ReadBlock> read_dxf_blocks(Groups section, doc::Drawing& drawing, DxfReadState& state,
+                                       std::uint64_t& table_cell_budget, UnreadCounts& unread_counts,
+                                       HandleSet& assigned, const HandleSet& entities_section_handles) {
+  const std::vector<dxf::DxfRecord> records = dxf::split_dxf_records(section);
+  for (const auto& r : records) {
+    if (r.kind != "BLOCK") continue;
+    const auto flags = group_int(r.tags, 70);
+    if (!flags || (*flags & 4) == 0) continue;
+    state.xref_paths[base::to_ascii_upper(group_text_or_empty(r.tags, 2))] = group_text_or_empty(r.tags, 1);
+  }
+
+  std::vector<ReadBlock> out;
+  std::uint64_t skipped_records = 0;
+  std::size_t j = 0;
+  while (j < records.size()) {
+    const auto& r = records[j];
+    if (r.kind == "ENDBLK") {
+      ++j;
+      continue;
+    }
+    if (r.kind != "BLOCK") {
+      skipped_records = saturating_add_u64(skipped_records, 1);
+      ++j;
+      continue;
+    }
+    ReadBlock block;
+    block.name = group_text_or_empty(r.tags, 2);
+    block.base = read_group_point(r.tags, 10);
+    block.description = group_text_or_empty(r.tags, 4);
+    const auto flags = group_int(r.tags, 70);
+    block.xref_flags = flags ? (*flags & 12) : 0;
+    std::size_t end = j + 1;
+    while (end < records.size() && records[end].kind != "ENDBLK") ++end;
+    state.current_block = base::to_ascii_upper(block.name);
+    block.entities = read_dxf_entity_list(std::span(records).subspan(j + 1, end - j - 1), drawing, state,
+                                          skipped_records, table_cell_budget,
+                                          HandleSets{assigned, entities_section_handles, false});
+    state.current_block.reset();
+    out.push_back(std::move(block));
+    j = end + 1;
+  }
+  add_unread_count(unread_counts, "BLOCKS", skipped_records);
+  return out;
+}
+
+void add_unread_count(UnreadCounts& counts, std::string_view label, std::uint64_t count) {
+  if (count == 0) return;
+  auto it = counts.find(label);
+  if (it == counts.end()) counts.emplace(std::string(label), count);
+  else it->second = saturating_add_u64(it->second, count);
+}
+
+}  // namespace ovik::io

@@ -1,0 +1,107 @@
+#pragma once
+// The state of one DXF read, shared by the section readers and the passes after the sections,
+// and the values they hand each other. Everything here lives for one read and is dropped when it
+// ends; only the drawing leaves.
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "doc/array_params.hpp"
+#include "doc/drawing.hpp"
+#include "doc/entity.hpp"
+#include "geom/vec.hpp"
+
+#include "io/handle_set.hpp"
+
+namespace ovik::io {
+
+// Hash maps keyed by text: handle keys are trimmed and upper-cased, block-name keys upper-cased.
+using TextMap = std::unordered_map<std::string, std::string>;
+
+// A VIEWPORT entity that the program's extended data marks as the paper view of its layout.
+struct PaperView {
+  std::optional<std::string> owner;
+  bool paper_space = false;
+  std::optional<std::string> block;  // the upper-case name of the block being read; none in ENTITIES
+};
+
+// One entity read from a record, not yet placed; its handle is already assigned. The entity is
+// held in a block of the same size as the one a store keeps it in, and placing it frees this
+// block just before the store takes one: a large drawing is not held twice over.
+struct ReadEntity {
+  std::optional<std::string> owner;  // the first group 330 outside the "{" groups, as written
+  bool paper_space = false;          // group 67 is 1
+  std::shared_ptr<doc::Entity> entity;
+};
+
+// One BLOCK record of the BLOCKS section with its body.
+struct ReadBlock {
+  std::string name;
+  std::string description;
+  std::vector<ReadEntity> entities;
+  geom::Vec3 base;
+  std::int64_t xref_flags = 0;  // group 70 masked with 12: 4 external reference, 8 overlay
+};
+
+struct BlockSettings {
+  std::uint8_t units = 0;
+  bool explodable = true;
+};
+
+struct DxfReadState {
+  // Filled by the TABLES reader: handle -> name, and the file order of the table records.
+  TextMap style_handles;
+  TextMap block_record_handles;
+  TextMap linetype_handles;
+  TextMap layer_handles;
+  TextMap ucs_handles;
+  std::unordered_map<std::string, BlockSettings> block_settings;
+  std::unordered_map<std::string, doc::ArrayParams> block_arrays;
+  std::vector<std::string> layer_order;
+  std::vector<std::string> linetype_order;
+  std::vector<std::pair<std::string, std::string>> style_fonts;  // (name, font file)
+  std::uint64_t cut_linetype_count = 0;
+
+  // Filled before any section is read: plot-style handle -> plot-style name.
+  TextMap plot_style_handles;
+
+  // Filled by the entity readers.
+  std::unordered_set<std::string> generated_block_names;
+  std::unordered_set<std::string> referenced_block_names;
+  TextMap xref_paths;
+  std::vector<PaperView> paper_views;
+  std::optional<std::string> current_block;
+  std::unordered_map<std::uint64_t, std::string> underlay_definitions;
+  std::uint64_t hatch_budget = 16'000'000;
+  std::uint64_t approximated_hatches = 0;
+  // Entities whose written handle was already taken (a repeated handle, or a block entity on a
+  // handle that the ENTITIES section uses) and that were given a new one.
+  std::uint64_t renumbered_handles = 0;
+};
+
+// The handle bookkeeping of one read, given to the entity readers.
+struct HandleSets {
+  HandleSet& assigned;
+  const HandleSet& entities_section_handles;
+  bool keep_section_handles = false;
+};
+
+// Section label -> records that were not read.
+using UnreadCounts = std::map<std::string, std::uint64_t, std::less<>>;
+
+// Adds with saturation; a count of 0 creates no entry.
+void add_unread_count(UnreadCounts& counts, std::string_view label, std::uint64_t count);
+
+inline std::uint64_t saturating_add_u64(std::uint64_t a, std::uint64_t b) noexcept {
+  return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
+}  // namespace ovik::io

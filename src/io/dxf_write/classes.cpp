@@ -1,0 +1,235 @@
+#include "io/dxf_write/classes.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "base/strings.hpp"
+
+namespace ovik::io {
+
+namespace {
+
+struct ClassEntry {
+  std::string_view record;
+  std::string_view class_name;
+  std::int64_t proxy_flags;
+  std::int64_t is_entity;
+};
+
+void write_class_record(DxfTagWriter& w, const ClassEntry& c) {
+  write_text_group(w, 0, "CLASS");
+  write_text_group(w, 1, c.record);
+  write_text_group(w, 2, c.class_name);
+  write_text_group(w, 3, "ObjectDBX Classes");
+  write_int_group(w, 90, c.proxy_flags);
+  write_int_group(w, 280, 0);
+  write_int_group(w, 281, c.is_entity);
+}
+
+std::string classes_value_text(const DxfTag& t) { return t.value.is_text() ? std::string(t.value.text()) : dxf::dxf_value_to_string(t.value); }
+
+// The text of a text value without a copy; other values are never a record type or marker here.
+std::string_view classes_text_view(const DxfTag& t) { return t.value.is_text() ? t.value.text() : std::string_view(); }
+
+}  // namespace
+
+void write_classes_section(DxfTagWriter& w, const DxfWriteContext& ctx, const std::vector<const doc::Entity*>& entities) {
+  bool helix = false, mleader = false, wipeout = false;
+  for (const doc::Entity* e : entities) {
+    const doc::KindIndex k = e->kind.index();
+    helix = helix || k == doc::KindIndex::Helix;
+    mleader = mleader || k == doc::KindIndex::MLeader;
+    wipeout = wipeout || k == doc::KindIndex::Wipeout;
+  }
+  const bool images = !ctx.image_definitions.empty();
+  write_text_group(w, 0, "SECTION");
+  write_text_group(w, 2, "CLASSES");
+  write_class_record(w, {"TABLESTYLE", "AcDbTableStyle", 4095, 0});
+  write_class_record(w, {"MLEADERSTYLE", "AcDbMLeaderStyle", 4095, 0});
+  write_class_record(w, {"ACDBDICTIONARYWDFLT", "AcDbDictionaryWithDefault", 0, 0});
+  write_class_record(w, {"ACDBPLACEHOLDER", "AcDbPlaceHolder", 0, 0});
+  if (!ctx.table_blocks.empty()) write_class_record(w, {"ACAD_TABLE", "AcDbTable", 1025, 1});
+  if (helix) write_class_record(w, {"HELIX", "AcDbHelix", 4095, 1});
+  if (!ctx.dim_assoc.empty()) write_class_record(w, {"DIMASSOC", "AcDbDimAssoc", 0, 0});
+  if (ctx.target >= 2 && mleader) write_class_record(w, {"MULTILEADER", "AcDbMLeader", 1025, 1});
+  if (wipeout) write_class_record(w, {"WIPEOUT", "AcDbWipeout", 127, 1});
+  if (images) {
+    write_class_record(w, {"IMAGE", "AcDbRasterImage", 127, 1});
+    write_class_record(w, {"IMAGEDEF", "AcDbRasterImageDef", 0, 0});
+    write_class_record(w, {"IMAGEDEF_REACTOR", "AcDbRasterImageDefReactor", 1, 0});
+    write_class_record(w, {"RASTERVARIABLES", "AcDbRasterVariables", 0, 0});
+  }
+  write_class_record(w, {"SCALE", "AcDbScale", 0, 0});
+  write_text_group(w, 0, "ENDSEC");
+}
+
+struct ClassCountHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
+void count_class_instances(std::vector<DxfTag>& tags) {
+  // Record counts by upper-cased type. A key is copied only the first time it is met.
+  std::unordered_map<std::string, std::int64_t, ClassCountHash, std::equal_to<>> counts;
+  for (const auto& t : tags) {
+    if (t.code != 0) continue;
+    std::string owned;
+    std::string_view v = classes_text_view(t);
+    if (!t.value.is_text()) v = owned = dxf::dxf_value_to_string(t.value);
+    if (v == "CLASS") continue;
+    if (std::any_of(v.begin(), v.end(), [](char c) { return c >= 'a' && c <= 'z'; })) v = owned = base::to_ascii_upper(v);
+    auto it = counts.find(v);
+    if (it == counts.end()) it = counts.emplace(std::string(v), 0).first;
+    ++it->second;
+  }
+  auto count_of = [&](const std::string& name) -> std::int64_t {
+    auto it = counts.find(name);
+    return it == counts.end() ? 0 : it->second;
+  };
+
+  // The CLASS records lie in the CLASSES section near the start of the list: rebuild that
+  // stretch and move the rest of the list once.
+  std::size_t first = tags.size(), last = 0;
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    if (tags[i].code != 0 || classes_text_view(tags[i]) != "CLASS") continue;
+    first = std::min(first, i);
+    std::size_t end = i + 1;
+    while (end < tags.size() && tags[end].code != 0) ++end;
+    last = end;
+  }
+  if (first >= last) return;
+  std::vector<DxfTag> stretch;
+  for (std::size_t i = first; i < last;) {
+    if (!(tags[i].code == 0 && classes_value_text(tags[i]) == "CLASS")) {
+      stretch.push_back(std::move(tags[i]));
+      ++i;
+      continue;
+    }
+    std::size_t end = i + 1;
+    while (end < tags.size() && tags[end].code != 0) ++end;
+    std::string name;
+    bool has_91 = false;
+    for (std::size_t j = i + 1; j < end; ++j) has_91 = has_91 || tags[j].code == 91;
+    for (std::size_t j = i + 1; j < end; ++j) {
+      if (tags[j].code == 1) {
+        name = base::to_ascii_upper(classes_value_text(tags[j]));
+        break;
+      }
+    }
+    const std::int64_t count = count_of(name);
+    stretch.push_back(std::move(tags[i]));
+    bool replaced = false, inserted = false;
+    for (std::size_t j = i + 1; j < end; ++j) {
+      if (tags[j].code == 91 && !replaced) {
+        stretch.emplace_back(91, DxfValue::from_integer(count));
+        replaced = true;
+        continue;
+      }
+      const bool is_90 = tags[j].code == 90;
+      stretch.push_back(std::move(tags[j]));
+      if (is_90 && !has_91 && !inserted) {
+        stretch.emplace_back(91, DxfValue::from_integer(count));
+        inserted = true;
+      }
+    }
+    i = end;
+  }
+  const std::size_t old_len = last - first;
+  if (stretch.size() > old_len) {
+    const std::size_t grow = stretch.size() - old_len;
+    const std::size_t old_size = tags.size();
+    tags.resize(old_size + grow);
+    std::move_backward(tags.begin() + std::ptrdiff_t(last), tags.begin() + std::ptrdiff_t(old_size), tags.end());
+  } else if (stretch.size() < old_len) {
+    tags.erase(tags.begin() + std::ptrdiff_t(first + stretch.size()), tags.begin() + std::ptrdiff_t(last));
+  }
+  std::move(stretch.begin(), stretch.end(), tags.begin() + std::ptrdiff_t(first));
+}
+
+void strip_class_instance_counts(std::vector<DxfTag>& tags) {
+  bool in_class = false;
+  std::erase_if(tags, [&](const DxfTag& t) {
+    if (t.code == 0) {
+      in_class = t.value.is_text() && t.value.text() == "CLASS";
+      return false;
+    }
+    return t.code == 91 && in_class;
+  });
+}
+
+std::optional<std::uint64_t> read_hex_handle(std::string_view text) noexcept {
+  std::string_view s = base::trim(text);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty()) return std::nullopt;
+  std::uint64_t v = 0;
+  for (char c : s) {
+    int d;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    else return std::nullopt;
+    if (v >> 60) return std::nullopt;
+    v = v << 4 | std::uint64_t(d);
+  }
+  return v;
+}
+
+bool shade_plot_group_kept(ShadePlotFilterState& state, const DxfTag& tag) {
+  using S = ShadePlotFilterState;
+  if (tag.code == 100 && state.record_type != S::Record::Other) {
+    const std::string value = classes_value_text(tag);
+    state.subclass = value == "AcDbPlotSettings" ? S::Subclass::PlotSettings
+                     : value == "AcDbLayout"     ? S::Subclass::Layout
+                                                 : S::Subclass::Other;
+  } else if (tag.code == 0) {
+    const std::string_view value = classes_text_view(tag);
+    state.record_type = value == "LAYOUT"         ? S::Record::Layout
+                        : value == "PLOTSETTINGS" ? S::Record::PlotSettings
+                                                  : S::Record::Other;
+    state.subclass = S::Subclass::Other;
+  }
+  if (state.record_type == S::Record::Other) return true;
+  auto handle_rule = [&]() {
+    if (state.release < 2) return false;
+    const auto h = read_hex_handle(classes_value_text(tag));
+    return h && state.object_handles && state.object_handles->contains(*h);
+  };
+  if (state.subclass == S::Subclass::PlotSettings) {
+    if (tag.code == 76 || tag.code == 77 || tag.code == 78) return state.release != 0;
+    if (tag.code == 333) return handle_rule();
+    return true;
+  }
+  if (state.subclass == S::Subclass::Layout) {
+    if (tag.code == 333) return handle_rule();
+    return true;
+  }
+  return true;
+}
+
+void strip_shade_plot_groups(std::vector<DxfTag>& tags, std::uint8_t release,
+                             const std::unordered_set<std::uint64_t>& object_handles) {
+  ShadePlotFilterState state;
+  state.release = release;
+  state.object_handles = &object_handles;
+  std::erase_if(tags, [&](const DxfTag& t) { return !shade_plot_group_kept(state, t); });
+}
+
+std::unordered_set<std::uint64_t> objects_section_handles(const std::vector<DxfTag>& tags) {
+  std::unordered_set<std::uint64_t> out;
+  std::string section;
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    const DxfTag& t = tags[i];
+    if (t.code == 0) {
+      const std::string_view v = classes_text_view(t);
+      if (v == "SECTION" && i + 1 < tags.size() && tags[i + 1].code == 2) section = classes_value_text(tags[i + 1]);
+      else if (v == "ENDSEC") section.clear();
+      continue;
+    }
+    if (t.code == 5 && section == "OBJECTS") {
+      if (auto h = read_hex_handle(classes_value_text(t)); h && *h != 0) out.insert(*h);
+    }
+  }
+  return out;
+}
+
+}  // namespace ovik::io

@@ -1,0 +1,226 @@
+#include "io/dxf_write/driver.hpp"
+
+#include <algorithm>
+#include <cstdint>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+#include "base/strings.hpp"
+#include "dxf/release.hpp"
+#include "io/dxf_write/blocks.hpp"
+#include "io/dxf_write/classes.hpp"
+#include "io/dxf_write/entity.hpp"
+#include "io/dxf_write/enumerate.hpp"
+#include "io/dxf_write/handle_base.hpp"
+#include "io/dxf_write/header.hpp"
+#include "io/dxf_write/objects.hpp"
+#include "io/dxf_write/tables.hpp"
+
+namespace ovik::io {
+
+namespace {
+
+// A prepared copy when a step made one, else the drawing it was given.
+struct WriterDrawingRef {
+  const doc::Drawing* current;
+  std::optional<doc::Drawing> owned;
+  void take(std::optional<doc::Drawing> copy) {
+    if (copy) {
+      owned = std::move(copy);
+      current = &*owned;
+    }
+  }
+};
+
+// Reactors of hatches that this build does not write would point at records missing from the
+// file: they are left out until the hatch kind has a writer.
+void drop_unwritten_reactors(HatchReactorMap& map) {
+  if (!entity_kind_has_writer(doc::KindIndex::Hatch)) map.clear();
+}
+
+// Large tag lists are backed by huge pages where the system offers them on request: a drawing
+// of a million entities fills a quarter of a gigabyte, and faulting it in 4 KiB pages is slow.
+void advise_large_buffer(void* data, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+  if (bytes < 8 * kHuge) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t last = (begin + bytes) & ~(kHuge - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
+std::uint64_t highest_written_handle(const std::vector<DxfTag>& tags) {
+  std::uint64_t top = 0;
+  for (const auto& t : tags) {
+    if (t.code != 5 && t.code != 105) continue;
+    if (auto h = read_hex_handle(t.value.text())) top = std::max(top, *h);
+  }
+  return top;
+}
+
+}  // namespace
+
+DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t release, std::uint8_t target_release,
+                                   bool ac1015_forms, bool for_dwg) {
+  DxfTagWriter w;
+  DxfWriteContext ctx;
+
+  // ---- preparation: the order fixes which handle each record gets ----
+  WriterDrawingRef ref{&drawing, std::nullopt};
+  ref.take(prepare_drawing_for_export(*ref.current));
+  ref.take(add_clip_filters(*ref.current));
+  w.next_handle = writer_handle_base(*ref.current);
+  {
+    const doc::Drawing& d0 = *ref.current;
+    std::size_t n = 1 + d0.model_space.size();
+    for (const auto& l : d0.layouts) n += l.entities.size();
+    for (const auto& [name, b] : d0.blocks) n += b->entities.size();
+    w.used_handles.reserve(n + 4096);
+    // Most entity records take 10 to 20 groups; growing a list of millions of groups costs more
+    // than reserving address space that may stay untouched.
+    w.tags.reserve(n * 16 + 8192);
+    advise_large_buffer(w.tags.data(), w.tags.capacity() * sizeof(DxfTag));
+    for (const auto* s : space_stores(d0))
+      for (const auto& e : *s) w.used_handles.insert(e.handle.value);
+    for (const auto& [name, b] : d0.blocks)
+      for (const auto& e : b->entities) w.used_handles.insert(e.handle.value);
+    w.used_handles.insert(d0.handle_seed);
+    w.reactors = hatch_reactor_map(d0);
+    drop_unwritten_reactors(w.reactors);
+  }
+  const std::string model_record = allocate_handle_text(w);
+  ref.take(strip_xref_dependent_symbols(*ref.current));
+  const doc::Drawing& d = *ref.current;
+  const std::vector<const doc::Layout*> layouts = doc::layouts_by_tab_order(d);
+
+  BlocksInput blocks;
+  blocks.model_handle = model_record;
+  for (std::size_t i = 0; i < layouts.size(); ++i) {
+    PaperSpaceBlock p;
+    p.name = i == 0 ? std::string("*Paper_Space") : "*Paper_Space" + std::to_string(i - 1);
+    p.handle = allocate_handle_text(w);
+    p.layout = layouts[i];
+    blocks.layouts.push_back(std::move(p));
+  }
+
+  ctx.new_forms = release >= 2 && !for_dwg;
+  ctx.ac1015_forms = ac1015_forms;
+  ctx.target = target_release;
+
+  GeneratedPlans generated = plan_generated_blocks(d, w, ctx);
+  std::unordered_set<std::string> dimension_only(generated.dimension_only_names.begin(),
+                                                 generated.dimension_only_names.end());
+  for (const auto& [name, b] : d.blocks) {
+    if (dimension_only.contains(base::to_ascii_upper(name))) continue;
+    blocks.blocks.push_back(UserBlock{name, allocate_handle_text(w), b.get()});
+  }
+  for (std::size_t i = 0; i < d.layouts.size(); ++i) {
+    const doc::EntityStore& s = d.layouts[i].entities;
+    bool has_paper_viewport = false;
+    const doc::Entity* first_viewport = nullptr;
+    for (const auto& e : s) {
+      if (const auto* vp = doc::kind_if<doc::Viewport>(e.kind)) {
+        if (!first_viewport) first_viewport = &e;
+        has_paper_viewport = has_paper_viewport || vp->id == 1;
+      }
+    }
+    if (!has_paper_viewport && first_viewport) ctx.fallback_overall_viewports.emplace(first_viewport->handle.value, i);
+  }
+  for (const auto& b : blocks.blocks) ctx.user_block_handles.insert_or_assign(upper_key(b.name), b.handle);
+
+  const std::vector<const doc::Entity*> entities = all_drawing_entities(space_stores(d), d.blocks);
+  ctx.mline_styles = mline_style_plan(d, entities, w);
+
+  // Table styles, then multileader styles, each with a handle.
+  std::vector<doc::TableStyle> table_styles = d.table_styles;
+  if (table_styles.empty()) {
+    doc::TableStyle standard = doc::standard_table_style();
+    standard.name = "Standard";
+    standard.textHeight = 0.18;
+    standard.margin = 0.06;
+    standard.title = true;
+    standard.header = true;
+    table_styles.push_back(std::move(standard));
+  }
+  for (const auto& s : table_styles) ctx.table_styles.emplace_back(s.name, allocate_handle_text(w));
+  std::vector<doc::MLeaderStyle> mleader_styles = d.mleader_styles;
+  if (mleader_styles.empty()) mleader_styles.push_back(doc::standard_mleader_style());
+  for (const auto& s : mleader_styles) ctx.mleader_styles.emplace_back(s.name, allocate_handle_text(w));
+
+  DxfObjectsContext objects;
+  objects.drawing = &d;
+  objects.entity_context = &ctx;
+  objects.root_handle = allocate_handle_text(w);
+  objects.group_dictionary = allocate_handle_text(w);
+  objects.layout_dictionary = allocate_handle_text(w);
+  objects.table_style_dictionary = allocate_handle_text(w);
+  objects.program_records = payload_records(d, for_dwg, w, ctx.layer_states);
+  if (!ctx.layer_states.layer_table_xdict.empty()) ctx.layer_table_xdict = ctx.layer_states.layer_table_xdict;
+  objects.plot_style_name_dictionary = allocate_handle_text(w);
+  objects.scales = scale_handles(d, w);
+  objects.scale_list_dictionary = allocate_handle_text(w);
+  objects.plot_style_names = gather_plot_style_names(d, entities, w);
+  objects.model_layout_handle = allocate_handle_text(w);
+  const std::vector<std::string> layout_handles = layout_object_handles(blocks.layouts.size(), w);
+  objects.model_block_record_handle = model_record;
+  for (std::size_t i = 0; i < blocks.layouts.size(); ++i)
+    objects.paper_layouts.push_back(PaperLayoutEntry{blocks.layouts[i].layout, blocks.layouts[i].handle});
+  objects.layout_handles = layout_handles;
+  objects.table_styles = &table_styles;
+  objects.mleader_styles = &mleader_styles;
+
+  // ---- sections ----
+  const SpaceExtents extents = model_space_extents(d);
+  const std::size_t handseed_at = write_header_section(w, d, release, extents);
+  write_classes_section(w, ctx, entities);
+
+  TablesRequest request;
+  request.cap_linetype_elements = for_dwg;
+  request.element_cap = 255;
+  request.drawing = &d;
+  request.context = &ctx;
+  request.extents = extents;
+  request.version = release;
+  TablesResult tables = write_dxf_tables(w, request);
+
+  BlockRecordTableInput records;
+  records.model_handle = model_record;
+  records.model_layout_handle = objects.model_layout_handle;
+  for (std::size_t i = 0; i < blocks.layouts.size(); ++i)
+    records.layouts.push_back(PaperRecordEntry{blocks.layouts[i].name, blocks.layouts[i].handle,
+                                               i < layout_handles.size() ? layout_handles[i] : std::string()});
+  for (const auto& b : blocks.blocks) records.blocks.push_back(BlockRecordEntry{b.name, b.handle, b.block});
+  for (const auto& g : generated.dimension_blocks) records.dimension_blocks.push_back({g.name, g.record_handle, nullptr});
+  for (const auto& g : generated.arrowhead_blocks) records.arrowhead_blocks.push_back({g.name, g.record_handle, nullptr});
+  for (const auto& g : generated.table_blocks) records.table_blocks.push_back({g.name, g.record_handle, nullptr});
+  write_block_record_table(w, d, records);
+
+  write_blocks_section(w, d, ctx, blocks, generated);
+  write_entities_section(w, d, ctx, blocks);
+  objects.linetype_handles = &tables.linetype_handles;
+  write_dxf_objects(w, objects);
+  write_text_group(w, 0, "EOF");
+
+  // ---- end passes ----
+  w.tags[handseed_at] = DxfTag(5, DxfValue::from_text(handle_text(writer_handle_seed(w, highest_written_handle(w.tags)))));
+  DxfTagsOutput out;
+  out.handle_remap = merge_raw_dxf_records(w.tags, d, w);
+  if (target_release >= 1) count_class_instances(w.tags);
+  else strip_class_instance_counts(w.tags);
+  mark_xref_blocks(w.tags, d);
+  strip_shade_plot_groups(w.tags, target_release, objects_section_handles(w.tags));
+
+  out.tags = std::move(w.tags);
+  out.capped_linetypes = tables.capped_linetypes;
+  out.unwritten = std::move(w.unwritten);
+  return out;
+}
+
+}  // namespace ovik::io

@@ -1,0 +1,168 @@
+#include "io/dxf_write/header.hpp"
+
+#include <cmath>
+
+#include "base/strings.hpp"
+#include "dxf/release.hpp"
+#include "io/save.hpp"
+
+namespace ovik::io {
+
+namespace {
+
+struct HeaderRow {
+  std::string_view name;
+  std::int32_t code;  // -3: a 3D point, -2: a 2D point
+};
+
+constexpr HeaderRow kHeaderRows[] = {
+    {"INSBASE", -3},    {"LIMMIN", -2},      {"LIMMAX", -2},    {"SNAPUNIT", -2},    {"GRIDUNIT", -2},
+    {"ORTHOMODE", 70},  {"FILLMODE", 70},    {"MIRRTEXT", 70},  {"LTSCALE", 40},     {"ATTMODE", 70},
+    {"TEXTSIZE", 40},   {"TRACEWID", 40},    {"CMLSTYLE", 2},   {"CMLJUST", 70},     {"CMLSCALE", 40},
+    {"TEXTSTYLE", 7},   {"CTABLESTYLE", 7},  {"CLAYER", 8},     {"CELTYPE", 6},      {"CECOLOR", 62},
+    {"CELTSCALE", 40},  {"DIMSCALE", 40},    {"DIMSTYLE", 2},   {"DIMASSOC", 280},   {"LUNITS", 70},
+    {"LUPREC", 70},     {"AUNITS", 70},      {"AUPREC", 70},    {"ELEVATION", 40},   {"THICKNESS", 40},
+    {"FILLETRAD", 40},  {"CHAMFERA", 40},    {"CHAMFERB", 40},  {"ANGBASE", 50},     {"ANGDIR", 70},
+    {"UCSNAME", 2},     {"UCSORG", -3},      {"UCSXDIR", -3},   {"UCSYDIR", -3},     {"PDMODE", 70},
+    {"PDSIZE", 40},     {"PLINEWID", 40},    {"CELWEIGHT", 370}, {"LWDISPLAY", 290}, {"PSTYLEMODE", 290},
+    {"INSUNITS", 70},   {"MEASUREMENT", 70}, {"PSLTSCALE", 70}, {"VIEWCTR", -2},     {"VIEWSIZE", 40},
+};
+
+bool header_finite3(const geom::Vec3& p) noexcept { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+double header_dist3(const geom::Vec3& a, const geom::Vec3& b) noexcept { return (a - b).length(); }
+
+const geom::Vec3* header_point_var(const doc::Drawing& d, std::string_view name) {
+  const doc::HeaderValue* v = doc::header_var(d.header, name);
+  return v ? std::get_if<geom::Vec3>(v) : nullptr;
+}
+
+void write_header_var_name(DxfTagWriter& w, std::string_view name) {
+  std::string n = "$";
+  n += name;
+  write_text_group(w, 9, n);
+}
+
+}  // namespace
+
+bool ucs_axes_valid(const geom::Vec3& x, const geom::Vec3& y) noexcept {
+  if (!header_finite3(x) || !header_finite3(y)) return false;
+  const double lx = x.length(), ly = y.length();
+  if (!(lx > 1e-12) || !(ly > 1e-12)) return false;
+  return x.cross(y).length() > 1e-9 * lx * ly;
+}
+
+const doc::NamedUcs* find_matching_ucs(const std::vector<doc::NamedUcs>& records, std::string_view name,
+                                       const geom::Vec3& origin, const geom::Vec3& x_axis, const geom::Vec3& y_axis) {
+  const std::string_view wanted = base::trim(name);
+  if (wanted.empty()) return nullptr;
+  const double origin_tol = origin.length() * 1e-14 + 1e-9;
+  for (const auto& r : records) {
+    if (!base::iequals_ascii(r.name, wanted)) continue;
+    if (!(header_dist3(r.origin, origin) <= origin_tol)) continue;
+    if (!(header_dist3(r.xAxis, x_axis) <= std::max(r.xAxis.length(), x_axis.length()) * 1e-9)) continue;
+    if (!(header_dist3(r.yAxis, y_axis) <= std::max(r.yAxis.length(), y_axis.length()) * 1e-9)) continue;
+    return &r;
+  }
+  return nullptr;
+}
+
+HeaderUcs header_ucs(const doc::Drawing& d) {
+  HeaderUcs out;
+  const geom::Vec3* x = header_point_var(d, "UCSXDIR");
+  const geom::Vec3* y = header_point_var(d, "UCSYDIR");
+  bool defaulted = true;
+  if (x && header_finite3(*x) && x->length() > 1e-12 && y && header_finite3(*y) && y->length() > 1e-12 &&
+      x->cross(*y).length() > x->length() * y->length() * 1e-9) {
+    out.x_axis = *x;
+    out.y_axis = *y;
+    defaulted = false;
+  }
+  if (const geom::Vec3* o = header_point_var(d, "UCSORG"); o && header_finite3(*o)) out.origin = *o;
+  std::string name;
+  if (const doc::HeaderValue* v = doc::header_var(d.header, "UCSNAME"))
+    if (const auto* t = std::get_if<std::string>(v)) name = *t;
+  const doc::NamedUcs* match = find_matching_ucs(d.ucs_list, name, out.origin, out.x_axis, out.y_axis);
+  if (match && !defaulted) out.name = match->name;
+  return out;
+}
+
+void push_header_variables(DxfTagWriter& w, const doc::Drawing& d) {
+  std::optional<HeaderUcs> ucs;
+  auto get_ucs = [&]() -> const HeaderUcs& {
+    if (!ucs) ucs = header_ucs(d);
+    return *ucs;
+  };
+  for (const HeaderRow& row : kHeaderRows) {
+    const doc::HeaderValue* v = doc::header_var(d.header, row.name);
+    if (!v) continue;
+    if (row.code == -3 || row.code == -2) {
+      const auto* p = std::get_if<geom::Vec3>(v);
+      if (!p) continue;
+      geom::Vec3 q = *p;
+      if (row.name == "SNAPUNIT") {
+        if (!(std::isfinite(q.x) && std::isfinite(q.y) && q.x > 0 && q.y > 0)) q.x = q.y = 0.5;
+      } else if (row.name == "GRIDUNIT") {
+        if (!(std::isfinite(q.x) && std::isfinite(q.y) && q.x >= 0 && q.y >= 0)) q.x = q.y = 0.5;
+      } else if (row.name == "UCSORG") {
+        q = get_ucs().origin;
+      } else if (row.name == "UCSXDIR") {
+        q = get_ucs().x_axis;
+      } else if (row.name == "UCSYDIR") {
+        q = get_ucs().y_axis;
+      }
+      write_header_var_name(w, row.name);
+      write_real_group(w, 10, q.x);
+      write_real_group(w, 20, q.y);
+      if (row.code == -3) write_real_group(w, 30, q.z);
+    } else if (row.code == 40 || row.code == 50) {
+      if (std::holds_alternative<geom::Vec3>(*v)) continue;
+      auto r = doc::header_value_as_real(*v);
+      if (!r) continue;
+      double value = *r;
+      if (row.name == "ANGBASE") value *= 57.29577951308232;
+      write_header_var_name(w, row.name);
+      write_real_group(w, row.code, value);
+    } else if (row.code == 2 || row.code == 6 || row.code == 7 || row.code == 8) {
+      if (row.name == "UCSNAME") {
+        write_header_var_name(w, row.name);
+        write_text_group(w, 2, get_ucs().name);
+        continue;
+      }
+      const auto* t = std::get_if<std::string>(v);
+      if (!t) continue;
+      write_header_var_name(w, row.name);
+      write_text_group(w, row.code, *t);
+    } else {
+      auto i = doc::header_value_as_int(*v);
+      if (!i) continue;
+      write_header_var_name(w, row.name);
+      write_int_group(w, row.code, *i);
+    }
+  }
+  push_header_dim_variables(w, d);
+}
+
+std::size_t write_header_section(DxfTagWriter& w, const doc::Drawing& d, std::uint8_t release,
+                                 const SpaceExtents& extents) {
+  write_text_group(w, 0, "SECTION");
+  write_text_group(w, 2, "HEADER");
+  write_text_group(w, 9, "$ACADVER");
+  write_text_group(w, 1, dxf::dxf_version_ac_name(dxf::DxfVersion(release)));
+  write_text_group(w, 9, "$DWGCODEPAGE");
+  write_text_group(w, 3, document_code_page(d, dxf::DxfVersion(release)));
+  if (extents.valid()) {
+    write_text_group(w, 9, "$EXTMIN");
+    write_point_groups(w, 10, {extents.min_x, extents.min_y, 0.0});
+    write_text_group(w, 9, "$EXTMAX");
+    write_point_groups(w, 10, {extents.max_x, extents.max_y, 0.0});
+  }
+  push_header_variables(w, d);
+  write_text_group(w, 9, "$HANDSEED");
+  const std::size_t at = w.tags.size();
+  write_text_group(w, 5, "0");
+  write_text_group(w, 0, "ENDSEC");
+  return at;
+}
+
+}  // namespace ovik::io

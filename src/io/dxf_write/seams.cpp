@@ -1,0 +1,73 @@
+#include "io/dxf_write/seams.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <limits>
+
+namespace ovik::io {
+
+std::optional<doc::Drawing> prepare_drawing_for_export(const doc::Drawing&) { return std::nullopt; }
+
+SpaceExtents model_space_extents(const doc::Drawing&) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  return SpaceExtents{inf, inf, -inf, -inf};
+}
+
+nlohmann::json dimvar_overrides(const doc::Drawing&) { return nlohmann::json::object(); }
+bool has_dimvar_overrides(const doc::Drawing& d) { return !dimvar_overrides(d).empty(); }
+
+std::vector<std::pair<std::string, std::uint64_t>> estimate_unwritable_objects(const doc::Drawing&) { return {}; }
+
+std::optional<std::string> style_font_for_file(std::string_view) { return std::nullopt; }
+
+std::optional<std::string> array_params_json(const doc::ArrayParams&) { return std::nullopt; }
+
+std::vector<std::string> table_style_payload_texts(const doc::TableStyle&) { return {}; }
+
+std::optional<doc::Drawing> add_clip_filters(const doc::Drawing&) { return std::nullopt; }
+
+std::optional<doc::Drawing> strip_xref_dependent_symbols(const doc::Drawing&) { return std::nullopt; }
+
+GeneratedPlans plan_generated_blocks(const doc::Drawing&, DxfTagWriter&, DxfWriteContext&) { return {}; }
+
+MLineStylePlan mline_style_plan(const doc::Drawing&, const std::vector<const doc::Entity*>&, DxfTagWriter& w) {
+  MLineStylePlan plan;
+  plan.dictionary_handle = allocate_handle_text(w);
+  return plan;
+}
+
+std::vector<PayloadRecord> payload_records(const doc::Drawing& d, bool, DxfTagWriter& w, LayerStatePlan&) {
+  std::vector<PayloadRecord> out;
+  out.push_back(PayloadRecord{allocate_handle_text(w), "OVIK_HANDSEED", {handle_text(d.handle_seed)}});
+  return out;
+}
+
+std::vector<std::pair<const doc::AnnoScale*, std::string>> scale_handles(const doc::Drawing&, DxfTagWriter&) { return {}; }
+
+std::vector<std::string> layout_object_handles(std::size_t layouts, DxfTagWriter& w) {
+  std::vector<std::string> out;
+  out.reserve(layouts);
+  for (std::size_t i = 0; i < layouts; ++i) out.push_back(allocate_handle_text(w));
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> gather_plot_style_names(const doc::Drawing&,
+                                                                         const std::vector<const doc::Entity*>&,
+                                                                         DxfTagWriter&) {
+  return {};
+}
+
+std::vector<DxfTag> write_layer_state_records(const doc::Drawing&, const DxfWriteContext&, bool) { return {}; }
+std::vector<DxfTag> write_dim_assoc_records(const DxfWriteContext&) { return {}; }
+std::vector<DxfTag> write_image_definition_records(const DxfWriteContext&) { return {}; }
+std::vector<DxfTag> write_pdf_definition_records(const DxfWriteContext&) { return {}; }
+
+HandleRemap merge_raw_dxf_records(std::vector<DxfTag>&, const doc::Drawing& d, DxfTagWriter& w) {
+  if (d.objects)
+    for (const auto& r : d.objects->records()) note_unwritten(w, UnwrittenReason::KeptObject, r.type, r.handle);
+  return {};
+}
+
+void adapt_proxy_groups_for_version(std::vector<DxfTag>&, std::uint8_t) {}
+
+}  // namespace ovik::io

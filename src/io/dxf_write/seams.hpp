@@ -1,0 +1,115 @@
+#pragma once
+// The services the DXF writer calls whose own implementations are not built yet. Each answers
+// here with the neutral result stated beside it, which keeps the written file complete and
+// consistent; the notes of a save say what was left out because of them.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "doc/drawing.hpp"
+#include "io/dxf_write/context.hpp"
+#include "io/dxf_write/tables.hpp"
+#include "io/dxf_write/writer.hpp"
+
+namespace ovik::io {
+
+// ---- the document's own steps ----------------------------------------------------------------
+
+// The drawing a save writes, or an owned prepared copy. Until the preparation exists: null,
+// meaning the drawing itself.
+std::optional<doc::Drawing> prepare_drawing_for_export(const doc::Drawing& d);
+
+// Model-space extents of the visible entities. Until entity extents exist: empty extents.
+SpaceExtents model_space_extents(const doc::Drawing& d);
+
+// The DIMxxx header variables that differ from the current style, as a JSON object keyed by
+// style field. Until the document provides it: an empty object.
+nlohmann::json dimvar_overrides(const doc::Drawing& d);
+bool has_dimvar_overrides(const doc::Drawing& d);
+
+// Record name -> count of objects a save at AC1015 or AC1018 cannot write. Until the document
+// provides it: empty.
+std::vector<std::pair<std::string, std::uint64_t>> estimate_unwritable_objects(const doc::Drawing& d);
+
+// ---- other services ---------------------------------------------------------------------------
+
+// A TrueType family name as a font file name. Until the font catalogue exists: none.
+std::optional<std::string> style_font_for_file(std::string_view font);
+
+// The associative-array parameters as compact JSON. Until their JSON form exists: none.
+std::optional<std::string> array_params_json(const doc::ArrayParams& params);
+
+// The cell-style payload texts of a table style. Until the payload exists: none.
+std::vector<std::string> table_style_payload_texts(const doc::TableStyle& style);
+
+// ---- preparation steps of the driver --------------------------------------------------------
+
+// Clipped block references' spatial filters. Until they exist: none (the drawing unchanged).
+std::optional<doc::Drawing> add_clip_filters(const doc::Drawing& d);
+// Symbols that come from external references, removed. Until this exists: none.
+std::optional<doc::Drawing> strip_xref_dependent_symbols(const doc::Drawing& d);
+
+// Dimension graphics blocks, arrowhead blocks and table blocks, and the definitions of images
+// and underlays: none planned yet. Entities that need them are kinds without a writer here.
+struct GeneratedPlans {
+  std::vector<GeneratedBlock> dimension_blocks;
+  std::vector<GeneratedBlock> arrowhead_blocks;
+  std::vector<GeneratedBlock> table_blocks;
+  std::vector<std::string> dimension_only_names;  // upper-cased names of blocks only a dimension uses
+};
+GeneratedPlans plan_generated_blocks(const doc::Drawing& d, DxfTagWriter& w, DxfWriteContext& ctx);
+
+// The dictionary handle and no style until the multiline style plan exists.
+MLineStylePlan mline_style_plan(const doc::Drawing& d, const std::vector<const doc::Entity*>& entities,
+                                DxfTagWriter& w);
+
+// A program payload record: an XRECORD entry of the named object dictionary.
+struct PayloadRecord {
+  std::string handle;
+  std::string name;
+  std::vector<std::string> chunks;
+};
+
+// The payload records and the layer-state plan, handles taken in their order. Until the
+// payload records exist: "OVIK_HANDSEED" alone, and no layer state.
+std::vector<PayloadRecord> payload_records(const doc::Drawing& d, bool for_dwg, DxfTagWriter& w,
+                                           LayerStatePlan& layer_states);
+
+// Annotation scales with their SCALE handles. Until the scale plan exists: none.
+std::vector<std::pair<const doc::AnnoScale*, std::string>> scale_handles(const doc::Drawing& d, DxfTagWriter& w);
+
+// One LAYOUT handle per paper-space block record, in order.
+std::vector<std::string> layout_object_handles(std::size_t layouts, DxfTagWriter& w);
+
+// Plot-style names in use with their handles; fills the writer's map. Until the gathering
+// exists: none.
+std::vector<std::pair<std::string, std::string>> gather_plot_style_names(
+    const doc::Drawing& d, const std::vector<const doc::Entity*>& entities, DxfTagWriter& w);
+
+// ---- records of the OBJECTS section ------------------------------------------------------------
+
+// Layer-state records, DIMASSOC records, image and PDF definitions: nothing until they exist
+// (their plans are empty).
+std::vector<DxfTag> write_layer_state_records(const doc::Drawing& d, const DxfWriteContext& ctx, bool plot_styles);
+std::vector<DxfTag> write_dim_assoc_records(const DxfWriteContext& ctx);
+std::vector<DxfTag> write_image_definition_records(const DxfWriteContext& ctx);
+std::vector<DxfTag> write_pdf_definition_records(const DxfWriteContext& ctx);
+
+// ---- end passes ------------------------------------------------------------------------------
+
+// Old handle text -> new handle text of kept objects written under new handles.
+using HandleRemap = std::vector<std::pair<std::string, std::string>>;
+
+// Puts back the records the drawing kept from the file it was read from. Until the merge
+// exists: nothing is put back, and every kept record is counted as left out.
+HandleRemap merge_raw_dxf_records(std::vector<DxfTag>& tags, const doc::Drawing& d, DxfTagWriter& w);
+
+// Size groups of proxy records for the release. Until they exist: unchanged.
+void adapt_proxy_groups_for_version(std::vector<DxfTag>& tags, std::uint8_t release);
+
+}  // namespace ovik::io

@@ -1,0 +1,58 @@
+#include "io/open.hpp"
+
+#include "base/strings.hpp"
+#include "io/dxf_read/document.hpp"
+
+namespace ovik::io {
+namespace {
+
+bool looks_like_dwg(std::string_view bytes) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  return bytes.size() >= 7 && bytes.starts_with("AC10") && digit(bytes[4]) && digit(bytes[5]);
+}
+
+}  // namespace
+
+std::string OpenError::text() const {
+  if (const auto* m = std::get_if<Message>(&kind)) return m->text;
+  return "unsupported file type `" + std::get<UnsupportedFileType>(kind).extension + "`";
+}
+
+std::string lowercase_extension(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (name.empty() || name == "..") return {};
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return {};
+  return base::to_ascii_lower(name.substr(dot + 1));
+}
+
+FileFormat file_format_from_extension(std::string_view path) {
+  const std::string ext = lowercase_extension(path);
+  if (ext.empty() || ext == "dxf") return FileFormat::Dxf;
+  if (ext == "dwg") return FileFormat::Dwg;
+  if (ext == "dwt") return FileFormat::Dwt;
+  if (ext == "svg") return FileFormat::Svg;
+  if (ext == "svgz") return FileFormat::Svgz;
+  if (ext == "png") return FileFormat::Png;
+  if (ext == "pdf") return FileFormat::Pdf;
+  if (ext == "eps") return FileFormat::Eps;
+  if (ext == "wmf") return FileFormat::Wmf;
+  return FileFormat::Other;
+}
+
+OpenResult open_drawing(std::string_view bytes, std::string_view path) {
+  // DWG goes through the conversion worker and SVG through the SVG importer; neither is part of
+  // this build, so such files get a clear answer instead of a DXF reader's complaint.
+  if (looks_like_dwg(bytes)) return std::unexpected(OpenError::message("DWG files are not available in this build"));
+  const FileFormat format = file_format_from_extension(path);
+  if (format == FileFormat::Svg || format == FileFormat::Svgz)
+    return std::unexpected(OpenError::message("SVG files are not available in this build"));
+  if (format == FileFormat::Dxf) return read_dxf_document(bytes);
+  if (bytes.size() <= 4) return std::unexpected(OpenError::unsupported(lowercase_extension(path)));
+  auto read = read_dxf_document(bytes);
+  if (!read) return std::unexpected(OpenError::unsupported(lowercase_extension(path)));
+  return read;
+}
+
+}  // namespace ovik::io

@@ -1,0 +1,479 @@
+// A whole drawing read: header, tables, layouts, blocks, placement and the handle seed, and the
+// same drawing read from text and from binary DXF.
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+#include "doc/placement.hpp"
+#include "dxf_read_test_util.hpp"
+#include "io/dxf_read/assembly.hpp"
+
+namespace dxf_read_document_tests {
+
+using namespace dxf_read_test;
+namespace doc = ovik::doc;
+namespace io = ovik::io;
+using doc::KindIndex;
+
+std::vector<DxfTag> block_record(std::string_view handle, std::string_view name) {
+  return {T(0, "BLOCK_RECORD"), T(5, handle), T(100, "AcDbSymbolTableRecord"), T(100, "AcDbBlockTableRecord"), T(2, name)};
+}
+
+std::vector<DxfTag> layout(std::string_view handle, std::string_view name, int tab, std::string_view block_record_handle) {
+  return {T(0, "LAYOUT"), T(5, handle), T(330, "1A"), T(100, "AcDbPlotSettings"), T(1, ""), T(4, "ISO_A4_(210.00_x_297.00_MM)"),
+          R(44, 210.0), R(45, 297.0), I(73, 1), T(100, "AcDbLayout"), T(1, name), I(70, 1), I(71, tab),
+          R(10, 0), R(20, 0), R(11, 420), R(21, 297), T(330, block_record_handle)};
+}
+
+// A drawing with model and paper space, two layouts of one name, blocks differing only in case
+// and entities on layers the table lacks.
+Dxf sample_drawing() {
+  Dxf d;
+  d.section("HEADER")
+      .add({T(9, "$ACADVER"), T(1, "AC1032"), T(9, "$HANDSEED"), T(5, "300"), T(9, "$INSUNITS"), I(70, 4),
+            T(9, "$EXTMIN"), R(10, 1), R(20, 2), R(30, 3)})
+      .endsec();
+  d.section("TABLES")
+      .add({T(0, "TABLE"), T(2, "LTYPE"), T(0, "LTYPE"), T(5, "14"), T(2, "ByBlock"), T(0, "LTYPE"), T(5, "15"),
+            T(2, "ByLayer"), T(0, "LTYPE"), T(5, "16"), T(2, "DASHED"), T(3, "Dashed __ __"), R(49, 0.5), R(49, -0.25),
+            T(0, "ENDTAB")})
+      .add({T(0, "TABLE"), T(2, "LAYER"), T(0, "LAYER"), T(5, "10"), T(2, "Walls"), I(62, 1), T(0, "LAYER"), T(5, "11"),
+            T(2, "0"), I(62, 7), T(0, "ENDTAB")})
+      .add({T(0, "TABLE"), T(2, "BLOCK_RECORD")})
+      .add(block_record("1F", "*Model_Space"))
+      .add(block_record("1E", "*Paper_Space"))
+      .add(block_record("2E", "*Paper_Space0"))
+      .add(block_record("50", "Door"))
+      .add(block_record("51", "DOOR"))
+      .add({T(0, "ENDTAB")})
+      .endsec();
+  d.section("BLOCKS")
+      .add({T(0, "BLOCK"), T(5, "20"), T(2, "*Model_Space"), T(0, "ENDBLK"), T(5, "21")})
+      .add({T(0, "BLOCK"), T(5, "22"), T(2, "*Paper_Space"), T(0, "ENDBLK"), T(5, "23")})
+      .add({T(0, "BLOCK"), T(5, "24"), T(2, "*Paper_Space0"), I(70, 0)})
+      .add(line("70", "0", 0, 0, 10, 10))
+      .add({T(0, "ENDBLK"), T(5, "25")})
+      .add({T(0, "BLOCK"), T(5, "26"), T(2, "Door"), R(10, 1), R(20, 2), T(4, "a door")})
+      .add(line("80", "Frame", 0, 0, 1, 0))
+      .add({T(0, "ENDBLK"), T(5, "27")})
+      .add({T(0, "BLOCK"), T(5, "28"), T(2, "DOOR")})
+      .add(line("81", "0", 0, 0, 2, 0))
+      .add(line("82", "0", 0, 0, 0, 2))
+      .add({T(0, "ENDBLK"), T(5, "29")})
+      .endsec();
+  d.section("ENTITIES")
+      .add(line("90", "Walls", 0, 0, 5, 0))
+      .add({T(0, "CIRCLE"), T(5, "91"), T(330, "1E"), T(100, "AcDbEntity"), I(67, 1), T(8, "0"), T(100, "AcDbCircle"),
+            R(10, 1), R(20, 1), R(30, 0), R(40, 0.5)})
+      .add(line("92", "Roof", 0, 0, 1, 1))
+      .add(line("93", "ROOF", 0, 0, 1, 2))
+      .add(line("94", "walls", 0, 0, 1, 3))
+      .add({T(0, "ARC"), T(5, "95"), T(330, "1F"), T(100, "AcDbEntity"), T(8, "0"), T(100, "AcDbCircle"), R(10, 0), R(20, 0),
+            R(30, 0), R(40, 2), T(100, "AcDbArc"), R(50, 0), R(51, 90)})
+      .endsec();
+  d.section("OBJECTS")
+      .add({T(0, "DICTIONARY"), T(5, "C"), T(3, "ACAD_LAYOUT"), T(350, "1A")})
+      .add({T(0, "DICTIONARY"), T(5, "1A"), T(3, "Model"), T(350, "30"), T(3, "Sheet"), T(350, "31"), T(3, "Sheet"),
+            T(350, "32")})
+      .add(layout("30", "Model", 0, "1F"))
+      .add(layout("31", "Sheet", 2, "1E"))
+      .add(layout("32", "Sheet", 1, "2E"))
+      .endsec()
+      .eof();
+  return d;
+}
+
+TEST(DxfReadDocument, SampleDrawingLandsInItsSpaces) {
+  const auto r = read_ok(sample_drawing().text());
+  const doc::Drawing& d = r.drawing;
+  EXPECT_TRUE(r.notes.empty());
+  // Model space: the ENTITIES section's model entities.
+  EXPECT_EQ(d.model_space.size(), 5u);
+  EXPECT_EQ(count_kind(d.model_space, KindIndex::Line), 4u);
+  EXPECT_EQ(count_kind(d.model_space, KindIndex::Arc), 1u);
+  // Two layouts named Sheet, sorted by tab order, each with its own entities.
+  ASSERT_EQ(d.layouts.size(), 2u);
+  EXPECT_EQ(d.layouts[0].name, "Sheet");
+  EXPECT_EQ(d.layouts[0].tabOrder, 1);
+  EXPECT_EQ(d.layouts[1].tabOrder, 2);
+  ASSERT_EQ(d.layouts[0].entities.size(), 1u);
+  EXPECT_EQ(d.layouts[0].entities.begin()->handle, doc::Handle{0x70});
+  ASSERT_EQ(d.layouts[1].entities.size(), 1u);
+  EXPECT_EQ(d.layouts[1].entities.begin()->handle, doc::Handle{0x91});
+  // *Paper_Space belongs to the tab-2 layout, so that one is active.
+  EXPECT_EQ(d.current_layout, "Sheet");
+  ASSERT_TRUE(d.model_page_setup.has_value());
+  EXPECT_EQ(d.layouts[0].page.paper, "ISO A4 (210.00 x 297.00 MM)");
+  EXPECT_TRUE(d.layouts[0].page.landscape);  // portrait paper turned a quarter
+  EXPECT_EQ(d.layouts[0].limits, (doc::LayoutLimits{{0, 0}, {420, 297}}));
+  // Blocks Door and DOOR stay apart; the space blocks make no block.
+  ASSERT_EQ(d.blocks.size(), 2u);
+  const doc::Block* door = d.blocks.map().at("Door").get();
+  const doc::Block* upper = d.blocks.map().at("DOOR").get();
+  EXPECT_EQ(door->entities.size(), 1u);
+  EXPECT_EQ(upper->entities.size(), 2u);
+  EXPECT_EQ(door->base, (doc::Vec3{1, 2, 0}));
+  EXPECT_EQ(door->description, "a door");
+  // Layers: the file's order, then the defaults it did not list; Roof created once for Roof and
+  // ROOF, none for walls (Walls exists), none for the block's Frame.
+  std::vector<std::string> layers;
+  for (const auto& l : d.layers) layers.push_back(l.name);
+  EXPECT_EQ(layers, (std::vector<std::string>{"Walls", "0", "Defpoints", "Roof"}));
+  EXPECT_EQ(d.layer_name_list, (std::vector<std::string>{"Walls", "0"}));
+  // Line types: ByBlock, ByLayer, then the file's order.
+  std::vector<std::string> linetypes;
+  for (const auto& l : d.linetypes) linetypes.push_back(l.name);
+  EXPECT_EQ(linetypes, (std::vector<std::string>{"ByBlock", "ByLayer", "DASHED", "Continuous"}));
+  // Header: the file's values over the defaults; the seed is past every handle of the file.
+  EXPECT_EQ(doc::header_int(d.header, "INSUNITS", -1), 4);
+  EXPECT_EQ(doc::header_point(d.header, "EXTMIN"), (doc::Vec3{1, 2, 3}));
+  EXPECT_EQ(d.handle_seed, 0x300u);
+  EXPECT_TRUE(d.reserved_handles.empty());
+}
+
+TEST(DxfReadDocument, TextAndBinaryGiveTheSameDrawing) {
+  const Dxf sample = sample_drawing();
+  const auto text = read_ok(sample.text());
+  const auto binary = read_ok(sample.binary());
+  const doc::Drawing& a = text.drawing;
+  const doc::Drawing& b = binary.drawing;
+  ASSERT_EQ(a.model_space.size(), b.model_space.size());
+  for (auto ia = a.model_space.begin(), ib = b.model_space.begin(); ia != a.model_space.end(); ++ia, ++ib) EXPECT_EQ(*ia, *ib);
+  ASSERT_EQ(a.layouts.size(), b.layouts.size());
+  for (std::size_t i = 0; i < a.layouts.size(); ++i) {
+    EXPECT_EQ(a.layouts[i].name, b.layouts[i].name);
+    EXPECT_EQ(a.layouts[i].page, b.layouts[i].page);
+    EXPECT_EQ(a.layouts[i].entities.size(), b.layouts[i].entities.size());
+  }
+  EXPECT_EQ(a.layers, b.layers);
+  EXPECT_EQ(a.linetypes, b.linetypes);
+  EXPECT_EQ(a.text_styles, b.text_styles);
+  ASSERT_EQ(a.blocks.size(), b.blocks.size());
+  for (const auto& [name, block] : a.blocks) EXPECT_EQ(block->entities.size(), b.blocks.map().at(name)->entities.size()) << name;
+  EXPECT_EQ(a.header, b.header);
+  EXPECT_EQ(a.handle_seed, b.handle_seed);
+  EXPECT_EQ(a.current_layout, b.current_layout);
+  EXPECT_EQ(text.notes, binary.notes);
+}
+
+TEST(DxfReadDocument, HeaderVariables) {
+  Dxf d;
+  d.section("HEADER")
+      .add({T(9, "$angbase"), R(50, 90.0), T(9, "$DIMJOGANG"), R(40, 0.7853981633974483), T(9, "$LIMMIN"), R(10, 1), R(20, 2),
+            T(9, "$INSBASE"), R(10, 7), T(9, "$LIMMAX"), R(10, 1), R(20, 2), R(30, 3), R(40, 4), T(9, "$TEXTSIZE"), R(20, 1),
+            R(30, 2), T(9, "$SNAPUNIT"), R(20, 0.5), R(10, 0.25), T(9, "$GRIDUNIT"), R(10, 0), R(20, 0), T(9, "$DIMDSEP"),
+            I(70, 44), T(9, "$DIMTIH"), I(70, 9), T(9, "$$Twice"), I(70, 1), T(9, "$TWICE"), I(70, 2), T(9, "$"), T(1, "x"),
+            T(9, "$PTEXT"), T(10, "nope"), R(20, 2)})
+      .endsec()
+      .section("HEADER")
+      .add({T(9, "$DIMDSEP"), I(70, 9)})
+      .endsec()
+      .eof();
+  const auto& h = read_ok(d.text()).drawing.header;
+  EXPECT_DOUBLE_EQ(doc::header_real(h, "ANGBASE", 0), std::numbers::pi / 2);
+  EXPECT_EQ(doc::header_real(h, "DIMJOGANG", 0), 45.0);
+  EXPECT_EQ(doc::header_point(h, "LIMMIN"), (doc::Vec3{1, 2, 0}));
+  EXPECT_EQ(doc::header_real(h, "INSBASE", 0), 7.0);
+  EXPECT_EQ(doc::header_point(h, "LIMMAX"), (doc::Vec3{12, 9, 0}));  // four groups: the default stays
+  EXPECT_EQ(doc::header_real(h, "TEXTSIZE", 0), 0.2);                 // first group not 10: the default stays
+  EXPECT_EQ(doc::header_point(h, "SNAPUNIT"), (doc::Vec3{0.25, 0.5, 0}));
+  EXPECT_EQ(doc::header_point(h, "GRIDUNIT"), (doc::Vec3{0, 0, 0}));
+  EXPECT_EQ(doc::header_text(h, "DIMDSEP", ""), ",");  // the second section's 9 is no character
+  EXPECT_EQ(doc::header_int(h, "DIMTIH", -1), 9);
+  EXPECT_EQ(doc::header_int(h, "TWICE", -1), 2);
+  EXPECT_EQ(doc::header_point(h, "PTEXT"), (doc::Vec3{0, 2, 0}));
+  EXPECT_EQ(doc::header_int(h, "INSUNITS", -1), 0);  // no $INSUNITS: unitless
+  EXPECT_NE(h.find(""), h.end());
+}
+
+TEST(DxfReadDocument, TableRecords) {
+  Dxf d;
+  d.section("TABLES")
+      .add({T(0, "LAYER"), T(2, "Walls"), I(62, 3), T(0, "LAYER"), T(2, "WALLS"), I(62, -5), I(70, 5), I(370, 25), I(290, 0),
+            T(0, "LAYER"), T(2, "Red"), I(62, -1), I(420, 0xFF0000), I(370, 212), T(1001, "AcCmTransparency"),
+            I(1071, 0x0200007F), T(1001, "AcAecLayerStandard"), T(1000, ""), T(1000, "outer walls"), T(0, "LAYER"), T(2, "Zero"),
+            I(62, 0), I(370, -2), T(0, "layer"), T(2, "lower")})
+      .add({T(0, "LTYPE"), T(2, "Continuous"), T(3, "other"), R(49, 1), T(0, "LTYPE"), T(2, "DASHED"), R(49, 1),
+            T(0, "LTYPE"), T(2, "Dashed"), R(49, 2), T(0, "STYLE"), T(5, "2F"), T(2, ""), T(3, "ltypeshp.shx"),
+            T(0, "STYLE"), T(5, "30"), T(2, "Labels"), T(3, "romans.shx"), I(71, 6), I(70, 4), R(50, 15), T(41, "abc"),
+            T(1001, "AcadAnnotative"), T(1000, "AnnotativeData"), T(1002, "{"), I(1070, 1), I(1070, 1), T(1002, "}"),
+            T(0, "LTYPE"), T(2, "GAS"), R(49, 0.5), I(74, 2), I(75, 0), T(340, "30"), R(46, 0.1), R(50, 0), R(44, -0.1),
+            R(45, -0.05), T(9, "GAS"), R(49, -0.2), R(46, 7), T(0, "LTYPE"), T(2, "SHAPE"), R(49, 0.1), I(74, 4), I(75, 70000),
+            T(340, "2f")})
+      .add({T(0, "DIMSTYLE"), T(2, "Dim1"), I(70, 0), T(0, "DIMSTYLE"), T(2, "DIM1"), T(0, "DIMSTYLE"), T(2, "")})
+      .add({T(0, "VIEW"), T(2, "Front"), R(10, 5), R(20, 0), R(12, 100), R(22, 50), R(40, 1), R(41, 1), R(50, 90), I(70, 1),
+            T(0, "VIEW"), T(2, "FRONT"), R(10, 5), R(20, 0), R(12, 100), R(22, 50), R(40, 2), R(41, 2), R(50, 90), I(70, 1),
+            T(1001, "OVIK"), T(1000, "LAYERSTATE"), T(1000, "Plan"), T(0, "VIEW"), T(2, "Flat"), R(40, 0), R(41, 1),
+            T(0, "UCS"), T(2, "Tilted"), R(10, 1), R(11, 1), R(22, 1), T(0, "UCS")})
+      .add({T(0, "VPORT"), T(2, "*ACTIVE"), R(10, 0), R(20, 0), R(11, 1), R(21, 1), R(12, 10), R(22, 5), R(40, 20), R(41, 1.5),
+            R(51, 0), R(14, 0.5), R(24, 0.5), R(15, 0), R(25, 0), I(74, 5), R(50, 0.25), T(0, "VPORT"), T(2, "Two"),
+            R(10, 0.5), R(20, 0), R(11, 0.5), R(21, 1), R(12, 0), R(22, 0), R(40, 1), T(0, "VPORT"), T(2, "Two"),
+            R(10, -0.0000000005), R(20, 0), R(11, 1.0000000005), R(21, 1), R(12, 0), R(22, 0), R(40, 1)})
+      .endsec()
+      .eof();
+  const doc::Drawing dr = read_ok(d.text()).drawing;
+  const doc::Layer* walls = dr.layers.find("walls");
+  ASSERT_NE(walls, nullptr);
+  EXPECT_EQ(walls->name, "WALLS");
+  EXPECT_EQ(walls->color, doc::Color(ovik::colour::Index{5}));
+  EXPECT_FALSE(walls->on);
+  EXPECT_TRUE(walls->frozen && walls->locked && !walls->vpFreezeNew);
+  EXPECT_EQ(walls->lineweight, doc::Lineweight(doc::LineweightMm100{25}));
+  EXPECT_FALSE(walls->plot);
+  const doc::Layer* red = dr.layers.find("Red");
+  EXPECT_EQ(red->color, doc::Color(ovik::colour::True{{255, 0, 0}}));
+  EXPECT_FALSE(red->on);
+  EXPECT_EQ(red->lineweight, doc::Lineweight(doc::LineweightByLayer{}));
+  EXPECT_EQ(red->transparency, 50);
+  EXPECT_EQ(red->description, "outer walls");
+  EXPECT_EQ(dr.layers.find("Zero")->color, doc::Color(ovik::colour::Index{1}));
+  EXPECT_EQ(dr.layers.find("Zero")->lineweight, doc::Lineweight(doc::LineweightByBlock{}));
+  EXPECT_EQ(dr.layers.find("lower"), nullptr);
+  // Layer "0" was missing from the file: the new drawing's own is kept, after the file's layers.
+  EXPECT_EQ(dr.layers[0].name, "WALLS");
+  EXPECT_NE(dr.layers.find("0"), nullptr);
+
+  EXPECT_EQ(dr.linetypes.find("Continuous")->description, "Solid line");
+  EXPECT_EQ(dr.linetypes.find("dashed")->name, "DASHED");
+  const doc::Linetype* gas = dr.linetypes.find("GAS");
+  ASSERT_EQ(gas->pattern.size(), 2u);
+  EXPECT_EQ(gas->pattern[0].shape, doc::LinetypeShape(std::string("GAS")));
+  EXPECT_EQ(gas->pattern[0].style, "Labels");
+  EXPECT_EQ(gas->pattern[0].scale, 0.1);
+  EXPECT_EQ(gas->pattern[0].offset, (doc::Vec2{-0.1, -0.05}));
+  EXPECT_EQ(gas->pattern[1].length, -0.2);
+  EXPECT_EQ(gas->pattern[1].scale, 1.0);  // a plain dash takes no scale
+  const doc::Linetype* shape = dr.linetypes.find("SHAPE");
+  EXPECT_EQ(shape->pattern[0].shape, doc::LinetypeShape(std::uint16_t{0}));
+  EXPECT_EQ(shape->pattern[0].style, "ltypeshp.shx");
+
+  const doc::TextStyle* labels = dr.text_styles.find("Labels");
+  ASSERT_NE(labels, nullptr);
+  EXPECT_EQ(labels->font, "romans.shx");
+  EXPECT_EQ(labels->widthFactor, 0.0);
+  EXPECT_DOUBLE_EQ(labels->oblique, 0.2617993877991494);
+  EXPECT_TRUE(labels->backwards && labels->upsideDown && labels->vertical && labels->annotative);
+
+  ASSERT_NE(dr.dim_styles.find("dim1"), nullptr);
+  EXPECT_EQ(dr.dim_styles.find("dim1")->name, "DIM1");
+  EXPECT_EQ(dr.dim_styles.size(), 2u);
+
+  ASSERT_EQ(dr.views.size(), 1u);
+  EXPECT_EQ(dr.views[0].name, "FRONT");
+  EXPECT_DOUBLE_EQ(dr.views[0].twist, std::numbers::pi / 2);
+  EXPECT_NEAR(dr.views[0].center.x, 100, 1e-12);
+  EXPECT_NEAR(dr.views[0].center.y, 45, 1e-12);
+  EXPECT_EQ(dr.views[0].layout, "");
+  EXPECT_EQ(dr.views[0].layerState, "Plan");
+  ASSERT_EQ(dr.ucs_list.size(), 1u);
+  EXPECT_EQ(dr.ucs_list[0].yAxis, (doc::Vec3{0, 1, 0}));
+
+  EXPECT_EQ(doc::header_point(dr.header, "VIEWCTR"), (doc::Vec3{10, 5, 0}));
+  EXPECT_EQ(doc::header_real(dr.header, "VIEWSIZE", 0), 20.0);
+  EXPECT_EQ(doc::header_int(dr.header, "UCSICON", -1), 3);
+  EXPECT_EQ(doc::header_real(dr.header, "SNAPANG", 0), 0.25);
+  // The single untwisted "*Active" viewport is pruned; "Two" kept its one usable viewport.
+  ASSERT_EQ(dr.viewport_configs.size(), 1u);
+  EXPECT_EQ(dr.viewport_configs[0].name, "Two");
+  ASSERT_EQ(dr.viewport_configs[0].tiles.size(), 1u);
+  EXPECT_EQ(dr.viewport_configs[0].tiles[0].upperRight, (doc::Vec2{1, 1}));
+}
+
+// One LINE that says where it belongs by its owner and its paper-space flag.
+std::vector<DxfTag> placed_line(std::string_view handle, std::optional<std::string_view> owner, std::optional<int> flag) {
+  std::vector<DxfTag> out{T(0, "LINE"), T(5, handle)};
+  if (owner) out.push_back(T(330, *owner));
+  out.push_back(T(100, "AcDbEntity"));
+  if (flag) out.push_back(I(67, *flag));
+  out.push_back(T(8, "0"));
+  return out;
+}
+
+TEST(DxfReadDocument, PlacementByOwnerAndFlag) {
+  Dxf d = sample_drawing();
+  // Replace the ENTITIES section of the sample by placement cases.
+  Dxf cases;
+  for (std::size_t i = 0; i < d.tags.size(); ++i) {
+    cases.tags.push_back(d.tags[i]);
+    if (d.tags[i].code == 2 && d.tags[i].value.text() == "ENTITIES") {
+      cases.add(placed_line("A0", std::nullopt, 1))      // flag, no owner: the *PAPER_SPACE layout
+          .add(placed_line("A1", std::nullopt, 0))      // model
+          .add(placed_line("A2", std::nullopt, 2))      // model
+          .add(placed_line("A3", " 2e ", 0))            // owner *Paper_Space0 without flag
+          .add(placed_line("A4", "1F", 1))              // flag with the model owner: still paper
+          .add(placed_line("A5", "77", std::nullopt));  // unknown owner: model
+      while (d.tags[i + 1].code != 0 || d.tags[i + 1].value.text() != "ENDSEC") ++i;
+    }
+  }
+  const auto r = read_ok(cases.text());
+  const auto& dr = r.drawing;
+  const auto holds = [](const doc::EntityStore& s, std::uint64_t h) { return doc::store_contains(s, doc::Handle{h}); };
+  for (std::uint64_t h : {0xA1, 0xA2, 0xA5}) EXPECT_TRUE(holds(dr.model_space, h)) << h;
+  for (std::uint64_t h : {0xA0, 0xA4}) EXPECT_TRUE(holds(dr.layouts[1].entities, h)) << h;
+  EXPECT_TRUE(holds(dr.layouts[0].entities, 0xA3));
+}
+
+TEST(DxfReadDocument, LayoutAssembly) {
+  const auto layouts_of = [](std::vector<std::vector<DxfTag>> objects, std::vector<std::vector<DxfTag>> records) {
+    Dxf d;
+    d.section("TABLES");
+    for (auto& r : records) d.add(r);
+    d.endsec().section("OBJECTS");
+    for (auto& o : objects) d.add(o);
+    d.endsec().eof();
+    return read_ok(d.text()).drawing;
+  };
+  auto d1 = layouts_of({layout("1", "A", 2, "X"), layout("2", "B", 1, "X"), layout("3", "C", 1, "X"),
+                        layout("4", "Last", -1, "X")},
+                       {});
+  std::vector<std::string> names;
+  for (const auto& l : d1.layouts) names.push_back(l.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"B", "C", "A", "Last"}));
+  EXPECT_FALSE(d1.current_layout.has_value());
+
+  auto d2 = layouts_of({layout("1", "MODEL", 0, "1F")}, {});
+  ASSERT_EQ(d2.layouts.size(), 1u);
+  EXPECT_EQ(d2.layouts[0].name, "Layout1");
+  EXPECT_EQ(d2.layouts[0].tabOrder, 1);
+  EXPECT_TRUE(d2.model_page_setup.has_value());
+
+  auto d3 = layouts_of({layout("1", "First", 1, "AA"), layout("2", "Second", 2, "BB")},
+                       {block_record("AA", "*Paper_Space0"), block_record("BB", "*Paper_Space")});
+  EXPECT_EQ(d3.current_layout, "Second");
+  auto d4 = layouts_of({layout("1", "First", 1, "BB"), layout("2", "Second", 2, "AA")},
+                       {block_record("AA", "*Paper_Space0"), block_record("BB", "*Paper_Space")});
+  EXPECT_FALSE(d4.current_layout.has_value());
+}
+
+TEST(DxfReadDocument, BlockDefinitions) {
+  Dxf d;
+  d.section("TABLES")
+      .add(block_record("60", "Units"))
+      .add({I(70, 4), I(280, 0)})
+      .endsec()
+      .section("BLOCKS")
+      .add({T(0, "BLOCK"), T(2, "*model_space")})
+      .add(line("10", "Inside", 0, 0, 1, 1))
+      .add({T(0, "ENDBLK"), T(0, "BLOCK"), T(2, "*Model_Space1")})
+      .add(line("11", "0", 0, 0, 1, 1))
+      .add({T(0, "ENDBLK"), T(0, "BLOCK"), T(2, "*PAPER_SPACE27")})
+      .add(line("12", "Paper", 0, 0, 1, 1))
+      .add({T(0, "ENDBLK"), T(0, "BLOCK"), T(2, "Door")})
+      .add(line("13", "0", 0, 0, 1, 1))
+      .add({T(0, "ENDBLK"), T(0, "BLOCK"), T(2, "Door")})
+      .add(line("14", "0", 0, 0, 1, 1))
+      .add(line("15", "0", 0, 0, 1, 1))
+      .add({T(0, "ENDBLK"), T(0, "BLOCK"), T(2, "Plan"), I(70, 12), T(1, "C:/plans/plan.dwg")})
+      .add(line("16", "0", 0, 0, 1, 1))
+      .add({T(0, "ENDBLK"), T(0, "BLOCK"), T(2, "Units"), T(0, "ENDBLK"), T(0, "BLOCK"), T(0, "ENDBLK")})
+      .add({T(0, "BLOCK"), T(2, "Open")})
+      .add(line("17", "0", 0, 0, 1, 1))
+      .endsec()
+      .eof();
+  const auto dr = read_ok(d.text()).drawing;
+  EXPECT_EQ(dr.model_space.size(), 1u);
+  EXPECT_NE(dr.layers.find("Inside"), nullptr);   // model-space block entities create their layers
+  EXPECT_EQ(dr.layers.find("Paper"), nullptr);    // paper-space and block entities do not
+  EXPECT_EQ(dr.layouts[0].entities.size(), 1u);   // *PAPER_SPACE27 went to the only layout
+  const auto& blocks = dr.blocks.map();
+  ASSERT_TRUE(blocks.contains("*Model_Space1"));
+  EXPECT_TRUE(blocks.at("*Model_Space1")->anonymous);
+  EXPECT_EQ(blocks.at("Door")->entities.size(), 2u);  // the last of two same-named records
+  const doc::Block& plan = *blocks.at("Plan");
+  EXPECT_EQ(plan.xrefPath, "C:/plans/plan.dwg");  // kept as data, never opened
+  EXPECT_TRUE(plan.xrefOverlay);
+  EXPECT_TRUE(plan.entities.empty());
+  EXPECT_EQ(blocks.at("Units")->units, 4);
+  EXPECT_FALSE(blocks.at("Units")->explodable);
+  EXPECT_TRUE(blocks.contains(""));
+  EXPECT_EQ(blocks.at("Open")->entities.size(), 1u);  // no ENDBLK: the rest of the section
+}
+
+TEST(DxfReadDocument, StandardArrowheadBlocksMatchingTheProgramsOwnAreNotImported) {
+  // The program's own definition of "_Oblique": one line on layer 0, colour ByBlock.
+  doc::Entity tick;
+  tick.common.color = ovik::colour::ByBlock{};
+  tick.kind = doc::make_kind(doc::Line{{-0.5, -0.5, 0}, {0.5, 0.5, 0}});
+  const io::ArrowheadDefinition catalogue = [&](std::string_view name) -> std::optional<std::vector<doc::Entity>> {
+    if (ovik::base::iequals_ascii(name, "_Oblique")) return std::vector<doc::Entity>{tick};
+    return std::nullopt;
+  };
+  const auto oblique = [](std::string_view name, double x, int color) {
+    return std::vector<DxfTag>{T(0, "BLOCK"), T(2, name), T(0, "LINE"), T(8, "0"), I(62, color), R(10, -0.5), R(20, -0.5),
+                               R(11, x), R(21, 0.5), T(0, "ENDBLK")};
+  };
+  const auto read_blocks = [&](std::vector<std::vector<DxfTag>> records, bool with_insert) {
+    Dxf d;
+    d.section("BLOCKS");
+    for (auto& r : records) d.add(r);
+    d.endsec().section("ENTITIES");
+    if (with_insert) d.add({T(0, "INSERT"), T(2, "_OBLIQUE"), T(8, "0")});
+    d.endsec().eof();
+    auto r = io::read_dxf_document(d.text(), catalogue);
+    EXPECT_TRUE(r.has_value());
+    std::vector<std::string> names;
+    for (const auto& [name, block] : r->drawing.blocks) names.push_back(name);
+    return names;
+  };
+  EXPECT_EQ(read_blocks({oblique("_Oblique", 0.5, 0)}, false), std::vector<std::string>{});
+  EXPECT_EQ(read_blocks({oblique("_OBLIQUE", 0.5, 0)}, false), std::vector<std::string>{});
+  EXPECT_EQ(read_blocks({oblique("_Oblique", 0.5000001, 0)}, false), std::vector<std::string>{"_Oblique"});
+  EXPECT_EQ(read_blocks({oblique("_Oblique", 0.5, 256)}, false), std::vector<std::string>{"_Oblique"});
+  EXPECT_EQ(read_blocks({oblique("_Oblique", 0.5, 0)}, true), std::vector<std::string>{"_Oblique"});
+  // The built-in catalogue knows no outline yet: such blocks are kept.
+  Dxf d;
+  d.section("BLOCKS").add(oblique("_Oblique", 0.5, 0)).endsec().eof();
+  EXPECT_EQ(read_ok(d.text()).drawing.blocks.size(), 1u);
+}
+
+TEST(DxfReadDocument, HandleSeed) {
+  const auto seed_of = [](std::string_view header_seed, std::optional<std::string_view> payload) {
+    Dxf d;
+    d.section("HEADER").add({T(9, "$HANDSEED"), T(5, header_seed)}).endsec();
+    d.section("TABLES").add({T(0, "DIMSTYLE"), T(105, "2F0"), T(2, "Standard")}).endsec();
+    d.section("ENTITIES").add(line("1A0", "0", 0, 0, 1, 1)).add(line("FFFFFFFF00000010", "0", 0, 0, 1, 1)).endsec();
+    d.section("OBJECTS").add({T(0, "DICTIONARY"), T(5, "C"), T(3, "OVIK_HANDSEED"), T(350, "D")});
+    if (payload) d.add({T(0, "XRECORD"), T(5, "D"), T(1, *payload)});
+    d.endsec().eof();
+    return read_ok(d.text()).drawing.handle_seed;
+  };
+  EXPECT_EQ(seed_of("20000", std::nullopt), 0x20000u);
+  EXPECT_EQ(seed_of("100", std::nullopt), 0x2F1u);
+  EXPECT_EQ(seed_of("9999", "4A0"), 0x4A0u);
+  EXPECT_EQ(seed_of("9999", "not a handle"), 0x9999u);
+  // A stored seed below the file's handles never lowers the seed.
+  EXPECT_EQ(seed_of("100", "200"), 0x2F1u);
+  EXPECT_EQ(seed_of("FFFFFFFF00000100", std::nullopt), 0x2F1u);
+}
+
+TEST(DxfReadDocument, NewHandlesAfterAReadAvoidEveryHandleOfTheFile) {
+  const auto r = read_ok(sample_drawing().text());
+  doc::Drawing d = r.drawing;
+  const auto h = doc::next_handle(d);
+  ASSERT_TRUE(h.has_value());
+  EXPECT_GE(h->value, 0x300u);
+}
+
+}  // namespace
+
+namespace dxf_read_document_tests {
+
+TEST(DxfReadDocument, LongSectionsKeepTheirSequencesWhole) {
+  // Enough records that the ENTITIES section is read in more than one run, with a sequence
+  // standing where a run would end.
+  Dxf d;
+  d.section("ENTITIES");
+  for (int i = 0; i < 65535; ++i) d.add({T(0, "POINT"), T(8, "0")});
+  d.add({T(0, "POLYLINE"), T(8, "0"), T(0, "VERTEX"), T(0, "VERTEX"), T(0, "VERTEX"), T(0, "SEQEND"), T(0, "LINE"), T(8, "0")});
+  d.endsec().eof();
+  const auto r = read_ok(d.text());
+  EXPECT_TRUE(r.unread_counts.empty());
+  EXPECT_EQ(r.drawing.model_space.size(), 65535u + 6u);
+  std::vector<std::string> tail;
+  for (const auto& e : r.drawing.model_space)
+    if (e.kind.index() != KindIndex::Point) tail.emplace_back(doc::kind_dxf_type(e.kind));
+  EXPECT_EQ(tail, (std::vector<std::string>{"POLYLINE", "VERTEX", "VERTEX", "VERTEX", "SEQEND", "LINE"}));
+}
+
+}  // namespace

@@ -9,10 +9,12 @@
 
 #include "doc/drawing.hpp"
 #include "doc/placement.hpp"
+#include "engine/cmdline.hpp"
 #include "engine/input.hpp"
 #include "engine/input/selection.hpp"
 #include "engine/view.hpp"
 #include "input_test_util.hpp"
+#include "session_test_util.hpp"
 
 using namespace ovik::engine;
 using ovik::doc::Handle;
@@ -284,4 +286,16 @@ TEST(InputSelection, ViewportsOfALayoutAtAPoint) {
   EXPECT_EQ(layout_viewports_at(d, "Sheet", {110.4, 100}, 0.5), (std::vector<Handle>{near}));
   EXPECT_TRUE(layout_viewports_at(d, "Sheet", {112, 100}, 0.5).empty());
   EXPECT_TRUE(layout_viewports_at(d, "Other", {100, 100}, 0.5).empty());
+}
+
+TEST(InputSelection, TypedLineThroughASelectingCommand) {
+  // "tsel" is the test command that selects objects and then acts on them (test_commands.cpp).
+  InputSelectionFixture f;
+  f.s.active_command.reset();
+  const std::size_t before = engine_test::command_log().size();
+  ASSERT_TRUE(submit_line(f.s, "tsel c 0.5,-1 2,1 w 4,4 7,7 r l "));
+  EXPECT_FALSE(f.s.active_command);
+  ASSERT_EQ(engine_test::command_log().size(), before + 1);
+  EXPECT_EQ(engine_test::command_log().back(), "tselact:1");  // A, then B added and removed again
+  EXPECT_TRUE(input_test::printed(f.s, "1 found, 2 total"));
 }

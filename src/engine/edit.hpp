@@ -57,6 +57,9 @@ void bump_change_counter(Session& session);
 // its layer created when missing. NoActiveDocument; Failed with the store's text ("no such
 // space Paper(\"L\")" when the current layout no longer exists: then the drawing is left as it
 // was, no layer is created and no handle used).
+// This is the one call a drawing command needs to place what it made:
+//   session_add_entity(session, doc::make_kind(doc::Line{a, b}))
+// The change counter and undo stay the caller's. The properties alone: engine/props.hpp.
 CommandResult<doc::Handle> session_add_entity(Session& session, doc::EntityKind kind);
 // Adds an object with exactly the given properties to a chosen space (model space, or the
 // layout of exactly that name). NoActiveDocument; Failed "no such space" when the layout does

@@ -5,8 +5,8 @@
 //
 // What is compared, and why the rest is not:
 // - Header: the drawing settings the HEADER writer writes from the header map (its fixed list of
-//   50), each as it is written (2D points lose z, SNAPUNIT and GRIDUNIT are checked, the UCS
-//   goes through `header_ucs`). ACADVER, DWGCODEPAGE and HANDSEED are the save's own, EXTMIN
+//   50) that the first drawing holds, each as it is written (2D points lose z, SNAPUNIT and
+//   GRIDUNIT are checked, the UCS goes through `header_ucs`). ACADVER, DWGCODEPAGE and HANDSEED are the save's own, EXTMIN
 //   and EXTMAX are measured afresh, and the dimension variables are written from the current
 //   dimension style (optional, see `Options::dim_variables`).
 // - Layers (every property), line types (with their patterns), text styles, the names of the
@@ -17,12 +17,16 @@
 //   data. Of the common properties, `xdata`, `annoScales` and `annoOffsets` are not compared:
 //   the simple curve records carry no extended data. Thickness and extrusion are compared as the
 //   record of the kind keeps them (see `same_thickness_and_extrusion`).
-// - Entities of kinds the DXF writer has no record for are left out of both sides; the save
-//   reports them (`Options::only_written_kinds`).
+// - Entities the save reports as left out (`Options::left_out`, the save's warnings) are left out
+//   of both sides, by record type; every entity left out so must be one the save reported, and
+//   the counts must agree, so nothing else is hidden.
+// - CIRCLE, ARC and POINT records carry no extrusion: their geometry is written as stored (world
+//   coordinates) and only the side of the extrusion survives, as the sign of the thickness.
 
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +41,7 @@
 #include "doc/drawing.hpp"
 #include "io/dxf_write/entity.hpp"
 #include "io/dxf_write/header.hpp"
+#include "io/dxf_write/writer.hpp"
 
 namespace drawing_compare {
 
@@ -44,8 +49,9 @@ namespace doc = ovik::doc;
 namespace geom = ovik::geom;
 
 struct Options {
-  // Leave out entities of kinds without a DXF record writer (kept records, unwritten kinds).
-  bool only_written_kinds = true;
+  // What the save reported as left out (its warnings): entities of these record types are not
+  // compared. Without it, every entity is compared.
+  const std::vector<ovik::io::UnwrittenRecords>* left_out = nullptr;
   // Compare the dimension variables of the header (the writer writes them from the current
   // dimension style with the header's overrides).
   bool dim_variables = false;
@@ -225,8 +231,11 @@ inline bool same_header_value(const doc::HeaderValue& a, const doc::HeaderValue&
 inline void compare_header(Report& r, const doc::Drawing& a, const doc::Drawing& b, const Options& o) {
   for (const auto& row : kWrittenHeaderRows) {
     const auto va = header_as_written(a.header, row);
+    // A setting the first drawing lacks is not written; the read gives the reader's default (or,
+    // for the model view, the one the VPORT table was written with).
+    if (!va) continue;
     const auto vb = header_as_written(b.header, row);
-    const bool same = va && vb ? same_header_value(*va, *vb) : va.has_value() == vb.has_value();
+    const bool same = vb && same_header_value(*va, *vb);
     if (!same) r.add(fmt::format("header ${}: {} != {}", row.name, show(va), show(vb)));
   }
   const ovik::io::HeaderUcs ua = ovik::io::header_ucs(a);
@@ -358,6 +367,22 @@ inline void compare_named_records(Report& r, const doc::Drawing& a, const doc::D
 
 inline bool entity_is_written(const doc::Entity& e) { return ovik::io::entity_kind_has_writer(e.kind.index()); }
 
+inline bool is_entity_reason(ovik::io::UnwrittenReason r) {
+  return r == ovik::io::UnwrittenReason::NoWriter || r == ovik::io::UnwrittenReason::KeptEntity;
+}
+
+// Whether the save reported entities of this one's record type as left out.
+inline bool reported_left_out(const doc::Entity& e, const Options& o) {
+  if (!o.left_out) return false;
+  const std::string_view type = doc::kind_dxf_type(e.kind);
+  for (const auto& u : *o.left_out)
+    if (is_entity_reason(u.reason) && u.record_type == type) return true;
+  return false;
+}
+
+// Record type -> entities of the drawing left out of the comparison, counted.
+using LeftOutCounts = std::map<std::string, std::uint64_t, std::less<>>;
+
 inline std::string entity_label(const doc::Entity& e) {
   return fmt::format("{} {}", doc::kind_dxf_type(e.kind), doc::handle_hex(e.handle));
 }
@@ -374,11 +399,9 @@ inline geom::Vec3 unit_extrusion(const geom::Vec3& v) {
 
 // Thickness and extrusion as the record of each kind keeps them:
 // - LINE writes its thickness and its extrusion as a unit vector;
-// - CIRCLE, ARC and POINT write their geometry in the world plane: an extrusion along the z axis
-//   (up or down) comes back as (0, 0, 1) with the thickness signed by its side, a tilted one is
-//   written as it is;
-// - ELLIPSE has no thickness; its extrusion is kept like that of a circle;
-// - RAY and XLINE carry neither.
+// - CIRCLE, ARC and POINT write their geometry as stored and no extrusion: the extrusion comes
+//   back as (0, 0, 1), and its side only as the sign of the thickness;
+// - ELLIPSE, RAY and XLINE carry neither (the ellipse's axes say its plane).
 inline void compare_thickness_and_extrusion(Report& r, std::string_view w, const doc::Entity& x,
                                             const doc::Entity& y) {
   const auto& cx = x.common;
@@ -390,22 +413,10 @@ inline void compare_thickness_and_extrusion(Report& r, std::string_view w, const
       return;
     case doc::KindIndex::Circle:
     case doc::KindIndex::Arc:
-    case doc::KindIndex::Point:
-    case doc::KindIndex::Ellipse: {
-      const bool has_thickness = x.kind.index() != doc::KindIndex::Ellipse;
-      const auto plane = [&](const doc::EntityCommon& c) {
-        geom::Vec3 u = unit_extrusion(c.extrusion);
-        double t = c.thickness;
-        if (u.x == 0.0 && u.y == 0.0) {
-          if (u.z < 0.0) t = -t;
-          u = {0, 0, 1};
-        }
-        return std::pair{u, t};
-      };
-      const auto [ux, tx] = plane(cx);
-      const auto [uy, ty] = plane(cy);
-      vec_field(r, w, "extrusion (as written)", ux, uy);
-      if (has_thickness) real_field(r, w, "thickness (as written)", tx, ty);
+    case doc::KindIndex::Point: {
+      const double signed_thickness = cx.extrusion.z < 0.0 ? -cx.thickness : cx.thickness;
+      real_field(r, w, "thickness (signed by the extrusion's side)", signed_thickness,
+                 cy.extrusion.z < 0.0 ? -cy.thickness : cy.thickness);
       return;
     }
     default:
@@ -481,12 +492,14 @@ inline void compare_kind(Report& r, std::string_view w, const doc::Entity& x, co
 }
 
 inline void compare_store(Report& r, std::string_view space, const doc::EntityStore& a, const doc::EntityStore& b,
-                          const Options& o) {
+                          const Options& o, LeftOutCounts& left_out) {
   std::vector<const doc::Entity*> ea, eb;
-  for (const auto& e : a)
-    if (!o.only_written_kinds || entity_is_written(e)) ea.push_back(&e);
+  for (const auto& e : a) {
+    if (reported_left_out(e, o)) ++left_out[std::string(doc::kind_dxf_type(e.kind))];
+    else ea.push_back(&e);
+  }
   for (const auto& e : b)
-    if (!o.only_written_kinds || entity_is_written(e)) eb.push_back(&e);
+    if (!reported_left_out(e, o)) eb.push_back(&e);
   if (ea.size() != eb.size()) r.add(fmt::format("{}: {} != {} entities", space, ea.size(), eb.size()));
   for (std::size_t i = 0; i < std::min(ea.size(), eb.size()); ++i) {
     const doc::Entity& x = *ea[i];
@@ -504,15 +517,17 @@ inline void compare_store(Report& r, std::string_view space, const doc::EntitySt
 
 // ---- layouts and blocks -------------------------------------------------------------------------
 
-inline void compare_layouts(Report& r, const doc::Drawing& a, const doc::Drawing& b, const Options& o) {
+inline void compare_layouts(Report& r, const doc::Drawing& a, const doc::Drawing& b, const Options& o,
+                            LeftOutCounts& left_out) {
   std::vector<std::string> na, nb;
   for (const auto& l : a.layouts) na.push_back(fmt::format("{}@{}", l.name, l.tabOrder));
   for (const auto& l : b.layouts) nb.push_back(fmt::format("{}@{}", l.name, l.tabOrder));
   if (na != nb) r.add(fmt::format("layouts (name@tab): [{}] != [{}]", fmt::join(na, ", "), fmt::join(nb, ", ")));
-  for (const auto& x : a.layouts) {
-    const doc::Layout* y = doc::find_layout(b.layouts, x.name);
-    if (!y) continue;
-    const std::string w = fmt::format("layout '{}'", x.name);
+  // Paired in table order: two layouts may share a name.
+  for (std::size_t i = 0; i < std::min(a.layouts.size(), b.layouts.size()); ++i) {
+    const doc::Layout& x = a.layouts[i];
+    const doc::Layout* y = &b.layouts[i];
+    const std::string w = fmt::format("layout {} '{}'", i, x.name);
     if (!(x.page == y->page)) r.add(fmt::format("{}: page setup differs", w));
     if (x.view.has_value() != y->view.has_value()) {
       r.add(fmt::format("{}: view {} != {}", w, x.view ? "present" : "none", y->view ? "present" : "none"));
@@ -529,11 +544,12 @@ inline void compare_layouts(Report& r, const doc::Drawing& a, const doc::Drawing
       vec_field(r, w, "UCS x axis", x.ucs->xAxis, y->ucs->xAxis);
       vec_field(r, w, "UCS y axis", x.ucs->yAxis, y->ucs->yAxis);
     }
-    compare_store(r, w, x.entities, y->entities, o);
+    compare_store(r, w, x.entities, y->entities, o, left_out);
   }
 }
 
-inline void compare_blocks(Report& r, const doc::Drawing& a, const doc::Drawing& b, const Options& o) {
+inline void compare_blocks(Report& r, const doc::Drawing& a, const doc::Drawing& b, const Options& o,
+                           LeftOutCounts& left_out) {
   for (const auto& [name, x] : a.blocks) {
     const doc::Block* y = b.blocks.find(name);
     const std::string w = fmt::format("block '{}'", name);
@@ -549,7 +565,7 @@ inline void compare_blocks(Report& r, const doc::Drawing& a, const doc::Drawing&
     field(r, w, "xrefOverlay", x->xrefOverlay, y->xrefOverlay);
     field(r, w, "explodable", x->explodable, y->explodable);
     field(r, w, "units", x->units, y->units);
-    compare_store(r, w, x->entities, y->entities, o);
+    compare_store(r, w, x->entities, y->entities, o, left_out);
   }
   for (const auto& [name, y] : b.blocks)
     if (!a.blocks.find(name)) r.add(fmt::format("block '{}': not in the first drawing", name));
@@ -565,9 +581,22 @@ inline Report compare_drawings(const doc::Drawing& a, const doc::Drawing& b, con
   compare_linetypes(r, a, b);
   compare_text_styles(r, a, b);
   compare_named_records(r, a, b);
-  compare_store(r, "model space", a.model_space, b.model_space, o);
-  compare_layouts(r, a, b, o);
-  compare_blocks(r, a, b, o);
+  LeftOutCounts left_out;
+  compare_store(r, "model space", a.model_space, b.model_space, o, left_out);
+  compare_layouts(r, a, b, o, left_out);
+  compare_blocks(r, a, b, o, left_out);
+  // What was left out of the comparison is exactly what the save reported.
+  if (o.left_out) {
+    LeftOutCounts reported;
+    for (const auto& u : *o.left_out)
+      if (is_entity_reason(u.reason)) reported[u.record_type] += u.count;
+    if (reported != left_out) {
+      std::vector<std::string> x, y;
+      for (const auto& [t, n] : left_out) x.push_back(fmt::format("{} {}", n, t));
+      for (const auto& [t, n] : reported) y.push_back(fmt::format("{} {}", n, t));
+      r.add(fmt::format("left out: [{}], the save reported [{}]", fmt::join(x, ", "), fmt::join(y, ", ")));
+    }
+  }
   return r;
 }
 

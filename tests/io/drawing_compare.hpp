@@ -10,13 +10,16 @@
 //   and EXTMAX are measured afresh, and the dimension variables are written from the current
 //   dimension style (optional, see `Options::dim_variables`).
 // - Layers (every property), line types (with their patterns), text styles, the names of the
-//   dimension styles, named views and UCSs, in table order.
-// - Layouts: name, tab order, page setup and their entities; blocks: by name, their settings and
-//   entities; model space.
+//   dimension styles, named views and UCSs, in table order; viewport configurations, layer
+//   states, groups and multiline styles whole (`Options::style_values` adds the values of
+//   dimension, multileader and table styles and the scale list).
+// - Layouts: name, tab order, page setup and their entities, paired in order, and which one is
+//   current; the model page setup when the first drawing has one; blocks: by name, their
+//   settings and entities; model space.
 // - Entities, in store order: handle, the common properties each record carries, and the kind
 //   data. Of the common properties, `xdata`, `annoScales` and `annoOffsets` are not compared:
 //   the simple curve records carry no extended data. Thickness and extrusion are compared as the
-//   record of the kind keeps them (see `same_thickness_and_extrusion`).
+//   record of the kind keeps them (see `compare_thickness_and_extrusion`).
 // - Entities the save reports as left out (`Options::left_out`, the save's warnings) are left out
 //   of both sides, by record type; every entity left out so must be one the save reported, and
 //   the counts must agree, so nothing else is hidden.
@@ -55,6 +58,10 @@ struct Options {
   // Compare the dimension variables of the header (the writer writes them from the current
   // dimension style with the header's overrides).
   bool dim_variables = false;
+  // Compare the values of dimension styles, multileader styles, table styles and the scale list
+  // (read back only in part so far: see the disabled round-trip test); their names are compared
+  // always for dimension styles.
+  bool style_values = false;
   // Compare named plot styles of entities (written only when the plot-style names of the drawing
   // are gathered; ByLayer and ByBlock are always compared).
   bool named_plot_styles = false;
@@ -363,6 +370,89 @@ inline void compare_named_records(Report& r, const doc::Drawing& a, const doc::D
   }
 }
 
+// A list of records compared whole, in order; the first differing record is named.
+template <class T, class Name>
+void compare_records(Report& r, std::string_view what, const std::vector<T>& a, const std::vector<T>& b, Name name) {
+  if (a.size() != b.size()) {
+    std::vector<std::string> na, nb;
+    for (const auto& x : a) na.push_back(name(x));
+    for (const auto& y : b) nb.push_back(name(y));
+    r.add(fmt::format("{}: [{}] != [{}]", what, fmt::join(na, ", "), fmt::join(nb, ", ")));
+    return;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!(a[i] == b[i])) r.add(fmt::format("{} {} '{}': differs", what, i, name(a[i])));
+}
+
+inline void compare_page_setup(Report& r, std::string_view w, const doc::PageSetup& x, const doc::PageSetup& y) {
+  field(r, w, "device", x.device, y.device);
+  field(r, w, "paper", x.paper, y.paper);
+  real_field(r, w, "widthMm", x.widthMm, y.widthMm);
+  real_field(r, w, "heightMm", x.heightMm, y.heightMm);
+  for (std::size_t i = 0; i < 4; ++i) real_field(r, w, fmt::format("marginsMm[{}]", i), x.marginsMm[i], y.marginsMm[i]);
+  field(r, w, "landscape", x.landscape, y.landscape);
+  field(r, w, "plotArea", x.plotArea, y.plotArea);
+  for (std::size_t i = 0; i < 4; ++i) real_field(r, w, fmt::format("plotWindow[{}]", i), x.plotWindow[i], y.plotWindow[i]);
+  field(r, w, "scaleToFit", x.scaleToFit, y.scaleToFit);
+  real_field(r, w, "scale", x.scale, y.scale);
+  field(r, w, "plotStyleTable", x.plotStyleTable, y.plotStyleTable);
+  field(r, w, "center", x.center, y.center);
+  field(r, w, "lineweights", x.lineweights, y.lineweights);
+  field(r, w, "showPlotStyles", x.showPlotStyles, y.showPlotStyles);
+  field(r, w, "plotTransparency", x.plotTransparency, y.plotTransparency);
+  field(r, w, "paperMm", x.paperMm, y.paperMm);
+  if (x.imageOrigin.has_value() != y.imageOrigin.has_value()) r.add(fmt::format("{}: imageOrigin differs", w));
+  else if (x.imageOrigin)
+    vec_field(r, w, "imageOrigin", {x.imageOrigin->x, x.imageOrigin->y, 0}, {y.imageOrigin->x, y.imageOrigin->y, 0});
+}
+
+// A viewport tile as the VPORT writer writes it: an aspect ratio that is not finite or not above
+// 0 is written as 1.
+inline doc::ViewportTile tile_as_written(doc::ViewportTile t) {
+  if (!(std::isfinite(t.aspect) && t.aspect > 0)) t.aspect = 1.0;
+  return t;
+}
+
+// The layout a drawing's current-layout name stands for: the first of that name, or without one
+// the first by tab order; its position, or none.
+inline std::optional<std::size_t> current_layout_position(const doc::Drawing& d) {
+  const auto& layouts = d.layouts;
+  if (d.current_layout) {
+    for (std::size_t i = 0; i < layouts.size(); ++i)
+      if (layouts[i].name == *d.current_layout) return i;
+  }
+  std::optional<std::size_t> first;
+  for (std::size_t i = 0; i < layouts.size(); ++i)
+    if (!first || layouts[i].tabOrder < layouts[*first].tabOrder) first = i;
+  return first;
+}
+
+inline void compare_object_records(Report& r, const doc::Drawing& a, const doc::Drawing& b, const Options& o) {
+  const auto by_name = [](const auto& x) { return std::string(x.name); };
+  std::vector<doc::ViewportConfig> va = a.viewport_configs;
+  for (auto& c : va)
+    for (auto& t : c.tiles) t = tile_as_written(t);
+  compare_records(r, "viewport configuration", va, b.viewport_configs, by_name);
+  compare_records(r, "layer state", a.layer_states, b.layer_states, by_name);
+  compare_records(r, "group", a.groups, b.groups, by_name);
+  compare_records(r, "multiline style", a.mline_styles, b.mline_styles, by_name);
+  if (o.style_values) {
+    compare_records(r, "dimension style", a.dim_styles.records(), b.dim_styles.records(), by_name);
+    compare_records(r, "multileader style", a.mleader_styles, b.mleader_styles, by_name);
+    compare_records(r, "table style", a.table_styles, b.table_styles, by_name);
+    compare_records(r, "annotation scale", a.anno_scales, b.anno_scales, by_name);
+  }
+  // Without one, the save writes the model layout with the default plot settings.
+  if (a.model_page_setup) {
+    if (!b.model_page_setup) r.add("model page setup: present != none");
+    else compare_page_setup(r, "model page setup", *a.model_page_setup, *b.model_page_setup);
+  }
+  const auto ca = current_layout_position(a);
+  const auto cb = current_layout_position(b);
+  if (ca != cb)
+    r.add(fmt::format("current layout: {} != {}", ca ? fmt::format("{}", *ca) : "none", cb ? fmt::format("{}", *cb) : "none"));
+}
+
 // ---- entities ---------------------------------------------------------------------------------
 
 inline bool entity_is_written(const doc::Entity& e) { return ovik::io::entity_kind_has_writer(e.kind.index()); }
@@ -528,7 +618,7 @@ inline void compare_layouts(Report& r, const doc::Drawing& a, const doc::Drawing
     const doc::Layout& x = a.layouts[i];
     const doc::Layout* y = &b.layouts[i];
     const std::string w = fmt::format("layout {} '{}'", i, x.name);
-    if (!(x.page == y->page)) r.add(fmt::format("{}: page setup differs", w));
+    compare_page_setup(r, w + " page setup", x.page, y->page);
     if (x.view.has_value() != y->view.has_value()) {
       r.add(fmt::format("{}: view {} != {}", w, x.view ? "present" : "none", y->view ? "present" : "none"));
     } else if (x.view) {
@@ -581,6 +671,7 @@ inline Report compare_drawings(const doc::Drawing& a, const doc::Drawing& b, con
   compare_linetypes(r, a, b);
   compare_text_styles(r, a, b);
   compare_named_records(r, a, b);
+  compare_object_records(r, a, b, o);
   LeftOutCounts left_out;
   compare_store(r, "model space", a.model_space, b.model_space, o, left_out);
   compare_layouts(r, a, b, o, left_out);

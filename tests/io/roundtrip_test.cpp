@@ -309,6 +309,16 @@ TEST(DxfRoundTripFixtures, ComparisonFindsDifferences) {
   EXPECT_FALSE(drawing_compare::compare_drawings(a, a, o).empty());  // 4 LINEs left out, 1 reported
 }
 
+// The values of dimension styles, multileader styles, table styles and the scale list: the
+// writer writes them, the reader does not take them back yet (a DIMSTYLE record gives the
+// imperial Standard under its name; MLEADERSTYLE, TABLESTYLE and SCALE objects are collected
+// and left). Enable once the reader builds them.
+TEST(DxfRoundTripFixtures, DISABLED_StyleValuesComeBackTheSame) {
+  drawing_compare::Options o;
+  o.style_values = true;
+  expect_same_after_round_trip(rich_drawing(), "program drawing", o);
+}
+
 // Cyrillic names and descriptions: AC1015 and AC1018 without DWGCODEPAGE write them in ANSI_1251,
 // later releases in UTF-8; both read back the same.
 TEST(DxfRoundTripFixtures, CyrillicNamesComeBackTheSame) {

@@ -280,6 +280,26 @@ doc::Drawing rich_drawing() {
   return d;
 }
 
+// Every transparency percentage and a spread of line weights, on layers and on entities: the
+// percentages pass through an alpha byte both ways.
+TEST(DxfRoundTripFixtures, EveryTransparencyAndLineWeightComesBackTheSame) {
+  doc::Drawing d = doc::new_imperial_drawing();
+  const std::uint16_t weights[] = {0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40, 50, 53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211, 7, 33};
+  for (int p = 0; p <= 90; ++p) {
+    doc::Layer l = doc::new_layer(fmt::format("T{}", p));
+    l.transparency = static_cast<std::uint8_t>(p);
+    l.lineweight = doc::LineweightMm100{weights[static_cast<std::size_t>(p) % std::size(weights)]};
+    d.layers.push_back(l);
+    doc::EntityCommon c = doc::entity_common_default();
+    c.layer = l.name;
+    c.transparency = doc::TransparencyPercent{static_cast<std::uint8_t>(p)};
+    c.lineweight = l.lineweight;
+    c.color = ovik::colour::Index{static_cast<std::uint8_t>(p + 1)};
+    (void)doc::add_entity(d, doc::SpaceRef::model(), c, doc::make_kind(doc::Line{{0, 0, 0}, {double(p), 1, 0}}));
+  }
+  expect_same_after_round_trip(d, "transparencies");
+}
+
 TEST(DxfRoundTripFixtures, DrawingMadeInTheProgramComesBackTheSame) {
   const doc::Drawing d = rich_drawing();
   expect_same_after_round_trip(d, "program drawing");

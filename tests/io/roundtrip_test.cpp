@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <unistd.h>
 #include <numbers>
 #include <sstream>
 
@@ -386,6 +388,62 @@ TEST(DxfRoundTripCorpus, EveryDrawingReadSavedAndReadAgainIsTheSame) {
     ASSERT_TRUE(first.has_value()) << path << ": " << first.error().text();
     expect_same_after_round_trip(first->drawing, path.filename().string());
   }
+}
+
+// ezdxf reads a few corpus drawings as saved here, at every release as text and binary: the
+// files audit without errors and model space holds the entities that were written, kind by kind.
+TEST(DxfRoundTripCorpus, EzdxfReadsConvertedDrawings) {
+  const std::string py = dxfw_test::python_with_ezdxf();
+  if (py.empty()) GTEST_SKIP() << "python3 with ezdxf is not installed";
+  const fs::path dir = roundtrip_corpus_dir();
+  if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+  const fs::path out = fs::temp_directory_path() / ("ovik_roundtrip_ezdxf_" + std::to_string(::getpid()));
+  fs::create_directories(out);
+  std::string args;
+  for (const char* name : {"ldwg_example_2018_binary.dxf", "ezdxf_EntitiesOnLayouts_2004.dxf"}) {
+    if (!fs::exists(dir / name)) continue;
+    auto first = io::open_drawing(roundtrip_file_bytes(dir / name), name);
+    ASSERT_TRUE(first.has_value()) << name;
+    std::map<std::string, int> written;
+    for (const auto& e : first->drawing.model_space)
+      if (drawing_compare::entity_is_written(e)) ++written[std::string(doc::kind_dxf_type(e.kind))];
+    std::string expected;
+    for (const auto& [type, n] : written) expected += fmt::format("{}{}={}", expected.empty() ? "" : ",", type, n);
+    for (DxfVersion v : kAllReleases) {
+      for (auto f : kBothFormats) {
+        const auto saved = io::save_dxf_bytes(first->drawing, v, f);
+        const fs::path path = out / fmt::format("{}_{}_{}.dxf", fs::path(name).stem().string(),
+                                                ovik::dxf::dxf_version_ac_name(v), format_name(f));
+        std::ofstream(path, std::ios::binary) << saved.bytes;
+        args += fmt::format(" '{}' '{}'", path.string(), expected);
+      }
+    }
+  }
+  const fs::path script = out / "check.py";
+  std::ofstream(script) << R"(import sys, collections, ezdxf
+bad = 0
+pairs = sys.argv[1:]
+for f, expected in zip(pairs[0::2], pairs[1::2]):
+    doc = ezdxf.readfile(f)
+    audit = doc.audit()
+    counts = collections.Counter(e.dxftype() for e in doc.modelspace())
+    got = ','.join('%s=%d' % (t, n) for t, n in sorted(counts.items()))
+    if audit.has_errors or got != expected:
+        bad += 1
+        print(f, [str(e.message) for e in audit.errors][:5], got, '!=', expected)
+print(len(pairs) // 2, 'files')
+sys.exit(1 if bad else 0)
+)";
+  const std::string cmd = py + " '" + script.string() + "'" + args + " 2>&1";
+  FILE* pipe = ::popen(cmd.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, pipe)) output += buf;
+  const int status = ::pclose(pipe);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("24 files"), std::string::npos) << output;
+  fs::remove_all(out);
 }
 
 }  // namespace dxf_roundtrip_tests

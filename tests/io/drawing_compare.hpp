@@ -23,8 +23,9 @@
 // - Entities the save reports as left out (`Options::left_out`, the save's warnings) are left out
 //   of both sides, by record type; every entity left out so must be one the save reported, and
 //   the counts must agree, so nothing else is hidden.
-// - CIRCLE, ARC and POINT records carry no extrusion: their geometry is written as stored (world
-//   coordinates) and only the side of the extrusion survives, as the sign of the thickness.
+// - CIRCLE, ARC and POINT records of the world XY plane carry no extrusion: their geometry is
+//   written as stored (world coordinates) and only the side of the extrusion survives, as the
+//   sign of the thickness. Tilted ones keep their extrusion and thickness.
 
 #include <cmath>
 #include <cstdint>
@@ -489,8 +490,9 @@ inline geom::Vec3 unit_extrusion(const geom::Vec3& v) {
 
 // Thickness and extrusion as the record of each kind keeps them:
 // - LINE writes its thickness and its extrusion as a unit vector;
-// - CIRCLE, ARC and POINT write their geometry as stored and no extrusion: the extrusion comes
-//   back as (0, 0, 1), and its side only as the sign of the thickness;
+// - CIRCLE, ARC and POINT along Z write their geometry as stored and no extrusion: the extrusion
+//   comes back as (0, 0, 1), and its side only as the sign of the thickness; tilted ones write
+//   both, as LINE does;
 // - ELLIPSE, RAY and XLINE carry neither (the ellipse's axes say its plane).
 inline void compare_thickness_and_extrusion(Report& r, std::string_view w, const doc::Entity& x,
                                             const doc::Entity& y) {
@@ -504,6 +506,11 @@ inline void compare_thickness_and_extrusion(Report& r, std::string_view w, const
     case doc::KindIndex::Circle:
     case doc::KindIndex::Arc:
     case doc::KindIndex::Point: {
+      if (const geom::Vec3 u = unit_extrusion(cx.extrusion); u.x != 0.0 || u.y != 0.0) {
+        real_field(r, w, "thickness", cx.thickness, cy.thickness);
+        vec_field(r, w, "extrusion (unit)", u, unit_extrusion(cy.extrusion));
+        return;
+      }
       const double signed_thickness = cx.extrusion.z < 0.0 ? -cx.thickness : cx.thickness;
       real_field(r, w, "thickness (signed by the extrusion's side)", signed_thickness,
                  cy.extrusion.z < 0.0 ? -cy.thickness : cy.thickness);

@@ -94,7 +94,8 @@ TEST(DxfRoundTripFixtures, ReaderFixturesComeBackTheSame) {
 }
 
 // The written kinds with their common properties, as read from DXF: colours, line weights,
-// transparencies, line-type scale, visibility, thickness and extrusions up, down and tilted.
+// transparencies, line-type scale, visibility, thickness and extrusions up, down and tilted
+// (a tilted circle, arc or point keeps its plane).
 TEST(DxfRoundTripFixtures, EntityPropertiesReadFromDxfComeBackTheSame) {
   using namespace dxf_read_test;
   const auto head = [](std::string_view type, std::string_view handle, std::initializer_list<DxfTag> common,
@@ -131,13 +132,20 @@ TEST(DxfRoundTripFixtures, EntityPropertiesReadFromDxfComeBackTheSame) {
       .add({R(10, 1), R(20, 2), R(30, 3), R(11, 0.6), R(21, 0.8), R(31, 0)})
       .add(head("XLINE", "A9", {T(8, "0"), I(370, 0)}, "AcDbXline"))
       .add({R(10, 1), R(20, 2), R(30, 3), R(11, 0), R(21, 0), R(31, 1)})
+      .add(head("CIRCLE", "AB", {T(8, "0")}, "AcDbCircle"))
+      .add({R(39, 2), R(10, 3), R(20, -4), R(30, 5), R(40, 1.5), R(210, 0.6), R(220, 0), R(230, 0.8)})
+      .add(head("ARC", "AC", {T(8, "0")}, "AcDbCircle"))
+      .add({R(10, 1), R(20, 2), R(30, -3), R(40, 4), T(100, "AcDbArc"), R(50, 30), R(51, 200), R(210, 0.48),
+            R(220, 0.6), R(230, -0.64)})
+      .add(head("POINT", "AD", {T(8, "0")}, "AcDbPoint"))
+      .add({R(10, 1), R(20, 2), R(30, 3), R(39, -2), R(210, 0), R(220, 0.6), R(230, 0.8)})
       .add(head("TEXT", "AA", {T(8, "0")}, "AcDbText"))
       .add({R(10, 0), R(20, 0), R(30, 0), R(40, 1), T(1, "left out")})
       .endsec()
       .eof();
   for (const auto& bytes : {d.text(), d.binary()}) {
     const doc::Drawing a = read_fixture(bytes);
-    ASSERT_EQ(a.model_space.size(), 10u);
+    ASSERT_EQ(a.model_space.size(), 13u);
     expect_same_after_round_trip(a, "entity properties");
   }
 }

@@ -111,6 +111,15 @@ TEST(LineTool, LinesInOrderWithTheClosingOneLast) {
   EXPECT_EQ(s.documents[0].undo_stack.size(), 1u);
 }
 
+TEST(LineTool, LinesTakeTheCurrentLayer) {
+  Session s = engine_test::session_with_drawing();
+  ovik::doc::set_header_text(drawing_make_mut(s.documents[0]).header, "CLAYER", "Walls");
+  ASSERT_TRUE(execute_action(s, "line", json{{"points", {{0, 0}, {1, 0}}}}));
+  ASSERT_TRUE(submit_line(s, "line 0,0 0,1 "));
+  for (const ovik::doc::Entity& e : active_drawing(s)->model_space) EXPECT_EQ(e.common.layer, "Walls");
+  EXPECT_EQ(engine_test::model_count(s), 2u);
+}
+
 TEST(LineTool, StoppingHalfWayLeavesTheDrawingAsItWas) {
   Session s = engine_test::session_with_drawing();
   const auto before = s.documents[0].drawing;

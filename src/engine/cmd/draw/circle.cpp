@@ -70,7 +70,7 @@ CommandResult<json> circle_tool(Session& session, const json& args) {
   if (!(std::isfinite(circle.radius) && circle.radius > 1e-12)) {
     return std::unexpected(invalid_params(kCircleId, "radius must be positive"));
   }
-  return added_handle(add_drawn_entity(session, circle_kind(circle.center, circle.radius)));
+  return added_handle(session_add_entity(session, circle_kind(circle.center, circle.radius)));
 }
 
 CommandResult<json> arc_tool(Session& session, const json& args) {
@@ -105,7 +105,7 @@ CommandResult<json> arc_tool(Session& session, const json& args) {
         arc.radius > 1e-9)) {
     return std::unexpected(invalid_params(kArcId, "these values do not define an arc"));
   }
-  return added_handle(add_drawn_entity(
+  return added_handle(session_add_entity(
       session, doc::make_kind(doc::Arc{{arc.center.x, arc.center.y, 0.0}, arc.radius, arc.start_angle, arc.end_angle})));
 }
 
@@ -114,7 +114,7 @@ CommandResult<json> arc_tool(Session& session, const json& args) {
 
 CommandResult<doc::Handle> add_circle_remember_radius(Session& session, geom::Vec2 centre, double radius) {
   const double r = std::fabs(radius);
-  CommandResult<doc::Handle> h = add_drawn_entity(session, circle_kind(centre, r));
+  CommandResult<doc::Handle> h = session_add_entity(session, circle_kind(centre, r));
   if (!h) return h;
   CommandResult<doc::Drawing*> drawing = active_drawing_mut(session);
   if (!drawing) return std::unexpected(std::move(drawing.error()));

@@ -4,23 +4,11 @@
 
 #include "base/strings.hpp"
 #include "doc/drawing.hpp"
-#include "doc/placement.hpp"
 #include "engine/edit.hpp"
 #include "engine/input/point.hpp"
 #include "engine/session.hpp"
-#include "engine/view.hpp"
 
 namespace ovik::engine {
-
-CommandResult<doc::Handle> add_drawn_entity(Session& session, doc::EntityKind kind) {
-  DocumentSlot* slot = active_slot(session);
-  if (!slot) return std::unexpected(no_active_document());
-  const doc::SpaceRef space = slot_current_space(*slot);
-  doc::Drawing& drawing = drawing_make_mut(*slot);
-  doc::StoreResult<doc::Handle> added = doc::add_entity(drawing, space, doc::EntityCommon{}, std::move(kind));
-  if (!added) return std::unexpected(failed(doc::store_error_text(added.error())));
-  return *added;
-}
 
 PointTextReader draw_point_reader(const Session& session) {
   return [&session](std::string_view text) -> std::optional<geom::Vec2> {

@@ -1,23 +1,17 @@
 #pragma once
-// What the draw commands share: adding a new object to the drawing being worked on, reading
-// points given as JSON, and reading the drawing settings the commands start from.
+// What the draw commands share: reading points given as JSON, the drawing settings the
+// commands start from, and the answer of tools not built yet. New objects are placed with
+// session_add_entity (engine/edit.hpp).
 
 #include <string>
 #include <string_view>
 
-#include "doc/entity.hpp"
-#include "doc/handle.hpp"
 #include "engine/error.hpp"
 #include "engine/json_args.hpp"
 
 namespace ovik::engine {
 
 struct Session;
-
-// Adds the kind data as a new object of the active document's current space (model space, or
-// the paper space of the current layout) and gives its handle; NoActiveDocument without a
-// document, Failed with the store's message when the store refuses it (nothing is added then).
-CommandResult<doc::Handle> add_drawn_entity(Session& session, doc::EntityKind kind);
 
 // Reads coordinate text in JSON arguments as a typed point of the active document (its UCS and
 // angle settings), relative entries measured from the origin.

@@ -30,7 +30,7 @@ doc::EntityKind line_kind(geom::Vec2 a, geom::Vec2 b) {
 }
 
 CommandResult<doc::Handle> add_line_between(Session& session, geom::Vec2 a, geom::Vec2 b) {
-  return add_drawn_entity(session, line_kind(a, b));
+  return session_add_entity(session, line_kind(a, b));
 }
 
 // Only the JSON boolean true closes.
@@ -187,7 +187,7 @@ CommandResult<json> pline_tool(Session& session, const json& args) {
   pline.closed = closed_flag(args);
   pline.plinegen = false;
   pline.vertices = std::move(vertices);
-  CommandResult<doc::Handle> h = add_drawn_entity(session, doc::make_kind(std::move(pline)));
+  CommandResult<doc::Handle> h = session_add_entity(session, doc::make_kind(std::move(pline)));
   if (!h) return std::unexpected(std::move(h.error()));
   return handle_result(*h);
 }

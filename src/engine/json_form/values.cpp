@@ -14,22 +14,10 @@ using nlohmann::json;
 
 json form_real(double v) { return geom::json_real(v); }
 
-json form_reals(const std::vector<double>& values) {
-  json a = json::array();
-  for (const double v : values) a.push_back(form_real(v));
-  return a;
-}
-
 void append_form_reals(std::string& out, const std::vector<double>& values) {
   JsonTextArray a(out);
   for (const double v : values) append_json_real(a.next(), v);
   a.end();
-}
-
-json form_points2(const std::vector<geom::Vec2>& points) {
-  json a = json::array();
-  for (const auto p : points) a.push_back(geom::vec2_to_json(p));
-  return a;
 }
 
 void append_form_points2(std::string& out, const std::vector<geom::Vec2>& points) {

@@ -30,16 +30,7 @@ struct Parts {
   bool absolute = false;
   std::vector<std::string> names;
 
-  std::string str() const {
-    std::string out;
-    if (absolute) out.push_back('/');
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      if (i) out.push_back('/');
-      out.append(names[i]);
-    }
-    if (out.empty()) out.push_back('.');
-    return out;
-  }
+  std::string str() const { return path_from_names(absolute, names); }
   // The first `n` names.
   Parts prefix(std::size_t n) const { return Parts{absolute, {names.begin(), names.begin() + static_cast<long>(n)}}; }
 };

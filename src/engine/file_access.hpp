@@ -77,6 +77,21 @@ decltype(auto) with_automation_policy(FileAccessPolicyPtr policy, F&& call) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// A path's text from its names: "/" first when absolute, "/" between names, "." for no names.
+template <class Names>
+std::string path_from_names(bool absolute, const Names& names) {
+  std::string out;
+  if (absolute) out.push_back('/');
+  bool first = true;
+  for (const auto& name : names) {
+    if (!first) out.push_back('/');
+    first = false;
+    out.append(name);
+  }
+  if (out.empty()) out.push_back('.');
+  return out;
+}
+
 // Checks. Each gives nothing (allowed) or the refusal text.
 
 // The current policy's read and write rules; everything is allowed when there is none.

@@ -57,14 +57,7 @@ fs::path parent_or_dot(const fs::path& p) {
   const bool absolute = !s.empty() && s.front() == '/';
   if (names.empty()) return absolute ? fs::path("/") : fs::path(".");
   names.pop_back();
-  std::string out;
-  if (absolute) out.push_back('/');
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i) out.push_back('/');
-    out.append(names[i]);
-  }
-  if (out.empty()) out.push_back('.');
-  return out;
+  return path_from_names(absolute, names);
 }
 
 

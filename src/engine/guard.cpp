@@ -1,5 +1,7 @@
 #include "engine/guard.hpp"
 
+#include "engine/input/osnap_words.hpp"
+
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
@@ -39,16 +41,6 @@ namespace {
 constexpr std::string_view kPanicInPrompt = "panic in prompt";
 constexpr std::string_view kPanicInPreview = "panic in preview";
 
-// The name of a single object-snap mode; a set of several modes, or an unknown bit, is "None".
-std::string_view guard_snap_mode_name(std::uint32_t modes) {
-  static constexpr std::string_view kNames[] = {
-      "Endpoint", "Midpoint", "Center",  "Node",    "Quadrant",         "Intersection",           "Insertion",
-      "Perpendicular", "Tangent", "Nearest", "Geometric Center", "Apparent Intersection", "Extension", "Parallel"};
-  if (std::popcount(modes) != 1) return "None";
-  const int bit = std::countr_zero(modes);
-  return bit < static_cast<int>(std::size(kNames)) ? kNames[bit] : "None";
-}
-
 std::string filter_letters(const PointModifier& m, bool chosen) {
   std::string out;
   if (m.filter_x == chosen) out += 'X';
@@ -66,7 +58,7 @@ std::optional<std::string> modifier_message(const PointModifier& m) {
       return m.held ? fmt::format("(need {})", filter_letters(m, false)) : fmt::format(".{} of", filter_letters(m, true));
     case Kind::Osnap:
       if (m.snap_modes == 0) return std::nullopt;
-      return fmt::format("{} of", guard_snap_mode_name(m.snap_modes));
+      return fmt::format("{} of", snap_mode_name(m.snap_modes));
     case Kind::TempTracking:
       return std::string("Specify temporary OTRACK point");
     case Kind::Tracking:

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/result.hpp"
+#include "geom/spline.hpp"
 #include "geom/vec.hpp"
 
 namespace ovik::geom {

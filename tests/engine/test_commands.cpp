@@ -62,7 +62,7 @@ class TestValueMachine final : public CommandMachine {
   bool until_enter_;
 };
 
-// Adds a point for every "x,y" text; Enter ends it.
+// Adds a point for every point given (or "x,y" text); Enter ends it.
 class TestDrawMachine final : public CommandMachine {
  public:
   std::string machine_name() const override { return "TDRAW"; }
@@ -71,6 +71,10 @@ class TestDrawMachine final : public CommandMachine {
   }
   StepResult machine_on_input(Session& s, CommandInput input) override {
     if (input.is<CommandInput::Enter>()) return Step::Done;
+    if (const auto* p = input.get_if<CommandInput::Point>()) {
+      add_test_point(s, p->point.x, p->point.y);
+      return Step::Continue;
+    }
     const auto* t = input.get_if<CommandInput::Text>();
     if (!t) return Step::Continue;
     const auto parts = ovik::base::split(t->text, ',');

@@ -418,6 +418,29 @@ TEST(CliConvert, WritesNotesAndLeavesOutputAloneOnFailure) {
   EXPECT_EQ(noted.code, 0) << noted.err;
   EXPECT_TRUE(noted.err.starts_with(cut.string() + ": DXF: ")) << noted.err;
 
+  // Records that could not be read: the reader's note, then one line with the total and kinds.
+  struct Unread {
+    std::string prefix, blocks, line;
+  };
+  const Unread unread[] = {
+      {"  0\r\nFOO\r\n  0\r\nBAR\r\n", "  0\r\nSTRAY\r\n",
+       ": 3 records could not be read and are left out ((no section), BLOCKS)"},
+      {"  0\r\nFOO\r\n", "", ": 1 record could not be read and are left out ((no section))"},
+  };
+  for (const Unread& u : unread) {
+    std::string bytes = u.prefix + whole;
+    const std::string blocks = "  2\r\nBLOCKS\r\n";
+    bytes.insert(bytes.find(blocks) + blocks.size(), u.blocks);
+    const fs::path file = dir.path() / "unread.dxf";
+    put(file, bytes);
+    const auto r2 = run({"convert", file.string(), (dir.path() / "unread-out.dxf").string()});
+    ASSERT_EQ(r2.code, 0) << r2.err;
+    const auto lines = lines_of(r2.err);
+    ASSERT_EQ(lines.size(), 3u) << r2.err;
+    EXPECT_TRUE(lines[0].starts_with(file.string() + ": DXF: ")) << lines[0];
+    EXPECT_EQ(lines[1], file.string() + u.line);
+  }
+
   // A failed read or an unwritable format leaves an existing output byte for byte, and no
   // temporary file behind.
   const fs::path target = dir.path() / "keep.dxf";

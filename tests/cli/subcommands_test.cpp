@@ -592,4 +592,41 @@ TEST(CliExecutable, DrawingSubcommandsEndToEnd) {
   EXPECT_EQ(full.err, "ovik-cli: can't write to stdout: No space left on device\n");
 }
 
+// Every way the reader refuses a file reaches the user as one error line, with nothing on
+// standard output.
+TEST(CliExecutable, ReaderErrorsOfInfo) {
+  cli_test::TempFolder dir;
+  const std::string lines = "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n1\n 20\n2\n  0\nENDSEC\n  0\nEOF\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string error;
+    cli_test::Env env;
+  };
+  const Case cases[] = {
+      {"empty.dxf", "", "not a DXF file", {}},
+      {"code.dxf", "  0\nSECTION\n  x\nHEADER\n", "line 3: bad group code `x`", {}},
+      {"cut.dxf", "  0\nSECTION\n  2\n", "unexpected end of file", {}},
+      {"nosection.dxf", "  0\nEOF\n", "no sections found", {}},
+      {"sentinel.dxf", "AutoCAD Binary DXF\r\n",
+       "binary DXF: the file must start with the 22 bytes `AutoCAD Binary DXF\\r\\n\\x1a\\0`", {}},
+      {"large.dxf", lines,
+       "drawing too large: 7 DXF group codes, more than the 3 Tessaron reads (set OVIK_MAX_DXF_TAGS to read more)",
+       {{"OVIK_MAX_DXF_TAGS", "3"}}},
+      {"a.dwg", "AC1032 header", "DWG files are not available in this build", {}},
+      {"a.svg", "<svg/>", "SVG files are not available in this build", {}},
+      {"a.png", "\x89PNG\r\n\x1a\n", "unsupported file type `png`", {}},
+  };
+  for (const Case& c : cases) {
+    const fs::path file = dir.path() / c.name;
+    put(file, c.bytes);
+    cli_test::Env env = c.env;
+    env["OVIK_LOCALE"] = "en";
+    const auto r = cli_test::run_exe({"info", file.string()}, env);
+    EXPECT_EQ(r.code, 1) << c.name;
+    EXPECT_EQ(r.out, "") << c.name;
+    EXPECT_EQ(r.err, "error: invalid parameters for `open`: " + c.error + "\n") << c.name;
+  }
+}
+
 }  // namespace cli_subcommand_tests

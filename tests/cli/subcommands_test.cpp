@@ -616,6 +616,7 @@ TEST(CliExecutable, ReaderErrorsOfInfo) {
       {"a.dwg", "AC1032 header", "DWG files are not available in this build", {}},
       {"a.svg", "<svg/>", "SVG files are not available in this build", {}},
       {"a.png", "\x89PNG\r\n\x1a\n", "unsupported file type `png`", {}},
+      {"a.pdf", "%PDF-1.4\n", "PDF import is not available in this build", {}},
   };
   for (const Case& c : cases) {
     const fs::path file = dir.path() / c.name;

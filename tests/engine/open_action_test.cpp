@@ -33,6 +33,15 @@ TEST(OpenAction, WithoutFileFormatsTheBuildSaysSo) {
   EXPECT_TRUE(s.documents.empty());
 }
 
+TEST(OpenAction, PdfWithoutItsImporterTheBuildSaysSo) {
+  if (pdf_import_hook()) GTEST_SKIP() << "PDF import is installed in this process";
+  Session s = new_session();
+  // "%PDF-1.4" in Base64, under a drawing's name: the content decides.
+  const auto r = execute_action(s, "open", json{{"data", "JVBERi0xLjQ="}, {"name", "plan.dxf"}});
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().to_string(), "invalid parameters for `open`: PDF import is not available in this build");
+}
+
 TEST(OpenAction, ArgumentErrors) {
   Session s = new_session();
   struct Case {

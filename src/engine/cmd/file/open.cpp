@@ -34,10 +34,12 @@ std::string open_path_extension(std::string_view path) {
 
 bool starts_as_pdf(std::string_view bytes) { return bytes.size() >= kPdfMagic.size() && bytes.starts_with(kPdfMagic); }
 
-// The PDF route: declines (none) unless the bytes are a PDF and the PDF import hook is set.
+// The PDF route: declines (none) unless the bytes are a PDF. Without the PDF import hook a PDF
+// gets that answer rather than a drawing reader's complaint about its content.
 std::optional<CommandResult<doc::Drawing>> try_open_pdf_as_drawing(std::string_view bytes) {
+  if (!starts_as_pdf(bytes)) return std::nullopt;
   const PdfImportHook import = pdf_import_hook();
-  if (!starts_as_pdf(bytes) || !import) return std::nullopt;
+  if (!import) return CommandResult<doc::Drawing>(std::unexpected(invalid_params(kOpenId, kPdfImportUnavailable)));
   // Millimetres in one PDF point of 1/72 inch.
   const nlohmann::json options = {{"unit", 25.4 / 72.0}};
   base::Result<doc::Drawing> page = import(bytes, options);

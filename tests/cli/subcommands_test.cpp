@@ -393,6 +393,23 @@ TEST(CliRun, SaveExportAndCreatedFolder) {
   EXPECT_EQ(run({"run", out.string(), "--save", out.string(), "--in-place"}).code, 0);
 }
 
+TEST(CliRun, FailedStandardOutputSkipsLaterLinesButTheRunGoesOn) {
+  cli_test::TempFolder dir;
+  const fs::path file = dir.path() / "kept.dxf";
+  for (const std::errc failure : {std::errc::no_space_on_device, std::errc::broken_pipe}) {
+    ovik::cli::StringWriter out, err;
+    out.fail_with = std::make_error_code(failure);
+    const int code = ovik::cli::run_cli({"run", "--cmd", "drawing.inspect", "--cmd", "drawing.inspect", "--save",
+                                         file.string()},
+                                        out, err, cli_test::env_of({{"OVIK_LOCALE", "en"}}));
+    const bool pipe = failure == std::errc::broken_pipe;
+    EXPECT_EQ(code, pipe ? 0 : 1);
+    const std::string wrote = "wrote " + file.string() + " (" + std::to_string(fs::file_size(file)) + " bytes)\n";
+    EXPECT_EQ(err.text, pipe ? wrote : "ovik-cli: can't write to stdout: No space left on device\n" + wrote);
+    fs::remove(file);
+  }
+}
+
 // ---- convert -------------------------------------------------------------------------------
 
 TEST(CliConvert, WritesNotesAndLeavesOutputAloneOnFailure) {

@@ -1,6 +1,12 @@
 #include "engine/prompt.hpp"
 
+#include <cmath>
+
+#include <fmt/format.h>
+
 #include "base/strings.hpp"
+#include "doc/drawing.hpp"
+#include "doc/header.hpp"
 #include "engine/input.hpp"
 
 namespace ovik::engine {
@@ -41,22 +47,6 @@ std::size_t keyword_required_length(std::string_view keyword) noexcept {
   return 0;
 }
 
-std::string replace_final_sigma(std::string_view text) {
-  static constexpr std::string_view kFinalSigma = "\xCF\x82";  // U+03C2
-  static constexpr std::string_view kSigma = "\xCF\x83";       // U+03C3
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    if (text.substr(i, 2) == kFinalSigma) {
-      out += kSigma;
-      i += 2;
-    } else {
-      out += text[i++];
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 KeywordForms keyword_forms(std::string_view keyword) {
@@ -94,11 +84,11 @@ std::optional<std::string> match_keyword_input(const Prompt& prompt, std::string
   if (!latin) return match_keyword(prompt.keywords, base::to_ascii_lower(trimmed));
 
   // Typed with the Greek keyboard layout: compare the Latin letters of the same keys.
-  const std::optional<std::string> converted = greek_keys_to_latin(replace_final_sigma(trimmed));
+  const std::optional<std::string> converted = normalize_greek_command(trimmed);
   if (converted) {
     std::vector<std::optional<std::string>> forms;
     forms.reserve(prompt.keywords.size());
-    for (const std::string& k : prompt.keywords) forms.push_back(greek_keys_to_latin(replace_final_sigma(k)));
+    for (const std::string& k : prompt.keywords) forms.push_back(normalize_greek_command(k));
     for (std::size_t i = 0; i < forms.size(); ++i) {
       if (forms[i] && *forms[i] == *converted) return prompt.keywords[i];
     }
@@ -107,6 +97,16 @@ std::optional<std::string> match_keyword_input(const Prompt& prompt, std::string
     }
   }
   return match_keyword(prompt.keywords, *latin);
+}
+
+Prompt thickness_prompt(const doc::Drawing* drawing) {
+  double thickness = 0.0;
+  if (const doc::HeaderValue* v = drawing ? doc::header_var(drawing->header, "THICKNESS") : nullptr) {
+    const std::optional<double> r = doc::header_value_as_real(*v);
+    if (r && std::isfinite(*r)) thickness = *r;
+  }
+  return Prompt("Enter new value for THICKNESS", PromptAccepts{.number = true, .enter = true})
+      .with_default_string(fmt::format("{:.4f}", thickness));
 }
 
 }  // namespace ovik::engine

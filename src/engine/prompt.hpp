@@ -15,6 +15,10 @@
 
 #include "geom/vec.hpp"
 
+namespace ovik::doc {
+struct Drawing;
+}
+
 namespace ovik::engine {
 
 // The kinds of entry a prompt takes; the prompt's JSON form uses these five names as keys.
@@ -86,5 +90,10 @@ std::optional<std::string> match_keyword(std::span<const std::string> keywords, 
 // The keyword a typed entry stands for: the entry trimmed (empty matches nothing), then read as
 // typed with the Greek keyboard layout when it is, else lower-cased and matched as above.
 std::optional<std::string> match_keyword_input(const Prompt& prompt, std::string_view entry);
+
+// The THICKNESS command's question: a number or Enter, the default the drawing's THICKNESS
+// (an integer, a real or a numeric text; 0 when missing, unreadable or not finite) with four
+// decimals. Without a drawing the default is 0.
+Prompt thickness_prompt(const doc::Drawing* drawing);
 
 }  // namespace ovik::engine

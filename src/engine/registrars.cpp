@@ -14,8 +14,6 @@ std::vector<ActionDescriptor> register_edit_commands() { return {}; }
 std::vector<ActionDescriptor> register_selectsimilar_action() { return {}; }
 std::vector<ActionDescriptor> register_view_commands() { return {}; }
 std::vector<ActionDescriptor> register_ucs_actions() { return {}; }
-std::vector<ActionDescriptor> register_draw_commands() { return {}; }
-std::vector<ActionDescriptor> register_draw_variant_commands() { return {}; }
 std::vector<ActionDescriptor> register_dimension_commands() { return {}; }
 std::vector<ActionDescriptor> register_mleaderedit_commands() { return {}; }
 std::vector<ActionDescriptor> register_annoscale_commands() { return {}; }

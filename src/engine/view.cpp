@@ -7,6 +7,7 @@
 #include "base/strings.hpp"
 #include "doc/drawing.hpp"
 #include "doc/store.hpp"
+#include "doc/visibility.hpp"
 #include "engine/edit.hpp"
 
 namespace ovik::engine {
@@ -105,6 +106,13 @@ std::vector<doc::Handle> slot_visible_selection(const DocumentSlot& slot) {
   return filter_viewport_frozen(slot, slot.selection);
 }
 
+bool slot_is_selectable(const DocumentSlot& slot, const doc::Entity& entity) {
+  if (!slot.drawing || !doc::entity_visible(*slot.drawing, entity)) return false;
+  const auto vp = slot_active_viewport_ref(slot);
+  if (!vp || vp->data.frozenLayers.empty()) return true;
+  return !(on_frozen_layer(entity, vp->data.frozenLayers) && doc::store_contains(slot.drawing->model_space, entity.handle));
+}
+
 View current_view(const DocumentSlot& slot) {
   const View* stored = stored_view(slot);
   const View paper = stored ? *stored : View{};
@@ -158,6 +166,15 @@ Ucs current_ucs(const Session& session) {
 Ucs planar_ucs(const Session& session) {
   const Ucs u = current_ucs(session);
   return is_planar_ucs(u) ? u : world_ucs();
+}
+
+NamedUcs current_named_ucs(const Session& session) {
+  const DocumentSlot* slot = active_slot(session);
+  if (!slot) {
+    const Ucs w = world_ucs();
+    return NamedUcs{"", w.origin, w.x_axis, w.y_axis};
+  }
+  return named_ucs_of_space(*slot->drawing, slot_current_space(*slot));
 }
 
 FittedView fit_view_to_box(const geom::Box2& box, double twist) {

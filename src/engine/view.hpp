@@ -36,7 +36,12 @@ std::vector<std::string> viewport_frozen_layers(const Session& session);
 // The handles without the model-space objects on layers frozen in the slot's valid viewport
 // (names compared ignoring ASCII case); a plain copy otherwise. Order kept.
 std::vector<doc::Handle> filter_viewport_frozen(const DocumentSlot& slot, std::span<const doc::Handle> handles);
+// `filter_viewport_frozen` of the slot's current selection.
 std::vector<doc::Handle> slot_visible_selection(const DocumentSlot& slot);
+// Whether the object may be selected in the slot: shown (visible, its layer on and thawed, not
+// hidden for the session) and, when the slot works through a valid viewport, not a model-space
+// object on a layer the viewport freezes (ASCII case ignored).
+bool slot_is_selectable(const DocumentSlot& slot, const doc::Entity& entity);
 
 // The view of the place the slot works in; through a valid viewport, the model view it shows.
 // Centre (6, 4.5), height 10 when nothing is stored.
@@ -51,6 +56,9 @@ double pixel_size(const Session& session);
 Ucs current_ucs(const Session& session);
 // current_ucs when planar, else the world UCS.
 Ucs planar_ucs(const Session& session);
+// The active document's UCS in its current space with its stored name; the world UCS with an
+// empty name when none is stored or no document is open.
+NamedUcs current_named_ucs(const Session& session);
 
 // A box seen along view axes turned by `twist`: its centre and its width and height along the
 // axes. Empty or infinite boxes give zero sizes; an overflowing size becomes the largest

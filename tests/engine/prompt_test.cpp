@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
+
+#include "doc/drawing.hpp"
+#include "doc/header.hpp"
+#include "engine/input.hpp"
+#include "test_util.hpp"
 
 namespace {
 
@@ -12,6 +19,7 @@ using ovik::engine::match_keyword;
 using ovik::engine::match_keyword_input;
 using ovik::engine::Prompt;
 using ovik::engine::PromptAccepts;
+using ovik::engine::thickness_prompt;
 
 TEST(Keywords, Forms) {
   const struct {
@@ -72,6 +80,62 @@ TEST(Prompt, BuildersReplaceTheirField) {
   EXPECT_FALSE(p.base_point);
   EXPECT_FALSE(p.verbatim || p.rectangle || p.deferred_snap || p.block_name || p.further);
   EXPECT_EQ(p.pick_object, 0);
+}
+
+TEST(Keywords, GreekLayoutEntries) {
+  const struct {
+    std::vector<std::string> keywords;
+    const char* entry;
+    const char* expected;  // "" = none
+  } cases[] = {
+      // Keywords written in Greek compare by the keys they are typed with: a whole word first,
+      // then the first keyword the entry begins.
+      {{"Ναιμ", "Ναι"}, "ναι", "Ναι"},
+      {{"Ναιμ", "Ναι"}, "να", "Ναιμ"},
+      {{"Ναι", "Νεο"}, "  ΝΕ ", "Νεο"},
+      {{"Ναι", "Νεο"}, "νω", ""},
+      // Latin keywords meet the Latin letters of the keys under the usual rule.
+      {{"Close", "Undo"}, "θνδο", "Undo"},
+      {{"Close", "Undo"}, "θνδ", "Undo"},
+      {{"Undo", "Ναι"}, "θ", "Undo"},
+      {{"eXit", "Edit"}, "εχ", "eXit"},
+      // A final sigma sits on the W key: it reads as "w" for Latin keywords ...
+      {{"Width", "Save"}, "ς", "Width"},
+      // ... and as sigma when compared with Greek keywords.
+      {{"Σωσε", "Width"}, "ςω", "Σωσε"},
+  };
+  for (const auto& c : cases) {
+    Prompt q("Enter an option", PromptAccepts{.text = true});
+    q.keywords = c.keywords;
+    EXPECT_EQ(match_keyword_input(q, c.entry).value_or(""), c.expected) << c.entry;
+  }
+}
+
+TEST(Prompt, ThicknessQuestionShowsTheCurrentValue) {
+  using ovik::doc::HeaderValue;
+  const struct {
+    std::optional<HeaderValue> value;
+    const char* shown;
+  } cases[] = {
+      {HeaderValue{std::int64_t{3}}, "3.0000"},
+      {HeaderValue{-0.125}, "-0.1250"},
+      {HeaderValue{std::string{" 1.23456 "}}, "1.2346"},
+      {HeaderValue{std::string{"thick"}}, "0.0000"},
+      {HeaderValue{kNaN}, "0.0000"},
+      {HeaderValue{kInf}, "0.0000"},
+      {HeaderValue{ovik::geom::Vec3{1, 2, 3}}, "0.0000"},
+      {std::nullopt, "0.0000"},
+  };
+  for (const auto& c : cases) {
+    ovik::doc::Drawing d;
+    ovik::doc::remove_header_var(d.header, "THICKNESS");
+    if (c.value) ovik::doc::set_header_var(d.header, "THICKNESS", *c.value);
+    const Prompt p = thickness_prompt(&d);
+    EXPECT_EQ(p.default_text, c.shown);
+    EXPECT_EQ(p.accepts, (PromptAccepts{.number = true, .enter = true}));
+  }
+  const Prompt none = thickness_prompt(nullptr);
+  EXPECT_EQ(ovik::engine::prompt_text(none), "Enter new value for THICKNESS <0.0000>:");
 }
 
 }  // namespace

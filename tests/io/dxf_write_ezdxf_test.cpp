@@ -13,19 +13,6 @@
 using namespace ovik;
 using namespace dxfw_test;
 
-namespace {
-
-// A python3 that can import ezdxf, or "".
-std::string python_with_ezdxf() {
-  for (const char* py : {"/usr/bin/python3", "python3"}) {
-    const std::string cmd = std::string(py) + " -c \"import ezdxf\" >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) == 0) return py;
-  }
-  return {};
-}
-
-}  // namespace
-
 TEST(DxfWriteEzdxf, EveryReleaseTextAndBinaryReadsAndAuditsWithoutErrors) {
   const std::string py = python_with_ezdxf();
   if (py.empty()) GTEST_SKIP() << "python3 with ezdxf is not installed";

@@ -2,6 +2,7 @@
 // Helpers shared by the DXF writer tests.
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,15 @@ inline ovik::doc::Entity make_entity(ovik::doc::EntityKind kind, std::uint64_t h
 
 inline ovik::doc::Handle add_to_model(ovik::doc::Drawing& d, ovik::doc::EntityKind kind) {
   return *ovik::doc::add_entity(d, ovik::doc::SpaceRef::model(), ovik::doc::entity_common_default(), std::move(kind));
+}
+
+// A python3 that can import ezdxf, or "".
+inline std::string python_with_ezdxf() {
+  for (const char* py : {"/usr/bin/python3", "python3"}) {
+    const std::string cmd = std::string(py) + " -c \"import ezdxf\" >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) == 0) return py;
+  }
+  return {};
 }
 
 }  // namespace dxfw_test

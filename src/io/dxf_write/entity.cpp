@@ -1,6 +1,7 @@
 #include "io/dxf_write/entity.hpp"
 
 #include <cmath>
+#include <optional>
 
 #include "base/strings.hpp"
 
@@ -18,17 +19,51 @@ void write_signed_thickness(DxfTagWriter& w, const doc::EntityCommon& c) {
   write_real_group(w, 39, t);
 }
 
+// An extrusion scaled to unit length; nothing for a zero vector or a vector with a component
+// that is not finite.
+std::optional<geom::Vec3> unit_extrusion_of(const geom::Vec3& v) {
+  if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return std::nullopt;
+  const double m = std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+  if (m == 0.0) return std::nullopt;
+  geom::Vec3 u{v.x / m, v.y / m, v.z / m};
+  const double len = std::hypot(std::hypot(u.x, u.y), u.z);
+  return geom::Vec3{u.x / len, u.y / len, u.z / len};
+}
+
 // A LINE's extrusion, scaled to unit length; nothing for (0, 0, 1), a zero vector or a
 // vector with a component that is not finite.
 void write_line_extrusion(DxfTagWriter& w, const geom::Vec3& v) {
-  if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return;
-  const double m = std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
-  if (m == 0.0) return;
-  geom::Vec3 u{v.x / m, v.y / m, v.z / m};
-  const double len = std::hypot(std::hypot(u.x, u.y), u.z);
-  u = geom::Vec3{u.x / len, u.y / len, u.z / len};
-  if (u.x == 0.0 && u.y == 0.0 && u.z == 1.0) return;
-  write_point_groups(w, 210, u);
+  const auto u = unit_extrusion_of(v);
+  if (!u || (u->x == 0.0 && u->y == 0.0 && u->z == 1.0)) return;
+  write_point_groups(w, 210, *u);
+}
+
+// The extrusion of a circle, arc or point that lies in a plane other than the world XY plane:
+// the record then carries the extrusion and its own coordinates, or the plane would be lost.
+// Up and down along Z keep the flat form (world coordinates, the side as the thickness's sign).
+std::optional<geom::Vec3> tilted_extrusion(const geom::Vec3& v) {
+  const auto u = unit_extrusion_of(v);
+  if (!u || (u->x == 0.0 && u->y == 0.0)) return std::nullopt;
+  return u;
+}
+
+// A world point in the object coordinate system of the unit normal `n` (the axes are orthonormal,
+// so the inverse is the transpose).
+geom::Vec3 world_point_to_ocs(const geom::Vec3& n, const geom::Vec3& p) {
+  const geom::Mat4 m = geom::ocs_axes(n);
+  const auto column = [&](int c) { return m[c] * p.x + m[4 + c] * p.y + m[8 + c] * p.z; };
+  return {column(0), column(1), column(2)};
+}
+
+// Thickness, then the centre: in the circle's own coordinates when it is tilted.
+void write_circle_plane(DxfTagWriter& w, const doc::EntityCommon& common, const geom::Vec3& center) {
+  if (const auto n = tilted_extrusion(common.extrusion)) {
+    if (common.thickness != 0.0) write_real_group(w, 39, common.thickness);
+    write_point_groups(w, 10, world_point_to_ocs(*n, center));
+  } else {
+    write_signed_thickness(w, common);
+    write_point_groups(w, 10, center);
+  }
 }
 
 void begin_entity_record(DxfTagWriter& w, std::string_view type, const doc::Entity& e, std::string_view owner,
@@ -48,25 +83,35 @@ void write_line_record(DxfTagWriter& w, const doc::Entity& e, const doc::Line& l
 void write_point_record(DxfTagWriter& w, const doc::Entity& e, const doc::Point& p, std::string_view owner, bool ps) {
   begin_entity_record(w, "POINT", e, owner, ps, "AcDbPoint");
   write_point_groups(w, 10, p.p);
-  write_signed_thickness(w, e.common);
+  const auto tilted = tilted_extrusion(e.common.extrusion);
+  if (tilted) {
+    if (e.common.thickness != 0.0) write_real_group(w, 39, e.common.thickness);
+  } else {
+    write_signed_thickness(w, e.common);
+  }
   if (p.angle != 0.0) write_real_group(w, 50, degrees(p.angle));
+  if (tilted) write_point_groups(w, 210, *tilted);
 }
 
 void write_circle_record(DxfTagWriter& w, const doc::Entity& e, const doc::Circle& c, std::string_view owner, bool ps) {
   begin_entity_record(w, "CIRCLE", e, owner, ps, "AcDbCircle");
-  write_signed_thickness(w, e.common);
-  write_point_groups(w, 10, c.center);
+  write_circle_plane(w, e.common, c.center);
   write_real_group(w, 40, c.radius);
+  if (const auto n = tilted_extrusion(e.common.extrusion)) write_point_groups(w, 210, *n);
 }
 
 void write_arc_record(DxfTagWriter& w, const doc::Entity& e, const doc::Arc& a, std::string_view owner, bool ps) {
   begin_entity_record(w, "ARC", e, owner, ps, "AcDbCircle");
-  write_signed_thickness(w, e.common);
-  write_point_groups(w, 10, a.center);
+  write_circle_plane(w, e.common, a.center);
   write_real_group(w, 40, a.radius);
   write_text_group(w, 100, "AcDbArc");
-  write_real_group(w, 50, degrees(a.start));
-  write_real_group(w, 51, degrees(a.end));
+  const auto n = tilted_extrusion(e.common.extrusion);
+  // A reader turns the angles of an arc whose extrusion points below the XY plane (start and
+  // end swap about the Y axis); the tilted record is written so that it reads back as held.
+  const bool below = n && n->z < 0.0;
+  write_real_group(w, 50, degrees(below ? geom::kPi - a.end : a.start));
+  write_real_group(w, 51, degrees(below ? geom::kPi - a.start : a.end));
+  if (n) write_point_groups(w, 210, *n);
 }
 
 void write_ellipse_record(DxfTagWriter& w, const doc::Entity& e, const doc::Ellipse& el, std::string_view owner, bool ps) {

@@ -1,0 +1,204 @@
+#include "engine/cmd/draw/catalogue.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <string_view>
+
+#include "engine/cmd/draw/circle.hpp"
+#include "engine/cmd/draw/common.hpp"
+#include "engine/cmd/draw/line.hpp"
+#include "engine/registrars.hpp"
+
+namespace ovik::engine {
+
+namespace {
+
+using Texts = std::vector<std::string_view>;
+
+// Every draw tool edits the drawing, needs an open drawing, has no shortcut and is not
+// transparent.
+ActionDescriptor draw_descriptor(std::string_view id, std::string_view title, Texts menu, Texts aliases,
+                                 std::string_view params, MachineFactory factory, ActionHandler handler) {
+  ActionDescriptor d;
+  d.id = id;
+  d.title = title;
+  d.menu = std::move(menu);
+  d.aliases = std::move(aliases);
+  d.params = params;
+  d.factory = std::move(factory);
+  d.availability = require_open_drawing;
+  d.handler = std::move(handler);
+  d.edits_drawing = true;
+  d.transparent = false;
+  return d;
+}
+
+MachineFactory machine_of(MachinePtr (*make)()) {
+  return [make](Session&) -> CommandResult<MachinePtr> { return make(); };
+}
+
+// A command whose interactive form is not built yet.
+MachineFactory command_not_yet(std::string_view id) {
+  return [id](Session&) -> CommandResult<MachinePtr> { return std::unexpected(draw_command_not_yet(id)); };
+}
+
+// A tool whose automation form is not built yet.
+ActionHandler tool_not_yet(std::string_view id) {
+  return [id](Session&, const nlohmann::json&) -> CommandResult<nlohmann::json> {
+    return std::unexpected(draw_tool_not_yet(id));
+  };
+}
+
+// A draw tool built neither way yet.
+ActionDescriptor later_tool(std::string_view id, std::string_view title, Texts menu, Texts aliases,
+                            std::string_view params) {
+  return draw_descriptor(id, title, menu, aliases, params, command_not_yet(id), tool_not_yet(id));
+}
+
+}  // namespace
+
+std::vector<ActionDescriptor> register_draw_commands() {
+  std::vector<ActionDescriptor> out;
+  out.reserve(16);
+  out.push_back(draw_descriptor("line", "Line", {"Draw", "Line"}, {"l"}, "{points: [[x,y],...], closed?: bool}",
+                                machine_of(new_line_command), line_tool));
+  out.push_back(draw_descriptor(
+      "pline", "Polyline", {"Draw", "Polyline"}, {"pl"},
+      "{vertices: [[x,y] | {p:[x,y], bulge, startWidth, endWidth}], closed?, width? (default PLINEWID unless vertices "
+      "give widths)}",
+      command_not_yet("pline"), pline_tool));
+  out.push_back(draw_descriptor("circle", "Circle", {"Draw", "Circle", "Center, Radius"}, {"c"},
+                                "{center, radius} | {center, diameter} | {p1, p2} | {p1, p2, p3}",
+                                machine_of(new_circle_command), circle_tool));
+  out.push_back(draw_descriptor("arc", "Arc", {"Draw", "Arc", "3 Points"}, {"a"},
+                                "{p1, p2, p3} | {center, radius, start, end (degrees)} | {start, center, end}",
+                                command_not_yet("arc"), arc_tool));
+  out.push_back(later_tool(
+      "rectang", "Rectangle", {"Draw", "Rectangle"}, {"rec", "rectangle"},
+      "{p1, p2 | dimensions: [l, w] (p2 picks the quadrant) | area + length|breadth (the outline encloses it, cut "
+      "corners included), rotation? (deg), fillet? (wins over a chamfer), chamfer?: [d1, d2], width?, elevation?, "
+      "thickness?, center?: bool (p1 is the centre, not a corner; the size spans it evenly)}"));
+  out.push_back(later_tool("polygon", "Polygon", {"Draw", "Polygon"}, {"pol"},
+                           "{sides, center, radius, inscribed?: bool, angle?: deg to a vertex (inscribed) or edge "
+                           "midpoint (default: bottom edge horizontal)} | {sides, edge: [[x,y],[x,y]]}"));
+  out.push_back(later_tool(
+      "ellipse", "Ellipse", {"Draw", "Ellipse", "Center"}, {"el"},
+      "{center, major: [dx,dy], ratio, start?, end? (degrees)} | {isocircle: {center, radius | diameter, plane?}}"));
+  out.push_back(later_tool("point", "Point", {"Draw", "Point", "Single Point"}, {"po"}, "{at: [x,y]} | {points: [...]}"));
+  out.push_back(later_tool("point.multiple", "Multiple Point", {"Draw", "Point", "Multiple Point"}, {},
+                           "{points: [...]}"));
+  out.push_back(later_tool("xline", "Construction Line", {"Draw", "Construction Line"}, {"xl"},
+                           "{base, through} | {base, angle (degrees)} | {base, hor|ver: true} | {vertex, start, end} "
+                           "(bisect) | {handle, distance, side} | {handle, through} (offset)"));
+  out.push_back(later_tool("ray", "Ray", {"Draw", "Ray"}, {}, "{base, through}"));
+  out.push_back(later_tool("spline", "Spline", {"Draw", "Spline", "Fit Points"}, {"spl"},
+                           "{fit: [[x,y],...], closed?, knots?: chord|sqrt|uniform, startTangent?, endTangent? "
+                           "([dx,dy]), tolerance?} | {control: [...], degree?} | {object: handle|true, handles?} "
+                           "(polyline to spline)"));
+  out.push_back(later_tool("donut", "Donut", {"Draw", "Donut"}, {"do", "doughnut"}, "{center, inside, outside}"));
+  out.push_back(later_tool("solid", "2D Solid", {"Draw", "2D Solid"}, {"so"},
+                           "{points: [[x,y],...]} (three or four for the first solid, two more for each next one, "
+                           "chained on its last two corners)"));
+  out.push_back(later_tool("text", "Single Line Text", {"Draw", "Text", "Single Line Text"}, {"dt", "dtext"},
+                           "{at, text, height?, rotation? (degrees), justify?: L|C|R|M|TL|TC|TR|ML|MC|MR|BL|BC|BR}"));
+  out.push_back(later_tool(
+      "mtext", "Multiline Text", {"Draw", "Text", "Multiline Text..."}, {"t", "mt"},
+      "{at, text, height?, width?, attach?: 1..9 | justify?: TL..BR, rotation?, style?, lineSpacing?, "
+      "lineSpacingExact?, list?: bullet|number|lower|upper, indent?, firstIndent?, rightIndent?, tabs?: [..], "
+      "align?: left|center|right|justify|distributed, columns?: {type: static|dynamic, count?, gutter?, height, "
+      "heights?, reversed?}} (indents and tabs in text heights; width = one column)"));
+  return out;
+}
+
+std::vector<ActionDescriptor> register_draw_variant_commands() {
+  struct Variant {
+    std::string_view id, title;
+    Texts menu;
+    Texts aliases;
+    std::string_view params;
+  };
+  const Variant variants[] = {
+      {"arc.sce", "Start, Center, End", {"Draw", "Arc", "Start, Center, End"}, {}, "{start, center, end}"},
+      {"arc.sca", "Start, Center, Angle", {"Draw", "Arc", "Start, Center, Angle"}, {},
+       "{start, center, angle (degrees, + = CCW)}"},
+      {"arc.scl", "Start, Center, Length", {"Draw", "Arc", "Start, Center, Length"}, {},
+       "{start, center, length (chord; negative = major arc)}"},
+      {"arc.sea", "Start, End, Angle", {"Draw", "Arc", "Start, End, Angle"}, {}, "{start, end, angle (degrees, + = CCW)}"},
+      {"arc.sed", "Start, End, Direction", {"Draw", "Arc", "Start, End, Direction"}, {},
+       "{start, end, direction (degrees | [dx,dy])}"},
+      {"arc.ser", "Start, End, Radius", {"Draw", "Arc", "Start, End, Radius"}, {},
+       "{start, end, radius (negative = major arc)}"},
+      {"arc.cse", "Center, Start, End", {"Draw", "Arc", "Center, Start, End"}, {}, "{center, start, end}"},
+      {"arc.csa", "Center, Start, Angle", {"Draw", "Arc", "Center, Start, Angle"}, {}, "{center, start, angle (degrees)}"},
+      {"arc.csl", "Center, Start, Length", {"Draw", "Arc", "Center, Start, Length"}, {},
+       "{center, start, length (chord)}"},
+      {"arc.continue", "Continue", {"Draw", "Arc", "Continue"}, {},
+       "{end} (tangent from the last line/arc) | {start, direction, end}"},
+      {"circle.cd", "Center, Diameter", {"Draw", "Circle", "Center, Diameter"}, {}, "{center, diameter}"},
+      {"circle.2p", "2 Points", {"Draw", "Circle", "2 Points"}, {}, "{p1, p2}"},
+      {"circle.3p", "3 Points", {"Draw", "Circle", "3 Points"}, {}, "{p1, p2, p3}"},
+      {"circle.ttr", "Tan, Tan, Radius", {"Draw", "Circle", "Tan, Tan, Radius"}, {},
+       "{h1, p1, h2, p2, radius} (lines, circles, arcs, polyline segments; nearest solution to the picks)"},
+      {"circle.ttt", "Tan, Tan, Tan", {"Draw", "Circle", "Tan, Tan, Tan"}, {}, "{h1, p1, h2, p2, h3, p3}"},
+      {"ellipse.axis", "Axis, End", {"Draw", "Ellipse", "Axis, End"}, {},
+       "{p1, p2, distance} | {p1, p2, p3} (axis endpoints, then half the other axis: a distance, or a point that far "
+       "from the center)"},
+      {"ellipse.arc", "Elliptical Arc", {"Draw", "Ellipse", "Arc"}, {},
+       "{center, major: [dx,dy], ratio, start, end (degrees)} | {p1, p2, distance, start, end}"},
+      {"divide", "Divide", {"Draw", "Point", "Divide"}, {"div"}, "{handle, segments, block?, align?: bool}"},
+      {"measure", "Measure", {"Draw", "Point", "Measure"}, {"me"},
+       "{handle, length, block?, align?: bool, from?: [x,y] (end to start at)}"},
+      {"revcloud", "Rectangular", {"Draw", "Revision Cloud", "Rectangular"}, {},
+       "{p1, p2} | {points: [...]} | {freehand: [...]} | {handle}, arcLength?, style?: normal|calligraphy, reverse?"},
+      {"revcloud.polygonal", "Polygonal", {"Draw", "Revision Cloud", "Polygonal"}, {},
+       "{points: [[x,y],...], arcLength?}"},
+      {"revcloud.freehand", "Freehand", {"Draw", "Revision Cloud", "Freehand"}, {},
+       "{freehand: [[x,y],...], arcLength?}"},
+      {"wipeout", "Wipeout", {"Draw", "Wipeout"}, {},
+       "{points: [[x,y],...]} | {handle (closed polyline), erase?: bool} | {frames: on|off|display}"},
+      {"3dpoly", "3D Polyline", {"Draw", "3D Polyline"}, {"3p"}, "{points: [[x,y,z?],...], closed?}"},
+      {"helix", "Helix", {"Draw", "Helix"}, {},
+       "{center, baseRadius, topRadius?, height?, turns?, ccw?, startAngle? (degrees)} → {handle}"},
+      {"spline.cv", "Control Vertices", {"Draw", "Spline", "Control Vertices"}, {},
+       "{control: [[x,y],...], degree?: 1..10 (default 3), closed?}"},
+      {"centermark", "Center Mark", {"Draw", "Center Mark"}, {},
+       "{handle | handles} (circles/arcs; lines on the CENTER linetype)"},
+      {"centerline", "Center Line", {"Draw", "Center Line"}, {}, "{h1, h2} (two lines)"},
+  };
+  std::vector<ActionDescriptor> out;
+  out.reserve(32);
+  for (const Variant& v : variants) out.push_back(later_tool(v.id, v.title, v.menu, v.aliases, v.params));
+  std::vector<ActionDescriptor> mline = register_mline_commands();
+  out.insert(out.end(), std::make_move_iterator(mline.begin()), std::make_move_iterator(mline.end()));
+  std::vector<ActionDescriptor> breakline = register_breakline_command();
+  out.insert(out.end(), std::make_move_iterator(breakline.begin()), std::make_move_iterator(breakline.end()));
+  return out;
+}
+
+std::vector<ActionDescriptor> register_mline_commands() {
+  std::vector<ActionDescriptor> out;
+  out.push_back(later_tool("mline", "Multiline", {"Draw", "Multiline"}, {"ml"},
+                           "{points, scale?, justification?: top|zero|bottom, style?, closed?} → {handle}"));
+  ActionDescriptor mlstyle = later_tool(
+      "mlstyle", "Multiline Style...", {"Format", "Multiline Style..."}, {},
+      "{} → styles | {name, description?, elements?: [{offset, color?, linetype?}], fill?: color|false, joints?, "
+      "startCaps?/endCaps?: {line?, outerArc?, innerArcs?, angle? (degrees)}, copyFrom?, current? (default true)} | "
+      "{delete: name} | {name, rename: newName}");
+  mlstyle.factory = nullptr;  // automation only
+  out.push_back(std::move(mlstyle));
+  out.push_back(later_tool("mledit", "Multiline...", {"Modify", "Object", "Multiline..."}, {"-mledit"},
+                           "{tool: cc|oc|mc|ct|ot|cj, first, p1, second, p2} | {tool: av|dv, handle, point} | "
+                           "{tool: cs|ca|wa, handle, p1, p2} (handles of multilines; points pick segments and sides)"));
+  return out;
+}
+
+std::vector<ActionDescriptor> register_breakline_command() {
+  std::vector<ActionDescriptor> out;
+  out.push_back(later_tool("breakline", "Break-line Symbol", {"Tools", "Additional Tools", "Break-line Symbol"}, {},
+                           "{p1, p2, at?: [x,y] (symbol location; default the midpoint), size? (default 1, times "
+                           "DIMSCALE), extension? (past both points; default 0), block? (a block with two points on "
+                           "Defpoints; default the built-in symbol)} → {handle}"));
+  return out;
+}
+
+}  // namespace ovik::engine

@@ -1,0 +1,44 @@
+#pragma once
+// Point chains with straight and arc pieces, as PLINE builds them and as AREA and DIST take
+// them: the direction at the end of a chain, the bulge of an arc that goes on from it
+// tangentially, and the prompt and preview of such a chain in arc or line mode.
+
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "engine/command.hpp"
+#include "engine/prompt.hpp"
+#include "geom/polyline.hpp"
+#include "geom/vec.hpp"
+
+namespace ovik::engine {
+
+struct Session;
+
+// The unit direction of travel at the last point (the last piece straight, or bulged by the
+// bulge kept with its first point; missing bulges count as 0); (1, 0) with fewer than two points
+// or a degenerate last piece.
+geom::Vec2 polyline_end_tangent(std::span<const geom::Vec2> points, std::span<const double> bulges);
+
+// The bulge of the arc from the last vertex to the point that leaves the chain tangentially:
+// 0 straight ahead, positive (counter-clockwise) to the left. At least one vertex.
+double tangent_arc_bulge(std::span<const geom::BulgeVertex> vertices, geom::Vec2 point);
+
+// Whether the chain's next piece is an arc.
+struct ChainInputState {
+  bool arc_mode = false;
+};
+
+// The arc-mode prompt (the prefix, then "Specify endpoint of arc" with the arc options); none
+// without points or in line mode, where the caller's own prompt applies.
+std::optional<Prompt> arc_chain_prompt(const ChainInputState& state, std::span<const geom::Vec2> points,
+                                       std::string_view prefix);
+
+// The chain as one transient polyline with the piece to the cursor added (an arc tangent to
+// the chain in arc mode, a straight piece in line mode); nothing without points.
+std::vector<TransientItem> arc_chain_preview(const ChainInputState& state, std::span<const geom::Vec2> points,
+                                             std::span<const double> bulges, geom::Vec2 cursor, bool closed);
+
+}  // namespace ovik::engine

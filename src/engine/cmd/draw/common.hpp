@@ -1,0 +1,31 @@
+#pragma once
+// What the draw commands share: reading points given as JSON, the drawing settings the
+// commands start from, and the answer of tools not built yet. New objects are placed with
+// session_add_entity (engine/edit.hpp).
+
+#include <string>
+#include <string_view>
+
+#include "engine/error.hpp"
+#include "engine/json_args.hpp"
+
+namespace ovik::engine {
+
+struct Session;
+
+// Reads coordinate text in JSON arguments as a typed point of the active document (its UCS and
+// angle settings), relative entries measured from the origin.
+PointTextReader draw_point_reader(const Session& session);
+
+// A header variable of the active drawing as a real (integer converted, text parsed); the
+// fallback when there is no drawing or the value is missing, unreadable or not finite.
+double draw_setting_real(const Session& session, std::string_view name, double fallback);
+
+// "5.0000": current values in prompts and messages.
+std::string four_decimals(double value);
+
+// The answers of draw tools whose commands are not built yet.
+CommandError draw_tool_not_yet(std::string_view id);
+CommandError draw_command_not_yet(std::string_view id);
+
+}  // namespace ovik::engine

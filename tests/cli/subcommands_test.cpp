@@ -393,6 +393,32 @@ TEST(CliRun, SaveExportAndCreatedFolder) {
   EXPECT_EQ(run({"run", out.string(), "--save", out.string(), "--in-place"}).code, 0);
 }
 
+TEST(CliRun, DrawingStepsChainingAndUnfinishedCommands) {
+  // A handle returned by one --cmd stands for "{last}" in the next.
+  const auto chained = run({"run", "--cmd", R"(circle {"center":[0,0],"radius":5})", "--cmd",
+                            R"(line {"points":[[0,0],[1,1],[2,0]]})", "--script", "circle 9,9 1\n", "--cmd",
+                            R"(drawing.inspect {"limit":1,"echo":["{last}"]})"});
+  ASSERT_EQ(chained.code, 0) << chained.err;
+  const auto out = lines_of(chained.out);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0], R"({"handle":"100"})");
+  EXPECT_EQ(out[1], R"({"handles":["101","102"]})");
+  const json summary = json::parse(out[2]);
+  EXPECT_EQ(summary["counts"], json::parse(R"({"Circle":2,"Line":2})"));
+  EXPECT_EQ(summary["entities"].size(), 1u);
+
+  // A script that ends while its command still asks for input says so; the run succeeds.
+  const auto waiting = run({"run", "--script", "circle 0,0"});
+  EXPECT_EQ(waiting.code, 0);
+  EXPECT_EQ(waiting.err,
+            "Command: CIRCLE\nnote: --script ended while CIRCLE still waited for input; the command was left "
+            "unfinished\n");
+  // A refused entry is answered at the prompt, which asks again; the run says how many there were.
+  const auto refused = run({"run", "--script", "circle 0,0\nbanana\n5"});
+  EXPECT_EQ(refused.code, 0);
+  EXPECT_TRUE(refused.err.ends_with("note: --script: 1 entry was refused (the messages are above)\n")) << refused.err;
+}
+
 TEST(CliRun, FailedStandardOutputSkipsLaterLinesButTheRunGoesOn) {
   cli_test::TempFolder dir;
   const fs::path file = dir.path() / "kept.dxf";
@@ -598,12 +624,17 @@ TEST(CliExecutable, DrawingSubcommandsEndToEnd) {
 
   cli_test::TempFolder dir;
   const fs::path out = dir.path() / "made" / "c.dxf";
-  const auto saved = cli_test::run_exe({"run", "--cmd", R"(drawing.inspect {"limit":1})", "--save", out.string()}, env);
+  const auto saved = cli_test::run_exe(
+      {"run", "--script", "circle 0,0 5", "--cmd", R"(drawing.inspect {"limit":1})", "--save", out.string()}, env);
   ASSERT_EQ(saved.code, 0) << saved.err;
-  EXPECT_EQ(json::parse(saved.out)["entities"], json::array());
+  EXPECT_EQ(json::parse(saved.out)["entities"].size(), 1u);
+  EXPECT_EQ(saved.err, "Command: CIRCLE\ncreated the folder " + (dir.path() / "made").string() +
+                           ", which did not exist\nwrote " + out.string() + " (" + std::to_string(fs::file_size(out)) +
+                           " bytes)\n");
   const auto info = cli_test::run_exe({"info", "--compact", out.string()}, env);
   ASSERT_EQ(info.code, 0) << info.err;
   EXPECT_EQ(json::parse(info.out)["title"], "c.dxf");
+  EXPECT_EQ(json::parse(info.out)["counts"], json::parse(R"({"Circle":1})"));
   const auto full = cli_test::run_exe({"info", out.string()}, env, cli_test::Stdout::DevFull);
   EXPECT_EQ(full.code, 1);
   EXPECT_EQ(full.err, "ovik-cli: can't write to stdout: No space left on device\n");

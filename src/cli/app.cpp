@@ -7,7 +7,9 @@
 
 #include "cli/grammar.hpp"
 #include "cli/lang.hpp"
+#include "cli/router.hpp"
 #include "cli/settings.hpp"
+#include "cli/subcommands.hpp"
 
 namespace ovik::cli {
 namespace {
@@ -19,14 +21,19 @@ std::optional<std::string> not_in_this_build(std::string_view name) {
   return std::string(name) + " is not available in this build";
 }
 
+std::optional<std::string> error_of(const CliResult& r) {
+  if (r) return std::nullopt;
+  return r.error().message;
+}
+
 // Runs the sub-command; gives its error message, or none on success.
 std::optional<std::string> dispatch_subcommand(const Cli& cli, OutputWriter& w) {
   struct Visitor {
     OutputWriter& w;
-    std::optional<std::string> operator()(const InfoArgs&) const { return not_in_this_build("info"); }
-    std::optional<std::string> operator()(const ConvertArgs&) const { return not_in_this_build("convert"); }
-    std::optional<std::string> operator()(const RunArgs&) const { return not_in_this_build("run"); }
-    std::optional<std::string> operator()(const CommandsArgs&) const { return not_in_this_build("commands"); }
+    std::optional<std::string> operator()(const InfoArgs& a) const { return error_of(cmd_info(a, w)); }
+    std::optional<std::string> operator()(const ConvertArgs& a) const { return error_of(cmd_convert(a, w)); }
+    std::optional<std::string> operator()(const RunArgs& a) const { return error_of(cmd_run(a, w)); }
+    std::optional<std::string> operator()(const CommandsArgs& a) const { return error_of(cmd_commands(a, w)); }
     std::optional<std::string> operator()(const McpArgs&) const { return not_in_this_build("mcp"); }
     std::optional<std::string> operator()(const PerfArgs&) const { return not_in_this_build("perf"); }
     std::optional<std::string> operator()(const SampleArgs&) const { return not_in_this_build("sample"); }
@@ -126,6 +133,7 @@ int run_cli(const std::vector<std::string>& args, ByteWriter& out, ByteWriter& e
   if (auto* outcome = std::get_if<argp::Outcome>(&parsed)) return show_parser_outcome(*outcome, out, err);
   const Cli& cli = std::get<Cli>(parsed);
 
+  install_engine_hooks();
   if (const SettingsArgs* group = settings_of(cli)) apply_settings(resolve_settings(*group, env));
 
   OutputWriter w{out, err};

@@ -260,6 +260,11 @@ struct Drawing {
   std::vector<std::string> layer_name_list;
   std::uint64_t handle_seed = kFirstHandle;
   bool fonts_as_files = false;
+  // What reading the file had to say, one sentence a line, in the order the reader said it;
+  // callers may append lines.
+  std::vector<std::string> open_notes;
+  // Section label -> number of records of that section that reading left out.
+  std::map<std::string, std::uint64_t, std::less<>> unread_counts;
 };
 
 // The object registry for changing, copied first when another drawing shares it. (A registry is

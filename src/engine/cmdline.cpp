@@ -189,7 +189,10 @@ CommandResult<void> process_line(Session& session, std::string_view text, bool f
       if (trimmed.starts_with('(') || (trimmed.size() > 1 && trimmed.starts_with('!'))) {
         const std::string_view source = trimmed.starts_with('!') ? trimmed.substr(1) : trimmed;
         CommandResult<void> r = eval_lisp_text(session, source, true, false);
-        if (!r) print_line(session, r.error().to_string());
+        if (!r) {
+          ++session.rejected_inputs;
+          print_line(session, r.error().to_string());
+        }
       } else {
         CommandResult<void> r = execute_command(session, token, quiet_flag(session));
         if (!r) return r;
@@ -344,6 +347,7 @@ CommandResult<void> feed_active_command(Session& session, std::optional<CommandI
       resume_suspended_command(session);
       return std::unexpected(std::move(error));
     }
+    ++session.rejected_inputs;
     print_line(session, error.to_string());
     session.active_command = std::move(command);
     return {};

@@ -1,11 +1,14 @@
 #include "engine/registrars.hpp"
 
+#include "engine/cmd/file/open.hpp"
+
 // Families whose commands are not built yet. Each family defines its registrar in its own
 // module and removes its line here.
 
 namespace ovik::engine {
 
-std::vector<ActionDescriptor> register_file_commands() { return {}; }
+// Only "open" of the file family is built so far.
+std::vector<ActionDescriptor> register_file_commands() { return {open_action_descriptor()}; }
 std::vector<ActionDescriptor> register_audit_commands() { return {}; }
 std::vector<ActionDescriptor> register_edit_commands() { return {}; }
 std::vector<ActionDescriptor> register_selectsimilar_action() { return {}; }

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "base/strings.hpp"
+#include "engine/cmd/inquiry/inspect.hpp"
 #include "engine/command_aliases.hpp"
 #include "engine/edit.hpp"
 #include "engine/registrars.hpp"
@@ -47,7 +48,7 @@ std::vector<ActionDescriptor> registry_group_tools() { return {}; }
 std::vector<ActionDescriptor> registry_image_tools() { return {}; }
 // dist, id, list, area, time, status, drawing.inspect, entities, shapes, usage, loops, texts,
 // countlist, counttable, count
-std::vector<ActionDescriptor> registry_inquiry_tools() { return {}; }
+std::vector<ActionDescriptor> registry_inquiry_tools() { return {inspect_action_descriptor()}; }
 // options, menubar, toolbar
 std::vector<ActionDescriptor> registry_settings_tools() { return {}; }
 // mtextprops, updatefield, tolerance, toleranceedit, txt2mtxt

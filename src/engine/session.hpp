@@ -172,6 +172,9 @@ struct Session {
   double last_perimeter = 0.0;
   double last_distance = 0.0;
   std::uint64_t input_counter = 0;  // +1 for every input dispatched at a prompt
+  // +1 for every entry a prompt refused (the message is printed and the prompt asked again) and
+  // every Lisp line that failed; a batch run reports them.
+  std::uint64_t rejected_inputs = 0;
 
   // Lisp
   std::unique_ptr<PendingLisp> pending_lisp;

@@ -215,10 +215,10 @@ TEST(CliGrammar, ChecksAfterParsing) {
   EXPECT_EQ(run({"convert", in, link}).code, 2);
   const std::string other_spelling = (dir.path() / "." / "a.dxf").string();
   EXPECT_EQ(run({"convert", in, other_spelling}).code, 2);
-  EXPECT_EQ(run({"convert", in, in, "--in-place"}).code, 1);  // accepted; the engine is not in this build
-  EXPECT_EQ(run({"convert", in, (dir.path() / "new.dxf").string()}).code, 1);
+  EXPECT_EQ(run({"convert", in, in, "--in-place"}).code, 1);  // accepted; the file then holds no drawing to read
+  EXPECT_EQ(run({"convert", in, (dir.path() / "new.dxf").string()}).code, 1);  // likewise
   EXPECT_EQ(run({"run", in, "--export", link}).code, 2);
-  EXPECT_EQ(run({"run", "--sample", "--save", in}).code, 1);  // --sample is no input
+  EXPECT_EQ(run({"run", "--sample", "--save", in}).code, 1);  // --sample is no input (and not in this build)
 
   EXPECT_EQ(run({"convert", "a.dxf", "b.dxf", "--window", "0,0,1,1"}).err,
             usage_error("--window only applies to image output (png, svg, pdf, eps, wmf), not `b.dxf`",

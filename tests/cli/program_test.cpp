@@ -62,11 +62,11 @@ TEST(CliProgram, SubCommandWithoutItsEngineFailsThroughTheErrorPath) {
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "error: perf is not available in this build\n");
-  const auto es = run({"info", "a.dxf"}, {{"LANG", "es_ES.UTF-8"}});
-  EXPECT_EQ(es.err, "error: info is not available in this build\n");
-  const auto ru = run({"info", "a.dxf"}, {{"LANG", "ru_RU.UTF-8"}});
+  const auto es = run({"perf", "10"}, {{"LANG", "es_ES.UTF-8"}});
+  EXPECT_EQ(es.err, "error: perf is not available in this build\n");
+  const auto ru = run({"perf", "10"}, {{"LANG", "ru_RU.UTF-8"}});
   EXPECT_EQ(ru.code, 1);
-  EXPECT_EQ(ru.err, "ошибка: info is not available in this build\n");
+  EXPECT_EQ(ru.err, "ошибка: perf is not available in this build\n");
 }
 
 TEST(CliProgram, ParserTextThatCannotBeWrittenIsReportedUnlessThePipeIsClosed) {

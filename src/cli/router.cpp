@@ -1,0 +1,230 @@
+#include "cli/router.hpp"
+
+#include <fmt/core.h>
+
+#include <array>
+#include <system_error>
+
+#include "base/strings.hpp"
+#include "doc/drawing.hpp"
+#include "doc/header.hpp"
+#include "dxf/release.hpp"
+#include "engine/fs.hpp"
+#include "engine/hooks.hpp"
+#include "io/open.hpp"
+#include "io/save.hpp"
+
+namespace ovik::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr ReleaseIndex kNewestRelease = 5;
+
+// The writers this build does not have answer in one form.
+FormatError format_not_in_build(std::string_view what) {
+  return FormatError::format(fmt::format("{} output is not available in this build", what));
+}
+
+std::string_view unbuilt_format_name(OutputFormat f) {
+  switch (f) {
+    case OutputFormat::Dwg: return "DWG";
+    case OutputFormat::Svg: return "SVG";
+    case OutputFormat::Png: return "PNG";
+    case OutputFormat::Pdf: return "PDF";
+    case OutputFormat::Eps: return "EPS";
+    case OutputFormat::Wmf: return "WMF";
+    default: return "this";
+  }
+}
+
+FormatResult<OutputBytes> dxf_bytes_at(const doc::Drawing& drawing, ReleaseIndex release, io::DxfFileFormat format) {
+  io::DxfSaveResult saved = io::save_dxf_bytes(drawing, static_cast<dxf::DxfVersion>(release), format);
+  return OutputBytes{std::move(saved.bytes), std::move(saved.notes)};
+}
+
+// The DWG writer goes through the conversion worker, which is not part of this build.
+FormatResult<OutputBytes> dwg_bytes_at(const doc::Drawing&, ReleaseIndex) {
+  return std::unexpected(format_not_in_build("DWG"));
+}
+
+// A DWG save at the header release writes 2004 for a 2000 drawing: the oldest DWG release the
+// conversion writes by default.
+ReleaseIndex dwg_header_release(const doc::Drawing& drawing) {
+  const ReleaseIndex r = header_release(drawing);
+  return r == 0 ? ReleaseIndex{1} : r;
+}
+
+std::string format_error_text(const FormatError& e) { return e.message(); }
+
+// ---- the engine's hooks -------------------------------------------------------------------
+
+base::Result<doc::Drawing> hook_open_file(std::string_view bytes, std::string_view path) {
+  FormatResult<doc::Drawing> opened = open_drawing_file(bytes, path);
+  if (!opened) return base::fail(format_error_text(opened.error()));
+  return std::move(*opened);
+}
+
+base::Result<std::string> hook_save_by_extension(const doc::Drawing& drawing, std::string_view path) {
+  FormatResult<OutputBytes> out = export_by_extension(drawing, path, std::nullopt);
+  if (!out) return base::fail(format_error_text(out.error()));
+  return std::move(out->bytes);
+}
+
+base::Result<std::string> hook_save_at_version(const doc::Drawing& drawing, std::string_view path,
+                                               const engine::SaveOptions& options) {
+  FormatResult<OutputBytes> out = save_drawing_at_version(drawing, path, options.binary, options.release);
+  if (!out) return base::fail(format_error_text(out.error()));
+  return std::move(out->bytes);
+}
+
+engine::KindCounts hook_unwritable_records(const doc::Drawing& drawing, engine::ReleaseIndex release) {
+  return io::count_dxf_unwritable_objects(drawing, static_cast<dxf::DxfVersion>(std::min<engine::ReleaseIndex>(release, 5)));
+}
+
+std::vector<std::string> hook_dwg_save_notes(const doc::Drawing& drawing) { return io::dwg_save_notes(drawing); }
+
+}  // namespace
+
+std::string FormatError::message() const {
+  if (kind == Kind::Unsupported) return "unsupported file type `" + text + "`";
+  return text;
+}
+
+std::optional<ReleaseIndex> release_from_name(std::string_view name) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kNames{{
+      {"AC1015", "2000"},
+      {"AC1018", "2004"},
+      {"AC1021", "2007"},
+      {"AC1024", "2010"},
+      {"AC1027", "2013"},
+      {"AC1032", "2018"},
+  }};
+  const std::string_view t = base::trim(name);
+  for (std::size_t i = 0; i < kNames.size(); ++i) {
+    if (base::iequals_ascii(t, kNames[i].first) || t == kNames[i].second) return static_cast<ReleaseIndex>(i);
+  }
+  return std::nullopt;
+}
+
+ReleaseIndex header_release(const doc::Drawing& drawing) {
+  if (const doc::HeaderValue* v = doc::header_var(drawing.header, "ACADVER"))
+    if (const auto* text = std::get_if<std::string>(v))
+      if (const auto r = release_from_name(*text)) return *r;
+  return kNewestRelease;
+}
+
+FormatResult<OutputBytes> save_at_header_release(const doc::Drawing& drawing, std::string_view path) {
+  if (output_format_from_extension(path) == OutputFormat::Dwg) return dwg_bytes_at(drawing, dwg_header_release(drawing));
+  return dxf_bytes_at(drawing, header_release(drawing), io::DxfFileFormat::Text);
+}
+
+FormatResult<OutputBytes> export_by_extension(const doc::Drawing& drawing, std::string_view path,
+                                              const std::optional<WindowRect>& window) {
+  const OutputFormat format = output_format_from_extension(path);
+  switch (format) {
+    case OutputFormat::Dwt:
+      // A template is a DWG file under its own name.
+      return export_by_extension(drawing, std::string(path) + ".dwg", std::nullopt);
+    case OutputFormat::Dxf:
+    case OutputFormat::Dwg:
+      return save_at_header_release(drawing, path);
+    case OutputFormat::Svg:
+    case OutputFormat::Png:
+    case OutputFormat::Pdf:
+    case OutputFormat::Eps:
+    case OutputFormat::Wmf:
+      if (window) {
+        if (base::Result<void> ok = validate_export_window(window->x0, window->y0, window->x1, window->y1); !ok)
+          return std::unexpected(FormatError::format(std::move(ok.error().message)));
+      }
+      return std::unexpected(format_not_in_build(unbuilt_format_name(format)));
+    case OutputFormat::Svgz:
+    case OutputFormat::Unknown:
+      break;
+  }
+  return std::unexpected(FormatError::unsupported(extension_text(path)));
+}
+
+FormatResult<OutputBytes> save_drawing_at_version(const doc::Drawing& drawing, std::string_view path, bool binary,
+                                                  std::optional<ReleaseIndex> release) {
+  const OutputFormat format = output_format_from_extension(path);
+  if (format == OutputFormat::Dxf) {
+    const ReleaseIndex r = release ? std::min<ReleaseIndex>(*release, kNewestRelease) : header_release(drawing);
+    return dxf_bytes_at(drawing, r, binary ? io::DxfFileFormat::Binary : io::DxfFileFormat::Text);
+  }
+  if (binary) {
+    return std::unexpected(
+        FormatError::format("binary output is for DXF files, not `" + extension_text(path) + "`"));
+  }
+  if (format == OutputFormat::Dwg) {
+    return dwg_bytes_at(drawing, release ? std::min<ReleaseIndex>(*release, kNewestRelease) : dwg_header_release(drawing));
+  }
+  return export_by_extension(drawing, path, std::nullopt);
+}
+
+FormatResult<doc::Drawing> open_drawing_file(std::string_view bytes, std::string_view path) {
+  io::OpenResult opened = io::open_drawing(bytes, path);
+  if (!opened) {
+    if (const auto* u = std::get_if<io::OpenError::UnsupportedFileType>(&opened.error().kind))
+      return std::unexpected(FormatError::unsupported(u->extension));
+    return std::unexpected(FormatError::format(opened.error().text()));
+  }
+  doc::Drawing drawing = std::move(opened->drawing);
+  for (std::string& note : opened->notes) drawing.open_notes.push_back(std::move(note));
+  for (const auto& [section, n] : opened->unread_counts) drawing.unread_counts[section] += n;
+  return drawing;
+}
+
+std::optional<fs::path> existing_ancestor(const fs::path& path) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(path, ec))) return std::nullopt;
+  fs::path folder = path.parent_path();
+  if (folder.empty() || fs::exists(folder, ec)) return std::nullopt;
+  fs::path outermost = folder;
+  for (fs::path up = folder.parent_path(); !up.empty() && up != outermost; up = up.parent_path()) {
+    if (fs::exists(up, ec)) break;
+    outermost = up;
+  }
+  return outermost;
+}
+
+base::Result<std::optional<fs::path>> write_output_file(std::string_view path, std::string_view bytes) {
+  const fs::path given{std::string(path)};
+  std::error_code ec;
+  fs::path target = given;
+  if (fs::exists(given, ec)) {
+    const fs::path resolved = fs::canonical(given, ec);
+    if (!ec) target = resolved;
+  }
+  const auto named = [&](std::string_view why) {
+    return base::fail(fmt::format("{}: {}", engine::utf8_lossy(path), why));
+  };
+  std::optional<fs::path> created = existing_ancestor(target);
+  if (created) {
+    const fs::path folder = target.parent_path();
+    fs::create_directories(folder, ec);
+    if (ec) {
+      return named(fmt::format("the folder {} could not be created: {}", engine::utf8_lossy(folder.native()),
+                               ec.message()));
+    }
+  }
+  if (base::Result<void> written = engine::write_file_atomic(target, bytes); !written)
+    return named(written.error().message);
+  return created;
+}
+
+void install_engine_hooks() {
+  // Filled in the engine's slot order. Slots whose subsystem is not part of this build (plot
+  // output, raster images, PDF import, entity and object groups, release losses) stay empty,
+  // and the commands that need them say the feature is not available in this build.
+  engine::FileFormatHooks formats;
+  formats.open_file = hook_open_file;
+  formats.save_by_extension = hook_save_by_extension;
+  (void)engine::set_file_format_hooks(formats);
+  (void)engine::set_save_at_version_hook(hook_save_at_version);
+  (void)engine::set_unwritable_records_hook(hook_unwritable_records);
+  (void)engine::set_dwg_save_notes_hook(hook_dwg_save_notes);
+}
+
+}  // namespace ovik::cli

@@ -123,7 +123,6 @@ std::string format_binary_fraction(double value, int p, std::string_view sign, b
   return fmt::format("{}{}'-{}{}\"", sign, feet, n / d, binary_fraction_text(n % d, d));
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Splits at runs of Unicode white space.
 std::vector<std::string_view> split_words(std::string_view s) {

@@ -18,6 +18,7 @@
 #include "engine/actions.hpp"
 #include "engine/hooks.hpp"
 #include "engine/session.hpp"
+#include "test_files.hpp"
 
 namespace cli_subcommand_tests {
 
@@ -269,7 +270,7 @@ TEST(CliInfo, TextAndBinaryDxfGiveTheSameSummary) {
   }
   // A drawing of the shared corpus, written as text and as binary. (The two files differ in their
   // saved view and in the last digit of some coordinates, so those are not compared.)
-  const fs::path corpus = fs::path(OVIK_SOURCE_DIR) / ".." / "shared" / "corpus" / "dxf";
+  const fs::path corpus = ovik_test::corpus_dxf_dir();
   const fs::path text = corpus / "ldwg_example_2000.dxf";
   const fs::path binary = corpus / "ldwg_example_2000_binary.dxf";
   if (!fs::exists(text) || !fs::exists(binary)) GTEST_SKIP() << "no corpus at " << corpus;

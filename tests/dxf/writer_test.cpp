@@ -15,6 +15,7 @@
 #include "dxf/print.hpp"
 #include "dxf/reader.hpp"
 #include "dxf/writer.hpp"
+#include "test_files.hpp"
 
 using namespace ovik;
 using namespace ovik::dxf;
@@ -196,8 +197,7 @@ TEST(DxfRoundTrip, TextAndBinaryGiveTheSameGroups) {
 
 // Every drawing of the shared corpus, text and binary, from R12 to 2018, reads without error.
 TEST(DxfCorpus, RealDrawingsTokenize) {
-  std::filesystem::path dir = std::filesystem::path(OVIK_SOURCE_DIR) / ".." / "shared" / "corpus" / "dxf";
-  if (const char* env = std::getenv("OVIK_CORPUS_DIR")) dir = std::filesystem::path(env) / "dxf";
+  const std::filesystem::path dir = ovik_test::corpus_dxf_dir();
   if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
   int files = 0, binary_files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {

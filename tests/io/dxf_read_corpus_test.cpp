@@ -12,6 +12,7 @@
 #include "dxf/sections.hpp"
 #include "doc/placement.hpp"
 #include "dxf_read_test_util.hpp"
+#include "test_files.hpp"
 
 namespace dxf_read_corpus_tests {
 
@@ -19,17 +20,7 @@ using namespace dxf_read_test;
 namespace doc = ovik::doc;
 namespace fs = std::filesystem;
 
-fs::path corpus_dir() {
-  if (const char* env = std::getenv("OVIK_CORPUS_DIR"); env && *env) return fs::path(env) / "dxf";
-  return fs::path(OVIK_SOURCE_DIR) / ".." / "shared" / "corpus" / "dxf";
-}
-
-std::string file_bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using ovik_test::read_file_bytes;
 
 // LINE records of the ENTITIES section that are not in paper space (by flag or owner name).
 std::size_t model_space_line_records(const std::string& bytes) {
@@ -50,13 +41,13 @@ std::size_t model_space_line_records(const std::string& bytes) {
 }
 
 TEST(DxfReadCorpus, EveryDrawingOpens) {
-  const fs::path dir = corpus_dir();
+  const fs::path dir = ovik_test::corpus_dxf_dir();
   if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
   std::size_t files = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {
     if (entry.path().extension() != ".dxf") continue;
     ++files;
-    const std::string bytes = file_bytes(entry.path());
+    const std::string bytes = read_file_bytes(entry.path());
     const auto r = ovik::io::open_drawing(bytes, entry.path().filename().string());
     ASSERT_TRUE(r.has_value()) << entry.path() << ": " << r.error().text();
     const doc::Drawing& d = r->drawing;
@@ -89,12 +80,12 @@ TEST(DxfReadCorpus, EveryDrawingOpens) {
 }
 
 TEST(DxfReadCorpus, TextAndBinaryCopiesOfOneDrawingAgree) {
-  const fs::path dir = corpus_dir();
+  const fs::path dir = ovik_test::corpus_dxf_dir();
   const fs::path text = dir / "ldwg_example_2000.dxf";
   const fs::path binary = dir / "ldwg_example_2000_binary.dxf";
   if (!fs::exists(text) || !fs::exists(binary)) GTEST_SKIP() << "no corpus at " << dir;
-  const auto a = read_ok(file_bytes(text));
-  const auto b = read_ok(file_bytes(binary));
+  const auto a = read_ok(read_file_bytes(text));
+  const auto b = read_ok(read_file_bytes(binary));
   std::vector<std::size_t> kinds_a(doc::kKindCount), kinds_b(doc::kKindCount);
   for (const auto& e : a.drawing.model_space) ++kinds_a[std::size_t(e.kind.index())];
   for (const auto& e : b.drawing.model_space) ++kinds_b[std::size_t(e.kind.index())];

@@ -9,6 +9,7 @@
 
 #include "dxf_write_test_util.hpp"
 #include "io/save.hpp"
+#include "test_files.hpp"
 
 using namespace ovik;
 using namespace dxfw_test;
@@ -58,12 +59,7 @@ for f in sys.argv[1:]:
 sys.exit(1 if bad else 0)
 )";
   const std::string cmd = py + " '" + script.string() + "'" + files + " 2>&1";
-  FILE* pipe = ::popen(cmd.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, pipe)) output += buf;
-  const int status = ::pclose(pipe);
-  EXPECT_EQ(status, 0) << output;
+  const auto ran = ovik_test::run_shell(cmd);
+  EXPECT_EQ(ran.status, 0) << ran.output;
   std::filesystem::remove_all(dir);
 }

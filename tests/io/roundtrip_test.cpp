@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "drawing_compare.hpp"
+#include "test_files.hpp"
 #include "dxf_read_fixtures.hpp"
 #include "dxf_write_test_util.hpp"
 #include "io/dxf_read/document.hpp"
@@ -29,17 +30,8 @@ namespace fs = std::filesystem;
 using dxfw_test::kAllReleases;
 using ovik::dxf::DxfVersion;
 
-fs::path roundtrip_corpus_dir() {
-  if (const char* env = std::getenv("OVIK_CORPUS_DIR"); env && *env) return fs::path(env) / "dxf";
-  return fs::path(OVIK_SOURCE_DIR) / ".." / "shared" / "corpus" / "dxf";
-}
-
-std::string roundtrip_file_bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using ovik_test::corpus_dxf_dir;
+using ovik_test::read_file_bytes;
 
 const char* format_name(io::DxfFileFormat f) { return f == io::DxfFileFormat::Text ? "text" : "binary"; }
 
@@ -383,7 +375,7 @@ TEST(DxfRoundTripFixtures, CyrillicNamesComeBackTheSame) {
 constexpr std::uintmax_t kMaxCorpusBytes = 1500 * 1024;
 
 TEST(DxfRoundTripCorpus, EveryDrawingReadSavedAndReadAgainIsTheSame) {
-  const fs::path dir = roundtrip_corpus_dir();
+  const fs::path dir = corpus_dxf_dir();
   if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(dir))
@@ -391,7 +383,7 @@ TEST(DxfRoundTripCorpus, EveryDrawingReadSavedAndReadAgainIsTheSame) {
   std::sort(files.begin(), files.end());
   ASSERT_FALSE(files.empty());
   for (const auto& path : files) {
-    const std::string bytes = roundtrip_file_bytes(path);
+    const std::string bytes = read_file_bytes(path);
     auto first = io::open_drawing(bytes, path.filename().string());
     ASSERT_TRUE(first.has_value()) << path << ": " << first.error().text();
     expect_same_after_round_trip(first->drawing, path.filename().string());
@@ -403,14 +395,14 @@ TEST(DxfRoundTripCorpus, EveryDrawingReadSavedAndReadAgainIsTheSame) {
 TEST(DxfRoundTripCorpus, EzdxfReadsConvertedDrawings) {
   const std::string py = dxfw_test::python_with_ezdxf();
   if (py.empty()) GTEST_SKIP() << "python3 with ezdxf is not installed";
-  const fs::path dir = roundtrip_corpus_dir();
+  const fs::path dir = corpus_dxf_dir();
   if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
   const fs::path out = fs::temp_directory_path() / ("ovik_roundtrip_ezdxf_" + std::to_string(::getpid()));
   fs::create_directories(out);
   std::string args;
   for (const char* name : {"ldwg_example_2018_binary.dxf", "ezdxf_EntitiesOnLayouts_2004.dxf"}) {
     if (!fs::exists(dir / name)) continue;
-    auto first = io::open_drawing(roundtrip_file_bytes(dir / name), name);
+    auto first = io::open_drawing(read_file_bytes(dir / name), name);
     ASSERT_TRUE(first.has_value()) << name;
     std::map<std::string, int> written;
     for (const auto& e : first->drawing.model_space)
@@ -443,14 +435,9 @@ print(len(pairs) // 2, 'files')
 sys.exit(1 if bad else 0)
 )";
   const std::string cmd = py + " '" + script.string() + "'" + args + " 2>&1";
-  FILE* pipe = ::popen(cmd.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, pipe)) output += buf;
-  const int status = ::pclose(pipe);
-  EXPECT_EQ(status, 0) << output;
-  EXPECT_NE(output.find("24 files"), std::string::npos) << output;
+  const auto ran = ovik_test::run_shell(cmd);
+  EXPECT_EQ(ran.status, 0) << ran.output;
+  EXPECT_NE(ran.output.find("24 files"), std::string::npos) << ran.output;
   fs::remove_all(out);
 }
 

@@ -1,0 +1,45 @@
+#pragma once
+// Files and programs the tests share: the folder of real drawings, whole-file reads, and running
+// an outside checker through the shell.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace ovik_test {
+
+// The shared corpus's DXF drawings: $OVIK_CORPUS_DIR/dxf when set, else the corpus beside the
+// source tree.
+inline std::filesystem::path corpus_dxf_dir() {
+  if (const char* env = std::getenv("OVIK_CORPUS_DIR"); env && *env) return std::filesystem::path(env) / "dxf";
+  return std::filesystem::path(OVIK_SOURCE_DIR) / ".." / "shared" / "corpus" / "dxf";
+}
+
+// A file's bytes; empty when it cannot be read.
+inline std::string read_file_bytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct ShellOutput {
+  int status = -1;  // as pclose gives it; 0 when the command exited 0
+  std::string output;
+};
+
+// Runs a shell command and collects what it prints on standard output.
+inline ShellOutput run_shell(const std::string& command) {
+  ShellOutput r;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return r;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, pipe)) r.output += buf;
+  r.status = ::pclose(pipe);
+  return r;
+}
+
+}  // namespace ovik_test

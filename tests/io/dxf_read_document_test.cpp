@@ -8,6 +8,7 @@
 #include "doc/placement.hpp"
 #include "dxf_read_fixtures.hpp"
 #include "dxf_read_test_util.hpp"
+#include "io/dxf_write/arrowheads.hpp"
 #include "io/dxf_read/assembly.hpp"
 
 namespace dxf_read_document_tests {
@@ -330,10 +331,30 @@ TEST(DxfReadDocument, StandardArrowheadBlocksMatchingTheProgramsOwnAreNotImporte
   EXPECT_EQ(read_blocks({oblique("_Oblique", 0.5000001, 0)}, false), std::vector<std::string>{"_Oblique"});
   EXPECT_EQ(read_blocks({oblique("_Oblique", 0.5, 256)}, false), std::vector<std::string>{"_Oblique"});
   EXPECT_EQ(read_blocks({oblique("_Oblique", 0.5, 0)}, true), std::vector<std::string>{"_Oblique"});
-  // The built-in catalogue knows no outline yet: such blocks are kept.
-  Dxf d;
-  d.section("BLOCKS").add(oblique("_Oblique", 0.5, 0)).endsec().eof();
-  EXPECT_EQ(read_ok(d.text()).drawing.blocks.size(), 1u);
+  // The built-in catalogue: the writer's own "_Oblique" (one slanted line of unit length) is
+  // left out; the same block with another line, or a filled arrowhead whose solid is not read
+  // as such yet, is kept.
+  const auto own = io::arrowhead_block_entities(ovik::render::ArrowheadKind::Oblique);
+  ASSERT_EQ(own.size(), 1u);
+  const auto* own_line = doc::kind_if<doc::Line>(own[0].kind);
+  ASSERT_NE(own_line, nullptr);
+  const auto own_block = [&](std::string_view name, double end_x) {
+    return std::vector<DxfTag>{T(0, "BLOCK"), T(2, name), T(0, "LINE"), T(8, "0"), I(62, 0),
+                               R(10, own_line->a.x), R(20, own_line->a.y), R(30, 0), R(11, end_x),
+                               R(21, own_line->b.y), R(31, 0), T(0, "ENDBLK")};
+  };
+  const auto builtin_names = [](const std::vector<DxfTag>& block) {
+    Dxf d;
+    d.section("BLOCKS").add(block).endsec().eof();
+    std::vector<std::string> names;
+    for (const auto& [name, b] : read_ok(d.text()).drawing.blocks) names.push_back(name);
+    return names;
+  };
+  EXPECT_EQ(builtin_names(own_block("_Oblique", own_line->b.x)), std::vector<std::string>{});
+  EXPECT_EQ(builtin_names(own_block("_oblique", own_line->b.x)), std::vector<std::string>{});
+  EXPECT_EQ(builtin_names(own_block("_Oblique", 0.5)), std::vector<std::string>{"_Oblique"});
+  EXPECT_EQ(builtin_names(own_block("MyArrow", own_line->b.x)), std::vector<std::string>{"MyArrow"});
+  EXPECT_EQ(builtin_names(oblique("_Oblique", 0.5, 0)), std::vector<std::string>{"_Oblique"});
 }
 
 TEST(DxfReadDocument, HandleSeed) {

@@ -7,15 +7,10 @@
 
 #include "base/strings.hpp"
 #include "doc/placement.hpp"
+#include "io/dxf_write/arrowheads.hpp"
 
 namespace ovik::io {
 namespace {
-
-constexpr std::string_view kStandardArrowheads[] = {
-    "_ClosedFilled", "_ClosedBlank", "_Closed",     "_Dot",       "_DotSmall", "_DotBlank",  "_Oblique",
-    "_ArchTick",     "_Open",        "_Open90",     "_Open30",    "_Origin",   "_Origin2",   "_Small",
-    "_BoxFilled",    "_BoxBlank",    "_DatumFilled", "_DatumBlank", "_Integral", "_None",
-};
 
 bool is_paper_space_block(std::string_view upper) { return upper.size() >= 12 && upper.starts_with("*PAPER_SPACE"); }
 
@@ -92,17 +87,20 @@ LayoutBlockIndex assemble_layouts(doc::Drawing& drawing, std::vector<LayoutObjec
 }
 
 bool is_standard_arrowhead_name(std::string_view name) {
-  return std::any_of(std::begin(kStandardArrowheads), std::end(kStandardArrowheads),
-                     [&](std::string_view n) { return base::iequals_ascii(name, n); });
+  for (std::size_t k = 0; k < render::kArrowheadKindCount; ++k) {
+    if (base::iequals_ascii(name, arrow_block_name(static_cast<render::ArrowheadKind>(k)))) return true;
+  }
+  return false;
 }
 
 const ArrowheadDefinition& builtin_arrowhead_definition() {
-  // The arrowhead outlines belong to the DXF writer's catalogue, which is not in this build yet;
-  // until it is, no block counts as the program's own arrowhead and every such block is kept.
-  static const ArrowheadDefinition none = [](std::string_view) -> std::optional<std::vector<doc::Entity>> {
-    return std::nullopt;
+  // The blocks the DXF writer writes for the standard arrowheads.
+  static const ArrowheadDefinition own = [](std::string_view name) -> std::optional<std::vector<doc::Entity>> {
+    const auto arrow = normalise_arrow_block_name(name);
+    if (!arrow) return std::nullopt;
+    return arrowhead_block_entities(arrow->kind);
   };
-  return none;
+  return own;
 }
 
 bool is_standard_arrowhead_block(std::string_view name, std::span<const ReadEntity> entities,

@@ -1,0 +1,18 @@
+// Feeds arbitrary text to the command line of a session with a new drawing, as a script: typed
+// commands, points, keywords and selections. Nothing may crash; a failing command leaves the
+// drawing as it was.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "engine/cmdline.hpp"
+#include "engine/session.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace ovik::engine;
+  Session s = new_session();
+  start_new_drawing(s, false);
+  (void)run_script(s, std::string_view(reinterpret_cast<const char*>(data), size));
+  return 0;
+}

@@ -162,6 +162,8 @@ class NamedTable {
 
 // The block definitions: name (exact bytes) -> shared block, ordered by name, with its own
 // lower-case index from a lower-case name to the exact name. Block must have a `name`.
+// Copies of the map share it (and its blocks) until one of them changes, so a drawing with
+// thousands of blocks copies nothing of them for an undo snapshot.
 template <class Block>
 class BlockMap {
  public:
@@ -169,53 +171,55 @@ class BlockMap {
 
   // Blocks are shared by reference count between copies of the map and changed only through
   // `block_mut`, which copies a shared block first.
-  const Map& map() const noexcept { return map_; }
-  std::size_t size() const noexcept { return map_.size(); }
-  bool empty() const noexcept { return map_.empty(); }
-  auto begin() const noexcept { return map_.begin(); }
-  auto end() const noexcept { return map_.end(); }
+  const Map& map() const noexcept { return map_ ? *map_ : empty_map(); }
+  std::size_t size() const noexcept { return map().size(); }
+  bool empty() const noexcept { return map().empty(); }
+  auto begin() const noexcept { return map().begin(); }
+  auto end() const noexcept { return map().end(); }
 
   // Inserts under the block's name, replacing a block of exactly that name.
   void insert(Block block) {
     std::string name = block.name;
     index_.reset();
-    map_.insert_or_assign(std::move(name), std::make_shared<Block>(std::move(block)));
+    map_mut().insert_or_assign(std::move(name), std::make_shared<Block>(std::move(block)));
   }
   // The block of exactly this name for changing, copied first when shared; null when absent.
   // Its name must not be changed through it (the map is keyed by it).
   Block* block_mut(std::string_view name) {
-    auto it = map_.find(name);
-    if (it == map_.end()) return nullptr;
+    if (map().find(name) == map().end()) return nullptr;
     index_.reset();
+    auto it = map_mut().find(name);
     if (it->second.use_count() != 1) it->second = std::make_shared<Block>(*it->second);
     return const_cast<Block*>(it->second.get());  // every block is created non-const by a map
   }
   // Takes the block of exactly this name out; null when absent.
   std::shared_ptr<const Block> erase(std::string_view name) {
-    auto it = map_.find(name);
-    if (it == map_.end()) return nullptr;
+    if (map().find(name) == map().end()) return nullptr;
     index_.reset();
+    Map& m = map_mut();
+    auto it = m.find(name);
     std::shared_ptr<const Block> out = std::move(it->second);
-    map_.erase(it);
+    m.erase(it);
     return out;
   }
 
   // The block named exactly `name`; else the first in byte order whose name equals it ignoring
   // ASCII case; else null. An exact hit never touches the lookup count.
   const Block* find(std::string_view name) const {
-    if (auto it = map_.find(name); it != map_.end()) return it->second.get();
-    const auto* index = index_.index_for_lookup(map_.size(), [&] {
+    const Map& m = map();
+    if (auto it = m.find(name); it != m.end()) return it->second.get();
+    const auto* index = index_.index_for_lookup(m.size(), [&] {
       typename detail::NameIndexCell<std::string>::Map out;
-      for (const auto& entry : map_) out.emplace(lower_name(entry.first), entry.first);  // the first in byte order stays
+      for (const auto& entry : m) out.emplace(lower_name(entry.first), entry.first);  // the first in byte order stays
       return out;
     });
     if (index) {
       auto it = index->find(name);
       if (it == index->end()) return nullptr;
-      auto hit = map_.find(it->second);
-      return hit == map_.end() ? nullptr : hit->second.get();
+      auto hit = m.find(it->second);
+      return hit == m.end() ? nullptr : hit->second.get();
     }
-    for (const auto& entry : map_)
+    for (const auto& entry : m)
       if (names_equal_ignore_case(entry.first, name)) return entry.second.get();
     return nullptr;
   }
@@ -223,8 +227,25 @@ class BlockMap {
   bool index_built() const noexcept { return index_.built(); }
   std::uint32_t lookup_count() const noexcept { return index_.lookup_count(); }
 
+  // Whether two maps still share their entries (a copy not changed since).
+  bool shares_entries_with(const BlockMap& o) const noexcept { return map_ == o.map_; }
+
  private:
-  Map map_;
+  static const Map& empty_map() noexcept {
+    static const Map m;
+    return m;
+  }
+  // The map for changing: created when absent, copied first when shared with another copy.
+  Map& map_mut() {
+    if (!map_) {
+      map_ = std::make_shared<Map>();
+    } else if (map_.use_count() != 1) {
+      map_ = std::make_shared<Map>(*map_);
+    }
+    return const_cast<Map&>(*map_);  // every map is created non-const here
+  }
+
+  std::shared_ptr<const Map> map_;
   detail::NameIndexCell<std::string> index_;
 };
 

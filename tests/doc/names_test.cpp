@@ -150,6 +150,30 @@ TEST(BlockMapLookup, ChangeCopiesASharedBlock) {
   EXPECT_EQ(copy.block_mut("missing"), nullptr);
 }
 
+TEST(BlockMapLookup, CopiesShareTheMapUntilOneChanges) {
+  auto m = blocks_of({"A", "B"});
+  auto copy = m;
+  EXPECT_TRUE(copy.shares_entries_with(m));
+  // Looking up and a refused change copy nothing.
+  EXPECT_NE(copy.find("a"), nullptr);
+  EXPECT_EQ(copy.block_mut("missing"), nullptr);
+  EXPECT_EQ(copy.erase("missing"), nullptr);
+  EXPECT_TRUE(copy.shares_entries_with(m));
+  // A change leaves the original as it was.
+  copy.insert(Blk{"C"});
+  EXPECT_FALSE(copy.shares_entries_with(m));
+  EXPECT_EQ(m.size(), 2u);
+  EXPECT_EQ(copy.size(), 3u);
+  EXPECT_EQ(m.find("C"), nullptr);
+  auto other = m;
+  ASSERT_NE(other.erase("A"), nullptr);
+  EXPECT_EQ(m.size(), 2u);
+  EXPECT_NE(m.find("A"), nullptr);
+  // The untouched block stays shared between the copies.
+  EXPECT_EQ(copy.map().at("B").get(), m.map().at("B").get());
+  EXPECT_TRUE(BlockMap<Blk>().empty());
+}
+
 TEST(TableRecords, Defaults) {
   const Layer l = default_layer();
   EXPECT_EQ(l.name, "0");

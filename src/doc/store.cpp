@@ -424,6 +424,14 @@ StoreResult<void> store_insert(EntityStore& s, Entity e) {
   return {};
 }
 
+StoreResult<void> store_insert_shared(EntityStore& s, std::shared_ptr<const Entity> e) {
+  if (!e) return std::unexpected(StoreError::other("cannot store an entity with Handle(0)"));
+  if (auto ok = s.check_new(*e); !ok) return ok;
+  const std::uint64_t h = e->handle.value;
+  s.append(std::move(e), h);
+  return {};
+}
+
 StoreResult<void> store_insert_front(EntityStore& s, Entity e) {
   if (auto ok = s.check_new(e); !ok) return ok;
   const std::uint64_t h = e.handle.value;

@@ -229,6 +229,7 @@ class EntityStore {
   friend std::optional<std::uint64_t> store_chunk_id(const EntityStore&, Handle);
   friend Entity* store_get_mut(EntityStore&, Handle);
   friend StoreResult<void> store_insert(EntityStore&, Entity);
+  friend StoreResult<void> store_insert_shared(EntityStore&, std::shared_ptr<const Entity>);
   friend StoreResult<void> store_insert_front(EntityStore&, Entity);
   friend StoreResult<void> store_replace(EntityStore&, Entity);
   friend std::shared_ptr<const Entity> store_remove(EntityStore&, Handle);
@@ -258,6 +259,9 @@ Entity* store_get_mut(EntityStore& s, Handle h);
 // Appends the entity at the end of store order. Fails, dropping nothing from the store, when
 // the entity's handle is 0 or already held.
 StoreResult<void> store_insert(EntityStore& s, Entity e);
+// The same for an entity already held by a shared reference (a reader's), which the store then
+// shares instead of copying; a null reference is refused like handle 0.
+StoreResult<void> store_insert_shared(EntityStore& s, std::shared_ptr<const Entity> e);
 // The same, putting the entity first in store order.
 StoreResult<void> store_insert_front(EntityStore& s, Entity e);
 // Puts the entity in the place of the stored one with the same handle; `NoSuchEntity` (the

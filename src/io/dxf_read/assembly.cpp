@@ -28,11 +28,9 @@ struct PlacementLayerNames {
 
 void place_entity_in_store(doc::EntityStore& store, std::shared_ptr<doc::Entity> held, PlacementTally& tally) {
   if (!held) return;
-  doc::Entity entity = std::move(*held);
-  held.reset();  // the store takes a block of the same size: free this one first
   // Every entity of a read has a handle of its own; the store refusing one would mean a handle
   // used twice, and the entity is then counted, not lost in silence.
-  if (!doc::store_insert(store, std::move(entity))) tally.clashed = saturating_add_u64(tally.clashed, 1);
+  if (!doc::store_insert_shared(store, std::move(held))) tally.clashed = saturating_add_u64(tally.clashed, 1);
 }
 
 doc::EntityStore& layout_store_at(doc::Drawing& drawing, std::size_t position) {

@@ -4,8 +4,7 @@
 // way: name lookup, availability, the guarded machine, the finite-coordinates check, upkeep and
 // one undo step.
 //
-// Point entry is not part of this path: the command reads its centre from the typed "x,y" text
-// itself.
+// The centre comes through point entry (typed "x,y" read as a point in the current UCS).
 
 #include <benchmark/benchmark.h>
 
@@ -53,6 +52,10 @@ class BenchCircleMachine final : public eng::CommandMachine {
     return p;
   }
   eng::StepResult machine_on_input(eng::Session& s, eng::CommandInput input) override {
+    if (const auto* p = input.get_if<eng::CommandInput::Point>(); p && !centre_) {
+      centre_ = p->point;
+      return eng::Step::Continue;
+    }
     const auto* t = input.get_if<eng::CommandInput::Text>();
     if (!t) return eng::Step::Continue;
     if (!centre_) {

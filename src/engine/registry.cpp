@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "base/strings.hpp"
-#include "engine/cmd/inquiry/inspect.hpp"
+#include "engine/cmd/inquiry/drawing_summary.hpp"
 #include "engine/command_aliases.hpp"
 #include "engine/edit.hpp"
 #include "engine/registrars.hpp"

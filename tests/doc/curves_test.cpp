@@ -6,7 +6,7 @@
 #include <limits>
 #include <variant>
 
-#include "doc/entity/curve_pieces.hpp"
+#include "doc/entity/compound_curves.hpp"
 #include "doc/entity/curves.hpp"
 #include "doc/entity/loops.hpp"
 #include "doc/entity/mline.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "doc/entity/grip_pieces.hpp"
+#include "doc/entity/nested_grips.hpp"
 #include "doc/entity/grips.hpp"
 #include "doc/table_layout.hpp"
 

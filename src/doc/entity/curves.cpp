@@ -5,7 +5,7 @@
 #include <iterator>
 #include <type_traits>
 
-#include "doc/entity/curve_pieces.hpp"
+#include "doc/entity/compound_curves.hpp"
 #include "doc/entity/helix.hpp"
 #include "doc/entity/loops.hpp"
 #include "doc/entity/mline.hpp"

@@ -6,7 +6,7 @@
 
 #include "base/numeric.hpp"
 #include "geom/polyline.hpp"
-#include "doc/entity/grip_pieces.hpp"
+#include "doc/entity/nested_grips.hpp"
 #include "doc/entity/loops.hpp"
 #include "doc/entity/queries.hpp"
 #include "doc/table_layout.hpp"

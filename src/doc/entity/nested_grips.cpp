@@ -1,4 +1,4 @@
-#include "doc/entity/grip_pieces.hpp"
+#include "doc/entity/nested_grips.hpp"
 
 #include "doc/entity/queries.hpp"
 

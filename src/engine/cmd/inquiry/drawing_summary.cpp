@@ -1,4 +1,4 @@
-#include "engine/cmd/inquiry/inspect.hpp"
+#include "engine/cmd/inquiry/drawing_summary.hpp"
 
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>

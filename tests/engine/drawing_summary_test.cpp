@@ -1,6 +1,6 @@
 // The drawing summary (drawing.inspect) and the three forms of entity descriptions.
 
-#include "engine/cmd/inquiry/inspect.hpp"
+#include "engine/cmd/inquiry/drawing_summary.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "doc/entity/curve_pieces.hpp"
+#include "doc/entity/compound_curves.hpp"
 
 #include <iterator>
 #include <utility>

@@ -15,7 +15,6 @@ namespace {
 
 using nlohmann::json;
 
-json common_real(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
 
 }  // namespace
 
@@ -56,20 +55,12 @@ void append_transparency_json(std::string& out, const doc::Transparency& t) {
   append_json_string(out, std::holds_alternative<doc::TransparencyByLayer>(t) ? "byLayer" : "byBlock");
 }
 
-json anno_scale_to_json(const doc::AnnoScale& s) {
-  return json{{"name", s.name}, {"paperUnits", common_real(s.paperUnits)}, {"drawingUnits", common_real(s.drawingUnits)}};
-}
-
 void append_anno_scale_json(std::string& out, const doc::AnnoScale& s) {
   JsonTextObject o(out);
   append_json_string(o.key("name"), s.name);
   append_json_real(o.key("paperUnits"), s.paperUnits);
   append_json_real(o.key("drawingUnits"), s.drawingUnits);
   o.end();
-}
-
-json anno_offset_to_json(const doc::AnnoOffset& a) {
-  return json{{"scale", a.scale}, {"offset", geom::vec2_to_json(a.offset)}};
 }
 
 void append_anno_offset_json(std::string& out, const doc::AnnoOffset& a) {
@@ -79,8 +70,6 @@ void append_anno_offset_json(std::string& out, const doc::AnnoOffset& a) {
   o.end();
 }
 
-json xdata_item_to_json(const doc::DxfGroup& g) { return json{{"code", g.code}, {"value", g.value}}; }
-
 void append_xdata_item_json(std::string& out, const doc::DxfGroup& g) {
   JsonTextObject o(out);
   append_json_int(o.key("code"), g.code);
@@ -89,33 +78,9 @@ void append_xdata_item_json(std::string& out, const doc::DxfGroup& g) {
 }
 
 json common_to_json(const doc::EntityCommon& c) {
-  json j = json::object();
-  j["layer"] = c.layer;
-  j["color"] = colour::color_to_json(c.color);
-  j["linetype"] = c.linetype;
-  j["lineweight"] = lineweight_to_json(c.lineweight);
-  j["ltscale"] = common_real(c.ltscale);
-  j["transparency"] = transparency_to_json(c.transparency);
-  j["visible"] = c.visible;
-  j["thickness"] = common_real(c.thickness);
-  j["extrusion"] = geom::vec3_to_json(c.extrusion);
-  j["plotStyle"] = c.plotStyle;
-  if (!c.annoScales.empty()) {
-    json a = json::array();
-    for (const auto& s : c.annoScales) a.push_back(anno_scale_to_json(s));
-    j["annoScales"] = std::move(a);
-  }
-  if (!c.annoOffsets.empty()) {
-    json a = json::array();
-    for (const auto& o : c.annoOffsets) a.push_back(anno_offset_to_json(o));
-    j["annoOffsets"] = std::move(a);
-  }
-  if (!c.xdata.empty()) {
-    json a = json::array();
-    for (const auto& g : c.xdata) a.push_back(xdata_item_to_json(g));
-    j["xdata"] = std::move(a);
-  }
-  return j;
+  std::string text;
+  append_common_json(text, c);
+  return json_tree_of_text(text);
 }
 
 void append_common_json(std::string& out, const doc::EntityCommon& c) {

@@ -21,11 +21,8 @@ nlohmann::json lineweight_to_json(const doc::Lineweight& lw);
 void append_lineweight_json(std::string& out, const doc::Lineweight& lw);
 nlohmann::json transparency_to_json(const doc::Transparency& t);
 void append_transparency_json(std::string& out, const doc::Transparency& t);
-nlohmann::json anno_scale_to_json(const doc::AnnoScale& s);
 void append_anno_scale_json(std::string& out, const doc::AnnoScale& s);
-nlohmann::json anno_offset_to_json(const doc::AnnoOffset& o);
 void append_anno_offset_json(std::string& out, const doc::AnnoOffset& o);
-nlohmann::json xdata_item_to_json(const doc::DxfGroup& g);
 void append_xdata_item_json(std::string& out, const doc::DxfGroup& g);
 
 nlohmann::json common_to_json(const doc::EntityCommon& c);

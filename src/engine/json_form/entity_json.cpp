@@ -1,5 +1,4 @@
 #include "engine/json_form/entity_json.hpp"
-#include "geom/json.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -15,15 +14,6 @@ namespace {
 
 using nlohmann::json;
 
-json form_kind_real(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
-
-json bulge_vertex_json(const geom::BulgeVertex& v) {
-  return json{{"p", geom::vec2_to_json(v.p)},
-              {"bulge", form_kind_real(v.bulge)},
-              {"start_width", form_kind_real(v.start_width)},
-              {"end_width", form_kind_real(v.end_width)}};
-}
-
 void append_bulge_vertex_json(std::string& out, const geom::BulgeVertex& v) {
   JsonTextObject o(out);
   append_vec2_json(o.key("p"), v.p);
@@ -33,103 +23,11 @@ void append_bulge_vertex_json(std::string& out, const geom::BulgeVertex& v) {
   o.end();
 }
 
-json form_points3(const std::vector<geom::Vec3>& points) {
-  json a = json::array();
-  for (const auto& p : points) a.push_back(geom::vec3_to_json(p));
-  return a;
-}
-
 void append_form_points3(std::string& out, const std::vector<geom::Vec3>& points) {
   JsonTextArray a(out);
   for (const auto& p : points) append_vec3_json(a.next(), p);
   a.end();
 }
-
-// Adds the kind's members to a value-tree object.
-struct KindTree {
-  json& j;
-
-  void operator()(const doc::Line& k) const {
-    j["a"] = geom::vec3_to_json(k.a);
-    j["b"] = geom::vec3_to_json(k.b);
-  }
-  void operator()(const doc::Point& k) const {
-    j["p"] = geom::vec3_to_json(k.p);
-    j["angle"] = form_kind_real(k.angle);
-  }
-  void operator()(const doc::Circle& k) const {
-    j["center"] = geom::vec3_to_json(k.center);
-    j["radius"] = form_kind_real(k.radius);
-  }
-  void operator()(const doc::Arc& k) const {
-    j["center"] = geom::vec3_to_json(k.center);
-    j["radius"] = form_kind_real(k.radius);
-    j["start"] = form_kind_real(k.start);
-    j["end"] = form_kind_real(k.end);
-  }
-  void operator()(const doc::Ellipse& k) const {
-    j["center"] = geom::vec3_to_json(k.center);
-    j["major"] = geom::vec3_to_json(k.major);
-    j["ratio"] = form_kind_real(k.ratio);
-    j["start"] = form_kind_real(k.start);
-    j["end"] = form_kind_real(k.end);
-  }
-  void operator()(const doc::LwPolyline& k) const {
-    json v = json::array();
-    for (const auto& x : k.vertices) v.push_back(bulge_vertex_json(x));
-    j["vertices"] = std::move(v);
-    j["closed"] = k.closed;
-    j["const_width"] = form_kind_real(k.const_width);
-    j["elevation"] = form_kind_real(k.elevation);
-    j["plinegen"] = k.plinegen;
-  }
-  void operator()(const doc::Polyline3d& k) const {
-    j["points"] = form_points3(k.points);
-    j["closed"] = k.closed;
-  }
-  void operator()(const geom::Spline& k) const {
-    json members = geom::spline_to_json(k);
-    for (auto& [key, value] : members.items()) j[key] = std::move(value);
-  }
-  void operator()(const doc::Helix& k) const {
-    json members = helix_to_json(k);
-    for (auto& [key, value] : members.items()) j[key] = std::move(value);
-  }
-  void operator()(const doc::Ray& k) const {
-    j["base"] = geom::vec3_to_json(k.base);
-    j["dir"] = geom::vec3_to_json(k.dir);
-  }
-  void operator()(const doc::XLine& k) const {
-    j["base"] = geom::vec3_to_json(k.base);
-    j["dir"] = geom::vec3_to_json(k.dir);
-  }
-  void operator()(const doc::Solid& k) const { j["corners"] = corners_to_json(k.corners); }
-  void operator()(const doc::Trace& k) const { j["corners"] = corners_to_json(k.corners); }
-  void operator()(const doc::Face3d& k) const {
-    j["corners"] = corners_to_json(k.corners);
-    j["hidden_edges"] = k.hidden_edges;
-  }
-  void operator()(const doc::PolyfaceMesh& k) const {
-    j["vertices"] = form_points3(k.vertices);
-    json faces = json::array();
-    for (const auto& f : k.faces) faces.push_back(json::array({f[0], f[1], f[2], f[3]}));
-    j["faces"] = std::move(faces);
-  }
-  void operator()(const doc::Unknown& k) const {
-    j["dxf_type"] = k.dxf_type;
-    json tags = json::array();
-    for (const auto& g : k.tags) tags.push_back(xdata_item_to_json(g));
-    j["tags"] = std::move(tags);
-    if (!k.graphics.empty()) {
-      json g = json::array();
-      for (const auto& e : k.graphics) g.push_back(entity_record_to_json(e));
-      j["graphics"] = std::move(g);
-    }
-  }
-  // Kinds whose members are not written here yet.
-  template <class T>
-  void operator()(const T&) const {}
-};
 
 // Appends the kind's members, after "type", to a text object.
 struct KindText {
@@ -270,10 +168,9 @@ struct KindFinite {
 }  // namespace
 
 json entity_to_json(const doc::EntityKind& kind) {
-  json j = json::object();
-  j["type"] = doc::kind_json_tag(kind);
-  doc::visit_kind(KindTree{j}, kind);
-  return j;
+  std::string text;
+  append_entity_json(text, kind);
+  return json_tree_of_text(text);
 }
 
 void append_entity_json(std::string& out, const doc::EntityKind& kind) {
@@ -284,7 +181,9 @@ void append_entity_json(std::string& out, const doc::EntityKind& kind) {
 }
 
 json entity_record_to_json(const doc::Entity& entity) {
-  return json{{"handle", entity.handle.value}, {"common", common_to_json(entity.common)}, {"kind", entity_to_json(entity.kind)}};
+  std::string text;
+  append_entity_record_json(text, entity);
+  return json_tree_of_text(text);
 }
 
 void append_entity_record_json(std::string& out, const doc::Entity& entity) {

@@ -1,11 +1,15 @@
 #include "engine/json_form/text_writer.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
 namespace ovik::engine {
+
+nlohmann::json json_tree_of_text(std::string_view text) { return nlohmann::json::parse(text); }
 
 void append_json_real(std::string& out, double v) {
   if (!std::isfinite(v)) {

@@ -5,11 +5,17 @@
 // (1 is 1.0, 1e16 is 1e+16), a real that is NaN or infinite as null, and strings with the
 // standard escapes (invalid UTF-8 replaced by U+FFFD).
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace ovik::engine {
+
+// The value tree of a text the writers below produced (the tree renderings of the larger forms are
+// read back from their text, so the two never drift apart).
+nlohmann::json json_tree_of_text(std::string_view text);
 
 void append_json_real(std::string& out, double v);
 void append_json_uint(std::string& out, std::uint64_t v);

@@ -149,12 +149,6 @@ void append_helix_members(JsonTextObject& o, const doc::Helix& h) {
   append_json_string(o.key("constrain"), helix_constrain_json_name(h.constrain));
 }
 
-json corners_to_json(const std::array<geom::Vec3, 4>& corners) {
-  json a = json::array();
-  for (const auto& c : corners) a.push_back(geom::vec3_to_json(c));
-  return a;
-}
-
 void append_corners_json(std::string& out, const std::array<geom::Vec3, 4>& corners) {
   JsonTextArray a(out);
   for (const auto& c : corners) append_vec3_json(a.next(), c);

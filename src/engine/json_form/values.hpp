@@ -42,7 +42,6 @@ void append_spline_members(JsonTextObject& o, const geom::Spline& s);
 void append_helix_members(JsonTextObject& o, const doc::Helix& h);
 
 // The four corners in stored order.
-nlohmann::json corners_to_json(const std::array<geom::Vec3, 4>& corners);
 void append_corners_json(std::string& out, const std::array<geom::Vec3, 4>& corners);
 
 std::string_view knot_param_json_name(geom::KnotParam k);

@@ -1,5 +1,7 @@
 #include "io/save.hpp"
 
+#include <algorithm>
+
 #include <fmt/core.h>
 
 #include <limits>
@@ -115,17 +117,23 @@ std::string document_code_page(const doc::Drawing& d, dxf::DxfVersion release) {
   return "ANSI_1252";
 }
 
-std::vector<dxf::DxfTag> save_dxf(const doc::Drawing& d, dxf::DxfVersion release) {
-  const std::uint8_t r = save_release_index(release);
+namespace {
+
+// The groups of a DXF save at the release index, proxy groups adapted to it.
+DxfTagsOutput save_tags_at(const doc::Drawing& d, std::uint8_t r) {
   DxfTagsOutput out = document_to_dxf_tags(d, r, r, r == 0, false);
   adapt_proxy_groups_for_version(out.tags, r);
-  return std::move(out.tags);
+  return out;
+}
+
+}  // namespace
+
+std::vector<dxf::DxfTag> save_dxf(const doc::Drawing& d, dxf::DxfVersion release) {
+  return std::move(save_tags_at(d, save_release_index(release)).tags);
 }
 
 DxfSaveFull save_dxf_full(const doc::Drawing& d, dxf::DxfVersion release) {
-  const std::uint8_t r = save_release_index(release);
-  DxfTagsOutput out = document_to_dxf_tags(d, r, r, r == 0, false);
-  adapt_proxy_groups_for_version(out.tags, r);
+  DxfTagsOutput out = save_tags_at(d, save_release_index(release));
   return DxfSaveFull{std::move(out.tags), std::move(out.handle_remap)};
 }
 
@@ -139,8 +147,7 @@ std::vector<std::pair<std::string, std::uint64_t>> count_dxf_unwritable_objects(
   const std::uint8_t r = save_release_index(release);
   if (r >= 2) return {};
   if (estimate_unwritable_objects(d).empty()) return {};
-  DxfTagsOutput a = document_to_dxf_tags(d, 2, 2, false, false);
-  adapt_proxy_groups_for_version(a.tags, 2);
+  const DxfTagsOutput a = save_tags_at(d, 2);
   const auto in_a = saved_handle_set(a.tags);
   const auto in_b = saved_handle_set(save_dxf(d, release));
   std::map<std::string, std::uint64_t> report;
@@ -186,16 +193,14 @@ std::vector<std::string> dwg_save_notes(const doc::Drawing& d) {
     notes.push_back(
         "DWG: a PDF underlay's exact page size and placement are saved in DXF only (Ovik xdata); the DWG keeps the "
         "standard scale, rotation and clip boundary, and the page size is read from the PDF when the drawing opens.");
-  bool long_pattern = false;
-  for (const auto& lt : d.linetypes) long_pattern = long_pattern || lt.pattern.size() > 255;
-  if (long_pattern) {
-    const std::uint64_t n = document_to_dxf_tags(d, 0, 1, false, true).capped_linetypes;
-    if (n == 1)
-      notes.push_back(fmt::format("DWG: 1 linetype has more than {} dash elements; only its first {} were saved.", 255, 255));
-    else if (n > 1)
-      notes.push_back(fmt::format("DWG: {} linetypes have more than {} dash elements; only the first {} of each were saved.",
-                                  n, 255, 255));
-  }
+  // Every linetype is written, and a DWG keeps at most 255 dash elements of each.
+  const auto n = std::count_if(d.linetypes.begin(), d.linetypes.end(),
+                               [](const doc::Linetype& lt) { return lt.pattern.size() > 255; });
+  if (n == 1)
+    notes.push_back(fmt::format("DWG: 1 linetype has more than {} dash elements; only its first {} were saved.", 255, 255));
+  else if (n > 1)
+    notes.push_back(fmt::format("DWG: {} linetypes have more than {} dash elements; only the first {} of each were saved.",
+                                n, 255, 255));
   return notes;
 }
 
@@ -228,8 +233,7 @@ DxfSaveResult save_dxf_bytes(const doc::Drawing& d, std::optional<dxf::DxfVersio
   DxfSaveResult result;
   result.release = dxf_save_release(d, asked);
   const std::uint8_t r = save_release_index(result.release);
-  DxfTagsOutput out = document_to_dxf_tags(d, r, r, r == 0, false);
-  adapt_proxy_groups_for_version(out.tags, r);
+  DxfTagsOutput out = save_tags_at(d, r);
   const bool legacy = r <= 1;
   if (format == DxfFileFormat::Text) {
     result.bytes = legacy ? dxf::dxf_tags_to_codepage_bytes(out.tags, document_code_page(d, result.release))

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <concepts>
+#include <cstdint>
 #include <limits>
 
 namespace ovik::base {
@@ -18,6 +19,11 @@ constexpr I saturating_cast(double v) noexcept {
   constexpr double hi = static_cast<double>(std::numeric_limits<I>::max()) + 1.0;
   if (v >= hi) return std::numeric_limits<I>::max();
   return static_cast<I>(v);
+}
+
+// a + b, or the largest value when the sum would wrap (counts that must never wrap).
+constexpr std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) noexcept {
+  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
 
 // (a + b)/2, or a/2 + b/2 when either magnitude exceeds half the largest finite double.

@@ -7,6 +7,8 @@
 #include "doc/drawing.hpp"
 #include "engine/edit.hpp"
 #include "engine/session.hpp"
+#include "base/numeric.hpp"
+#include "engine/fs.hpp"
 
 namespace ovik::cli {
 
@@ -17,13 +19,13 @@ CliResult cmd_convert(const ConvertArgs& args, OutputWriter& w) {
   const doc::Drawing* drawing = engine::active_drawing(session);
   if (!drawing) return base::fail(engine::no_active_document().to_string());
 
-  const std::string in = lossy_text(args.input);
+  const std::string in = engine::utf8_lossy(args.input);
   for (const std::string& note : drawing->open_notes) (void)print_stderr(w, in + ": " + note);
   if (!drawing->unread_counts.empty()) {
     std::uint64_t total = 0;
     std::string kinds;
     for (const auto& [kind, n] : drawing->unread_counts) {
-      total = total > UINT64_MAX - n ? UINT64_MAX : total + n;
+      total = base::saturating_add(total, n);
       if (!kinds.empty()) kinds += ", ";
       kinds += kind;
     }

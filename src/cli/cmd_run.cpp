@@ -18,6 +18,8 @@
 #include "engine/edit.hpp"
 #include "engine/platform/posix.hpp"
 #include "engine/session.hpp"
+#include "dxf/utf8.hpp"
+#include "engine/fs.hpp"
 
 namespace ovik::cli {
 namespace {
@@ -46,7 +48,7 @@ std::string unescape_script(std::string_view text) {
 
 // The whole file as UTF-8 text (a pipe or a process substitution is read to its end too).
 base::Result<std::string> read_script_file(const std::string& path) {
-  const auto failed = [&](std::string why) { return base::fail(lossy_text(path) + ": " + why); };
+  const auto failed = [&](std::string why) { return base::fail(engine::utf8_lossy(path) + ": " + why); };
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return failed(engine::platform::errno_text(errno));
   engine::platform::UniqueFd file(fd);
@@ -61,7 +63,7 @@ base::Result<std::string> read_script_file(const std::string& path) {
     if (n == 0) break;
     text.append(buf, static_cast<std::size_t>(n));
   }
-  if (!is_valid_utf8(text)) return failed("stream did not contain valid UTF-8");
+  if (!dxf::is_valid_utf8(text)) return failed("stream did not contain valid UTF-8");
   return text;
 }
 
@@ -98,7 +100,7 @@ base::Result<std::vector<PreparedStep>> prepare_run_steps(const RunArgs& args) {
       base::Result<std::string> text = read_script_file(step.text);
       if (!text) return std::unexpected(std::move(text.error()));
       p.script = std::move(*text);
-      p.label = "--script-file " + lossy_text(step.text);
+      p.label = "--script-file " + engine::utf8_lossy(step.text);
     }
     prepared.push_back(std::move(p));
   }

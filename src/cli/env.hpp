@@ -16,12 +16,7 @@ using EnvLookup = std::function<std::optional<std::string>(std::string_view name
 // Reads the real process environment.
 EnvLookup process_env();
 
-bool is_valid_utf8(std::string_view bytes) noexcept;
-
 // Valid UTF-8 and empty once Unicode white space is removed from both ends.
 bool is_blank(std::string_view value) noexcept;
-
-// The text with every invalid UTF-8 sequence replaced by U+FFFD (for showing paths).
-std::string lossy_text(std::string_view bytes);
 
 }  // namespace ovik::cli

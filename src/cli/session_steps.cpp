@@ -15,16 +15,17 @@
 #include "engine/edit.hpp"
 #include "engine/fs.hpp"
 #include "engine/session.hpp"
+#include "base/numeric.hpp"
+#include "dxf/utf8.hpp"
 
 namespace ovik::cli {
 namespace {
 
-std::uint64_t steps_add_saturating(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 
 }  // namespace
 
 CliResult open_drawing_into_session(engine::Session& session, std::string_view path) {
-  if (!is_valid_utf8(path)) return base::fail(lossy_text(path) + ": " + std::string(tr("the file name is not valid Unicode")));
+  if (!dxf::is_valid_utf8(path)) return base::fail(engine::utf8_lossy(path) + ": " + std::string(tr("the file name is not valid Unicode")));
   engine::CommandResult<nlohmann::json> opened =
       engine::execute_action(session, "open", nlohmann::json{{"path", std::string(path)}});
   if (!opened) return base::fail(opened.error().to_string());
@@ -42,7 +43,7 @@ CliResult write_active_drawing(engine::Session& session, std::string_view path, 
   if (*written) {
     (void)print_stderr(w, "created the folder " + engine::utf8_lossy((*written)->native()) + ", which did not exist");
   }
-  (void)print_stderr(w, fmt::format("wrote {} ({} bytes)", lossy_text(path), out->bytes.size()));
+  (void)print_stderr(w, fmt::format("wrote {} ({} bytes)", engine::utf8_lossy(path), out->bytes.size()));
   // What the writer could not keep in this file.
   for (const std::string& note : out->notes) (void)print_stderr(w, note);
   return {};
@@ -56,14 +57,14 @@ std::optional<std::string> proxy_export_notes(const doc::Drawing& drawing, std::
     const auto* proxy = doc::kind_if<doc::Unknown>(e.kind);
     if (!proxy) continue;
     if (doc::is_ole2frame(proxy->dxf_type) && doc::ole_frame_corners(proxy->tags)) {
-      ole = steps_add_saturating(ole, 1);
+      ole = base::saturating_add(ole, 1);
     } else if (proxy->graphics.empty()) {
       std::uint64_t& n = not_drawn[proxy->dxf_type];
-      n = steps_add_saturating(n, 1);
-      total = steps_add_saturating(total, 1);
+      n = base::saturating_add(n, 1);
+      total = base::saturating_add(total, 1);
     }
   }
-  const std::string name = lossy_text(path);
+  const std::string name = engine::utf8_lossy(path);
   std::vector<std::string> lines;
   if (total > 0) {
     std::string kinds;

@@ -5,15 +5,12 @@
 #include <limits>
 
 #include "base/strings.hpp"
+#include "base/numeric.hpp"
 
 namespace ovik::doc {
 namespace {
 
 constexpr std::uint64_t kMaxHandle = std::numeric_limits<std::uint64_t>::max();
-
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) noexcept {
-  return a > kMaxHandle - b ? kMaxHandle : a + b;
-}
 
 bool any_store_holds(const Drawing& d, Handle h) {
   if (store_contains(d.model_space, h)) return true;
@@ -35,10 +32,10 @@ bool handle_in_use(const Drawing& d, std::uint64_t c) {
 // Every handle that can be in use, counted once per holder.
 std::uint64_t handle_budget(const Drawing& d) {
   std::uint64_t n = store_len(d.model_space);
-  for (const auto& l : d.layouts) n = saturating_add(n, store_len(l.entities));
-  for (const auto& [name, block] : d.blocks) n = saturating_add(n, store_len(block->entities));
-  n = saturating_add(n, d.objects ? d.objects->size() : 0);
-  n = saturating_add(n, d.reserved_handles.size());
+  for (const auto& l : d.layouts) n = base::saturating_add(n, store_len(l.entities));
+  for (const auto& [name, block] : d.blocks) n = base::saturating_add(n, store_len(block->entities));
+  n = base::saturating_add(n, d.objects ? d.objects->size() : 0);
+  n = base::saturating_add(n, d.reserved_handles.size());
   return n == kMaxHandle ? kMaxHandle - 1 : n;
 }
 

@@ -16,6 +16,7 @@
 
 #include "base/strings.hpp"
 #include "engine/file_access.hpp"
+#include "base/numeric.hpp"
 
 namespace ovik::engine {
 namespace {
@@ -557,7 +558,6 @@ base::Result<void> delete_plotter_config(const fs::path& plotters_dir, std::stri
 // ---------------------------------------------------------------------------------------------
 
 namespace {
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
   return (b != 0 && a > UINT64_MAX / b) ? UINT64_MAX : a * b;
 }
@@ -567,8 +567,8 @@ std::optional<ImageBudgetTicket> acquire_image_budget(ImageBudget& budget) {
   std::unique_lock held(budget.lock);
   for (;;) {
     if (budget.used > ImageBudget::kLimit) return std::nullopt;
-    const std::uint64_t reserved = saturating_mul(saturating_add(budget.running, 1), ImageBudget::kReservation);
-    if (budget.running == 0 || saturating_add(budget.used, reserved) <= ImageBudget::kLimit) {
+    const std::uint64_t reserved = saturating_mul(base::saturating_add(budget.running, 1), ImageBudget::kReservation);
+    if (budget.running == 0 || base::saturating_add(budget.used, reserved) <= ImageBudget::kLimit) {
       ++budget.running;
       return ImageBudgetTicket{&budget, 0};
     }
@@ -582,7 +582,7 @@ void release_image_budget(ImageBudgetTicket ticket) {
   {
     std::lock_guard held(budget.lock);
     if (budget.running > 0) --budget.running;
-    budget.used = saturating_add(budget.used, ticket.decoded);
+    budget.used = base::saturating_add(budget.used, ticket.decoded);
   }
   budget.wake.notify_all();
 }

@@ -8,6 +8,7 @@
 #include "base/strings.hpp"
 #include "doc/placement.hpp"
 #include "io/dxf_write/arrowheads.hpp"
+#include "base/numeric.hpp"
 
 namespace ovik::io {
 namespace {
@@ -30,7 +31,7 @@ void place_entity_in_store(doc::EntityStore& store, std::shared_ptr<doc::Entity>
   if (!held) return;
   // Every entity of a read has a handle of its own; the store refusing one would mean a handle
   // used twice, and the entity is then counted, not lost in silence.
-  if (!doc::store_insert_shared(store, std::move(held))) tally.clashed = saturating_add_u64(tally.clashed, 1);
+  if (!doc::store_insert_shared(store, std::move(held))) tally.clashed = base::saturating_add(tally.clashed, 1);
 }
 
 doc::EntityStore& layout_store_at(doc::Drawing& drawing, std::size_t position) {
@@ -163,7 +164,7 @@ void build_block_definitions(doc::Drawing& drawing, std::vector<ReadBlock> block
     if (is_paper_space_block(upper)) {
       const auto position = paper_block_layout(index, upper);
       if (!position || *position >= drawing.layouts.size()) {
-        tally.unplaced = saturating_add_u64(tally.unplaced, record.entities.size());
+        tally.unplaced = base::saturating_add(tally.unplaced, record.entities.size());
         continue;
       }
       for (auto& e : record.entities) place_entity_in_store(layout_store_at(drawing, *position), std::move(e.entity), tally);
@@ -237,7 +238,7 @@ void place_section_entities(doc::Drawing& drawing, std::vector<ReadEntity> entit
     } else if (*position < drawing.layouts.size()) {
       place_entity_in_store(layout_store_at(drawing, *position), std::move(e.entity), tally);
     } else {
-      tally.unplaced = saturating_add_u64(tally.unplaced, 1);
+      tally.unplaced = base::saturating_add(tally.unplaced, 1);
     }
   }
 }

@@ -12,6 +12,7 @@
 #include "io/dxf_read/objects.hpp"
 #include "io/dxf_read/passes.hpp"
 #include "io/dxf_read/tables.hpp"
+#include "base/numeric.hpp"
 
 namespace ovik::io {
 namespace {
@@ -49,7 +50,7 @@ void add_read_notes(std::vector<std::string>& notes, const DxfReadState& state, 
   std::uint64_t total = 0;
   std::string parts;
   for (const auto& [label, count] : unread) {
-    total = saturating_add_u64(total, count);
+    total = base::saturating_add(total, count);
     if (!parts.empty()) parts += ", ";
     parts += fmt::format("{} {}", count, unread_label(label));
   }
@@ -112,7 +113,7 @@ std::uint64_t count_records_outside_sections(Groups tags) {
     if (v == "SECTION") inside = true;
     else if (v == "ENDSEC") inside = false;
     else if (v == "EOF") continue;
-    else if (!inside) n = saturating_add_u64(n, 1);
+    else if (!inside) n = base::saturating_add(n, 1);
   }
   return n;
 }
@@ -155,7 +156,7 @@ OpenResult read_dxf_document(std::string_view bytes, const ArrowheadDefinition& 
   for (const auto& section : sections)
     if (section.name == "BLOCKS" || section.name == "ENTITIES")
       for (const auto& t : section.tags) entity_records += t.code == 0 ? 1 : 0;
-  HandleSet assigned(saturating_add_u64(drawing.handle_seed, entity_records));
+  HandleSet assigned(base::saturating_add(drawing.handle_seed, entity_records));
   entities.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(entity_records, 1u << 24)));
   add_unread_count(unread, "(no section)", count_records_outside_sections(tags));
 

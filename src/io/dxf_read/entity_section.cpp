@@ -5,6 +5,7 @@
 #include "base/strings.hpp"
 #include "doc/placement.hpp"
 #include "io/dxf_read/entity_reader.hpp"
+#include "base/numeric.hpp"
 
 namespace ovik::io {
 namespace {
@@ -35,7 +36,7 @@ doc::Handle read_entity_handle(doc::Drawing& drawing, DxfReadState& state, Handl
   if (h <= kLastOrdinaryHandle && h >= drawing.handle_seed) drawing.handle_seed = h + 1;
   const bool taken_by_section = !sets.keep_section_handles && sets.entities_section_handles.contains(h);
   if (taken_by_section || !sets.assigned.insert(h)) {
-    state.renumbered_handles = saturating_add_u64(state.renumbered_handles, 1);
+    state.renumbered_handles = base::saturating_add(state.renumbered_handles, 1);
     return assign_entity_handle(drawing, sets.assigned, sets.entities_section_handles);
   }
   return doc::Handle{h};
@@ -98,7 +99,7 @@ doc::Handle assign_entity_handle(doc::Drawing& drawing, HandleSet& assigned, con
     if (previous == h->value) break;
     previous = h->value;
   }
-  const std::uint64_t tries = saturating_add_u64(saturating_add_u64(assigned.size(), entities_section_handles.size()), 1);
+  const std::uint64_t tries = base::saturating_add(base::saturating_add(assigned.size(), entities_section_handles.size()), 1);
   for (std::uint64_t h = 1; h <= tries; ++h) {
     if (entities_section_handles.contains(h)) continue;
     if (assigned.insert(h)) return doc::Handle{h};
@@ -114,7 +115,7 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
                                              std::uint64_t& table_cell_budget, HandleSets sets) {
   std::vector<ReadEntity> out;
   out.reserve(records.size());
-  const auto skip = [&] { skipped_records = saturating_add_u64(skipped_records, 1); };
+  const auto skip = [&] { skipped_records = base::saturating_add(skipped_records, 1); };
   std::size_t cursor = 0;
   while (cursor < records.size()) {
     const dxf::DxfRecord& record = records[cursor];
@@ -196,7 +197,7 @@ std::vector<ReadBlock> read_dxf_blocks(Groups section, doc::Drawing& drawing, Dx
       continue;
     }
     if (r.kind != "BLOCK") {
-      skipped_records = saturating_add_u64(skipped_records, 1);
+      skipped_records = base::saturating_add(skipped_records, 1);
       ++j;
       continue;
     }
@@ -224,7 +225,7 @@ void add_unread_count(UnreadCounts& counts, std::string_view label, std::uint64_
   if (count == 0) return;
   auto it = counts.find(label);
   if (it == counts.end()) counts.emplace(std::string(label), count);
-  else it->second = saturating_add_u64(it->second, count);
+  else it->second = base::saturating_add(it->second, count);
 }
 
 }  // namespace ovik::io

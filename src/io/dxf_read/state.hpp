@@ -100,8 +100,4 @@ using UnreadCounts = std::map<std::string, std::uint64_t, std::less<>>;
 // Adds with saturation; a count of 0 creates no entry.
 void add_unread_count(UnreadCounts& counts, std::string_view label, std::uint64_t count);
 
-inline std::uint64_t saturating_add_u64(std::uint64_t a, std::uint64_t b) noexcept {
-  return a > UINT64_MAX - b ? UINT64_MAX : a + b;
-}
-
 }  // namespace ovik::io

@@ -9,6 +9,7 @@
 #include "dxf/sections.hpp"
 #include "io/dxf_read/entity_reader.hpp"
 #include "io/dxf_read/xdata.hpp"
+#include "base/numeric.hpp"
 
 namespace ovik::io {
 namespace {
@@ -172,7 +173,7 @@ void read_linetype(Groups g, doc::Drawing& drawing, DxfReadState& state, TableIn
       default: break;
     }
   }
-  if (cut) state.cut_linetype_count = saturating_add_u64(state.cut_linetype_count, 1);
+  if (cut) state.cut_linetype_count = base::saturating_add(state.cut_linetype_count, 1);
   lt.description = group_text_or_empty(g, 3);
   drawing.linetypes.push_back(std::move(lt));
 }

@@ -1,4 +1,5 @@
 #include "io/dxf_write/handle_base.hpp"
+#include "base/numeric.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -7,9 +8,6 @@ namespace ovik::io {
 
 namespace {
 
-constexpr std::uint64_t kHandleMax = std::numeric_limits<std::uint64_t>::max();
-
-std::uint64_t add_handle_saturating(std::uint64_t a, std::uint64_t b) noexcept { return a > kHandleMax - b ? kHandleMax : a + b; }
 
 void collect_hatch_reactors(const doc::EntityStore& store, HatchReactorMap& map) {
   for (const auto& e : store) {
@@ -37,9 +35,9 @@ std::uint64_t writer_handle_base(const doc::Drawing& d) {
   raise(d.model_space);
   for (const auto& l : d.layouts) raise(l.entities);
   for (const auto& [name, b] : d.blocks) raise(b->entities);
-  const std::uint64_t b = add_handle_saturating(a, 1);
+  const std::uint64_t b = base::saturating_add(a, 1);
   const std::uint64_t c = std::max<std::uint64_t>(b, 0x100);
-  return add_handle_saturating(c, 0x1000);
+  return base::saturating_add(c, 0x1000);
 }
 
 HatchReactorMap hatch_reactor_map(const doc::Drawing& d) {

@@ -19,16 +19,14 @@
 #include "engine/units.hpp"
 #include "engine/view.hpp"
 #include "geom/polyline.hpp"
+#include "base/numeric.hpp"
+#include "geom/json.hpp"
 
 namespace ovik::engine {
 namespace {
 
 constexpr std::size_t kInspectDefaultLimit = 200;
 constexpr std::size_t kInspectUndoLabels = 20;
-
-nlohmann::json finite_or_null(double v) { return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr); }
-
-std::uint64_t inspect_add_saturating(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 
 // The store of the current space: model space without a layout, else the layout of exactly
 // that name; null when no layout has it.
@@ -54,8 +52,8 @@ nlohmann::json inspect_extents(const doc::Drawing& d, const std::optional<std::s
   const doc::SpaceRef space = layout ? doc::SpaceRef::paper(*layout) : doc::SpaceRef::model();
   const geom::Box2 box = doc::space_extents(d, space);
   if (box.max.x < box.min.x || box.max.y < box.min.y) return nullptr;
-  return nlohmann::json::array({nlohmann::json::array({finite_or_null(box.min.x), finite_or_null(box.min.y)}),
-                                nlohmann::json::array({finite_or_null(box.max.x), finite_or_null(box.max.y)})});
+  return nlohmann::json::array({nlohmann::json::array({geom::json_real(box.min.x), geom::json_real(box.min.y)}),
+                                nlohmann::json::array({geom::json_real(box.max.x), geom::json_real(box.max.y)})});
 }
 
 template <class Table>
@@ -270,7 +268,7 @@ CommandResult<nlohmann::json> inspect_drawing_tool(Session& session, const nlohm
   }
 
   std::uint64_t entity_count = d.model_space.size();
-  for (const doc::Layout& l : d.layouts) entity_count = inspect_add_saturating(entity_count, l.entities.size());
+  for (const doc::Layout& l : d.layouts) entity_count = base::saturating_add(entity_count, l.entities.size());
   result["entityCount"] = entity_count;
   result["extents"] = inspect_extents(d, slot->layout);
   result["layers"] = layer_summaries(d.layers.records());
@@ -286,7 +284,7 @@ CommandResult<nlohmann::json> inspect_drawing_tool(Session& session, const nlohm
   std::uint64_t skipped = 0;
   nlohmann::json sections = nlohmann::json::object();
   for (const auto& [section, n] : d.unread_counts) {
-    skipped = inspect_add_saturating(skipped, n);
+    skipped = base::saturating_add(skipped, n);
     sections[section] = n;
   }
   result["skipped"] = {{"count", skipped}, {"sections", std::move(sections)}};
@@ -300,8 +298,8 @@ CommandResult<nlohmann::json> inspect_drawing_tool(Session& session, const nlohm
   result["undo"] = std::move(undo);
 
   const View view = current_view(*slot);
-  result["view"] = {{"center", nlohmann::json::array({finite_or_null(view.center.x), finite_or_null(view.center.y)})},
-                    {"height", finite_or_null(view.height)}};
+  result["view"] = {{"center", nlohmann::json::array({geom::json_real(view.center.x), geom::json_real(view.center.y)})},
+                    {"height", geom::json_real(view.height)}};
   return result;
 }
 

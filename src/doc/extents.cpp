@@ -51,15 +51,15 @@ geom::Box2 extents_curve_box(const CurvePrimitive& c) {
   return std::visit(V{}, c);
 }
 
-geom::Box2 extents_kind_box(const Entity& e) {
+geom::Box2 extents_kind_box(const EntityKind& kind) {
   geom::Box2 box;
-  if (const auto* u = kind_if<Unknown>(e.kind); u && is_ole2frame(u->dxf_type)) {
+  if (const auto* u = kind_if<Unknown>(kind); u && is_ole2frame(u->dxf_type)) {
     if (const auto corners = ole_frame_corners(u->tags)) {
       box.add((*corners)[0]);
       box.add((*corners)[1]);
     }
   }
-  for (const auto& c : entity_curves(e)) box.unite(extents_curve_box(c));
+  for (const auto& c : entity_curves(kind)) box.unite(extents_curve_box(c));
   return box;
 }
 
@@ -77,56 +77,45 @@ bool extents_annotative_kind(const EntityKind& k) {
   }
 }
 
-// Equal byte lengths and equal bytes once A-Z are folded.
-bool extents_same_scale_name(std::string_view a, std::string_view b) { return a.size() == b.size() && base::iequals_ascii(a, b); }
-
-// The factor of the current annotation scale (CANNOSCALE, "1:1" when unset), 1 when the scale
-// is not in the drawing's list.
-double extents_current_anno_factor(const Drawing& d) {
-  const HeaderValue* v = header_var(d.header, "CANNOSCALE");
-  std::string_view name = "1:1";
-  if (v && std::holds_alternative<std::string>(*v)) name = std::get<std::string>(*v);
-  const std::string_view wanted = base::trim(name);
-  for (const auto& s : d.anno_scales)
-    if (extents_same_scale_name(s.name, wanted)) return anno_factor(s);
-  return 1.0;
-}
-
-bool extents_anno_all_visible(const Drawing& d) {
-  const HeaderValue* v = header_var(d.header, "ANNOALLVISIBLE");
-  if (!v) return true;
-  const auto n = header_value_as_int(*v);
-  return !(n && *n == 0);
-}
-
 // The display factor of an annotative entity, none for an entity that is not annotative, or
 // NaN when it is hidden at the current scale.
 std::optional<double> extents_anno_factor(const Drawing& d, const Entity& e) {
   if (e.common.annoScales.empty() || !extents_annotative_kind(e.kind)) return std::nullopt;
   if (const auto space = entity_space(d, e.handle); space && !space->is_model()) return 1.0;
-  const double c = extents_current_anno_factor(d);
+  const double c = current_anno_factor(d);
   for (const auto& s : e.common.annoScales)
     if (anno_factor_matches(s, c)) return c;
-  if (!extents_anno_all_visible(d)) return std::nan("");
+  if (!annotations_all_visible(d)) return std::nan("");
   return anno_factor(e.common.annoScales.front());
 }
 
 // The displacement recorded for the scale in use at factor f.
 Vec2 extents_anno_offset(const EntityCommon& c, double f) {
   if (!(std::isfinite(f) && f > 0.0)) f = 1.0;
-  const AnnoScale* chosen = &c.annoScales.front();
-  for (const auto& s : c.annoScales) {
-    if (anno_factor_matches(s, f)) {
-      chosen = &s;
-      break;
-    }
-  }
-  for (const auto& o : c.annoOffsets)
-    if (extents_same_scale_name(o.scale, chosen->name)) return o.offset;
-  return {};
+  const AnnoScale* chosen = anno_scale_with_factor(c, f);
+  return anno_offset_at(c, (chosen ? chosen : &c.annoScales.front())->name);
 }
 
 }  // namespace
+
+// The factor of the current annotation scale (CANNOSCALE, "1:1" when unset), 1 when the scale
+// is not in the drawing's list.
+double current_anno_factor(const Drawing& d) {
+  const HeaderValue* v = header_var(d.header, "CANNOSCALE");
+  std::string_view name = "1:1";
+  if (v && std::holds_alternative<std::string>(*v)) name = std::get<std::string>(*v);
+  const std::string_view wanted = base::trim(name);
+  for (const auto& s : d.anno_scales)
+    if (base::iequals_ascii(s.name, wanted)) return anno_factor(s);
+  return 1.0;
+}
+
+bool annotations_all_visible(const Drawing& d) {
+  const HeaderValue* v = header_var(d.header, "ANNOALLVISIBLE");
+  if (!v) return true;
+  const auto n = header_value_as_int(*v);
+  return !(n && *n == 0);
+}
 
 geom::Box2 entity_extents(const Drawing& d, const Entity& e, unsigned depth, bool include_off_layers,
                         ExtentsCache& cache) {
@@ -137,13 +126,13 @@ geom::Box2 entity_extents(const Drawing& d, const Entity& e, unsigned depth, boo
       if (std::isnan(*f)) return {};
       const Vec2 off = extents_anno_offset(e.common, *f);
       if (off.x != 0.0 || off.y != 0.0 || std::isnan(off.x) || std::isnan(off.y)) {
-        Entity shown = e;
-        transform_entity_2d(shown.kind, geom::Affine2::translation(off));
+        EntityKind shown = e.kind;
+        transform_entity_2d(shown, geom::Affine2::translation(off));
         return extents_kind_box(shown);
       }
     }
   }
-  return extents_kind_box(e);
+  return extents_kind_box(e.kind);
 }
 
 geom::Box2 entity_extents_plain(const Drawing& d, const Entity& e, unsigned depth) {

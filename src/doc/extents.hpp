@@ -54,6 +54,12 @@ bool is_ole2frame(std::string_view dxf_type);
 
 // The corners (x10, y20) and (x11, y21) of an OLE frame kept as a record: the first group of
 // each code outside 102 application blocks, trimmed and read as a finite number.
+// The factor of the current annotation scale (CANNOSCALE, trimmed; "1:1" when unset), 1 when the
+// scale is not in the drawing's list; and whether annotative objects show at every scale
+// (ANNOALLVISIBLE not 0).
+double current_anno_factor(const Drawing& d);
+bool annotations_all_visible(const Drawing& d);
+
 std::optional<std::array<geom::Vec2, 2>> ole_frame_corners(std::span<const DxfGroup> groups);
 // The closed rectangle through those corners: (x10,y20), (x11,y20), (x11,y21), (x10,y21),
 // (x10,y20).

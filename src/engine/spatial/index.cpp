@@ -26,6 +26,7 @@
 #include "doc/header.hpp"
 #include "engine/select/extents.hpp"
 #include "engine/select/selectable.hpp"
+#include "doc/extents.hpp"
 
 namespace ovik::engine {
 
@@ -271,18 +272,7 @@ std::size_t SpatialIndex::tree_size() const noexcept { return tree_ ? tree_->tre
 double index_dimscale(const doc::Drawing& d) { return doc::header_real(d.header, "DIMSCALE", 1.0); }
 
 std::pair<double, bool> annotation_display_state(const doc::Drawing& d) {
-  const std::string name = doc::header_text(d.header, "CANNOSCALE", "1:1");
-  double scale = 1.0;
-  for (const doc::AnnoScale& s : d.anno_scales) {
-    if (base::iequals_ascii(s.name, name)) {
-      scale = doc::anno_factor(s);
-      break;
-    }
-  }
-  bool all_visible = true;
-  if (const doc::HeaderValue* v = doc::header_var(d.header, "ANNOALLVISIBLE"))
-    if (doc::header_value_as_int(*v) == std::optional<std::int64_t>(0)) all_visible = false;
-  return {scale, all_visible};
+  return {doc::current_anno_factor(d), doc::annotations_all_visible(d)};
 }
 
 IndexSettings index_settings_of(const doc::Drawing& d) {

@@ -27,12 +27,6 @@ std::optional<std::int64_t> props_header_int(const doc::Drawing& d, std::string_
 
 // An integer converted, a real as it is, a text trimmed and read as a real; `fallback` when the
 // value is missing, a point, unreadable or not finite.
-double props_header_number(const doc::Drawing& d, std::string_view name, double fallback) {
-  const doc::HeaderValue* v = doc::header_var(d.header, name);
-  const std::optional<double> r = v ? doc::header_value_as_real(*v) : std::nullopt;
-  return r && std::isfinite(*r) ? *r : fallback;
-}
-
 doc::Color props_color_of_number(std::int64_t n) {
   const auto c = static_cast<std::uint16_t>(static_cast<std::uint64_t>(n));
   if (c == 0) return colour::ByBlock{};
@@ -117,7 +111,7 @@ doc::EntityCommon drawing_entity_props(const doc::Drawing& d) {
   if (const auto n = props_header_int(d, "CECOLOR")) c.color = props_color_of_number(*n);
   if (const std::string* lt = props_header_text(d, "CELTYPE")) c.linetype = *lt;
   if (const auto n = props_header_int(d, "CELWEIGHT")) c.lineweight = props_lineweight_of_number(*n);
-  c.ltscale = props_header_number(d, "CELTSCALE", 1.0);
+  c.ltscale = doc::header_real(d.header, "CELTSCALE", 1.0);
   if (const std::string* ps = props_header_text(d, "CPLOTSTYLE")) c.plotStyle = *ps;
   return c;
 }
@@ -134,7 +128,7 @@ void apply_new_object_settings(const doc::Drawing& d, const doc::EntityKind& kin
                                             static_cast<std::uint8_t>(bits)}};
   }
   if (props_style_annotative(d, kind)) common.annoScales = {props_current_anno_scale(d)};
-  if (props_kind_has_thickness(kind)) common.thickness = props_header_number(d, "THICKNESS", 0.0);
+  if (props_kind_has_thickness(kind)) common.thickness = doc::header_real(d.header, "THICKNESS", 0.0);
 }
 
 }  // namespace ovik::engine

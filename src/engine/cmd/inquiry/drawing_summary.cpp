@@ -65,20 +65,14 @@ nlohmann::json inspect_table_names(const Table& table) {
 
 // ---- descriptions -------------------------------------------------------------------------
 
-std::int64_t inspect_header_int(const doc::Drawing& d, std::string_view name, std::int64_t fallback) {
-  const doc::HeaderValue* v = doc::header_var(d.header, name);
-  if (!v) return fallback;
-  return doc::header_value_as_int(*v).value_or(fallback);
-}
-
 // Distances and angles in the drawing's units, read anew for every value.
 struct DescribeFormat {
   const doc::Drawing& d;
   std::string dist(double v) const {
-    return format_distance(v, inspect_header_int(d, "LUNITS", 2), inspect_header_int(d, "LUPREC", 4));
+    return format_distance(v, doc::header_int(d.header, "LUNITS", 2), doc::header_int(d.header, "LUPREC", 4));
   }
   std::string angle(double v) const {
-    return format_angle(v, inspect_header_int(d, "AUNITS", 0), inspect_header_int(d, "AUPREC", 0));
+    return format_angle(v, doc::header_int(d.header, "AUNITS", 0), doc::header_int(d.header, "AUPREC", 0));
   }
   std::string point(geom::Vec3 p) const { return "X=" + dist(p.x) + "  Y=" + dist(p.y) + "  Z=" + dist(p.z); }
 };

@@ -30,11 +30,6 @@ Prompt Prompt::with_default_string(std::string text) && {
   return std::move(*this);
 }
 
-Prompt Prompt::with_extra_text(std::string_view text) && {
-  extra_text = std::string(text);
-  return std::move(*this);
-}
-
 namespace {
 
 bool is_keyword_mark(char c) noexcept { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }

@@ -69,7 +69,6 @@ struct Prompt {
   Prompt with_keywords(std::span<const std::string_view> words) &&;
   Prompt with_default(std::string_view text) &&;
   Prompt with_default_string(std::string text) &&;
-  Prompt with_extra_text(std::string_view text) &&;
 
   friend bool operator==(const Prompt&, const Prompt&) = default;
 };

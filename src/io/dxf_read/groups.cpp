@@ -10,12 +10,6 @@ const dxf::DxfTag* first_group(Groups groups, std::int32_t code) noexcept {
   return nullptr;
 }
 
-std::optional<std::size_t> first_group_index(Groups groups, std::int32_t code) noexcept {
-  for (std::size_t i = 0; i < groups.size(); ++i)
-    if (groups[i].code == code) return i;
-  return std::nullopt;
-}
-
 std::string value_text(const dxf::DxfValue& v) {
   if (v.is_text()) return std::string(v.text());
   return dxf::dxf_value_to_string(v);

@@ -18,8 +18,6 @@ using Groups = std::span<const dxf::DxfTag>;
 
 // The first group with this code, or null.
 const dxf::DxfTag* first_group(Groups groups, std::int32_t code) noexcept;
-// The index of the first group with this code, or none.
-std::optional<std::size_t> first_group_index(Groups groups, std::int32_t code) noexcept;
 
 // A value as text: text as it is, numbers in their DXF text form.
 std::string value_text(const dxf::DxfValue& v);

@@ -20,7 +20,7 @@
 # The batch files include their sources by paths relative to themselves, so that the same
 # tree cloned into another folder compiles to the same text and hits the compiler cache.
 
-set(OVIK_UNITY_BYTES 60000 CACHE STRING "Source bytes per unity batch (about 1,500 lines)")
+set(OVIK_UNITY_BYTES 50000 CACHE STRING "Source bytes per unity batch (about 1,300 lines)")
 
 # Standard headers most libraries use: precompiled for every library.
 set(OVIK_PCH_STD <algorithm> <array> <cmath> <cstddef> <cstdint> <functional> <limits> <map> <memory>

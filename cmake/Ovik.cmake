@@ -78,8 +78,8 @@ endfunction()
 
 #   ovik_executable(<name> SOURCES <file>... DEPS <target>... [BUILD_IF <variable>])
 #
-# A program (or benchmark or fuzz target). With BUILD_IF, it is only built when that variable is
-# on; its includes are checked either way.
+# A program (or benchmark or fuzz target), compiled file by file. With BUILD_IF, it is only built
+# when that variable is on; its includes are checked either way.
 function(ovik_executable name)
   cmake_parse_arguments(E "" "BUILD_IF" "SOURCES;DEPS" ${ARGN})
   set(srcs)
@@ -298,7 +298,8 @@ function(_ovik_finish)
       get_property(${p} GLOBAL PROPERTY OVIK_${t}_${p})
     endforeach()
     if(TARGET ${t})
-      if(OVIK_UNITY)
+      # Programs are compiled file by file: each benchmark or fuzz target stands alone.
+      if(OVIK_UNITY AND NOT KIND STREQUAL "program")
         _ovik_unity(${t} "${SOURCES}" ${SOURCE_DIR} units)
       else()
         target_sources(${t} PRIVATE ${SOURCES})

@@ -1,4 +1,5 @@
-// Precompiled for every test executable: the heavy third-party headers.
+// Precompiled once (with ovik_test_support) and shared by every test executable: the heavy
+// third-party headers.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

@@ -14,15 +14,19 @@
 # glob when files are added or removed.
 #
 # Unless OVIK_UNITY is off, the sources of each folder of a target are compiled in batches
-# (unity build) of about OVIK_UNITY_BYTES bytes of source; a batch never mixes folders. So names
+# (unity build) of about OVIK_UNITY_BYTES bytes of source (OVIK_TEST_UNITY_BYTES for tests, which
+# compile at -O0); a batch never mixes folders. Most of a small batch's time goes to the headers
+# every file includes, so batches are large, but kept under a minute or so of compiling. So names
 # at file scope (also in anonymous namespaces) must be unique within a folder; helpers shared by
 # several files belong in a header. A source with SKIP_UNITY_BUILD_INCLUSION is compiled alone.
 # The batch files include their sources by paths relative to themselves, so that the same
 # tree cloned into another folder compiles to the same text and hits the compiler cache.
 
-set(OVIK_UNITY_BYTES 50000 CACHE STRING "Source bytes per unity batch (about 1,300 lines)")
+set(OVIK_UNITY_BYTES 120000 CACHE STRING "Source bytes per unity batch of a library (about 3,000 lines)")
+set(OVIK_TEST_UNITY_BYTES 80000 CACHE STRING "Source bytes per unity batch of a test (about 2,000 lines)")
 
-# Standard headers most libraries use: precompiled for every library.
+# Standard headers most libraries use: part of every library precompiled header (see
+# _ovik_library_pch below).
 set(OVIK_PCH_STD <algorithm> <array> <cmath> <cstddef> <cstdint> <functional> <limits> <map> <memory>
     <optional> <span> <string> <string_view> <utility> <variant> <vector>)
 
@@ -169,20 +173,21 @@ function(_ovik_register tgt kind dir srcs deps private_deps)
   set_property(GLOBAL PROPERTY OVIK_${tgt}_SOURCE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
 endfunction()
 
-# Whether any file of `files` includes a header matching `regex` (e.g. "<fmt/").
-function(_ovik_any_includes out regex)
+# How many of the files given include a header matching `regex` (e.g. "<fmt/").
+function(_ovik_count_includes out regex)
+  set(count 0)
   foreach(f IN LISTS ARGN)
     file(STRINGS ${f} hit REGEX "^[ \t]*#[ \t]*include[ \t]*${regex}" LIMIT_COUNT 1)
     if(hit)
-      set(${out} ON PARENT_SCOPE)
-      return()
+      math(EXPR count "${count} + 1")
     endif()
   endforeach()
-  set(${out} OFF PARENT_SCOPE)
+  set(${out} ${count} PARENT_SCOPE)
 endfunction()
 
-# A library's precompiled header: the common standard headers, plus fmt and nlohmann JSON when
-# the library's own files include them. Libraries with the same set share one (the first of them
+# A library's precompiled header: the common standard headers, plus fmt when the library's own
+# files include it, and nlohmann JSON when at least a quarter of its sources include it (in the
+# header it costs every translation unit some seconds, also those that do not use it). Libraries with the same set share one (the first of them
 # compiles it); a library of fewer than three translation units goes without, as making the
 # header costs more than it saves there.
 function(_ovik_library_pch tgt dir units)
@@ -190,8 +195,16 @@ function(_ovik_library_pch tgt dir units)
     return()
   endif()
   file(GLOB_RECURSE files ${dir}/*.cpp ${dir}/*.hpp)
-  _ovik_any_includes(fmt "<fmt/" ${files})
-  _ovik_any_includes(json "<nlohmann/json.hpp>" ${files})
+  _ovik_count_includes(fmt "<fmt/" ${files})
+  file(GLOB_RECURSE sources ${dir}/*.cpp)
+  _ovik_count_includes(json "<nlohmann/json.hpp>" ${sources})
+  list(LENGTH sources n)
+  math(EXPR json4 "${json} * 4")
+  if(json4 GREATER_EQUAL n)
+    set(json ON)
+  else()
+    set(json OFF)
+  endif()
   set(variant std)
   set(headers ${OVIK_PCH_STD})
   if(fmt)
@@ -212,7 +225,7 @@ function(_ovik_library_pch tgt dir units)
 endfunction()
 
 # Batches per folder; the batch files go to <build>/unity/<target>/.
-function(_ovik_unity tgt srcs defdir out_units)
+function(_ovik_unity tgt srcs defdir budget out_units)
   set(udir ${PROJECT_BINARY_DIR}/unity/${tgt})
   set(dirs)
   set(alone)
@@ -246,7 +259,7 @@ function(_ovik_unity tgt srcs defdir out_units)
       math(EXPR total "${total} + ${size}")
     endforeach()
     # As many batches as the budget asks, of even size.
-    math(EXPR batches "(${total} + ${OVIK_UNITY_BYTES} - 1) / ${OVIK_UNITY_BYTES}")
+    math(EXPR batches "(${total} + ${budget} - 1) / ${budget}")
     math(EXPR share "${total} / ${batches}")
     file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${d})
     string(REPLACE "/" "_" stem "${rel}")
@@ -299,8 +312,12 @@ function(_ovik_finish)
     endforeach()
     if(TARGET ${t})
       # Programs are compiled file by file: each benchmark or fuzz target stands alone.
+      set(budget ${OVIK_UNITY_BYTES})
+      if(KIND STREQUAL "test")
+        set(budget ${OVIK_TEST_UNITY_BYTES})
+      endif()
       if(OVIK_UNITY AND NOT KIND STREQUAL "program")
-        _ovik_unity(${t} "${SOURCES}" ${SOURCE_DIR} units)
+        _ovik_unity(${t} "${SOURCES}" ${SOURCE_DIR} ${budget} units)
       else()
         target_sources(${t} PRIVATE ${SOURCES})
         list(LENGTH SOURCES units)

@@ -169,6 +169,19 @@ TEST(JsonFormEntity, RecordsAndProxyGraphics) {
   EXPECT_EQ(with["graphics"][0]["kind"]["type"], "point");
 }
 
+TEST(JsonFormEntity, InvalidUtf8PrintsTheSameFromBothRenderings) {
+  doc::Entity e = doc::entity_from_kind(doc::make_kind(doc::Unknown{"BAD\xff", {{1, "a\xc3"}}, {}}), doc::Handle{1});
+  e.common.layer = "L\xe2\x82";
+  e.common.xdata = {{1000, "\xed\xa0\x80"}};  // an encoded surrogate
+  std::string text;
+  append_entity_record_json(text, e);
+  const json tree = entity_record_to_json(e);
+  EXPECT_EQ(read_back(text), tree);
+  EXPECT_EQ(tree.dump(), read_back(text).dump());
+  EXPECT_EQ(tree["common"]["layer"], "L\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(json_string_text("ok \xC3\xA9"), "ok \xC3\xA9");
+}
+
 TEST(JsonFormEntity, KindsNotWrittenHereYetCarryTheirType) {
   const auto text = kind_text(doc::make_kind(doc::Text{}));
   EXPECT_EQ(text, R"({"type":"text"})");

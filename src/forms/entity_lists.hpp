@@ -4,6 +4,8 @@
 //
 // A kind without a list here carries only its "type" so far.
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -17,61 +19,46 @@ namespace ovik::forms {
 
 // ---- small values of the common properties ---------------------------------------------------
 
-// "byLayer", "byBlock", "default" or {"mm100": n}.
-struct LineweightForm {
-  using Value = doc::Lineweight;
-  static std::string_view word(const doc::Lineweight& lw) {
-    return std::holds_alternative<doc::LineweightByLayer>(lw)   ? "byLayer"
-           : std::holds_alternative<doc::LineweightByBlock>(lw) ? "byBlock"
-                                                                 : "default";
-  }
-  static void text(std::string& out, const doc::Lineweight& lw) {
-    if (const auto* m = std::get_if<doc::LineweightMm100>(&lw)) {
+// A variant written as a word for each of its plain alternatives (Names::words, by index), or as
+// {Names::key: n} for the alternative N, the last, that carries the number.
+template <class V, class N, auto Number, class Names>
+struct WordOrNumber {
+  using Value = V;
+  static std::string_view word(const V& v) { return Names::words[std::min(v.index(), Names::words.size() - 1)]; }
+  static void text(std::string& out, const V& v) {
+    if (const auto* n = std::get_if<N>(&v)) {
       JsonTextObject o(out);
-      append_json_uint(o.key("mm100"), m->mm100);
+      append_json_uint(o.key(Names::key), (*n).*Number);
       o.end();
       return;
     }
-    append_json_string(out, word(lw));
+    append_json_string(out, word(v));
   }
   template <class J>
-  static J tree(const doc::Lineweight& lw) {
-    if (const auto* m = std::get_if<doc::LineweightMm100>(&lw)) {
+  static J tree(const V& v) {
+    if (const auto* n = std::get_if<N>(&v)) {
       J j = J::object();
-      j["mm100"] = m->mm100;
+      j[std::string(Names::key)] = (*n).*Number;
       return j;
     }
-    return J(std::string(word(lw)));
+    return J(std::string(word(v)));
   }
-  static bool finite(const doc::Lineweight&) { return true; }
+  static bool finite(const V&) { return true; }
 };
 
-// "byLayer", "byBlock" or {"percent": n}.
-struct TransparencyForm {
-  using Value = doc::Transparency;
-  static std::string_view word(const doc::Transparency& t) {
-    return std::holds_alternative<doc::TransparencyByLayer>(t) ? "byLayer" : "byBlock";
-  }
-  static void text(std::string& out, const doc::Transparency& t) {
-    if (const auto* p = std::get_if<doc::TransparencyPercent>(&t)) {
-      JsonTextObject o(out);
-      append_json_uint(o.key("percent"), p->percent);
-      o.end();
-      return;
-    }
-    append_json_string(out, word(t));
-  }
-  template <class J>
-  static J tree(const doc::Transparency& t) {
-    if (const auto* p = std::get_if<doc::TransparencyPercent>(&t)) {
-      J j = J::object();
-      j["percent"] = p->percent;
-      return j;
-    }
-    return J(std::string(word(t)));
-  }
-  static bool finite(const doc::Transparency&) { return true; }
+struct LineweightNames {
+  static constexpr std::array<std::string_view, 3> words{"byLayer", "byBlock", "default"};
+  static constexpr std::string_view key = "mm100";
 };
+using LineweightForm =
+    WordOrNumber<doc::Lineweight, doc::LineweightMm100, &doc::LineweightMm100::mm100, LineweightNames>;
+
+struct TransparencyNames {
+  static constexpr std::array<std::string_view, 2> words{"byLayer", "byBlock"};
+  static constexpr std::string_view key = "percent";
+};
+using TransparencyForm =
+    WordOrNumber<doc::Transparency, doc::TransparencyPercent, &doc::TransparencyPercent::percent, TransparencyNames>;
 
 template <>
 struct FormOf<doc::Lineweight> {

@@ -155,19 +155,26 @@ struct PlainText : Text {
   }
 };
 
-// The names of an enumeration: EnumNames<E>::names indexed by the in-memory code, `fallback`
-// the index written for a code outside the table, `type` the reader's name of the type.
+// The names of an enumeration, indexed by the in-memory code.
+template <std::size_t N>
+struct NameList {
+  std::string_view type;                  // the reader's name of the type, e.g. "enum KnotParam"
+  std::array<std::string_view, N> names;
+  std::size_t fallback = 0;               // the name written for a code outside the list
+};
+
+// Specialised, as a NameList, for every enumeration that has names.
 template <class E>
-struct EnumNames;
+inline constexpr auto kEnumNames = nullptr;
 
 // An enumeration written as its name.
 template <class E>
 struct Name {
   using Value = E;
-  using Names = EnumNames<E>;
+  static constexpr const auto& Names = kEnumNames<E>;
   static std::string_view name_of(E v) {
     const auto i = static_cast<std::size_t>(v);
-    return i < Names::names.size() ? Names::names[i] : Names::names[Names::fallback];
+    return i < Names.names.size() ? Names.names[i] : Names.names[Names.fallback];
   }
   static void text(std::string& out, E v) { append_json_string(out, name_of(v)); }
   template <class J>
@@ -176,11 +183,11 @@ struct Name {
   }
   static bool finite(E) { return true; }
   static base::Result<E> read(const Json& j) {
-    if (!j.is_string()) return base::fail(base::json_errors::invalid_type(j, Names::type));
+    if (!j.is_string()) return base::fail(base::json_errors::invalid_type(j, Names.type));
     const auto& given = j.get_ref<const std::string&>();
-    for (std::size_t i = 0; i < Names::names.size(); ++i)
-      if (Names::names[i] == given) return static_cast<E>(i);
-    return base::fail(base::json_errors::unknown_variant(given, Names::names));
+    for (std::size_t i = 0; i < Names.names.size(); ++i)
+      if (Names.names[i] == given) return static_cast<E>(i);
+    return base::fail(base::json_errors::unknown_variant(given, Names.names));
   }
 };
 
@@ -234,26 +241,32 @@ struct Point {
 
 // ---- containers ----------------------------------------------------------------------------------
 
-// A list in stored order.
-template <class F>
-struct List {
-  using Value = std::vector<typename F::Value>;
-  static void text(std::string& out, const Value& items) {
+// The elements of a container in stored order, as an array.
+template <class F, class C>
+struct Sequence {
+  using Value = C;
+  static void text(std::string& out, const C& items) {
     JsonTextArray a(out);
     for (const auto& v : items) F::text(a.next(), v);
     a.end();
   }
   template <class J>
-  static J tree(const Value& items) {
+  static J tree(const C& items) {
     J a = J::array();
     for (const auto& v : items) a.push_back(F::template tree<J>(v));
     return a;
   }
-  static bool finite(const Value& items) {
+  static bool finite(const C& items) {
     for (const auto& v : items)
       if (!F::finite(v)) return false;
     return true;
   }
+};
+
+// A list of any length.
+template <class F>
+struct List : Sequence<F, std::vector<typename F::Value>> {
+  using Value = std::vector<typename F::Value>;
   static base::Result<Value> read(const Json& j) {
     if (!j.is_array()) return base::fail(base::json_errors::invalid_type(j, "a sequence"));
     Value out;
@@ -269,25 +282,7 @@ struct List {
 
 // A list of a fixed length (written only).
 template <class F, std::size_t N>
-struct FixedList {
-  using Value = std::array<typename F::Value, N>;
-  static void text(std::string& out, const Value& items) {
-    JsonTextArray a(out);
-    for (const auto& v : items) F::text(a.next(), v);
-    a.end();
-  }
-  template <class J>
-  static J tree(const Value& items) {
-    J a = J::array();
-    for (const auto& v : items) a.push_back(F::template tree<J>(v));
-    return a;
-  }
-  static bool finite(const Value& items) {
-    for (const auto& v : items)
-      if (!F::finite(v)) return false;
-    return true;
-  }
-};
+using FixedList = Sequence<F, std::array<typename F::Value, N>>;
 
 // An optional value: null when it holds none.
 template <class F>

@@ -7,48 +7,22 @@
 namespace ovik::forms {
 
 template <>
-struct EnumNames<doc::PlotOutput> {
-  static constexpr std::array<std::string_view, 5> names{"pdf", "png", "svg", "eps", "wmf"};
-  static constexpr std::size_t fallback = 0;
-  static constexpr std::string_view type = "enum PlotOutput";
-};
-
+inline constexpr auto kEnumNames<doc::PlotOutput> = NameList<5>{"enum PlotOutput", {"pdf", "png", "svg", "eps", "wmf"}};
 template <>
-struct EnumNames<doc::Orientation> {
-  static constexpr std::array<std::string_view, 2> names{"portrait", "landscape"};
-  static constexpr std::size_t fallback = 1;
-  static constexpr std::string_view type = "enum Orientation";
-};
-
+inline constexpr auto kEnumNames<doc::Orientation> = NameList<2>{"enum Orientation", {"portrait", "landscape"}, 1};
 template <>
-struct EnumNames<doc::EndStyle> {
-  static constexpr std::array<std::string_view, 5> names{"object", "butt", "square", "round", "diamond"};
-  static constexpr std::size_t fallback = 0;
-  static constexpr std::string_view type = "enum EndStyle";
-};
-
+inline constexpr auto kEnumNames<doc::EndStyle> =
+    NameList<5>{"enum EndStyle", {"object", "butt", "square", "round", "diamond"}};
 template <>
-struct EnumNames<doc::JoinStyle> {
-  static constexpr std::array<std::string_view, 5> names{"object", "miter", "bevel", "round", "diamond"};
-  static constexpr std::size_t fallback = 0;
-  static constexpr std::string_view type = "enum JoinStyle";
-};
-
+inline constexpr auto kEnumNames<doc::JoinStyle> =
+    NameList<5>{"enum JoinStyle", {"object", "miter", "bevel", "round", "diamond"}};
 template <>
-struct EnumNames<doc::FillStyle> {
-  static constexpr std::array<std::string_view, 10> names{
-      "object",         "solid",     "checkerboard", "crosshatch", "diamonds",
-      "horizontalBars", "slantLeft", "slantRight",   "squareDots", "verticalBars"};
-  static constexpr std::size_t fallback = 0;
-  static constexpr std::string_view type = "enum FillStyle";
-};
-
+inline constexpr auto kEnumNames<doc::FillStyle> =
+    NameList<10>{"enum FillStyle",
+                 {"object", "solid", "checkerboard", "crosshatch", "diamonds", "horizontalBars", "slantLeft",
+                  "slantRight", "squareDots", "verticalBars"}};
 template <>
-struct EnumNames<doc::PlotStyleKind> {
-  static constexpr std::array<std::string_view, 2> names{"colorDependent", "named"};
-  static constexpr std::size_t fallback = 0;
-  static constexpr std::string_view type = "enum PlotStyleKind";
-};
+inline constexpr auto kEnumNames<doc::PlotStyleKind> = NameList<2>{"enum PlotStyleKind", {"colorDependent", "named"}};
 
 template <>
 struct Members<doc::DevicePaper> {

@@ -29,23 +29,23 @@ std::size_t utf8_sequence_length(std::string_view s, std::size_t i) {
   return len;
 }
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+// Appends the valid UTF-8 sequence at s[i], or U+FFFD for a byte that starts none; returns the
+// number of bytes consumed.
+std::size_t append_utf8_or_replacement(std::string& out, std::string_view s, std::size_t i) {
+  if (const std::size_t len = utf8_sequence_length(s, i)) {
+    out.append(s.substr(i, len));
+    return len;
+  }
+  out += "\xEF\xBF\xBD";
+  return 1;
+}
 
 }  // namespace
 
 std::string json_string_text(std::string_view s) {
   std::string out;
   out.reserve(s.size());
-  std::size_t i = 0;
-  while (i < s.size()) {
-    if (const std::size_t len = utf8_sequence_length(s, i)) {
-      out.append(s.substr(i, len));
-      i += len;
-    } else {
-      out += kReplacement;
-      ++i;
-    }
-  }
+  for (std::size_t i = 0; i < s.size();) i += append_utf8_or_replacement(out, s, i);
   return out;
 }
 
@@ -146,13 +146,7 @@ void append_json_string(std::string& out, std::string_view s) {
       continue;
     }
     // A valid multi-byte sequence is copied; anything else becomes U+FFFD.
-    if (const std::size_t len = utf8_sequence_length(s, i)) {
-      out.append(s.substr(i, len));
-      i += len;
-    } else {
-      out += kReplacement;
-      ++i;
-    }
+    i += append_utf8_or_replacement(out, s, i);
   }
   out.push_back('"');
 }

@@ -12,39 +12,16 @@
 namespace ovik::forms {
 
 template <>
-struct EnumNames<geom::KnotParam> {
-  static constexpr std::array<std::string_view, 3> names{"Chord", "SqrtChord", "Uniform"};
-  static constexpr std::size_t fallback = 0;
-  static constexpr std::string_view type = "enum KnotParam";
-};
-
+inline constexpr auto kEnumNames<geom::KnotParam> = NameList<3>{"enum KnotParam", {"Chord", "SqrtChord", "Uniform"}};
 template <>
-struct EnumNames<doc::HelixConstrain> {
-  static constexpr std::array<std::string_view, 3> names{"turnHeight", "turns", "height"};
-  static constexpr std::size_t fallback = 0;
-  static constexpr std::string_view type = "enum HelixConstrain";
-};
-
+inline constexpr auto kEnumNames<doc::HelixConstrain> =
+    NameList<3>{"enum HelixConstrain", {"turnHeight", "turns", "height"}};
 template <>
-struct EnumNames<doc::VAlign> {
-  static constexpr std::array<std::string_view, 4> names{"baseline", "bottom", "middle", "top"};
-  static constexpr std::size_t fallback = 0;
-  static constexpr std::string_view type = "enum VAlign";
-};
-
+inline constexpr auto kEnumNames<doc::VAlign> = NameList<4>{"enum VAlign", {"baseline", "bottom", "middle", "top"}};
 template <>
-struct EnumNames<doc::MLineJust> {
-  static constexpr std::array<std::string_view, 3> names{"top", "zero", "bottom"};
-  static constexpr std::size_t fallback = 0;
-  static constexpr std::string_view type = "enum MLineJust";
-};
-
+inline constexpr auto kEnumNames<doc::MLineJust> = NameList<3>{"enum MLineJust", {"top", "zero", "bottom"}};
 template <>
-struct EnumNames<doc::MTextColumnType> {
-  static constexpr std::array<std::string_view, 2> names{"static", "dynamic"};
-  static constexpr std::size_t fallback = 0;
-  static constexpr std::string_view type = "enum MTextColumnType";
-};
+inline constexpr auto kEnumNames<doc::MTextColumnType> = NameList<2>{"enum MTextColumnType", {"static", "dynamic"}};
 
 // {knots, start_tangent, end_tangent, tolerance}; absent tangents read as none.
 template <>

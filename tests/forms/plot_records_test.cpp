@@ -10,16 +10,6 @@ using namespace ovik::doc;
 using namespace ovik::forms;
 namespace colour = ovik::colour;
 
-namespace {
-
-PlotStyle named(const char* name) {
-  PlotStyle s;
-  s.name = name;
-  return s;
-}
-
-}  // namespace
-
 TEST(PlotRecordsJson, StyleLeavesOutDefaults) {
   PlotStyle s;
   s.name = "Thin";
@@ -50,7 +40,7 @@ TEST(PlotRecordsJson, StyleLeavesOutDefaults) {
 }
 
 TEST(PlotRecordsJson, TablesAndConfigs) {
-  PlotStyleTable t{"mine.stb", "", PlotStyleKind::Named, {named("Normal")}};
+  PlotStyleTable t{"mine.stb", "", PlotStyleKind::Named, {PlotStyle{.name = "Normal"}}};
   EXPECT_EQ(plot_style_table_to_json(t).dump(),
             R"({"name":"mine.stb","description":"","kind":"named","styles":[{"name":"Normal"}]})");
   t.kind = PlotStyleKind::ColorDependent;

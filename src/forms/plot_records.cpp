@@ -7,7 +7,8 @@
 namespace ovik::forms {
 
 template <>
-inline constexpr auto kEnumNames<doc::PlotOutput> = NameList<5>{"enum PlotOutput", {"pdf", "png", "svg", "eps", "wmf"}};
+inline constexpr auto kEnumNames<doc::PlotOutput> =
+    NameList<5>{"enum PlotOutput", {"pdf", "png", "svg", "eps", "wmf"}};
 template <>
 inline constexpr auto kEnumNames<doc::Orientation> = NameList<2>{"enum Orientation", {"portrait", "landscape"}, 1};
 template <>
@@ -22,7 +23,8 @@ inline constexpr auto kEnumNames<doc::FillStyle> =
                  {"object", "solid", "checkerboard", "crosshatch", "diamonds", "horizontalBars", "slantLeft",
                   "slantRight", "squareDots", "verticalBars"}};
 template <>
-inline constexpr auto kEnumNames<doc::PlotStyleKind> = NameList<2>{"enum PlotStyleKind", {"colorDependent", "named"}};
+inline constexpr auto kEnumNames<doc::PlotStyleKind> =
+    NameList<2>{"enum PlotStyleKind", {"colorDependent", "named"}};
 
 template <>
 struct Members<doc::DevicePaper> {
@@ -77,7 +79,9 @@ ordered_json plotter_config_to_json(const doc::PlotterConfig& config) {
   return Record<doc::PlotterConfig>::tree<ordered_json>(config);
 }
 
-ordered_json plot_style_to_json(const doc::PlotStyle& style) { return Record<doc::PlotStyle>::tree<ordered_json>(style); }
+ordered_json plot_style_to_json(const doc::PlotStyle& style) {
+  return Record<doc::PlotStyle>::tree<ordered_json>(style);
+}
 
 ordered_json plot_style_table_to_json(const doc::PlotStyleTable& table) {
   return Record<doc::PlotStyleTable>::tree<ordered_json>(table);

@@ -12,7 +12,8 @@
 namespace ovik::forms {
 
 template <>
-inline constexpr auto kEnumNames<geom::KnotParam> = NameList<3>{"enum KnotParam", {"Chord", "SqrtChord", "Uniform"}};
+inline constexpr auto kEnumNames<geom::KnotParam> =
+    NameList<3>{"enum KnotParam", {"Chord", "SqrtChord", "Uniform"}};
 template <>
 inline constexpr auto kEnumNames<doc::HelixConstrain> =
     NameList<3>{"enum HelixConstrain", {"turnHeight", "turns", "height"}};
@@ -21,7 +22,8 @@ inline constexpr auto kEnumNames<doc::VAlign> = NameList<4>{"enum VAlign", {"bas
 template <>
 inline constexpr auto kEnumNames<doc::MLineJust> = NameList<3>{"enum MLineJust", {"top", "zero", "bottom"}};
 template <>
-inline constexpr auto kEnumNames<doc::MTextColumnType> = NameList<2>{"enum MTextColumnType", {"static", "dynamic"}};
+inline constexpr auto kEnumNames<doc::MTextColumnType> =
+    NameList<2>{"enum MTextColumnType", {"static", "dynamic"}};
 
 // {knots, start_tangent, end_tangent, tolerance}; absent tangents read as none.
 template <>

@@ -1,6 +1,7 @@
 // Dimension settings in the HEADER (the current style's dimension variables) and the DIMSTYLE
 // table. Both take each variable's member, group code and value type from the dimension-variable
 // table; only the order of the variables and the release of each record group are the writer's.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -19,7 +20,7 @@ namespace ovik::io {
 
 namespace {
 
-using S = doc::DimStyle;
+using Dim = doc::DimStyle;
 using doc::DimVarType;
 
 constexpr double kDegToRad = 0.017453292519943295;
@@ -58,7 +59,8 @@ std::optional<std::int64_t> dim_character(const DimValue& v) {
 }
 
 // The value of a variable as a group value of a DIMSTYLE record, or none.
-std::optional<WriteValue> record_value(const doc::DimVarField& f, const doc::DimStyle& style, const DxfWriteContext& ctx) {
+std::optional<WriteValue> record_value(const doc::DimVarField& f, const doc::DimStyle& style,
+                                       const DxfWriteContext& ctx) {
   const DimValue v = dim_value(f, style);
   const auto* text = std::get_if<std::string>(&v);
   switch (f.type) {
@@ -127,23 +129,24 @@ std::array<const doc::DimVarField*, N> dim_rows(const std::array<doc::DimStyleMe
 // The header's dimension variables in the order written. DIMSCALE is written with the other
 // header variables; the line types, DIMJAG and DIMBREAKSIZE are not written in the HEADER.
 constexpr std::array<doc::DimStyleMember, 69> kHeaderDimVars{{
-    &S::arrowSize, &S::extOffset, &S::extExtend, &S::textHeight, &S::textGap, &S::decimals, &S::angularDecimals,
-    &S::linearFactor, &S::textAbove, &S::textInsideHorizontal, &S::textOutsideHorizontal, &S::arrowBlock,
-    &S::arrowBlock1, &S::arrowBlock2, &S::tickSize, &S::dimLineColor, &S::extLineColor, &S::textColor, &S::textFill,
-    &S::textFillColor, &S::textStyle, &S::post, &S::centerMark, &S::zeroSuppression, &S::linearUnit, &S::tolerance,
-    &S::tolPlus, &S::tolMinus, &S::baselineSpacing, &S::dimLineExtend, &S::textJust, &S::round,
-    &S::decimalSeparator, &S::fractionFormat, &S::limits, &S::tolDecimals, &S::tolScale, &S::tolZeroSuppression,
-    &S::alt, &S::altFactor, &S::altDecimals, &S::altTolDecimals, &S::altTolZeroSuppression, &S::altPost,
-    &S::altRound, &S::altUnit, &S::altZeroSuppression, &S::angularUnit, &S::suppressExt1, &S::suppressExt2,
-    &S::suppressDim1, &S::suppressDim2, &S::fit, &S::textInside, &S::suppressOutsideArrows, &S::forceLineInside,
-    &S::textMove, &S::textVerticalPos, &S::tolJust, &S::angularZeroSuppression, &S::arcSymbol, &S::leaderArrowBlock,
-    &S::dimLineweight, &S::extLineweight, &S::fixedExt, &S::fixedExtLength, &S::jogAngle, &S::userPositionedText,
-    &S::textDirection,
+    &Dim::arrowSize, &Dim::extOffset, &Dim::extExtend, &Dim::textHeight, &Dim::textGap, &Dim::decimals,
+    &Dim::angularDecimals, &Dim::linearFactor, &Dim::textAbove, &Dim::textInsideHorizontal,
+    &Dim::textOutsideHorizontal, &Dim::arrowBlock, &Dim::arrowBlock1, &Dim::arrowBlock2, &Dim::tickSize,
+    &Dim::dimLineColor, &Dim::extLineColor, &Dim::textColor, &Dim::textFill, &Dim::textFillColor, &Dim::textStyle,
+    &Dim::post, &Dim::centerMark, &Dim::zeroSuppression, &Dim::linearUnit, &Dim::tolerance, &Dim::tolPlus,
+    &Dim::tolMinus, &Dim::baselineSpacing, &Dim::dimLineExtend, &Dim::textJust, &Dim::round, &Dim::decimalSeparator,
+    &Dim::fractionFormat, &Dim::limits, &Dim::tolDecimals, &Dim::tolScale, &Dim::tolZeroSuppression, &Dim::alt,
+    &Dim::altFactor, &Dim::altDecimals, &Dim::altTolDecimals, &Dim::altTolZeroSuppression, &Dim::altPost,
+    &Dim::altRound, &Dim::altUnit, &Dim::altZeroSuppression, &Dim::angularUnit, &Dim::suppressExt1,
+    &Dim::suppressExt2, &Dim::suppressDim1, &Dim::suppressDim2, &Dim::fit, &Dim::textInside,
+    &Dim::suppressOutsideArrows, &Dim::forceLineInside, &Dim::textMove, &Dim::textVerticalPos, &Dim::tolJust,
+    &Dim::angularZeroSuppression, &Dim::arcSymbol, &Dim::leaderArrowBlock, &Dim::dimLineweight, &Dim::extLineweight,
+    &Dim::fixedExt, &Dim::fixedExtLength, &Dim::jogAngle, &Dim::userPositionedText, &Dim::textDirection,
 }};
 
 // Written at the standard style's value only when the drawing's header itself holds them.
-constexpr doc::DimStyleMember kHeaderOnlyWhenHeld[] = {&S::userPositionedText, &S::altTolDecimals,
-                                                       &S::altTolZeroSuppression, &S::textDirection};
+constexpr doc::DimStyleMember kHeaderOnlyWhenHeld[] = {&Dim::userPositionedText, &Dim::altTolDecimals,
+                                                       &Dim::altTolZeroSuppression, &Dim::textDirection};
 
 // The value tag of one header variable, or none when it is skipped.
 std::optional<DxfTag> header_dim_tag(const doc::DimVarField& f, const doc::DimStyle& style) {
@@ -155,7 +158,8 @@ std::optional<DxfTag> header_dim_tag(const doc::DimVarField& f, const doc::DimSt
       if (auto r = dim_real(f.type, v)) return DxfTag(40, DxfValue::from_real(*r));
       return std::nullopt;
     case DimVarType::Integer:
-      if (const auto* i = std::get_if<std::int64_t>(&v); i && dim_fits_i16(*i)) return DxfTag(70, DxfValue::from_integer(*i));
+      if (const auto* i = std::get_if<std::int64_t>(&v); i && dim_fits_i16(*i))
+        return DxfTag(70, DxfValue::from_integer(*i));
       return std::nullopt;
     case DimVarType::Flag:
       if (const auto* b = std::get_if<bool>(&v)) return DxfTag(70, DxfValue::from_integer(*b ? 1 : 0));
@@ -191,23 +195,23 @@ struct RecordGroup {
 };
 
 constexpr RecordGroup kRecordGroups[] = {
-    {&S::post, 0}, {&S::altPost, 0}, {&S::scale, 0}, {&S::arrowSize, 0}, {&S::extOffset, 0},
-    {&S::baselineSpacing, 0}, {&S::extExtend, 0}, {&S::round, 0}, {&S::dimLineExtend, 0}, {&S::tolPlus, 0},
-    {&S::tolMinus, 0}, {&S::textHeight, 0}, {&S::centerMark, 0}, {&S::tickSize, 0}, {&S::altFactor, 0},
-    {&S::linearFactor, 0}, {&S::tolScale, 0}, {&S::textGap, 0}, {&S::altRound, 0}, {&S::tolerance, 0},
-    {&S::limits, 0}, {&S::textInsideHorizontal, 0}, {&S::textOutsideHorizontal, 0}, {&S::suppressExt1, 0},
-    {&S::suppressExt2, 0}, {&S::textAbove, 0}, {&S::zeroSuppression, 0}, {&S::alt, 0}, {&S::altDecimals, 0},
-    {&S::altTolDecimals, 0}, {&S::dimLineColor, 0}, {&S::extLineColor, 0}, {&S::textColor, 0},
-    {&S::angularDecimals, 0}, {&S::decimals, 0}, {&S::tolDecimals, 0}, {&S::altUnit, 0}, {&S::angularUnit, 0},
-    {&S::fractionFormat, 0}, {&S::linearUnit, 0}, {&S::decimalSeparator, 0}, {&S::textJust, 0},
-    {&S::tolZeroSuppression, 0}, {&S::altZeroSuppression, 0}, {&S::altTolZeroSuppression, 0},
-    {&S::userPositionedText, 0}, {&S::textDirection, 2}, {&S::textStyle, 0}, {&S::arrowBlock, 0},
-    {&S::arrowBlock1, 0}, {&S::arrowBlock2, 0}, {&S::fixedExtLength, 1}, {&S::jogAngle, 1}, {&S::textFill, 2, true},
-    {&S::textFillColor, 2, true}, {&S::angularZeroSuppression, 0}, {&S::arcSymbol, 1}, {&S::textVerticalPos, 0},
-    {&S::forceLineInside, 0}, {&S::textInside, 0}, {&S::suppressOutsideArrows, 0}, {&S::textMove, 0},
-    {&S::suppressDim1, 0}, {&S::suppressDim2, 0}, {&S::tolJust, 0}, {&S::fit, 0}, {&S::fixedExt, 1},
-    {&S::leaderArrowBlock, 0}, {&S::dimLinetype, 1}, {&S::extLinetype1, 1}, {&S::extLinetype2, 1},
-    {&S::dimLineweight, 0}, {&S::extLineweight, 0},
+    {&Dim::post, 0}, {&Dim::altPost, 0}, {&Dim::scale, 0}, {&Dim::arrowSize, 0}, {&Dim::extOffset, 0},
+    {&Dim::baselineSpacing, 0}, {&Dim::extExtend, 0}, {&Dim::round, 0}, {&Dim::dimLineExtend, 0}, {&Dim::tolPlus, 0},
+    {&Dim::tolMinus, 0}, {&Dim::textHeight, 0}, {&Dim::centerMark, 0}, {&Dim::tickSize, 0}, {&Dim::altFactor, 0},
+    {&Dim::linearFactor, 0}, {&Dim::tolScale, 0}, {&Dim::textGap, 0}, {&Dim::altRound, 0}, {&Dim::tolerance, 0},
+    {&Dim::limits, 0}, {&Dim::textInsideHorizontal, 0}, {&Dim::textOutsideHorizontal, 0}, {&Dim::suppressExt1, 0},
+    {&Dim::suppressExt2, 0}, {&Dim::textAbove, 0}, {&Dim::zeroSuppression, 0}, {&Dim::alt, 0}, {&Dim::altDecimals, 0},
+    {&Dim::altTolDecimals, 0}, {&Dim::dimLineColor, 0}, {&Dim::extLineColor, 0}, {&Dim::textColor, 0},
+    {&Dim::angularDecimals, 0}, {&Dim::decimals, 0}, {&Dim::tolDecimals, 0}, {&Dim::altUnit, 0},
+    {&Dim::angularUnit, 0}, {&Dim::fractionFormat, 0}, {&Dim::linearUnit, 0}, {&Dim::decimalSeparator, 0},
+    {&Dim::textJust, 0}, {&Dim::tolZeroSuppression, 0}, {&Dim::altZeroSuppression, 0},
+    {&Dim::altTolZeroSuppression, 0}, {&Dim::userPositionedText, 0}, {&Dim::textDirection, 2}, {&Dim::textStyle, 0},
+    {&Dim::arrowBlock, 0}, {&Dim::arrowBlock1, 0}, {&Dim::arrowBlock2, 0}, {&Dim::fixedExtLength, 1},
+    {&Dim::jogAngle, 1}, {&Dim::textFill, 2, true}, {&Dim::textFillColor, 2, true}, {&Dim::angularZeroSuppression, 0},
+    {&Dim::arcSymbol, 1}, {&Dim::textVerticalPos, 0}, {&Dim::forceLineInside, 0}, {&Dim::textInside, 0},
+    {&Dim::suppressOutsideArrows, 0}, {&Dim::textMove, 0}, {&Dim::suppressDim1, 0}, {&Dim::suppressDim2, 0},
+    {&Dim::tolJust, 0}, {&Dim::fit, 0}, {&Dim::fixedExt, 1}, {&Dim::leaderArrowBlock, 0}, {&Dim::dimLinetype, 1},
+    {&Dim::extLinetype1, 1}, {&Dim::extLinetype2, 1}, {&Dim::dimLineweight, 0}, {&Dim::extLineweight, 0},
 };
 
 // Appends a value as extended data to a list of groups.
@@ -254,9 +258,9 @@ void write_one_dimstyle(DxfTagWriter& w, const std::string& table, const doc::Di
       dim_push_xdata_value(dimvars, *value);
     }
   }
-  push_xdata_only_variable(dimvars, style, standard, &S::jogHeight);
-  push_xdata_only_variable(dstyle, style, standard, &S::jogHeight);
-  push_xdata_only_variable(dimvars, style, standard, &S::breakSize);
+  push_xdata_only_variable(dimvars, style, standard, &Dim::jogHeight);
+  push_xdata_only_variable(dstyle, style, standard, &Dim::jogHeight);
+  push_xdata_only_variable(dimvars, style, standard, &Dim::breakSize);
   if (!base::trim(style.arrowBlock1).empty() || !base::trim(style.arrowBlock2).empty()) write_int_group(w, 173, 1);
   if (style.annotative) write_annotative_xdata(w);
   if (!dstyle.empty()) {
@@ -276,7 +280,7 @@ void write_one_dimstyle(DxfTagWriter& w, const std::string& table, const doc::Di
   // The true colours, which a group cannot hold, each named by its field.
   std::vector<std::pair<std::string_view, const colour::True*>> colours;
   for (const auto& row : doc::dimvar_fields()) {
-    const auto* m = std::get_if<colour::Color S::*>(&row.member);
+    const auto* m = std::get_if<colour::Color Dim::*>(&row.member);
     if (row.type == DimVarType::Colour && m) colours.emplace_back(row.field, std::get_if<colour::True>(&(style.**m)));
   }
   bool any_true = false;
@@ -287,7 +291,8 @@ void write_one_dimstyle(DxfTagWriter& w, const std::string& table, const doc::Di
     for (const auto& [name, t] : colours) {
       if (!t) continue;
       own.emplace_back(1000, DxfValue::from_text(name));
-      own.emplace_back(1071, DxfValue::from_integer(std::int64_t(t->rgb.r) * 65536 + std::int64_t(t->rgb.g) * 256 + t->rgb.b));
+      const std::int64_t rgb = std::int64_t(t->rgb.r) * 65536 + std::int64_t(t->rgb.g) * 256 + t->rgb.b;
+      own.emplace_back(1071, DxfValue::from_integer(rgb));
     }
     own.emplace_back(1002, DxfValue::from_text("}"));
   }
@@ -308,13 +313,10 @@ void push_header_dim_variables(DxfTagWriter& w, const doc::Drawing& d) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const doc::DimVarField* row = rows[i];
     if (!row) continue;
-    const bool held = doc::header_var(d.header, row->variable) != nullptr;
-    if (!held) {
-      bool at_standard_skipped = false;
-      for (const auto& m : kHeaderOnlyWhenHeld)
-        if (m == kHeaderDimVars[i] && doc::same_member_value(m, style, standard)) at_standard_skipped = true;
-      if (at_standard_skipped) continue;
-    }
+    const doc::DimStyleMember& member = kHeaderDimVars[i];
+    if (std::ranges::find(kHeaderOnlyWhenHeld, member) != std::ranges::end(kHeaderOnlyWhenHeld) &&
+        doc::same_member_value(member, style, standard) && !doc::header_var(d.header, row->variable))
+      continue;
     auto tag = header_dim_tag(*row, style);
     if (!tag) continue;
     std::string name = "$";

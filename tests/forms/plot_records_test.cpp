@@ -60,3 +60,11 @@ TEST(PlotRecordsJson, TablesAndConfigs) {
             R"({"name":"PNG out","description":"","output":"png","resolution":150,"orientation":"portrait",)"
             R"("defaultPaper":"A4","papers":[{"name":"A4","width":210.0,"height":297.0,"margins":[0.0,0.0,0.0,0.0]}]})");
 }
+
+// Texts that are not valid UTF-8 are held as the text writer writes them, so printing the tree
+// cannot fail.
+TEST(PlotRecordsJson, InvalidUtf8NamesPrint) {
+  PlotStyle s;
+  s.name = "Thin\xff";
+  EXPECT_EQ(plot_style_to_json(s).dump(), "{\"name\":\"Thin\xEF\xBF\xBD\"}");
+}

@@ -12,14 +12,13 @@
 #include <cerrno>
 
 #include "base/strings.hpp"
+#include "base/utf8.hpp"
 #include "cli/subcommands.hpp"
-#include "engine/actions.hpp"
-#include "engine/cmdline.hpp"
-#include "engine/edit.hpp"
-#include "engine/platform/posix.hpp"
-#include "engine/session.hpp"
-#include "dxf/utf8.hpp"
-#include "engine/fs.hpp"
+#include "engine/command/actions.hpp"
+#include "engine/command/cmdline.hpp"
+#include "engine/document/edit.hpp"
+#include "engine/session/session.hpp"
+#include "sys/posix.hpp"
 
 namespace ovik::cli {
 namespace {
@@ -48,22 +47,22 @@ std::string unescape_script(std::string_view text) {
 
 // The whole file as UTF-8 text (a pipe or a process substitution is read to its end too).
 base::Result<std::string> read_script_file(const std::string& path) {
-  const auto failed = [&](std::string why) { return base::fail(engine::utf8_lossy(path) + ": " + why); };
+  const auto failed = [&](std::string why) { return base::fail(base::utf8_lossy(path) + ": " + why); };
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return failed(engine::platform::errno_text(errno));
-  engine::platform::UniqueFd file(fd);
+  if (fd < 0) return failed(sys::errno_text(errno));
+  sys::UniqueFd file(fd);
   std::string text;
   char buf[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return failed(engine::platform::errno_text(errno));
+      return failed(sys::errno_text(errno));
     }
     if (n == 0) break;
     text.append(buf, static_cast<std::size_t>(n));
   }
-  if (!dxf::is_valid_utf8(text)) return failed("stream did not contain valid UTF-8");
+  if (!base::is_valid_utf8(text)) return failed("stream did not contain valid UTF-8");
   return text;
 }
 
@@ -100,7 +99,7 @@ base::Result<std::vector<PreparedStep>> prepare_run_steps(const RunArgs& args) {
       base::Result<std::string> text = read_script_file(step.text);
       if (!text) return std::unexpected(std::move(text.error()));
       p.script = std::move(*text);
-      p.label = "--script-file " + engine::utf8_lossy(step.text);
+      p.label = "--script-file " + base::utf8_lossy(step.text);
     }
     prepared.push_back(std::move(p));
   }

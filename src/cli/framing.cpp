@@ -8,8 +8,8 @@
 #include "cli/subcommands.hpp"
 #include "doc/drawing.hpp"
 #include "doc/placement.hpp"
-#include "engine/edit.hpp"
-#include "engine/session.hpp"
+#include "engine/document/edit.hpp"
+#include "engine/session/session.hpp"
 
 namespace ovik::cli {
 namespace {

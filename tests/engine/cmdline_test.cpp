@@ -1,13 +1,13 @@
-#include "engine/cmdline.hpp"
+#include "engine/command/cmdline.hpp"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing.hpp"
-#include "engine/guard.hpp"
-#include "engine/input.hpp"
-#include "engine/session.hpp"
+#include "engine/command/guard.hpp"
+#include "engine/input/input.hpp"
+#include "engine/session/session.hpp"
 #include "session_test_util.hpp"
 
 namespace {

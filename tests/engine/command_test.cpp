@@ -1,10 +1,10 @@
-#include "engine/command.hpp"
+#include "engine/command/command.hpp"
 
 #include <gtest/gtest.h>
 
-#include "engine/cmdline.hpp"
-#include "engine/input.hpp"
-#include "engine/session.hpp"
+#include "engine/command/cmdline.hpp"
+#include "engine/input/input.hpp"
+#include "engine/session/session.hpp"
 #include "session_test_util.hpp"
 
 namespace {

@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/actions.hpp"
+#include "engine/command/actions.hpp"
 #include "engine/cmd/draw/catalogue.hpp"
-#include "engine/cmdline.hpp"
-#include "engine/registrars.hpp"
-#include "engine/registry.hpp"
-#include "engine/session.hpp"
+#include "engine/command/cmdline.hpp"
+#include "engine/command/registry.hpp"
+#include "engine/session/session.hpp"
 #include "session_test_util.hpp"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "doc/header.hpp"
-#include "engine/actions.hpp"
+#include "engine/command/actions.hpp"
 #include "engine/cmd/draw/circle.hpp"
-#include "engine/cmdline.hpp"
-#include "engine/input.hpp"
-#include "engine/session.hpp"
+#include "engine/command/cmdline.hpp"
+#include "engine/input/input.hpp"
+#include "engine/session/session.hpp"
 #include "draw_test_util.hpp"
 #include "session_test_util.hpp"
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "doc/header.hpp"
-#include "engine/cmdline.hpp"
-#include "engine/input.hpp"
+#include "engine/command/cmdline.hpp"
+#include "engine/input/input.hpp"
 #include "engine/input/point.hpp"
-#include "engine/registry.hpp"
+#include "engine/command/registry.hpp"
 #include "input_test_util.hpp"
 
 using namespace ovik::engine;

@@ -9,10 +9,10 @@
 
 #include "doc/drawing.hpp"
 #include "doc/placement.hpp"
-#include "engine/cmdline.hpp"
-#include "engine/input.hpp"
+#include "engine/command/cmdline.hpp"
+#include "engine/input/input.hpp"
 #include "engine/input/selection.hpp"
-#include "engine/view.hpp"
+#include "engine/document/view.hpp"
 #include "input_test_util.hpp"
 #include "session_test_util.hpp"
 

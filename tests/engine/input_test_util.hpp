@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "doc/drawing.hpp"
-#include "engine/command.hpp"
-#include "engine/edit.hpp"
-#include "engine/guard.hpp"
-#include "engine/input.hpp"
-#include "engine/prompt.hpp"
-#include "engine/session.hpp"
+#include "engine/command/command.hpp"
+#include "engine/document/edit.hpp"
+#include "engine/command/guard.hpp"
+#include "engine/input/input.hpp"
+#include "engine/command/prompt.hpp"
+#include "engine/session/session.hpp"
 
 namespace input_test {
 

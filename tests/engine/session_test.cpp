@@ -1,4 +1,4 @@
-#include "engine/session.hpp"
+#include "engine/session/session.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 
 #include "doc/drawing.hpp"
 #include "doc/header.hpp"
-#include "engine/edit.hpp"
-#include "engine/profile.hpp"
-#include "engine/registry.hpp"
-#include "engine/undo.hpp"
-#include "engine/view.hpp"
+#include "engine/document/edit.hpp"
+#include "engine/session/profile.hpp"
+#include "engine/command/registry.hpp"
+#include "engine/session/undo.hpp"
+#include "engine/document/view.hpp"
 #include "session_test_util.hpp"
 #include "test_util.hpp"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "doc/drawing.hpp"
-#include "engine/edit.hpp"
-#include "engine/session.hpp"
+#include "engine/document/edit.hpp"
+#include "engine/session/session.hpp"
 
 namespace engine_test {
 

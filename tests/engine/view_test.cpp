@@ -1,4 +1,4 @@
-#include "engine/view.hpp"
+#include "engine/document/view.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include "doc/store.hpp"
 #include "doc/placement.hpp"
 #include "doc/tables.hpp"
-#include "engine/edit.hpp"
+#include "engine/document/edit.hpp"
 #include "engine/input/point.hpp"
-#include "engine/session.hpp"
-#include "engine/ucs.hpp"
+#include "engine/session/session.hpp"
+#include "engine/document/ucs.hpp"
 #include "session_test_util.hpp"
 #include "test_util.hpp"
 

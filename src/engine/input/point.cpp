@@ -9,12 +9,12 @@
 #include "base/strings.hpp"
 #include "doc/drawing.hpp"
 #include "doc/header.hpp"
-#include "engine/cmdline.hpp"
-#include "engine/command.hpp"
-#include "engine/edit.hpp"
+#include "engine/command/cmdline.hpp"
+#include "engine/command/command.hpp"
+#include "engine/document/edit.hpp"
 #include "engine/input/osnap_words.hpp"
-#include "engine/units.hpp"
-#include "engine/view.hpp"
+#include "engine/document/units.hpp"
+#include "engine/document/view.hpp"
 
 namespace ovik::engine {
 namespace {

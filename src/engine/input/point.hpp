@@ -13,9 +13,9 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/error.hpp"
-#include "engine/profile.hpp"
-#include "engine/session.hpp"
+#include "engine/command/error.hpp"
+#include "engine/session/profile.hpp"
+#include "engine/session/session.hpp"
 #include "geom/vec.hpp"
 
 namespace ovik::doc {

@@ -12,9 +12,9 @@
 #include "base/strings.hpp"
 #include "doc/drawing.hpp"
 #include "doc/store.hpp"
-#include "engine/edit.hpp"
-#include "engine/input.hpp"
-#include "engine/view.hpp"
+#include "engine/document/edit.hpp"
+#include "engine/input/input.hpp"
+#include "engine/document/view.hpp"
 #include "engine/select/area.hpp"
 #include "engine/select/selectable.hpp"
 

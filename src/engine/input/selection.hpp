@@ -16,10 +16,10 @@
 
 #include "doc/handle.hpp"
 #include "doc/placement.hpp"
-#include "engine/command.hpp"
-#include "engine/error.hpp"
-#include "engine/prompt.hpp"
-#include "engine/session.hpp"
+#include "engine/command/command.hpp"
+#include "engine/command/error.hpp"
+#include "engine/command/prompt.hpp"
+#include "engine/session/session.hpp"
 #include "geom/vec.hpp"
 
 namespace ovik::doc {

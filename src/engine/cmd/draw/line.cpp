@@ -9,10 +9,10 @@
 #include "doc/drawing.hpp"
 #include "doc/placement.hpp"
 #include "engine/cmd/draw/common.hpp"
-#include "engine/edit.hpp"
+#include "engine/document/edit.hpp"
 #include "engine/input/osnap_words.hpp"
 #include "engine/json_args.hpp"
-#include "engine/session.hpp"
+#include "engine/session/session.hpp"
 #include "geom/ellipse.hpp"
 #include "geom/polyline.hpp"
 

@@ -13,11 +13,11 @@
 #include "doc/header.hpp"
 #include "doc/placement.hpp"
 #include "doc/store.hpp"
-#include "engine/edit.hpp"
+#include "engine/document/edit.hpp"
 #include "engine/json_form/entity_json.hpp"
-#include "engine/session.hpp"
-#include "engine/units.hpp"
-#include "engine/view.hpp"
+#include "engine/session/session.hpp"
+#include "engine/document/units.hpp"
+#include "engine/document/view.hpp"
 #include "geom/polyline.hpp"
 #include "base/numeric.hpp"
 #include "geom/json.hpp"
@@ -306,5 +306,7 @@ ActionDescriptor inspect_action_descriptor() {
   d.handler = inspect_drawing_tool;
   return d;
 }
+
+std::vector<ActionDescriptor> register_inquiry_commands() { return {inspect_action_descriptor()}; }
 
 }  // namespace ovik::engine

@@ -23,6 +23,7 @@
 #include "engine/document/edit.hpp"
 #include "engine/document/units.hpp"
 #include "engine/json_args.hpp"
+#include "engine/session/output.hpp"
 #include "engine/session/session.hpp"
 
 namespace {
@@ -115,7 +116,7 @@ void BM_ScriptLines(benchmark::State& state) {
     eng::start_new_drawing(s, false);
     auto r = eng::run_script(s, script);
     if (!r || eng::active_drawing(s)->model_space.size() != kLines) state.SkipWithError("script failed");
-    benchmark::DoNotOptimize(s.output_lines.size());
+    benchmark::DoNotOptimize(s.output->lines.size());
   }
   state.counters["lines_per_second"] =
       benchmark::Counter(static_cast<double>(kLines) * static_cast<double>(state.iterations()),

@@ -16,7 +16,10 @@
 #include "cli/subcommands.hpp"
 #include "engine/command/actions.hpp"
 #include "engine/command/cmdline.hpp"
+#include "engine/command/state.hpp"
 #include "engine/document/edit.hpp"
+#include "engine/session/document.hpp"
+#include "engine/session/output.hpp"
 #include "engine/session/session.hpp"
 #include "sys/posix.hpp"
 
@@ -132,11 +135,11 @@ CliResult cmd_run(const RunArgs& args, OutputWriter& w) {
       if (!result->is_null()) print_json(w, *result, true);
       collected = collect_result_handles(session, *result);
     } else {
-      const std::uint64_t rejected_before = session.rejected_inputs;
+      const std::uint64_t rejected_before = session.command->rejected_inputs;
       if (engine::CommandResult<void> ran = engine::run_script(session, p.script); !ran)
         return base::fail(ran.error().to_string());
       last_script = p.label;
-      if (const std::uint64_t n = session.rejected_inputs - rejected_before; n > 0) {
+      if (const std::uint64_t n = session.command->rejected_inputs - rejected_before; n > 0) {
         notes.push_back(fmt::format("note: {}: {} {} refused (the messages are above)", p.label, n,
                                     n == 1 ? "entry was" : "entries were"));
       }
@@ -144,13 +147,13 @@ CliResult cmd_run(const RunArgs& args, OutputWriter& w) {
     remembered = update_remembered_handle(remembered, before, active_document_id(session),
                                           p.step->kind == RunStep::Kind::Cmd ? &collected : nullptr);
   }
-  if (session.active_command) {
+  if (session.command->active_command) {
     notes.push_back(fmt::format("note: {} ended while {} still waited for input; the command was left unfinished",
                                 last_script.empty() ? std::string("the steps") : last_script,
-                                base::to_ascii_upper(session.active_command->name)));
+                                base::to_ascii_upper(session.command->active_command->name)));
   }
 
-  for (const std::string& line : session.output_lines) (void)print_stderr(w, line);
+  for (const std::string& line : session.output->lines) (void)print_stderr(w, line);
   for (const std::string& note : notes) (void)print_stderr(w, note);
 
   if (args.save) {

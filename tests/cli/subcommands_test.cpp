@@ -17,6 +17,7 @@
 #include "doc/placement.hpp"
 #include "engine/command/actions.hpp"
 #include "engine/command/hooks.hpp"
+#include "engine/session/document.hpp"
 #include "engine/session/session.hpp"
 #include "test_files.hpp"
 

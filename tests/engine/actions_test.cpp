@@ -9,6 +9,7 @@
 #include "doc/drawing.hpp"
 #include "doc/placement.hpp"
 #include "engine/document/edit.hpp"
+#include "engine/session/document.hpp"
 #include "engine/session/session.hpp"
 #include "session_test_util.hpp"
 #include "sys/file_access.hpp"

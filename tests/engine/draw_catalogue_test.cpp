@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/command/actions.hpp"
 #include "engine/cmd/draw/catalogue.hpp"
+#include "engine/command/actions.hpp"
 #include "engine/command/cmdline.hpp"
 #include "engine/command/registry.hpp"
+#include "engine/command/state.hpp"
+#include "engine/session/document.hpp"
 #include "engine/session/session.hpp"
 #include "session_test_util.hpp"
 
@@ -110,7 +112,7 @@ TEST(DrawCatalogue, ToolsNotBuiltYetSaySo) {
   auto typed = submit_line(s, "rec");
   ASSERT_FALSE(typed);
   EXPECT_EQ(typed.error().to_string(), "RECTANG is not available yet.");
-  EXPECT_FALSE(s.active_command);
+  EXPECT_FALSE(s.command->active_command);
 
   auto style = execute_action(s, "mlstyle", nlohmann::json::object());
   ASSERT_FALSE(style);

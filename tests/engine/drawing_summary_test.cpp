@@ -9,6 +9,7 @@
 #include "doc/drawing.hpp"
 #include "doc/placement.hpp"
 #include "engine/command/actions.hpp"
+#include "engine/session/document.hpp"
 #include "engine/session/session.hpp"
 #include "session_test_util.hpp"
 

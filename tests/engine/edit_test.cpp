@@ -14,6 +14,7 @@
 #include "doc/store.hpp"
 #include "doc/tables.hpp"
 #include "engine/document/props.hpp"
+#include "engine/session/document.hpp"
 #include "engine/session/session.hpp"
 #include "session_test_util.hpp"
 #include "test_util.hpp"

@@ -11,6 +11,7 @@
 
 #include "engine/command/actions.hpp"
 #include "engine/command/hooks.hpp"
+#include "engine/session/document.hpp"
 #include "engine/session/session.hpp"
 
 namespace open_action_tests {

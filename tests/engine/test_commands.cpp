@@ -11,6 +11,7 @@
 #include "engine/command/registry.hpp"
 #include "engine/document/units.hpp"
 #include "engine/json_args.hpp"
+#include "engine/session/document.hpp"
 #include "engine/session/session.hpp"
 #include "session_test_util.hpp"
 

@@ -7,6 +7,7 @@
 #include "doc/drawing.hpp"
 #include "doc/header.hpp"
 #include "engine/document/edit.hpp"
+#include "engine/session/document.hpp"
 #include "engine/session/session.hpp"
 #include "session_test_util.hpp"
 #include "test_util.hpp"

@@ -6,9 +6,11 @@
 #include "engine/command/cmdline.hpp"
 #include "engine/command/gate.hpp"
 #include "engine/command/guard.hpp"
+#include "engine/command/lisp.hpp"
 #include "engine/command/registry.hpp"
 #include "engine/command/upkeep.hpp"
 #include "engine/document/edit.hpp"
+#include "engine/session/document.hpp"
 #include "engine/session/session.hpp"
 
 namespace ovik::engine {
@@ -99,7 +101,7 @@ CommandResult<nlohmann::json> execute_action(Session& session, std::string_view 
     if (slot && slot->drawing != snapshot->drawing_before) {
       UndoRecord record{std::string(action->title), std::move(snapshot->selection_before),
                         std::move(snapshot->drawing_before)};
-      if (session.lisp_running) {
+      if (session.lisp->running) {
         ++slot->change_counter;
         record_lisp_undo(session, std::move(record));
       } else {

@@ -15,10 +15,14 @@
 #include "engine/command/guard.hpp"
 #include "engine/command/lisp.hpp"
 #include "engine/command/registry.hpp"
+#include "engine/command/state.hpp"
 #include "engine/command/sysvar.hpp"
 #include "engine/document/edit.hpp"
 #include "engine/input/input.hpp"
+#include "engine/input/point_state.hpp"
+#include "engine/input/selection_state.hpp"
 #include "engine/json_args.hpp"
+#include "engine/session/document.hpp"
 #include "engine/session/session.hpp"
 
 namespace ovik::engine {
@@ -27,7 +31,7 @@ namespace {
 
 bool is_token_blank(char c) noexcept { return c == ' ' || c == '\t'; }
 
-bool quiet_flag(const Session& session) noexcept { return session.lisp_calling || session.script_running; }
+bool quiet_flag(const Session& session) noexcept { return session.lisp->calling || session.command->script_running; }
 
 // A prompt that takes a whole line of text: text, but neither a point nor a number.
 bool takes_whole_line(const Prompt& prompt) noexcept {
@@ -42,8 +46,8 @@ std::string_view strip_leading(std::string_view s, std::string_view chars) {
 // Clears script_running on every way out of a script.
 struct ScriptRunningScope {
   Session& session;
-  explicit ScriptRunningScope(Session& s) : session(s) { session.script_running = true; }
-  ~ScriptRunningScope() { session.script_running = false; }
+  explicit ScriptRunningScope(Session& s) : session(s) { session.command->script_running = true; }
+  ~ScriptRunningScope() { session.command->script_running = false; }
   ScriptRunningScope(const ScriptRunningScope&) = delete;
   ScriptRunningScope& operator=(const ScriptRunningScope&) = delete;
 };
@@ -101,12 +105,12 @@ CommandResult<void> submit_line(Session& session, std::string_view line) {
   if (std::optional<Prompt> prompt = pending_prompt(session); prompt && takes_whole_line(*prompt)) {
     return read_point_input(session, line, true);
   }
-  if (!session.active_command && !base::trim(line).empty()) line = base::trim_start(line);
+  if (!session.command->active_command && !base::trim(line).empty()) line = base::trim_start(line);
   return process_line(session, line, false);
 }
 
 CommandResult<void> run_script(Session& session, std::string_view script) {
-  if (session.script_running) {
+  if (session.command->script_running) {
     return std::unexpected(invalid_params("script", "a script is already running; nested scripts are not supported"));
   }
   ScriptRunningScope running(session);
@@ -163,7 +167,7 @@ CommandResult<void> process_line(Session& session, std::string_view text, bool f
   bool first = true;
   while (rest) {
     const std::string_view current = *rest;
-    if (!session.active_command) {
+    if (!session.command->active_command) {
       // A typed line ends once the command it started has ended.
       if (!first && !from_script) return {};
       const std::string_view t = base::trim(current);
@@ -179,10 +183,10 @@ CommandResult<void> process_line(Session& session, std::string_view text, bool f
     }
 
     const auto [token, next] = next_token(current);
-    if (session.active_command) {
+    if (session.command->active_command) {
       CommandResult<void> r = read_point_input(session, token, true);
       if (!r) return r;
-    } else if (session.pending_lisp && session.pending_lisp->waiting_on_request()) {
+    } else if (session.lisp->pending && session.lisp->pending->waiting_on_request()) {
       CommandResult<void> r = read_point_input(session, token, true);
       if (!r) return r;
     } else if (const std::string_view trimmed = base::trim(token); !trimmed.empty()) {
@@ -190,7 +194,7 @@ CommandResult<void> process_line(Session& session, std::string_view text, bool f
         const std::string_view source = trimmed.starts_with('!') ? trimmed.substr(1) : trimmed;
         CommandResult<void> r = eval_lisp_text(session, source, true, false);
         if (!r) {
-          ++session.rejected_inputs;
+          ++session.command->rejected_inputs;
           print_line(session, r.error().to_string());
         }
       } else {
@@ -208,8 +212,8 @@ CommandResult<void> process_line(Session& session, std::string_view text, bool f
 }
 
 CommandResult<void> execute_command(Session& session, std::string_view text, bool quiet) {
-  session.point_entry_hint.reset();
-  session.picked_object.reset();
+  session.point_entry->point_entry_hint.reset();
+  session.point_entry->picked_object.reset();
 
   std::string_view trimmed = base::trim(text);
   const bool transparent = trimmed.starts_with('\'');
@@ -225,9 +229,9 @@ CommandResult<void> execute_command(Session& session, std::string_view text, boo
   if (!action) {
     if (!transparent) {
       if (std::optional<std::string> lisp_command = lisp_command_lookup(session, base_name)) {
-        ++session.commands_started;
-        if (session.active_command) cancel_command(session);
-        session.last_command = base_name;
+        ++session.command->commands_started;
+        if (session.command->active_command) cancel_command(session);
+        session.command->last_command = base_name;
         print_line(session, fmt::format("Command: {}", base::to_ascii_upper(base_name)));
         return std::unexpected(failed(kLispUnavailable));
       }
@@ -248,29 +252,29 @@ CommandResult<void> execute_command(Session& session, std::string_view text, boo
   }
 
   bool transparent_start = false;
-  if (transparent && action->transparent && session.active_command) {
+  if (transparent && action->transparent && session.command->active_command) {
     if (!action->factory) {
       print_line(session, fmt::format(">>{}", action->title));
       CommandResult<nlohmann::json> result = execute_action(session, id, nlohmann::json());
       if (!result) return std::unexpected(std::move(result.error()));
       return {};
     }
-    if (session.suspended_command) {
+    if (session.command->suspended_command) {
       print_line(session, "A transparent command is already in progress.");
       return {};
     }
     transparent_start = true;
   } else {
-    if ((id == "u" || id == "undo") && session.active_command) {
+    if ((id == "u" || id == "undo") && session.command->active_command) {
       std::optional<Prompt> prompt = pending_prompt(session);
       if (prompt && std::find(prompt->keywords.begin(), prompt->keywords.end(), "Undo") != prompt->keywords.end()) {
         print_line(session, fmt::format("Command: {}", base::to_ascii_upper(id)));
         return parse_input(session, CommandInput::keyword("Undo"));
       }
     }
-    if (session.active_command) cancel_command(session);
-    ++session.commands_started;
-    session.command_quiet = quiet;
+    if (session.command->active_command) cancel_command(session);
+    ++session.command->commands_started;
+    session.command->command_quiet = quiet;
   }
 
   if (action->availability) {
@@ -285,7 +289,7 @@ CommandResult<void> execute_command(Session& session, std::string_view text, boo
   if (transparent_start) {
     print_line(session, fmt::format(">>{}", base::to_ascii_upper(id)));
   } else {
-    session.last_command = id;
+    session.command->last_command = id;
     print_line(session, fmt::format("Command: {}", base::to_ascii_upper(id)));
   }
 
@@ -301,34 +305,34 @@ CommandResult<void> execute_command(Session& session, std::string_view text, boo
   const DocumentSlot* slot = active_slot(session);
   if (!slot) return std::unexpected(no_active_document());
   ActiveCommand command{id, slot->selection, std::move(*machine), slot->drawing};
-  if (transparent_start) session.suspended_command = std::move(session.active_command);
-  session.active_command = std::move(command);
-  session.implied_window_corner.reset();
+  if (transparent_start) session.command->suspended_command = std::move(session.command->active_command);
+  session.command->active_command = std::move(command);
+  session.selection_entry->implied_window_corner.reset();
   return feed_active_command(session, std::nullopt);
 }
 
 CommandResult<void> feed_active_command(Session& session, std::optional<CommandInput> input) {
-  if (!session.active_command) return {};
+  if (!session.command->active_command) return {};
   std::optional<Prompt> prompt;
   if (input && input->is<CommandInput::Point>()) prompt = pending_prompt(session);
-  ActiveCommand command = std::move(*session.active_command);
-  session.active_command.reset();
+  ActiveCommand command = std::move(*session.command->active_command);
+  session.command->active_command.reset();
 
   StepResult result = Step::Continue;
   try {
     if (!input) {
-      session.point_modifiers.clear();
+      session.point_entry->point_modifiers.clear();
       result = command.machine->machine_start(session);
     } else if (input->is<CommandInput::Cancel>()) {
       command.machine->machine_cancel(session);
       result = Step::Cancelled;
     } else {
       if (const auto* p = input->get_if<CommandInput::Point>()) {
-        session.last_point = p->point;
+        session.point_entry->last_point = p->point;
         if (prompt && prompt->base_point && geom::vec2_distance(*prompt->base_point, p->point) > 1e-12) {
-          session.last_rubber_band = std::make_pair(*prompt->base_point, p->point);
+          session.point_entry->last_rubber_band = std::make_pair(*prompt->base_point, p->point);
         }
-        session.snap_tracking.drop_temporary();
+        session.point_entry->snap_tracking.drop_temporary();
       }
       result = command.machine->machine_on_input(session, std::move(*input));
     }
@@ -347,23 +351,23 @@ CommandResult<void> feed_active_command(Session& session, std::optional<CommandI
       resume_suspended_command(session);
       return std::unexpected(std::move(error));
     }
-    ++session.rejected_inputs;
+    ++session.command->rejected_inputs;
     print_line(session, error.to_string());
-    session.active_command = std::move(command);
+    session.command->active_command = std::move(command);
     return {};
   }
 
   switch (*result) {
     case Step::Continue:
-      session.active_command = std::move(command);
+      session.command->active_command = std::move(command);
       return {};
     case Step::Done: {
       const std::shared_ptr<const doc::Drawing> before = command.drawing_before;
       end_command(session, std::move(command));
-      if (!session.suspended_command) {
-        session.last_command_serial = session.commands_started;
+      if (!session.command->suspended_command) {
+        session.command->last_command_serial = session.command->commands_started;
         const doc::Drawing* now = active_drawing(session);
-        session.last_command_created = now && before && now->handle_seed != before->handle_seed;
+        session.command->last_command_created = now && before && now->handle_seed != before->handle_seed;
       }
       resume_suspended_command(session);
       return {};

@@ -6,10 +6,12 @@
 #include <algorithm>
 
 #include "base/strings.hpp"
-#include "engine/document/edit.hpp"
 #include "engine/command/registry.hpp"
-#include "engine/session/session.hpp"
+#include "engine/document/edit.hpp"
 #include "engine/document/view.hpp"
+#include "engine/session/document.hpp"
+#include "engine/session/profile.hpp"
+#include "engine/session/session.hpp"
 
 namespace ovik::engine {
 
@@ -143,7 +145,7 @@ Prompt select_objects_prompt(const SelectObjectsState& state) {
 SelectObjectsState take_pickfirst(Session& session) {
   SelectObjectsState state;
   const DocumentSlot* slot = active_slot(session);
-  if (!slot || !session.profile.pickfirst) return state;
+  if (!slot || !session.settings->profile.pickfirst) return state;
   std::vector<doc::Handle> handles = slot_visible_selection(*slot);
   if (handles.empty()) return state;
   remember_previous_selection(session, handles);

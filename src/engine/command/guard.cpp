@@ -11,10 +11,14 @@
 #include "base/strings.hpp"
 #include "doc/drawing.hpp"
 #include "engine/command/cmdline.hpp"
-#include "engine/document/edit.hpp"
 #include "engine/command/lisp.hpp"
-#include "engine/session/session.hpp"
+#include "engine/command/state.hpp"
 #include "engine/command/upkeep.hpp"
+#include "engine/document/edit.hpp"
+#include "engine/input/point_state.hpp"
+#include "engine/input/selection_state.hpp"
+#include "engine/session/document.hpp"
+#include "engine/session/session.hpp"
 
 namespace ovik::engine {
 
@@ -113,7 +117,7 @@ Prompt GuardedMachine::machine_prompt(const Session& session) const {
   if (failure_) return failed_prompt();
   try {
     Prompt prompt = inner_->machine_prompt(session);
-    if (!session.point_modifiers.empty()) decorate_prompt(prompt, session.point_modifiers);
+    if (!session.point_entry->point_modifiers.empty()) decorate_prompt(prompt, session.point_entry->point_modifiers);
     return prompt;
   } catch (...) {
     failure_ = std::string(kPanicInPrompt);
@@ -233,8 +237,8 @@ CommandResult<MachinePtr> create_command_machine(std::string_view action_id, con
 // Ending and cancelling
 
 void end_command(Session& session, ActiveCommand command) {
-  session.area_selection.reset();
-  session.single_selection = false;
+  session.selection_entry->area_selection.reset();
+  session.selection_entry->single_selection = false;
   const ActionDescriptor* action = find_action(command.name);
   if (action && action->edits_drawing) {
     CommandResult<void> finite = check_result_finite(session, DocumentRef::active_document(), command.drawing_before,
@@ -244,11 +248,11 @@ void end_command(Session& session, ActiveCommand command) {
   DocumentSlot* slot = active_slot(session);
   if (action && !action->edits_drawing && slot && slot->drawing != command.drawing_before) {
     // The command replaced the drawing itself (undo, redo, open): no upkeep, no undo step.
-    session.implied_window_corner.reset();
+    session.selection_entry->implied_window_corner.reset();
     return;
   }
-  session.implied_window_corner.reset();
-  session.area_selection.reset();
+  session.selection_entry->implied_window_corner.reset();
+  session.selection_entry->area_selection.reset();
   std::string title = action ? std::string(action->title) : std::string("Command");
 
   if (std::optional<std::string> refused = refedit_command_allowed(session, command.drawing_before, command.name)) {
@@ -261,9 +265,9 @@ void end_command(Session& session, ActiveCommand command) {
   slot = active_slot(session);
   if (slot && slot->drawing != command.drawing_before) {
     UndoRecord record{std::move(title), std::move(command.selection_before), std::move(command.drawing_before)};
-    if (session.suspended_command) {
+    if (session.command->suspended_command) {
       ++slot->change_counter;
-    } else if (session.lisp_running) {
+    } else if (session.lisp->running) {
       ++slot->change_counter;
       record_lisp_undo(session, std::move(record));
     } else {
@@ -274,34 +278,34 @@ void end_command(Session& session, ActiveCommand command) {
 }
 
 void cancel_command(Session& session) {
-  session.point_modifiers.clear();
-  if (session.pending_lisp) {
-    if (session.active_command) (void)feed_active_command(session, CommandInput::cancel());
+  session.point_entry->point_modifiers.clear();
+  if (session.lisp->pending) {
+    if (session.command->active_command) (void)feed_active_command(session, CommandInput::cancel());
     print_line(session, "*Cancel*");
-    if (session.pending_lisp) lisp_error(session, "Function cancelled");
+    if (session.lisp->pending) lisp_error(session, "Function cancelled");
     return;
   }
-  if (!session.active_command) {
-    session.implied_window_corner.reset();
+  if (!session.command->active_command) {
+    session.selection_entry->implied_window_corner.reset();
     set_selection(session, {});
     return;
   }
-  if (session.suspended_command) {
-    ActiveCommand transparent = std::move(*session.active_command);
-    session.active_command.reset();
+  if (session.command->suspended_command) {
+    ActiveCommand transparent = std::move(*session.command->active_command);
+    session.command->active_command.reset();
     transparent.machine->machine_cancel(session);
     end_command(session, std::move(transparent));
-    session.active_command = std::move(session.suspended_command);
-    session.suspended_command.reset();
+    session.command->active_command = std::move(session.command->suspended_command);
+    session.command->suspended_command.reset();
   }
   (void)feed_active_command(session, CommandInput::cancel());
 }
 
 void resume_suspended_command(Session& session) {
-  if (!session.suspended_command) return;
-  print_line(session, fmt::format("Resuming {} command.", base::to_ascii_upper(session.suspended_command->name)));
-  session.active_command = std::move(session.suspended_command);
-  session.suspended_command.reset();
+  if (!session.command->suspended_command) return;
+  print_line(session, fmt::format("Resuming {} command.", base::to_ascii_upper(session.command->suspended_command->name)));
+  session.command->active_command = std::move(session.command->suspended_command);
+  session.command->suspended_command.reset();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -340,12 +344,12 @@ CommandResult<void> check_result_finite(Session& session, DocumentRef document,
 }
 
 void record_lisp_undo(Session& session, UndoRecord record) {
-  if (!session.lisp_running) return;
+  if (!session.lisp->running) return;
   DocumentSlot* slot = active_slot(session);
-  if (!slot || slot->id != session.lisp_document) return;
+  if (!slot || slot->id != session.lisp->document) return;
   slot->redo_stack.clear();
-  session.lisp_undo.undone.clear();
-  auto& records = session.lisp_undo.records;
+  session.lisp->undo.undone.clear();
+  auto& records = session.lisp->undo.records;
   switch (static_cast<UndoControl>(slot->undo_flags[3])) {
     case UndoControl::None:
       records.clear();

@@ -2,15 +2,19 @@
 // The command line's side of Lisp. This build has no Lisp interpreter: Lisp entered at the
 // command line is answered with "Lisp is not available in this build", no Lisp-defined command
 // exists, and no evaluation is ever pending. The session keeps the fields the interpreter will
-// use.
+// use (LispState).
 
+#include <array>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/command/error.hpp"
+#include "engine/session/undo.hpp"
 
 namespace ovik::engine {
 
@@ -29,6 +33,22 @@ struct PendingLisp {
   bool waiting_on_request() const noexcept {
     return state == State::WaitingRequest || state == State::WaitingRequestWithBase;
   }
+};
+
+// Undo records collected while a Lisp evaluation runs commands.
+struct LispUndo {
+  std::deque<UndoRecord> records;  // at most 2000, oldest dropped
+  std::deque<UndoRecord> undone;   // emptied whenever a record is added
+};
+
+// The Lisp state of a session: the fields the interpreter will use.
+struct LispState {
+  std::unique_ptr<PendingLisp> pending;
+  bool running = false;
+  bool calling = false;   // a Lisp (command) call is running commands
+  std::uint64_t document = 0;
+  LispUndo undo;
+  std::array<std::uint64_t, 3> limits{5000000, 2147483648ull, 500000000};
 };
 
 // Reports "; error: " and the message as a line and unwinds the pending evaluation.

@@ -10,6 +10,7 @@
 #include "engine/command/command_aliases.hpp"
 #include "engine/document/edit.hpp"
 #include "engine/document/view.hpp"
+#include "engine/session/document.hpp"
 #include "engine/session/session.hpp"
 
 namespace ovik::engine {

@@ -11,6 +11,7 @@
 #include "doc/placement.hpp"
 #include "doc/store.hpp"
 #include "engine/document/edit.hpp"
+#include "engine/session/document.hpp"
 #include "engine/session/session.hpp"
 
 namespace ovik::engine {

@@ -10,8 +10,9 @@
 #include "doc/placement.hpp"
 #include "doc/tables.hpp"
 #include "engine/document/props.hpp"
-#include "engine/session/session.hpp"
 #include "engine/document/view.hpp"
+#include "engine/session/document.hpp"
+#include "engine/session/session.hpp"
 #include "geom/polyline.hpp"
 
 namespace ovik::engine {

@@ -7,8 +7,9 @@
 #include "base/strings.hpp"
 #include "doc/header.hpp"
 #include "engine/document/edit.hpp"
-#include "engine/session/session.hpp"
 #include "engine/document/view.hpp"
+#include "engine/session/document.hpp"
+#include "engine/session/session.hpp"
 
 namespace ovik::engine {
 

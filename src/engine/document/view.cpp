@@ -9,6 +9,8 @@
 #include "doc/store.hpp"
 #include "doc/visibility.hpp"
 #include "engine/document/edit.hpp"
+#include "engine/session/document.hpp"
+#include "engine/session/profile.hpp"
 
 namespace ovik::engine {
 
@@ -152,7 +154,7 @@ void set_document_view(DocumentSlot& slot, const View& view) {
 double pixel_size(const Session& session) {
   const DocumentSlot* slot = active_slot(session);
   const double height = slot ? current_view(*slot).height : 10.0;
-  double px = session.view_height_px;
+  double px = session.settings->view_height_px;
   if (std::isnan(px)) px = 1.0;
   return height / std::max(px, 1.0);
 }

@@ -11,11 +11,13 @@
 #include "doc/entity.hpp"
 #include "doc/handle.hpp"
 #include "doc/placement.hpp"
-#include "engine/session/session.hpp"
 #include "engine/document/ucs.hpp"
+#include "engine/session/document.hpp"
 #include "geom/vec.hpp"
 
 namespace ovik::engine {
+
+struct Session;
 
 // The floating viewport a slot works through: valid when the current layout's store (model
 // space's without a layout) holds a viewport with that handle whose paper and view heights are

@@ -8,14 +8,19 @@
 
 #include "base/strings.hpp"
 #include "engine/command/cmdline.hpp"
-#include "engine/document/edit.hpp"
-#include "engine/input/point.hpp"
-#include "engine/input/selection.hpp"
 #include "engine/command/lisp.hpp"
-#include "engine/session/session.hpp"
+#include "engine/command/state.hpp"
+#include "engine/document/edit.hpp"
 #include "engine/document/ucs.hpp"
 #include "engine/document/units.hpp"
 #include "engine/document/view.hpp"
+#include "engine/input/point.hpp"
+#include "engine/input/point_state.hpp"
+#include "engine/input/selection.hpp"
+#include "engine/input/selection_state.hpp"
+#include "engine/session/document.hpp"
+#include "engine/session/profile.hpp"
+#include "engine/session/session.hpp"
 
 namespace ovik::engine {
 namespace {
@@ -62,7 +67,7 @@ bool input_message_takes_bracket_only(std::string_view message) {
   return false;
 }
 
-bool input_quiet_flag(const Session& session) { return session.lisp_calling || session.script_running; }
+bool input_quiet_flag(const Session& session) { return session.lisp->calling || session.command->script_running; }
 
 // The tokens that stand for ready-made selections at a selection prompt.
 bool input_is_selection_word(std::string_view token) {
@@ -86,7 +91,7 @@ bool input_is_point_prompt(const Prompt& p) {
 // Dispatching an entry to the running command: waiting point modifiers first.
 CommandResult<void> input_dispatch_to_command(Session& session, CommandInput input) {
   using In = CommandInput;
-  auto& stack = session.point_modifiers;
+  auto& stack = session.point_entry->point_modifiers;
   while (!stack.empty()) {
     const PointModifier& top = stack.back();
     const bool non_point = input.is<In::Keyword>() || input.is<In::Text>() || input.is<In::Selection>();
@@ -131,8 +136,8 @@ CommandResult<void> deliver_to_command(Session& session, CommandInput input) {
     if (!pending || !pending->deferred_snap) input = CommandInput::point(d->pick);
   }
 
-  if (!session.active_command) return {};
-  const Prompt own = session.active_command->machine->machine_prompt(session);
+  if (!session.command->active_command) return {};
+  const Prompt own = session.command->active_command->machine->machine_prompt(session);
   if (prompt_wants_selection(own)) {
     auto entry = selection_entry(session, own, std::move(input));
     if (!entry) return std::unexpected(std::move(entry.error()));
@@ -144,15 +149,15 @@ CommandResult<void> deliver_to_command(Session& session, CommandInput input) {
   const bool picked_something = selection != nullptr && !selection->handles.empty();
   if (auto r = feed_active_command(session, std::move(input)); !r) return r;
 
-  if (session.single_selection && picked_something) {
-    session.single_selection = false;
-    if (session.active_command &&
-        prompt_wants_selection(session.active_command->machine->machine_prompt(session))) {
+  if (session.selection_entry->single_selection && picked_something) {
+    session.selection_entry->single_selection = false;
+    if (session.command->active_command &&
+        prompt_wants_selection(session.command->active_command->machine->machine_prompt(session))) {
       if (auto r = feed_active_command(session, CommandInput::enter()); !r) return r;
     }
   }
 
-  if (session.pending_lisp && session.pending_lisp->state == PendingLisp::State::WaitingCommandLine) {
+  if (session.lisp->pending && session.lisp->pending->state == PendingLisp::State::WaitingCommandLine) {
     lisp_eval_at_command_line(session);
   }
   return {};
@@ -160,27 +165,27 @@ CommandResult<void> deliver_to_command(Session& session, CommandInput input) {
 
 std::optional<Prompt> pending_prompt(const Session& session) {
   // A Lisp get request would be asked here; this build evaluates no Lisp, so none ever waits.
-  if (session.pending_lisp && session.pending_lisp->waiting_on_request()) return std::nullopt;
-  if (!session.active_command) return std::nullopt;
-  Prompt prompt = session.active_command->machine->machine_prompt(session);
-  if (session.area_selection && prompt_wants_selection(prompt)) {
-    return area_selection_prompt(*session.area_selection);
+  if (session.lisp->pending && session.lisp->pending->waiting_on_request()) return std::nullopt;
+  if (!session.command->active_command) return std::nullopt;
+  Prompt prompt = session.command->active_command->machine->machine_prompt(session);
+  if (session.selection_entry->area_selection && prompt_wants_selection(prompt)) {
+    return area_selection_prompt(*session.selection_entry->area_selection);
   }
   return prompt;
 }
 
 CommandResult<void> parse_input(Session& session, CommandInput input) {
-  ++session.input_counter;
-  if (session.pending_lisp && session.pending_lisp->waiting_on_request()) {
+  ++session.point_entry->input_counter;
+  if (session.lisp->pending && session.lisp->pending->waiting_on_request()) {
     if (input.is<CommandInput::Cancel>()) {
       print_str(session, "*Cancel*");
       lisp_error(session, "Function cancelled");
     }
     return {};
   }
-  if (!session.active_command) {
-    if (input.is<CommandInput::Enter>() && session.last_command) {
-      const std::string name = *session.last_command;
+  if (!session.command->active_command) {
+    if (input.is<CommandInput::Enter>() && session.command->last_command) {
+      const std::string name = *session.command->last_command;
       return execute_command(session, name, input_quiet_flag(session));
     }
     return {};
@@ -197,13 +202,13 @@ CommandResult<void> read_point_input(Session& session, std::string_view token, b
 
   if (input_is_point_prompt(prompt)) {
     if (!match_keyword_input(prompt, t) && push_point_modifier_word(session, t, prompt.base_point)) return {};
-    if (!session.point_modifiers.empty()) {
-      const PointModifier top = session.point_modifiers.back();
+    if (!session.point_entry->point_modifiers.empty()) {
+      const PointModifier top = session.point_entry->point_modifiers.back();
       if (top.kind == PointModifier::Kind::Tracking && top.held && !read_typed_point(session, t)) {
         if (const auto distance = parse_distance(t)) {
           const geom::Vec2 held = *top.held;
           const double a = angle_settings_in_ucs(session).ucs_angle;
-          geom::Vec2 dir = ortho_point(held, session.cursor, a) - held;
+          geom::Vec2 dir = ortho_point(held, session.point_entry->cursor, a) - held;
           const double len = dir.length();
           dir = len <= 1e-9 ? geom::Vec2{std::cos(a), std::sin(a)} : dir / len;
           return apply_point_modifiers(session, held + dir * *distance);
@@ -211,9 +216,9 @@ CommandResult<void> read_point_input(Session& session, std::string_view token, b
       }
       if (top.kind == PointModifier::Kind::AngleOverride) {
         if (read_typed_point(session, t)) {
-          session.point_modifiers.pop_back();  // the typed point wins
+          session.point_entry->point_modifiers.pop_back();  // the typed point wins
         } else if (const auto distance = parse_distance(t)) {
-          session.point_modifiers.pop_back();
+          session.point_entry->point_modifiers.pop_back();
           const geom::Vec2 dir{top.cos, top.sin};
           return apply_point_modifiers(session, top.base + dir * *distance);
         }
@@ -224,7 +229,7 @@ CommandResult<void> read_point_input(Session& session, std::string_view token, b
   if (t.starts_with('\'')) return execute_command(session, t, input_quiet_flag(session));
 
   const bool lisp_shaped = t.starts_with('(') || (t.size() > 1 && t.starts_with('!'));
-  const bool lisp_request_waiting = session.pending_lisp && session.pending_lisp->waiting_on_request();
+  const bool lisp_request_waiting = session.lisp->pending && session.lisp->pending->waiting_on_request();
   if (lisp_allowed && lisp_shaped && !prompt.accepts.text && !lisp_request_waiting) {
     const std::string_view source = t.starts_with('!') ? t.substr(1) : t;
     if (auto r = eval_lisp_text(session, source, false, false); !r) print_line(session, r.error().to_string());
@@ -254,13 +259,13 @@ CommandResult<void> read_point_input(Session& session, std::string_view token, b
       }
     }
     if (const auto point = read_typed_point(session, t)) {
-      session.point_entry_hint = parse_relative_polar(t, angle_settings_in_ucs(session));
+      session.point_entry->point_entry_hint = parse_relative_polar(t, angle_settings_in_ucs(session));
       return parse_input(session, CommandInput::point(*point));
     }
     if (const auto distance = parse_distance(t); distance && prompt.base_point && !prompt.accepts.number) {
       const geom::Vec2 base = *prompt.base_point;
-      geom::Vec2 cursor = session.cursor;
-      if (session.profile.orthomode && !prompt.rectangle) {
+      geom::Vec2 cursor = session.point_entry->cursor;
+      if (session.settings->profile.orthomode && !prompt.rectangle) {
         cursor = ortho_point_profile(drafting_settings(session), base, cursor);
       }
       geom::Vec2 dir = cursor - base;
@@ -311,13 +316,13 @@ bool prompt_wants_selection(const Prompt& prompt) {
 }
 
 std::string command_line_prompt(const Session& session) {
-  if (!session.active_command) return "Command:";
-  std::string text = base::to_ascii_upper(session.active_command->machine->machine_name());
+  if (!session.command->active_command) return "Command:";
+  std::string text = base::to_ascii_upper(session.command->active_command->machine->machine_name());
   if (const auto prompt = pending_prompt(session)) {
     text += ' ';
     text += prompt_text(*prompt);
   }
-  if (session.suspended_command) text.insert(0, ">>");
+  if (session.command->suspended_command) text.insert(0, ">>");
   return text;
 }
 

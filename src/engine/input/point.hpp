@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "engine/command/error.hpp"
+#include "engine/input/point_state.hpp"
 #include "engine/session/profile.hpp"
-#include "engine/session/session.hpp"
 #include "geom/vec.hpp"
 
 namespace ovik::doc {
@@ -23,6 +23,8 @@ struct Drawing;
 }
 
 namespace ovik::engine {
+
+struct Session;
 
 // How typed angles are read: the angular units (AUNITS), the direction of angle 0 (ANGBASE,
 // radians), the angle of the current UCS's X axis (radians, [0, 2pi)) and whether angles run

@@ -19,7 +19,7 @@
 #include "engine/command/command.hpp"
 #include "engine/command/error.hpp"
 #include "engine/command/prompt.hpp"
-#include "engine/session/session.hpp"
+#include "engine/input/selection_state.hpp"
 #include "geom/vec.hpp"
 
 namespace ovik::doc {
@@ -27,6 +27,8 @@ struct Drawing;
 }
 
 namespace ovik::engine {
+
+struct Session;
 
 // The modes of an area selection (`AreaSelection::mode`).
 enum class AreaMode : std::uint8_t {

@@ -5,13 +5,13 @@
 #include "doc/drawing.hpp"
 #include "doc/header.hpp"
 #include "engine/document/edit.hpp"
-#include "engine/session/session.hpp"
 #include "engine/document/view.hpp"
+#include "engine/session/session.hpp"
 
 namespace ovik::engine {
 
 DraftingSettings drafting_settings(const Session& session) {
-  DraftingSettings out = session.profile;
+  DraftingSettings out = session.settings->profile;
   if (const doc::Drawing* d = active_drawing(session)) {
     out.snapunit = doc::snap_unit(d->header);
     out.gridunit = doc::grid_unit(d->header);

@@ -92,6 +92,16 @@ struct DraftingSettings {
 // The session's settings are one record of this type.
 using ProfileSettings = DraftingSettings;
 
+// The settings a session keeps: the profile, the visibility of the menu bar and the tool bars,
+// and the size of the view in pixels.
+struct SessionSettings {
+  ProfileSettings profile;
+  std::uint8_t menu_bar_visible = 1;
+  std::uint8_t tool_bar_visible = 1;
+  double view_width_px = 1200.0;
+  double view_height_px = 800.0;
+};
+
 // A copy of the session's settings with the active drawing's SNAPUNIT and GRIDUNIT (their
 // fallbacks when unusable) and the current UCS's X-axis angle in [0, 2pi) as the snap angle.
 DraftingSettings drafting_settings(const Session& session);

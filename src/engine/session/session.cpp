@@ -12,19 +12,22 @@
 #include "doc/drawing.hpp"
 #include "doc/header.hpp"
 #include "engine/command/guard.hpp"
+#include "engine/command/lisp.hpp"
+#include "engine/command/state.hpp"
 #include "engine/document/units.hpp"
 #include "engine/document/view.hpp"
+#include "engine/input/point_state.hpp"
+#include "engine/input/selection_state.hpp"
+#include "engine/session/document.hpp"
+#include "engine/session/output.hpp"
+#include "engine/session/profile.hpp"
 
 namespace ovik::engine {
 
 Session::Session() = default;
-Session::Session(Session&&) noexcept = default;
-Session& Session::operator=(Session&&) noexcept = default;
+Session::Session(Session&&) = default;
+Session& Session::operator=(Session&&) = default;
 Session::~Session() = default;
-
-void SnapTrackingState::drop_temporary() {
-  std::erase_if(tracking, [](const Entry& e) { return e.temporary; });
-}
 
 Session new_session() { return Session{}; }
 
@@ -47,7 +50,7 @@ DocumentSlot load_into_slot(doc::Drawing drawing, std::string name, std::optiona
 namespace {
 
 std::size_t add_document(Session& session, DocumentSlot slot) {
-  if (session.active_command) cancel_command(session);
+  if (session.command->active_command) cancel_command(session);
   session.documents.push_back(std::move(slot));
   session.active = session.documents.size() - 1;
   ++session.documents_generation;
@@ -99,7 +102,7 @@ std::size_t open_document(Session& session, doc::Drawing drawing, std::string na
     applied = true;
   } else if (extents.is_valid()) {
     const FittedView fit = fit_view_to_box(extents, twist);
-    double second = fit.width * session.view_height_px / std::max(session.view_width_px, 1.0);
+    double second = fit.width * session.settings->view_height_px / std::max(session.settings->view_width_px, 1.0);
     if (std::isnan(second)) second = fit.height;
     const double height = std::max(std::max(fit.height, second) * 1.1, 1e-6);
     if (fit.center.is_finite() && std::isfinite(twist) && std::isfinite(height)) {
@@ -119,15 +122,15 @@ std::size_t open_document(Session& session, doc::Drawing drawing, std::string na
 
 void print_line(Session& session, std::string line) {
   if (log::enabled(log::Level::Debug)) log::write(log::Level::Debug, "ovik_engine", line);
-  auto& lines = session.output_lines;
+  auto& lines = session.output->lines;
   const bool full = lines.size() >= kOutputLineLimit;
   lines.push_back(std::move(line));
   if (!full) return;
   // Drop the oldest lines, but say so: a note at the front tells how many have gone in all.
-  const bool had_note = session.output_dropped > 0;
-  session.output_dropped += had_note ? kOutputLineDrop - 1 : kOutputLineDrop;
+  const bool had_note = session.output->dropped > 0;
+  session.output->dropped += had_note ? kOutputLineDrop - 1 : kOutputLineDrop;
   lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(kOutputLineDrop));
-  lines.insert(lines.begin(), fmt::format("{} earlier lines dropped", session.output_dropped));
+  lines.insert(lines.begin(), fmt::format("{} earlier lines dropped", session.output->dropped));
 }
 
 void print_str(Session& session, std::string_view line) { print_line(session, std::string(line)); }

@@ -1,6 +1,7 @@
 #include "engine/session/undo.hpp"
 
 #include "doc/drawing.hpp"
+#include "engine/session/document.hpp"
 #include "engine/session/session.hpp"
 
 namespace ovik::engine {

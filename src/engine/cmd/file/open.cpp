@@ -8,11 +8,12 @@
 #include "base/strings.hpp"
 #include "doc/drawing.hpp"
 #include "doc/header.hpp"
-#include "sys/file_access.hpp"
-#include "sys/files.hpp"
 #include "engine/command/hooks.hpp"
 #include "engine/json_args.hpp"
+#include "engine/session/document.hpp"
 #include "engine/session/session.hpp"
+#include "sys/file_access.hpp"
+#include "sys/files.hpp"
 
 namespace ovik::engine {
 namespace {

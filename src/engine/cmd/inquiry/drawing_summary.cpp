@@ -7,6 +7,7 @@
 #include <map>
 #include <numbers>
 
+#include "base/numeric.hpp"
 #include "colour/color.hpp"
 #include "doc/drawing.hpp"
 #include "doc/extents.hpp"
@@ -14,13 +15,13 @@
 #include "doc/placement.hpp"
 #include "doc/store.hpp"
 #include "engine/document/edit.hpp"
-#include "engine/json_form/entity_json.hpp"
-#include "engine/session/session.hpp"
 #include "engine/document/units.hpp"
 #include "engine/document/view.hpp"
-#include "geom/polyline.hpp"
-#include "base/numeric.hpp"
+#include "engine/json_form/entity_json.hpp"
+#include "engine/session/document.hpp"
+#include "engine/session/session.hpp"
 #include "geom/json.hpp"
+#include "geom/polyline.hpp"
 
 namespace ovik::engine {
 namespace {

@@ -15,7 +15,6 @@
 #include "doc/extents.hpp"
 #include "engine/command/actions.hpp"
 #include "engine/document/edit.hpp"
-#include "engine/session/session.hpp"
 
 namespace ovik::cli {
 namespace {

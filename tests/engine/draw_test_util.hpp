@@ -9,7 +9,6 @@
 #include "doc/entity.hpp"
 #include "engine/command/cmdline.hpp"
 #include "engine/document/edit.hpp"
-#include "engine/session/session.hpp"
 
 namespace draw_test {
 

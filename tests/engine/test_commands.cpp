@@ -12,7 +12,6 @@
 #include "engine/document/units.hpp"
 #include "engine/json_args.hpp"
 #include "engine/session/document.hpp"
-#include "engine/session/session.hpp"
 #include "session_test_util.hpp"
 
 namespace engine_test {

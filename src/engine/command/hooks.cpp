@@ -3,6 +3,9 @@
 #include <atomic>
 #include <mutex>
 
+#include "doc/caches.hpp"
+#include "doc/drawing.hpp"
+
 namespace ovik::engine {
 namespace {
 

@@ -11,7 +11,6 @@
 #include "engine/document/edit.hpp"
 #include "engine/document/view.hpp"
 #include "engine/session/document.hpp"
-#include "engine/session/session.hpp"
 
 namespace ovik::engine {
 

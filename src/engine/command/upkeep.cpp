@@ -12,7 +12,6 @@
 #include "doc/store.hpp"
 #include "engine/document/edit.hpp"
 #include "engine/session/document.hpp"
-#include "engine/session/session.hpp"
 
 namespace ovik::engine {
 

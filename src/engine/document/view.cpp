@@ -11,6 +11,7 @@
 #include "engine/document/edit.hpp"
 #include "engine/session/document.hpp"
 #include "engine/session/profile.hpp"
+#include "engine/session/session.hpp"
 
 namespace ovik::engine {
 

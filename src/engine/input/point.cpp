@@ -16,6 +16,7 @@
 #include "engine/document/view.hpp"
 #include "engine/input/osnap_words.hpp"
 #include "engine/input/point_state.hpp"
+#include "engine/session/session.hpp"
 
 namespace ovik::engine {
 

@@ -24,6 +24,7 @@ struct Drawing;
 
 namespace ovik::engine {
 
+struct CommandInput;
 struct Session;
 
 // How typed angles are read: the angular units (AUNITS), the direction of angle 0 (ANGBASE,

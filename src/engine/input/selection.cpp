@@ -21,6 +21,7 @@
 #include "engine/select/selectable.hpp"
 #include "engine/session/document.hpp"
 #include "engine/session/profile.hpp"
+#include "engine/session/session.hpp"
 
 namespace ovik::engine {
 namespace {

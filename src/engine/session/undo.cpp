@@ -2,7 +2,6 @@
 
 #include "doc/drawing.hpp"
 #include "engine/session/document.hpp"
-#include "engine/session/session.hpp"
 
 namespace ovik::engine {
 

@@ -8,7 +8,6 @@
 #include "engine/cmd/draw/common.hpp"
 #include "engine/document/edit.hpp"
 #include "engine/json_args.hpp"
-#include "engine/session/session.hpp"
 #include "engine/document/units.hpp"
 #include "geom/ellipse.hpp"
 #include "geom/polyline.hpp"

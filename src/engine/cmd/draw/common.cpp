@@ -6,7 +6,6 @@
 #include "doc/drawing.hpp"
 #include "engine/document/edit.hpp"
 #include "engine/input/point.hpp"
-#include "engine/session/session.hpp"
 
 namespace ovik::engine {
 

@@ -19,7 +19,6 @@
 #include "engine/document/view.hpp"
 #include "engine/json_form/entity_json.hpp"
 #include "engine/session/document.hpp"
-#include "engine/session/session.hpp"
 #include "geom/json.hpp"
 #include "geom/polyline.hpp"
 

@@ -24,6 +24,7 @@
 #include "engine/json_args.hpp"
 #include "engine/session/document.hpp"
 #include "engine/session/session.hpp"
+#include "forms/parse.hpp"
 
 namespace ovik::engine {
 
@@ -90,7 +91,7 @@ void print_action_result(Session& session, const nlohmann::json& result) {
 }
 
 CommandResult<void> run_json_form(Session& session, std::string_view name, std::string_view args_text) {
-  base::Result<nlohmann::json> args = parse_json_text(args_text);
+  base::Result<nlohmann::json> args = forms::parse_json_text(args_text);
   if (!args) return std::unexpected(invalid_params_string(name, std::move(args.error().message)));
   CommandResult<nlohmann::json> result = execute_action(session, resolve_action_name(name), *args);
   if (!result) return std::unexpected(std::move(result.error()));

@@ -118,6 +118,25 @@ TEST(Session, OutputDropsOldLinesAndSaysHowMany) {
   EXPECT_EQ(s.output->dropped, 1999u);
 }
 
+TEST(Session, MovingKeepsTheStateAndLeavesAFreshSessionBehind) {
+  Session a = new_session();
+  start_new_drawing(a, true);
+  print_line(a, "kept");
+  a.settings->view_width_px = 640.0;
+  Session b = std::move(a);
+  ASSERT_EQ(b.documents.size(), 1u);
+  EXPECT_EQ(b.output->lines, std::vector<std::string>{"kept"});
+  EXPECT_EQ(b.settings->view_width_px, 640.0);
+  // The moved-from session still has every state record, at its initial values.
+  EXPECT_TRUE(a.output->lines.empty());
+  EXPECT_EQ(a.settings->view_width_px, 1200.0);
+  print_line(a, "usable");
+  EXPECT_EQ(a.output->lines.size(), 1u);
+  a = std::move(b);
+  EXPECT_EQ(a.output->lines, std::vector<std::string>{"kept"});
+  EXPECT_TRUE(b.output->lines.empty());
+}
+
 TEST(Session, AngbaseReadsNumbersAndNumericText) {
   Session s = engine_test::session_with_drawing();
   auto& header = (*active_drawing_mut(s))->header;

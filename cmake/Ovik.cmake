@@ -187,10 +187,10 @@ endfunction()
 
 # A library's precompiled header: the common standard headers, plus fmt when the library's own
 # files include it, and nlohmann JSON when at least a quarter of its sources include it (in the
-# header it costs every translation unit some seconds, also those that do not use it). Libraries with the same set share one (the first of them
-# compiles it); a library of fewer than three translation units goes without, as making the
-# header costs more than it saves there.
-function(_ovik_library_pch tgt dir units)
+# header it costs every translation unit some seconds, also those that do not use it).
+# Libraries with the same set share one (the first of them compiles it); a library of fewer than
+# three translation units goes without, as making the header costs more than it saves there.
+function(_ovik_library_pch tgt dir units deps)
   if(units LESS 3)
     return()
   endif()
@@ -215,6 +215,14 @@ function(_ovik_library_pch tgt dir units)
     string(APPEND variant _json)
     list(APPEND headers <nlohmann/json.hpp>)
   endif()
+  # The precompiled header fits only compiles with the same definitions: libraries with other
+  # packages of their own (e.g. Boost, which defines BOOST_ALL_NO_LIB) have their own.
+  foreach(d IN LISTS deps)
+    if(NOT d MATCHES "^ovik_" AND NOT d STREQUAL "fmt::fmt" AND NOT d STREQUAL "nlohmann_json::nlohmann_json")
+      string(MAKE_C_IDENTIFIER "${d}" id)
+      string(APPEND variant _${id})
+    endif()
+  endforeach()
   get_property(owner GLOBAL PROPERTY OVIK_PCH_${variant})
   if(owner)
     target_precompile_headers(${tgt} REUSE_FROM ${owner})
@@ -324,7 +332,7 @@ function(_ovik_finish)
       endif()
       # Not in the fuzz build, whose flags differ per target.
       if(KIND STREQUAL "library" AND NOT OVIK_FUZZ)
-        _ovik_library_pch(${t} ${DIR} ${units})
+        _ovik_library_pch(${t} ${DIR} ${units} "${DEPS};${PRIVATE_DEPS}")
       endif()
       add_dependencies(${t} ovik_layering)
     endif()

@@ -11,6 +11,7 @@
 #include "cli/subcommands.hpp"
 #include "doc/drawing.hpp"
 #include "doc/extents.hpp"
+#include "doc/kinds/unknown.hpp"
 #include "engine/actions.hpp"
 #include "engine/edit.hpp"
 #include "engine/fs.hpp"

@@ -1,5 +1,8 @@
 // The drawing summary (drawing.inspect) and the three forms of entity descriptions.
 
+#include "doc/kinds/reference.hpp"
+#include "doc/kinds/surface.hpp"
+#include "doc/kinds/unknown.hpp"
 #include "engine/cmd/inquiry/drawing_summary.hpp"
 
 #include <gtest/gtest.h>

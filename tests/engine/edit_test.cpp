@@ -1,3 +1,6 @@
+#include "doc/kinds/hatch.hpp"
+#include "doc/kinds/surface.hpp"
+#include "doc/kinds/text.hpp"
 #include "engine/edit.hpp"
 
 #include <gtest/gtest.h>

@@ -11,6 +11,8 @@
 #include <random>
 
 #include "colour/json.hpp"
+#include "doc/kinds/surface.hpp"
+#include "doc/kinds/unknown.hpp"
 #include "engine/json_args.hpp"
 #include "engine/json_form/color_form.hpp"
 #include "engine/json_form/common_form.hpp"

@@ -1,3 +1,4 @@
+#include "doc/kinds/reference.hpp"
 #include "engine/select/area.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "doc/kinds/leader.hpp"
 #include "engine/select/extents.hpp"
 
 #include <gtest/gtest.h>

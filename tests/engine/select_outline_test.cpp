@@ -1,3 +1,5 @@
+#include "doc/kinds/unknown.hpp"
+#include "doc/kinds/viewport.hpp"
 #include "engine/select/outline.hpp"
 
 #include <gtest/gtest.h>

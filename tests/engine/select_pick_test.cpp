@@ -1,3 +1,4 @@
+#include "doc/kinds/dimension.hpp"
 #include "engine/select/pick.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "doc/kinds/unknown.hpp"
 #include "engine/select/selectable.hpp"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "doc/visit_kind.hpp"
 #include "engine/json_form/common_form.hpp"
 #include "engine/json_form/text_writer.hpp"
 #include "engine/json_form/values.hpp"

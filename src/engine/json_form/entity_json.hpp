@@ -23,7 +23,7 @@
 
 #include <string>
 
-#include "doc/entity.hpp"
+#include "doc/entity_fwd.hpp"
 
 namespace ovik::engine {
 

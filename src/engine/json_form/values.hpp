@@ -19,8 +19,10 @@
 #include <string>
 #include <string_view>
 
-#include "doc/entity.hpp"
 #include "doc/header.hpp"
+#include "doc/kinds/curves.hpp"
+#include "doc/kinds/mline.hpp"
+#include "doc/kinds/text.hpp"
 #include "geom/spline.hpp"
 #include "geom/vec.hpp"
 #include "engine/json_form/text_writer.hpp"

@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include "doc/entity.hpp"
+#include "doc/entity_fwd.hpp"
 #include "doc/handle.hpp"
 #include "doc/tables.hpp"
 #include "engine/error.hpp"

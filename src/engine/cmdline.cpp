@@ -15,7 +15,7 @@
 #include "engine/file_access.hpp"
 #include "engine/guard.hpp"
 #include "engine/input.hpp"
-#include "engine/json_args.hpp"
+#include "forms/parse.hpp"
 #include "engine/lisp.hpp"
 #include "engine/registry.hpp"
 #include "engine/session.hpp"
@@ -86,7 +86,7 @@ void print_action_result(Session& session, const nlohmann::json& result) {
 }
 
 CommandResult<void> run_json_form(Session& session, std::string_view name, std::string_view args_text) {
-  base::Result<nlohmann::json> args = parse_json_text(args_text);
+  base::Result<nlohmann::json> args = forms::parse_json_text(args_text);
   if (!args) return std::unexpected(invalid_params_string(name, std::move(args.error().message)));
   CommandResult<nlohmann::json> result = execute_action(session, resolve_action_name(name), *args);
   if (!result) return std::unexpected(std::move(result.error()));

@@ -16,6 +16,7 @@
 #include "engine/registry.hpp"
 #include "engine/session.hpp"
 #include "engine/view.hpp"
+#include "forms/entity.hpp"
 #include "draw_test_util.hpp"
 #include "session_test_util.hpp"
 
@@ -156,6 +157,10 @@ TEST(PlineTool, VerticesWidthsAndSettings) {
        "invalid parameters for `pline`: `endWidth` must be zero or positive"},
       {R"({"vertices": [{"p":[0,0],"startWidth":"1"},[5,0]]})", unset, 0, 0.0,
        "invalid parameters for `pline`: `startWidth` must be zero or positive"},
+      // The vertex keys of the entity form count as well.
+      {R"({"vertices": [{"p":[0,0],"start_width":1},[5,0]]})", 0.5, 2, 0.0, nullptr},
+      {R"({"vertices": [{"p":[0,0],"end_width":-1},[5,0]]})", unset, 0, 0.0,
+       "invalid parameters for `pline`: `end_width` must be zero or positive"},
       {R"({"vertices": [[0,0],[5,0]], "width": -2})", unset, 0, 0.0,
        "invalid parameters for `pline`: `width` must be zero or positive"},
       {R"({"vertices": [[0,0], "x"]})", unset, 0, 0.0, "invalid parameters for `pline`: `vertices` needs at least 2 points"},
@@ -203,6 +208,32 @@ TEST(PlineTool, BulgesClosedAndElevation) {
   EXPECT_TRUE(p.closed);
   EXPECT_EQ(p.elevation, 3.0);
   EXPECT_EQ(p.const_width, 0.0);  // a vertex gave a width
+}
+
+TEST(PlineTool, AnEntitysVerticesFedBackKeepTheirWidths) {
+  Session s = engine_test::session_with_drawing();
+  ovik::doc::set_header_real(drawing_make_mut(s.documents[0]).header, "PLINEWID", 0.75);
+  ASSERT_TRUE(execute_action(s, "pline", json::parse(R"({"vertices": [
+      {"p":[0,0],"bulge":0.25,"startWidth":0.5,"endWidth":1}, {"p":[5,0],"startWidth":1}, [10,5]]})")));
+  const auto made = model_kinds<LwPolyline>(s);
+  ASSERT_EQ(made.size(), 1u);
+
+  const json form = ovik::forms::entity_to_json(ovik::doc::make_kind(made[0]));
+  ASSERT_TRUE(form["vertices"][0].contains("start_width")) << form.dump();
+  auto r = execute_action(s, "pline", json{{"vertices", form["vertices"]}});
+  ASSERT_TRUE(r) << r.error().to_string();
+  const auto both = model_kinds<LwPolyline>(s);
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(both[1].vertices, made[0].vertices);
+  EXPECT_EQ(both[1].const_width, 0.0);  // the vertices gave widths: PLINEWID is not used
+
+  // The tool's own key wins over the form's when both are given.
+  ASSERT_TRUE(execute_action(
+      s, "pline", json::parse(R"({"vertices": [{"p":[0,0],"startWidth":2,"start_width":3,"end_width":4}, [5,0]]})")));
+  const auto three = model_kinds<LwPolyline>(s);
+  ASSERT_EQ(three.size(), 3u);
+  EXPECT_EQ(three[2].vertices[0].start_width, 2.0);
+  EXPECT_EQ(three[2].vertices[0].end_width, 4.0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,7 +1,5 @@
 #include "io/dxf_write/seams.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <limits>
 
 namespace ovik::io {
@@ -13,8 +11,8 @@ SpaceExtents model_space_extents(const doc::Drawing&) {
   return SpaceExtents{inf, inf, -inf, -inf};
 }
 
-nlohmann::json dimvar_overrides(const doc::Drawing&) { return nlohmann::json::object(); }
-bool has_dimvar_overrides(const doc::Drawing& d) { return !dimvar_overrides(d).empty(); }
+doc::DimStyle style_with_dimvar_overrides(const doc::Drawing&, const doc::DimStyle& style) { return style; }
+bool has_dimvar_overrides(const doc::Drawing&) { return false; }
 
 std::vector<std::pair<std::string, std::uint64_t>> estimate_unwritable_objects(const doc::Drawing&) { return {}; }
 

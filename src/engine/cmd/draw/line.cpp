@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -13,6 +14,7 @@
 #include "engine/input/osnap_words.hpp"
 #include "engine/json_args.hpp"
 #include "engine/session.hpp"
+#include "forms/entity.hpp"
 #include "geom/ellipse.hpp"
 #include "geom/polyline.hpp"
 
@@ -50,6 +52,19 @@ std::optional<double> finite_json_number(const json* value) {
   if (!value || !value->is_number()) return std::nullopt;
   const double v = value->get<double>();
   return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+}
+
+// The width keys of a `pline` vertex: the tool's own, then those of the polyline's JSON form, so
+// the vertices of an entity's form can be fed back.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kVertexWidthKeys{{
+    {"startWidth", forms::kVertexKeys.start_width},
+    {"endWidth", forms::kVertexKeys.end_width},
+}};
+
+// A finite width under the tool's key, else under the form's key, else 0.
+double vertex_width(const json& element, const std::pair<std::string_view, std::string_view>& keys) {
+  if (const auto w = finite_json_number(line_member(element, keys.first))) return *w;
+  return finite_json_number(line_member(element, keys.second)).value_or(0.0);
 }
 
 bool is_tangent_pick(const DeferredSnap& snap) { return static_cast<std::uint32_t>(snap.snap) == kSnapTangent; }
@@ -143,10 +158,12 @@ CommandResult<json> pline_tool(Session& session, const json& args) {
   if (list) {
     for (const json& element : *list) {
       if (!element.is_object()) continue;
-      for (std::string_view key : {"startWidth", "endWidth"}) {
-        CommandResult<std::optional<double>> w = positive_number_arg(kPlineId, element, key, true);
-        if (!w) return std::unexpected(std::move(w.error()));
-        if (*w) widths_given = true;
+      for (const auto& keys : kVertexWidthKeys) {
+        for (std::string_view key : {keys.first, keys.second}) {
+          CommandResult<std::optional<double>> w = positive_number_arg(kPlineId, element, key, true);
+          if (!w) return std::unexpected(std::move(w.error()));
+          if (*w) widths_given = true;
+        }
       }
     }
   }
@@ -164,8 +181,8 @@ CommandResult<json> pline_tool(Session& session, const json& args) {
       if (!p) continue;  // neither form: skipped
       geom::BulgeVertex v{*p};
       v.bulge = finite_json_number(line_member(element, "bulge")).value_or(0.0);
-      v.start_width = finite_json_number(line_member(element, "startWidth")).value_or(0.0);
-      v.end_width = finite_json_number(line_member(element, "endWidth")).value_or(0.0);
+      v.start_width = vertex_width(element, kVertexWidthKeys[0]);
+      v.end_width = vertex_width(element, kVertexWidthKeys[1]);
       vertices.push_back(v);
     }
   }

@@ -15,13 +15,13 @@
 #include "doc/placement.hpp"
 #include "doc/store.hpp"
 #include "engine/edit.hpp"
-#include "engine/json_form/entity_json.hpp"
+#include "forms/entity.hpp"
 #include "engine/session.hpp"
 #include "engine/units.hpp"
 #include "engine/view.hpp"
 #include "geom/polyline.hpp"
 #include "base/numeric.hpp"
-#include "geom/json.hpp"
+#include "forms/values.hpp"
 
 namespace ovik::engine {
 namespace {
@@ -53,8 +53,8 @@ nlohmann::json inspect_extents(const doc::Drawing& d, const std::optional<std::s
   const doc::SpaceRef space = layout ? doc::SpaceRef::paper(*layout) : doc::SpaceRef::model();
   const geom::Box2 box = doc::space_extents(d, space);
   if (box.max.x < box.min.x || box.max.y < box.min.y) return nullptr;
-  return nlohmann::json::array({nlohmann::json::array({geom::json_real(box.min.x), geom::json_real(box.min.y)}),
-                                nlohmann::json::array({geom::json_real(box.max.x), geom::json_real(box.max.y)})});
+  return nlohmann::json::array({nlohmann::json::array({forms::json_real(box.min.x), forms::json_real(box.min.y)}),
+                                nlohmann::json::array({forms::json_real(box.max.x), forms::json_real(box.max.y)})});
 }
 
 template <class Table>
@@ -152,7 +152,7 @@ void describe_details(std::string& out, const doc::Entity& e, const DescribeForm
     return;
   }
   std::string json;
-  append_entity_json(json, e.kind);
+  forms::append_entity_json(json, e.kind);
   detail_line(out, 10, json);
 }
 
@@ -165,7 +165,7 @@ std::string_view entity_dxf_type_name(const doc::EntityKind& kind) { return doc:
 nlohmann::json entity_summary(const doc::Entity& entity) {
   nlohmann::json s = nlohmann::json::object();
   s["color"] = colour::color_name(entity.common.color);
-  s["geometry"] = entity_to_json(entity.kind);
+  s["geometry"] = forms::entity_to_json(entity.kind);
   s["handle"] = doc::handle_hex(entity.handle);
   s["layer"] = entity.common.layer;
   if (const auto* p = std::get_if<doc::TransparencyPercent>(&entity.common.transparency)) {
@@ -293,8 +293,8 @@ CommandResult<nlohmann::json> inspect_drawing_tool(Session& session, const nlohm
   result["undo"] = std::move(undo);
 
   const View view = current_view(*slot);
-  result["view"] = {{"center", nlohmann::json::array({geom::json_real(view.center.x), geom::json_real(view.center.y)})},
-                    {"height", geom::json_real(view.height)}};
+  result["view"] = {{"center", nlohmann::json::array({forms::json_real(view.center.x), forms::json_real(view.center.y)})},
+                    {"height", forms::json_real(view.height)}};
   return result;
 }
 

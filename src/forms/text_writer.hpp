@@ -1,21 +1,15 @@
 #pragma once
-// Appending compact JSON text straight into a byte buffer, for the direct text renderings of
-// the JSON object form. The text is exactly what the JSON value tree prints for the same
-// content: reals in the shortest form that reads back, always with a fraction or an exponent
-// (1 is 1.0, 1e16 is 1e+16), a real that is NaN or infinite as null, and strings with the
-// standard escapes (invalid UTF-8 replaced by U+FFFD).
-
-#include <nlohmann/json_fwd.hpp>
+// Appending compact JSON text straight into a byte buffer, for the text renderings of the JSON
+// forms. The text is exactly what the JSON value tree prints for the same content: reals in the
+// shortest form that reads back, always with a fraction or an exponent (1 is 1.0, 1e16 is
+// 1e+16), a real that is NaN or infinite as null, and strings with the standard escapes
+// (invalid UTF-8 replaced by U+FFFD).
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace ovik::engine {
-
-// The value tree of a text the writers below produced (the tree renderings of the larger forms are
-// read back from their text, so the two never drift apart).
-nlohmann::json json_tree_of_text(std::string_view text);
+namespace ovik::forms {
 
 void append_json_real(std::string& out, double v);
 void append_json_uint(std::string& out, std::uint64_t v);
@@ -23,6 +17,10 @@ void append_json_int(std::string& out, std::int64_t v);
 void append_json_bool(std::string& out, bool v);
 void append_json_null(std::string& out);
 void append_json_string(std::string& out, std::string_view s);
+// The text a string holds once written by append_json_string and read back: every byte that
+// does not start a valid UTF-8 sequence replaced by U+FFFD. The value trees of the forms hold
+// their strings this way, so both renderings print the same.
+std::string json_string_text(std::string_view s);
 
 // Writes "{" and then members "key":value separated by commas; end() writes "}".
 class JsonTextObject {
@@ -50,4 +48,4 @@ class JsonTextArray {
   bool first_ = true;
 };
 
-}  // namespace ovik::engine
+}  // namespace ovik::forms

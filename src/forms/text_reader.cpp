@@ -1,4 +1,4 @@
-#include "engine/json_form/text_reader.hpp"
+#include "forms/text_reader.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -6,9 +6,9 @@
 
 #include <fmt/core.h>
 
-#include "engine/json_args.hpp"
+#include "forms/parse.hpp"
 
-namespace ovik::engine {
+namespace ovik::forms {
 
 void JsonTextReader::advance(std::size_t n) {
   for (std::size_t i = 0; i < n && pos_ < text_.size(); ++i) {
@@ -202,4 +202,4 @@ base::Result<void> JsonTextReader::finish() {
   return {};
 }
 
-}  // namespace ovik::engine
+}  // namespace ovik::forms

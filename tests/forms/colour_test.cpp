@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "colour/color.hpp"
-#include "colour/json.hpp"
+#include "forms/colour.hpp"
 #include "colour/print.hpp"
 
 using namespace ovik::colour;
+using namespace ovik::forms;
 using nlohmann::json;
 
 TEST(ColorJson, WrittenForms) {

@@ -1,15 +1,53 @@
-#include "engine/json_form/text_writer.hpp"
-
-#include <nlohmann/json.hpp>
+#include "forms/text_writer.hpp"
 
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
-namespace ovik::engine {
+namespace ovik::forms {
+namespace {
 
-nlohmann::json json_tree_of_text(std::string_view text) { return nlohmann::json::parse(text); }
+// The length of the valid UTF-8 sequence that starts at s[i] (a byte below 0x80 included), or 0
+// when the byte at i starts none.
+std::size_t utf8_sequence_length(std::string_view s, std::size_t i) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) return 1;
+  std::size_t len = 0;
+  char32_t cp = 0;
+  if (c >= 0xC2 && c <= 0xDF) len = 2, cp = c & 0x1F;
+  else if (c >= 0xE0 && c <= 0xEF) len = 3, cp = c & 0x0F;
+  else if (c >= 0xF0 && c <= 0xF4) len = 4, cp = c & 0x07;
+  if (len == 0 || i + len > s.size()) return 0;
+  for (std::size_t k = 1; k < len; ++k) {
+    const auto cc = static_cast<unsigned char>(s[i + k]);
+    if ((cc & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (cc & 0x3F);
+  }
+  if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+    return 0;
+  return len;
+}
+
+// Appends the valid UTF-8 sequence at s[i], or U+FFFD for a byte that starts none; returns the
+// number of bytes consumed.
+std::size_t append_utf8_or_replacement(std::string& out, std::string_view s, std::size_t i) {
+  if (const std::size_t len = utf8_sequence_length(s, i)) {
+    out.append(s.substr(i, len));
+    return len;
+  }
+  out += "\xEF\xBF\xBD";
+  return 1;
+}
+
+}  // namespace
+
+std::string json_string_text(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) i += append_utf8_or_replacement(out, s, i);
+  return out;
+}
 
 void append_json_real(std::string& out, double v) {
   if (!std::isfinite(v)) {
@@ -108,27 +146,7 @@ void append_json_string(std::string& out, std::string_view s) {
       continue;
     }
     // A valid multi-byte sequence is copied; anything else becomes U+FFFD.
-    std::size_t len = 0;
-    char32_t cp = 0;
-    if (c >= 0xC2 && c <= 0xDF) len = 2, cp = c & 0x1F;
-    else if (c >= 0xE0 && c <= 0xEF) len = 3, cp = c & 0x0F;
-    else if (c >= 0xF0 && c <= 0xF4) len = 4, cp = c & 0x07;
-    bool ok = len != 0 && i + len <= s.size();
-    for (std::size_t k = 1; ok && k < len; ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (ok && ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-               (cp >= 0xD800 && cp <= 0xDFFF)))
-      ok = false;
-    if (ok) {
-      out.append(s.substr(i, len));
-      i += len;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    }
+    i += append_utf8_or_replacement(out, s, i);
   }
   out.push_back('"');
 }
@@ -147,4 +165,4 @@ std::string& JsonTextArray::next() {
   return out_;
 }
 
-}  // namespace ovik::engine
+}  // namespace ovik::forms

@@ -15,17 +15,14 @@
 
 #include "doc/entity.hpp"
 
-namespace ovik::engine {
+namespace ovik::forms {
 
 nlohmann::json lineweight_to_json(const doc::Lineweight& lw);
 void append_lineweight_json(std::string& out, const doc::Lineweight& lw);
 nlohmann::json transparency_to_json(const doc::Transparency& t);
 void append_transparency_json(std::string& out, const doc::Transparency& t);
-void append_anno_scale_json(std::string& out, const doc::AnnoScale& s);
-void append_anno_offset_json(std::string& out, const doc::AnnoOffset& o);
-void append_xdata_item_json(std::string& out, const doc::DxfGroup& g);
 
 nlohmann::json common_to_json(const doc::EntityCommon& c);
 void append_common_json(std::string& out, const doc::EntityCommon& c);
 
-}  // namespace ovik::engine
+}  // namespace ovik::forms

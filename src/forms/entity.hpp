@@ -22,10 +22,11 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <string>
+#include <string_view>
 
 #include "doc/entity_fwd.hpp"
 
-namespace ovik::engine {
+namespace ovik::forms {
 
 nlohmann::json entity_to_json(const doc::EntityKind& kind);
 void append_entity_json(std::string& out, const doc::EntityKind& kind);
@@ -36,4 +37,11 @@ void append_entity_record_json(std::string& out, const doc::Entity& entity);
 // True when every real the kind object writes is finite.
 bool kind_is_finite(const doc::EntityKind& kind);
 
-}  // namespace ovik::engine
+// The keys of a vertex object of "lwPolyline" ("vertices"), for readers that take vertices in
+// this form back.
+struct VertexKeys {
+  std::string_view p, bulge, start_width, end_width;
+};
+inline constexpr VertexKeys kVertexKeys{"p", "bulge", "start_width", "end_width"};
+
+}  // namespace ovik::forms

@@ -1,5 +1,5 @@
 #pragma once
-// A cursor over JSON text for the typed readers of the JSON object form: it reads objects and
+// A cursor over JSON text for the typed readers of the JSON forms: it reads objects and
 // arrays member by member in the order the text gives them (so a member given twice can be
 // refused), skips values it is not asked for, and knows the line and column it stands at.
 // Errors read "<message> at line L column C", the position of the last character read.
@@ -14,7 +14,7 @@
 
 #include "base/result.hpp"
 
-namespace ovik::engine {
+namespace ovik::forms {
 
 class JsonTextReader {
  public:
@@ -56,4 +56,4 @@ class JsonTextReader {
   std::string first_flags_;
 };
 
-}  // namespace ovik::engine
+}  // namespace ovik::forms

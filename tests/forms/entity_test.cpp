@@ -10,21 +10,22 @@
 #include <cstring>
 #include <random>
 
-#include "colour/json.hpp"
+#include "doc/kinds/curves.hpp"
+#include "doc/kinds/mline.hpp"
 #include "doc/kinds/surface.hpp"
+#include "doc/kinds/text.hpp"
 #include "doc/kinds/unknown.hpp"
-#include "engine/json_args.hpp"
-#include "engine/json_form/color_form.hpp"
-#include "engine/json_form/common_form.hpp"
-#include "engine/json_form/entity_json.hpp"
-#include "engine/json_form/text_writer.hpp"
-#include "engine/json_form/values.hpp"
-#include "geom/json.hpp"
+#include "forms/colour.hpp"
+#include "forms/common.hpp"
+#include "forms/entity.hpp"
+#include "forms/parse.hpp"
+#include "forms/text_writer.hpp"
+#include "forms/values.hpp"
 #include "test_util.hpp"
 
 using nlohmann::json;
 using namespace ovik;
-using namespace ovik::engine;
+using namespace ovik::forms;
 
 namespace {
 
@@ -34,7 +35,7 @@ std::string kind_text(const doc::EntityKind& k) {
   return s;
 }
 
-// The text read back through the engine's bounded reader.
+// The text read back through the bounded reader.
 json read_back(const std::string& text) {
   auto r = parse_json_text(text);
   EXPECT_TRUE(r.has_value()) << text;
@@ -173,6 +174,19 @@ TEST(JsonFormEntity, RecordsAndProxyGraphics) {
   EXPECT_EQ(with["graphics"][0]["kind"]["type"], "point");
 }
 
+TEST(JsonFormEntity, InvalidUtf8PrintsTheSameFromBothRenderings) {
+  doc::Entity e = doc::entity_from_kind(doc::make_kind(doc::Unknown{"BAD\xff", {{1, "a\xc3"}}, {}}), doc::Handle{1});
+  e.common.layer = "L\xe2\x82";
+  e.common.xdata = {{1000, "\xed\xa0\x80"}};  // an encoded surrogate
+  std::string text;
+  append_entity_record_json(text, e);
+  const json tree = entity_record_to_json(e);
+  EXPECT_EQ(read_back(text), tree);
+  EXPECT_EQ(tree.dump(), read_back(text).dump());
+  EXPECT_EQ(tree["common"]["layer"], "L\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(json_string_text("ok \xC3\xA9"), "ok \xC3\xA9");
+}
+
 TEST(JsonFormEntity, KindsNotWrittenHereYetCarryTheirType) {
   const auto text = kind_text(doc::make_kind(doc::Text{}));
   EXPECT_EQ(text, R"({"type":"text"})");
@@ -228,7 +242,7 @@ TEST(JsonFormValues, SplineFitOptionsHelixAndNames) {
   EXPECT_EQ(text,
             R"({"degree":3,"knots":[0.0,1.0],"control":[],"weights":[1.0,null],"fit":[],"closed":false,)"
             R"("fit_opts":{"knots":"Chord","start_tangent":null,"end_tangent":null,"tolerance":0.0}})");
-  EXPECT_EQ(read_back(text), ovik::geom::spline_to_json(s));
+  EXPECT_EQ(read_back(text), spline_to_json(s));
   EXPECT_FALSE(spline_is_finite(s));
   s.weights = {1, 1};
   EXPECT_TRUE(spline_is_finite(s));
@@ -238,7 +252,7 @@ TEST(JsonFormValues, SplineFitOptionsHelixAndNames) {
 
   geom::FitOptions o;
   o.knots = static_cast<geom::KnotParam>(1);
-  EXPECT_EQ(ovik::geom::fit_options_to_json(o)["knots"], "SqrtChord");
+  EXPECT_EQ(fit_options_to_json(o)["knots"], "SqrtChord");
 
   const doc::Helix h{{0, 0, 0}, 1, 2, 3, 4, 5, false, doc::HelixConstrain::TurnHeight};
   std::vector<std::string> tree_keys;
@@ -335,7 +349,7 @@ TEST(JsonFormColour, ReadsBothShapesWithItsRules) {
       {R"(null)", {}, "invalid type: null, expected adjacently tagged enum Color"},
   };
   for (const auto& c : cases) {
-    const auto tree = ovik::colour::color_from_json(json::parse(c.text));
+    const auto tree = color_from_json(json::parse(c.text));
     const auto text = color_from_json_text(c.text);
     if (c.want) {
       ASSERT_TRUE(tree.has_value()) << c.text << ": " << tree.error().message;
@@ -377,7 +391,7 @@ TEST(JsonFormColour, WrittenColoursReadBack) {
     append_color_json(text, colours[i]);
     EXPECT_EQ(text, texts[i]);
     EXPECT_EQ(*color_from_json_text(text), colours[i]);
-    EXPECT_EQ(*ovik::colour::color_from_json(colour::color_to_json(colours[i])), colours[i]);
-    EXPECT_EQ(read_back(text), colour::color_to_json(colours[i]));
+    EXPECT_EQ(*color_from_json(color_to_json(colours[i])), colours[i]);
+    EXPECT_EQ(read_back(text), color_to_json(colours[i]));
   }
 }

@@ -1,10 +1,10 @@
-#include "doc/kinds/reference.hpp"
 #include "engine/select/area.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "doc/kinds/reference.hpp"
 #include "doc/store.hpp"
 #include "engine/select/outline.hpp"
 #include "select_test_util.hpp"

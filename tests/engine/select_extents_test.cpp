@@ -1,10 +1,10 @@
-#include "doc/kinds/leader.hpp"
 #include "engine/select/extents.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "doc/kinds/leader.hpp"
 #include "select_test_util.hpp"
 #include "test_util.hpp"
 

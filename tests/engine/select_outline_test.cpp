@@ -1,11 +1,11 @@
-#include "doc/kinds/unknown.hpp"
-#include "doc/kinds/viewport.hpp"
 #include "engine/select/outline.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "doc/kinds/unknown.hpp"
+#include "doc/kinds/viewport.hpp"
 #include "select_test_util.hpp"
 #include "test_util.hpp"
 

@@ -1,10 +1,10 @@
-#include "doc/kinds/dimension.hpp"
 #include "engine/select/pick.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "doc/kinds/dimension.hpp"
 #include "doc/store.hpp"
 #include "engine/select/extents.hpp"
 #include "select_test_util.hpp"

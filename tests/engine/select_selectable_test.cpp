@@ -1,8 +1,8 @@
-#include "doc/kinds/unknown.hpp"
 #include "engine/select/selectable.hpp"
 
 #include <gtest/gtest.h>
 
+#include "doc/kinds/unknown.hpp"
 #include "doc/placement.hpp"
 #include "select_test_util.hpp"
 

@@ -4,7 +4,10 @@
 
 #include "base/strings.hpp"
 #include "doc/placement.hpp"
+#include "doc/kinds/reference.hpp"
 #include "io/dxf_read/entity_reader.hpp"
+#include "io/dxf_read/post_read.hpp"
+#include "io/dxf_read/text_readers.hpp"
 #include "base/numeric.hpp"
 
 namespace ovik::io {
@@ -140,12 +143,19 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
     }
 
     ++cursor;
-    // The records of a sequence (ATTRIBs after an INSERT, VERTEXes after a POLYLINE) are kept,
-    // each as the record it is, right after their head until the readers that join them into
-    // one entity are in this build.
+    // The records of a sequence (ATTRIBs after an INSERT, VERTEXes after a POLYLINE) belong to
+    // the entity of their head. A head kept as a record of its own keeps them, each as the record
+    // it is, right after it.
     std::size_t followers_end = cursor;
     if (kind == "INSERT") {
-      if (group_int_or(tags, 66, 0) == 1) followers_end = sequence_end(records, cursor, "ATTRIB");
+      if (group_int_or(tags, 66, 0) == 1) {
+        if (auto* insert = entity ? doc::kind_if<doc::Insert>(entity->kind) : nullptr) {
+          insert->attribs = read_insert_attributes(records, cursor, entity->common.layer);
+          followers_end = cursor;
+        } else {
+          followers_end = sequence_end(records, cursor, "ATTRIB");
+        }
+      }
     } else if (kind == "VERTEX" || kind == "ATTRIB") {
       skip();
       continue;
@@ -161,6 +171,7 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
       continue;
     }
     entity->handle = read_entity_handle(drawing, state, sets, written);
+    post_read_entity(kind, tags, entity->handle, entity->kind, state);
     out.push_back(ReadEntity{owner, paper_space, std::make_shared<doc::Entity>(std::move(*entity))});
 
     for (; cursor < followers_end; ++cursor) {
@@ -170,6 +181,7 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
       if (!part) continue;
       if (auto name = read_plot_style_name(member.tags, state)) part->common.plotStyle = std::move(*name);
       part->handle = read_entity_handle(drawing, state, sets, record_written_handle(member.tags));
+      post_read_entity(member.kind, member.tags, part->handle, part->kind, state);
       out.push_back(ReadEntity{owner, paper_space, std::make_shared<doc::Entity>(std::move(*part))});
     }
   }

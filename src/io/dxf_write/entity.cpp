@@ -12,14 +12,6 @@ namespace {
 
 bool is_by_layer_name(std::string_view name) { return base::iequals_ascii(name, "ByLayer"); }
 
-// Group 39 of the kinds whose thickness follows the extrusion's side: negated when the
-// extrusion points down; nothing for a thickness of 0.
-void write_signed_thickness(DxfTagWriter& w, const doc::EntityCommon& c) {
-  if (c.thickness == 0.0) return;
-  const double t = c.extrusion.z < 0.0 ? -c.thickness : c.thickness;
-  write_real_group(w, 39, t);
-}
-
 // An extrusion scaled to unit length; nothing for a zero vector or a vector with a component
 // that is not finite.
 std::optional<geom::Vec3> unit_extrusion_of(const geom::Vec3& v) {
@@ -37,23 +29,6 @@ void write_line_extrusion(DxfTagWriter& w, const geom::Vec3& v) {
   const auto u = unit_extrusion_of(v);
   if (!u || (u->x == 0.0 && u->y == 0.0 && u->z == 1.0)) return;
   write_point_groups(w, 210, *u);
-}
-
-// The extrusion of a circle, arc or point that lies in a plane other than the world XY plane:
-// the record then carries the extrusion and its own coordinates, or the plane would be lost.
-// Up and down along Z keep the flat form (world coordinates, the side as the thickness's sign).
-std::optional<geom::Vec3> tilted_extrusion(const geom::Vec3& v) {
-  const auto u = unit_extrusion_of(v);
-  if (!u || (u->x == 0.0 && u->y == 0.0)) return std::nullopt;
-  return u;
-}
-
-// A world point in the object coordinate system of the unit normal `n` (the axes are orthonormal,
-// so the inverse is the transpose).
-geom::Vec3 world_point_to_ocs(const geom::Vec3& n, const geom::Vec3& p) {
-  const geom::Mat4 m = geom::ocs_axes(n);
-  const auto column = [&](int c) { return m[c] * p.x + m[4 + c] * p.y + m[8 + c] * p.z; };
-  return {column(0), column(1), column(2)};
 }
 
 // Thickness, then the centre: in the circle's own coordinates when it is tilted.
@@ -132,6 +107,24 @@ void write_ray_record(DxfTagWriter& w, const doc::Entity& e, std::string_view ty
 }
 
 }  // namespace
+
+void write_signed_thickness(DxfTagWriter& w, const doc::EntityCommon& c) {
+  if (c.thickness == 0.0) return;
+  const double t = c.extrusion.z < 0.0 ? -c.thickness : c.thickness;
+  write_real_group(w, 39, t);
+}
+
+std::optional<geom::Vec3> tilted_extrusion(const geom::Vec3& v) {
+  const auto u = unit_extrusion_of(v);
+  if (!u || (u->x == 0.0 && u->y == 0.0)) return std::nullopt;
+  return u;
+}
+
+geom::Vec3 world_point_to_ocs(const geom::Vec3& n, const geom::Vec3& p) {
+  const geom::Mat4 m = geom::ocs_axes(n);
+  const auto column = [&](int c) { return m[c] * p.x + m[4 + c] * p.y + m[8 + c] * p.z; };
+  return {column(0), column(1), column(2)};
+}
 
 bool entity_kind_has_writer(doc::KindIndex kind) noexcept {
   switch (kind) {

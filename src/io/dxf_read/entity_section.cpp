@@ -134,7 +134,6 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
     std::optional<doc::Entity> entity =
         read_dxf_entity(kind, tags, table_cell_budget, state.hatch_budget, state.approximated_hatches);
 
-    if (kind == "INSERT") state.referenced_block_names.insert(base::to_ascii_upper(group_text_or_empty(tags, 2)));
     if (kind == "PDFUNDERLAY" && written) {
       if (const auto* def = first_group(tags, 340)) state.underlay_definitions[*written] = handle_key_of(def->value);
     }

@@ -5,6 +5,11 @@
 
 #include "base/strings.hpp"
 #include "doc/kinds/curves.hpp"
+#include "doc/kinds/reference.hpp"
+#include "doc/kinds/text.hpp"
+#include "io/dxf_write/insert_records.hpp"
+#include "io/dxf_write/mtext_records.hpp"
+#include "io/dxf_write/text_records.hpp"
 
 namespace ovik::io {
 
@@ -135,6 +140,10 @@ bool entity_kind_has_writer(doc::KindIndex kind) noexcept {
     case doc::KindIndex::Ellipse:
     case doc::KindIndex::Ray:
     case doc::KindIndex::XLine:
+    case doc::KindIndex::Text:
+    case doc::KindIndex::MText:
+    case doc::KindIndex::AttDef:
+    case doc::KindIndex::Insert:
       return true;
     default:
       return false;
@@ -159,6 +168,11 @@ void write_dxf_entity(DxfTagWriter& w, const doc::Drawing& d, const doc::Entity&
       const auto& x = *doc::kind_if<doc::XLine>(k);
       return write_ray_record(w, e, "XLINE", "AcDbXline", x.base, x.dir, owner, paper_space);
     }
+    case KindIndex::Text: return write_text_record(w, e, *doc::kind_if<doc::Text>(k), owner, paper_space);
+    case KindIndex::MText: return write_mtext_record(w, e, *doc::kind_if<doc::MText>(k), owner, paper_space, ctx);
+    case KindIndex::AttDef: return write_attdef_record(w, e, *doc::kind_if<doc::AttDef>(k), owner, paper_space, ctx);
+    case KindIndex::Insert:
+      return write_insert_record(w, d, e, *doc::kind_if<doc::Insert>(k), owner, paper_space, ctx);
     case KindIndex::Unknown:
       // Kept records go back into the file through the merge of kept records.
       note_unwritten(w, UnwrittenReason::KeptEntity, doc::kind_dxf_type(k), e.handle);

@@ -3,9 +3,9 @@
 #include <unicode/uchar.h>
 
 #include <array>
-#include <cstdio>
 
 #include "base/strings.hpp"
+#include "dravelin/src/hex.hpp"
 
 namespace dravelin {
 
@@ -33,13 +33,6 @@ bool needs_escape(char32_t c) {
     default:
       return false;
   }
-}
-
-void append_hex(std::string& out, std::uint64_t value, bool upper) {
-  std::array<char, 17> digits{};
-  std::snprintf(digits.data(), digits.size(), upper ? "%llX" : "%llx",
-                static_cast<unsigned long long>(value));
-  out += digits.data();
 }
 
 // The kind's message prefix and its payload as users read it.
@@ -101,9 +94,7 @@ std::string tuple_debug(std::string_view name, const std::string& payload, bool 
 std::string IoError::text() const { return message.empty() ? code.message() : message; }
 
 std::string hex_form(std::uint64_t value) {
-  std::string out = "0x";
-  append_hex(out, value, true);
-  return out;
+  return "0x" + hex_digits(value);
 }
 
 std::string quoted_form(std::string_view text) {
@@ -122,9 +113,7 @@ std::string quoted_form(std::string_view text) {
       default: break;
     }
     if (needs_escape(c)) {
-      out += "\\u{";
-      append_hex(out, c, false);
-      out += '}';
+      out += "\\u{" + hex_digits(c, false) + "}";
     } else {
       out.append(text.substr(start, pos - start));
     }

@@ -1,7 +1,5 @@
 #include "dravelin/src/tables/symbol_table.hpp"
 
-#include <charconv>
-
 #include "base/strings.hpp"
 
 namespace dravelin {
@@ -12,14 +10,6 @@ std::string derived_table_key(std::string_view key, std::string_view suffix) {
   out.append(key);
   out.push_back('\0');
   out.append(suffix);
-  return out;
-}
-
-std::string upper_hex(std::uint64_t value) {
-  char digits[16];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
-  std::string out(digits, end);
-  for (char& c : out) c = ovik::base::ascii_upper(c);
   return out;
 }
 

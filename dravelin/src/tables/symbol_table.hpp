@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dravelin/src/handle.hpp"
+#include "dravelin/src/hex.hpp"
 #include "dravelin/src/tables/table_key.hpp"
 
 namespace dravelin {
@@ -27,9 +28,6 @@ concept TableRecord = requires(R r) {
 
 // A key taken by another record gets a derived key: the key, a NUL character and a suffix.
 std::string derived_table_key(std::string_view key, std::string_view suffix);
-
-// Upper-case hexadecimal without prefix or leading zeros.
-std::string upper_hex(std::uint64_t value);
 
 template <TableRecord R>
 class SymbolTable {
@@ -70,7 +68,7 @@ class SymbolTable {
       return;
     }
     const Handle h = record.handle;
-    std::string candidate = derived_table_key(key, h != 0 ? upper_hex(h) : std::to_string(entries_.size()));
+    std::string candidate = derived_table_key(key, h != 0 ? hex_digits(h) : std::to_string(entries_.size()));
     for (std::uint64_t n = 1; index_.contains(candidate); ++n) {
       candidate = derived_table_key(key, std::to_string(h) + "-" + std::to_string(n));
     }
@@ -121,7 +119,7 @@ class SymbolTable {
       index_.erase(entry.key);
       std::string key = unicode_upper(entry.record.name);
       if (index_.contains(key)) {
-        const std::string hex = upper_hex(entry.record.handle);
+        const std::string hex = hex_digits(entry.record.handle);
         std::string candidate = derived_table_key(key, hex);
         for (std::uint64_t n = 1; index_.contains(candidate); ++n) {
           candidate = derived_table_key(key, hex + "-" + std::to_string(n));

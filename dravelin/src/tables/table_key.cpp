@@ -4,7 +4,10 @@
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <vector>
+
+#include "base/strings.hpp"
 
 namespace dravelin {
 
@@ -45,19 +48,10 @@ void append_upper_run(std::string& out, std::string_view run) {
 }  // namespace
 
 std::string unicode_upper(std::string_view text) {
+  const bool ascii = std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) return ovik::base::to_ascii_upper(text);
   std::string out;
   out.reserve(text.size());
-  bool ascii = true;
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      ascii = false;
-      break;
-    }
-  }
-  if (ascii) {
-    for (const char c : text) out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
-    return out;
-  }
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   const auto length = static_cast<int32_t>(text.size());
   int32_t run_start = 0;

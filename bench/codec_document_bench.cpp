@@ -1,8 +1,13 @@
 // The codec's drawing at a million entities: adding, finding by handle, changing through
 // entity_mut on a clone (every entry shared, so each change copies one entity) and taking out.
 // Per-entity times are the `s_per_entity` counters.
+//
+// Arg 0 of the allocating benchmarks runs on memory the process touches for the first time, as
+// a fresh DWG worker does (on a virtual machine the page faults can cost more than the work);
+// Arg 1 lets the allocator keep freed memory, so the figure is the document's own work.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -62,10 +67,36 @@ void per_entity(benchmark::State& st) {
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// While alive, freed memory stays with the allocator instead of going back to the system.
+class KeptHeap {
+ public:
+  explicit KeptHeap(bool keep) : keep_(keep) {
+    if (keep_) set(1 << 30);
+  }
+  ~KeptHeap() {
+    if (keep_) set(128 * 1024);
+  }
+  KeptHeap(const KeptHeap&) = delete;
+  KeptHeap& operator=(const KeptHeap&) = delete;
+
+ private:
+  static void set(int bytes) {
+    mallopt(M_TRIM_THRESHOLD, bytes);
+    mallopt(M_MMAP_THRESHOLD, bytes);
+  }
+  bool keep_;
+};
+
 // Times `work` on a fresh copy of `source` per iteration; making and dropping the copy is not
 // timed.
 template <class Work>
 void time_on_copy(benchmark::State& st, const CadDocument& source, Work work) {
+  const KeptHeap heap(st.range(0) == 1);
+  if (st.range(0) == 1) {
+    // One untimed round, so that the timed ones reuse its memory.
+    CadDocument warm_up(source);
+    work(warm_up);
+  }
   for (auto _ : st) {
     st.PauseTiming();
     auto* doc = new CadDocument(source);
@@ -82,7 +113,7 @@ void time_on_copy(benchmark::State& st, const CadDocument& source, Work work) {
 void BM_CodecAddEntities(benchmark::State& st) {
   time_on_copy(st, counter_at_first(), fill_codec_document);
 }
-BENCHMARK(BM_CodecAddEntities)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CodecAddEntities)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_CodecFindEntities(benchmark::State& st) {
   const CadDocument& doc = shared_codec_document();
@@ -104,7 +135,7 @@ void BM_CodecEntityMutOnClone(benchmark::State& st) {
     for (const Handle h : order) clone.entity_mut(h)->common_mut().layer = "Edited";
   });
 }
-BENCHMARK(BM_CodecEntityMutOnClone)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CodecEntityMutOnClone)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_CodecTakeEntities(benchmark::State& st) {
   const std::vector<Handle> order = codec_handles_shuffled();
@@ -114,6 +145,6 @@ void BM_CodecTakeEntities(benchmark::State& st) {
     }
   });
 }
-BENCHMARK(BM_CodecTakeEntities)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CodecTakeEntities)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

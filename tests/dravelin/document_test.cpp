@@ -13,6 +13,8 @@ TEST(CadDocument, NewDocumentStopsAtTheEmptyDocument) {
   EXPECT_EQ(doc.header.HANDSEED, 1u);
   EXPECT_EQ(doc.version, CadVersion::AC1032);
   EXPECT_FALSE(doc.source_version.has_value());
+  EXPECT_FALSE(doc.output_version.has_value());
+  EXPECT_EQ(doc.maintenance_version, 0);
   EXPECT_EQ(doc.source_flags, 0);
   EXPECT_EQ(doc.source_data_storage, nullptr);
   EXPECT_EQ(doc.entity_count(), 0u);

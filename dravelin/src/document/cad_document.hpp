@@ -97,6 +97,10 @@ class CadDocument {
   // The next-handle counter; moves with the header's $HANDSEED.
   Handle next_handle = 16;
   CadVersion version = CadVersion::AC1032;
+  // The release to write; unset means the document's own.
+  std::optional<CadVersion> output_version;
+  // The maintenance release byte written beside the version code.
+  std::uint8_t maintenance_version = 0;
   // The version of the file the document was read from; writers fall back to `version`.
   std::optional<CadVersion> source_version;
   std::uint8_t source_flags = 0;

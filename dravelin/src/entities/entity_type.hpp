@@ -207,7 +207,8 @@ class EntityType {
 
 // The name under which the class of the entity is looked up in the class list: its DXF type
 // name, with MPOLYGON for a multi-polygon hatch, the view-representation block reference, the
-// surface and underlay kinds and the carried record of the extended entity told apart.
+// surface and underlay kinds and the carried record of the extended entity told apart. The
+// name of an extended entity is a view into the entity.
 std::string_view entity_class_name(const EntityType& entity) noexcept;
 
 }  // namespace dravelin

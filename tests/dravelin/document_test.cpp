@@ -183,13 +183,15 @@ TEST(CadDocument, EntitiesByHandlesSkipsMissingHandles) {
 TEST(CadDocument, EntityHandlesWhereLeavesOutBlockMarkers) {
   CadDocument doc = document_at(49);
   BlockBegin begin;
-  begin.common.handle = 60;
+  begin.common.handle = 10;
   BlockEnd end;
-  end.common.handle = 61;
+  end.common.handle = 11;
   add(doc, begin);
   const Handle line = add(doc, line_with(0));
+  const Handle later = add(doc, line_with(0));
   add(doc, end);
-  EXPECT_EQ(doc.entity_handles_where([](const EntityType&) { return true; }), std::vector<Handle>{line});
+  EXPECT_EQ(doc.entity_handles_where([](Handle) { return true; }), (std::vector<Handle>{line, later}));
+  EXPECT_EQ(doc.entity_handles_where([&](Handle h) { return h > line; }), std::vector<Handle>{later});
 }
 
 TEST(CadDocument, NextHandleSeedPassesEveryStoredHandle) {

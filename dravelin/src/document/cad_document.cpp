@@ -134,10 +134,10 @@ void CadDocument::reserve_entities(std::size_t count) {
   entity_index_.reserve(entity_index_.size() + count);
 }
 
-std::vector<Handle> CadDocument::entity_handles_where(const std::function<bool(const EntityType&)>& test) const {
+std::vector<Handle> CadDocument::entity_handles_where(const std::function<bool(Handle)>& test) const {
   std::vector<Handle> handles;
   for (const EntityEntry& entry : entities_) {
-    if (!is_block_marker(*entry) && test(*entry)) handles.push_back(entry->handle());
+    if (!is_block_marker(*entry) && test(entry->handle())) handles.push_back(entry->handle());
   }
   return handles;
 }

@@ -148,7 +148,7 @@ class CadDocument {
   std::vector<EntityEntry> entities_by_handles(std::span<const Handle> handles) const;
   void reserve_entities(std::size_t count);
   // The handles, in list order, of the entities other than BLOCK and ENDBLK that pass the test.
-  std::vector<Handle> entity_handles_where(const std::function<bool(const EntityType&)>& test) const;
+  std::vector<Handle> entity_handles_where(const std::function<bool(Handle)>& test) const;
 
   // --- Handles ---------------------------------------------------------------------------
 

@@ -7,9 +7,13 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing.hpp"
+#include "doc/kinds/reference.hpp"
+#include "doc/kinds/surface.hpp"
+#include "doc/kinds/unknown.hpp"
 #include "doc/placement.hpp"
-#include "engine/actions.hpp"
-#include "engine/session.hpp"
+#include "engine/command/actions.hpp"
+#include "engine/session/document.hpp"
+#include "engine/session/session.hpp"
 #include "session_test_util.hpp"
 
 namespace inspect_tests {

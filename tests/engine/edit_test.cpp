@@ -1,4 +1,4 @@
-#include "engine/edit.hpp"
+#include "engine/document/edit.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,15 @@
 
 #include "doc/drawing.hpp"
 #include "doc/header.hpp"
+#include "doc/kinds/hatch.hpp"
+#include "doc/kinds/surface.hpp"
+#include "doc/kinds/text.hpp"
 #include "doc/placement.hpp"
 #include "doc/store.hpp"
 #include "doc/tables.hpp"
-#include "engine/props.hpp"
-#include "engine/session.hpp"
+#include "engine/document/props.hpp"
+#include "engine/session/document.hpp"
+#include "engine/session/session.hpp"
 #include "session_test_util.hpp"
 #include "test_util.hpp"
 

@@ -22,6 +22,15 @@ inline EntityType viewport_with(Handle handle, std::int16_t id) {
   return viewport;
 }
 
+// An entity whose own record says it has no extension dictionary (a stored 0), whatever the
+// document's map says.
+inline EntityType line_without_extension_dictionary(Handle handle) {
+  LineEntity line;
+  line.common.handle = handle;
+  line.common.extension_dictionary = 0;
+  return line;
+}
+
 // A document whose handle counter and seed stand at `counter`, as after default content.
 inline CadDocument document_at(Handle counter) {
   CadDocument doc;

@@ -86,10 +86,7 @@ TEST(Objects, AnEntryNamingAnotherKindIsRedirectedToANewXRecord) {
 TEST(Objects, ExtensionDictionaryLookupOrder) {
   CadDocument doc = document_at(49);
   // A stored 0 in the entity wins over the document's map.
-  LineEntity zeroed;
-  zeroed.common.handle = 10;
-  zeroed.common.extension_dictionary = 0;
-  add(doc, zeroed);
+  add(doc, line_without_extension_dictionary(10));
   doc.extension_dictionaries.emplace(10, 90);
   EXPECT_FALSE(doc.extension_dictionary_of(10).has_value());
 

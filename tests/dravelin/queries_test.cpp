@@ -75,10 +75,7 @@ TEST(HandleQueries, CurveCopiesAreIndependent) {
 
 TEST(HandleQueries, ExtensionDictionaryForTheWriter) {
   CadDocument doc = document_at(49);
-  LineEntity zeroed;
-  zeroed.common.handle = 10;
-  zeroed.common.extension_dictionary = 0;
-  add(doc, zeroed);
+  add(doc, line_without_extension_dictionary(10));
   doc.extension_dictionaries.emplace(10, 80);
   doc.objects.emplace(20, Dictionary{});
   doc.objects.emplace(21, Group{});

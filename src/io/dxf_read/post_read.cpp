@@ -4,6 +4,8 @@
 
 #include "base/strings.hpp"
 #include "doc/kinds/reference.hpp"
+#include "doc/kinds/unknown.hpp"
+#include "doc/proxy_graphics.hpp"
 #include "io/dxf_read/xdata.hpp"
 
 namespace ovik::io {
@@ -51,6 +53,15 @@ void post_read_entity(std::string_view kind_name, Groups tags, doc::Handle handl
     case doc::KindIndex::Insert:
       if (kind_name == "INSERT") post_read_insert(*doc::kind_if<doc::Insert>(kind), tags, handle, state);
       return;
+    case doc::KindIndex::Unknown: {
+      // A record kept whole is shown and measured by the graphics it carries for programs that do
+      // not know it.
+      auto& kept = *doc::kind_if<doc::Unknown>(kind);
+      const std::vector<std::uint8_t> bytes = doc::proxy_graphics_bytes(kept);
+      const doc::ProxyGraphicsContext context{state.layer_order, state.linetype_order, state.style_fonts};
+      kept.graphics = bytes.empty() ? std::vector<doc::Entity>{} : doc::decode_proxy_graphics(bytes, context, handle);
+      return;
+    }
     default:
       return;
   }

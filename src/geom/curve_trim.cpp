@@ -65,11 +65,16 @@ double segment_fraction_at(const PolylineSegment& segment, Vec2 p) noexcept {
 
 std::string_view message(ExtendSplineError error) noexcept {
   switch (error) {
-    case ExtendSplineError::Closed: return "Cannot extend a closed spline.";
-    case ExtendSplineError::Invalid: return "Invalid spline.";
-    case ExtendSplineError::NoDirection: return "The spline has no direction at that end.";
-    case ExtendSplineError::NoEdgeAhead: return "Object does not intersect an edge.";
-    case ExtendSplineError::CannotExtend: return "Cannot extend that spline.";
+    case ExtendSplineError::Closed:
+      return "Cannot extend a closed spline.";
+    case ExtendSplineError::Invalid:
+      return "Invalid spline.";
+    case ExtendSplineError::NoDirection:
+      return "The spline has no direction at that end.";
+    case ExtendSplineError::NoEdgeAhead:
+      return "Object does not intersect an edge.";
+    case ExtendSplineError::CannotExtend:
+      return "Cannot extend that spline.";
   }
   return "Cannot extend that spline.";
 }

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "base/numeric.hpp"
-#include "geom/search_detail.hpp"
 
 namespace ovik::geom {
 
@@ -14,6 +15,55 @@ namespace {
 constexpr int kNearestScan = 192;
 constexpr int kIntersectScan = 384;
 constexpr int kEllipseRefineSteps = 80;
+
+constexpr double kGolden = 0.6180339887498949;
+
+// Bisection of a sign change of `value` on [lo, hi], whose value at lo is v (finite): at most
+// `steps` halvings, ending at a midpoint whose value is within `zero` of 0 or once the bracket
+// is `width` wide; then the bracket's midpoint. None when a value is not finite.
+template <class Value>
+std::optional<double> bisect_sign_change(double lo, double hi, double v, double width, double zero, int steps,
+                                         Value&& value) {
+  for (int i = 0; i < steps; ++i) {
+    const double m = base::midpoint(lo, hi);
+    const double z = value(m);
+    if (!std::isfinite(z)) return std::nullopt;
+    if (std::fabs(z) <= zero) return m;
+    if (std::signbit(z) == std::signbit(v)) {
+      lo = m;
+      v = z;
+    } else {
+      hi = m;
+    }
+    if (hi - lo <= width) break;
+  }
+  return base::midpoint(lo, hi);
+}
+
+// Golden-section search for a minimum of `value` on [a, b] from the values v1 at
+// b − φ(b − a) and v2 at a + φ(b − a): at most `steps` steps, while the bracket is wider than
+// 1e-15. The final bracket.
+template <class Value>
+std::pair<double, double> golden_section(double a, double b, double v1, double v2, int steps, Value&& value) {
+  double x1 = b - kGolden * (b - a);
+  double x2 = a + kGolden * (b - a);
+  for (int i = 0; i < steps && b - a > 1e-15; ++i) {
+    if (v1 <= v2) {
+      b = x2;
+      x2 = x1;
+      v2 = v1;
+      x1 = b - kGolden * (b - a);
+      v1 = value(x1);
+    } else {
+      a = x1;
+      x1 = x2;
+      v1 = v2;
+      x2 = a + kGolden * (b - a);
+      v2 = value(x2);
+    }
+  }
+  return {a, b};
+}
 
 struct EllipseSweep {
   double sweep = kTwoPi;
@@ -196,7 +246,8 @@ std::vector<LineHit> intersect_segment_ellipse(Vec2 p0, Vec2 p1, const EllipticA
     if (!x.is_finite()) continue;
     const Vec2 fx = frame(x);
     if (!param_on_ellipse(e, sw, std::atan2(fx.y, fx.x))) continue;
-    if (std::any_of(out.begin(), out.end(), [&](const LineHit& hit) { return hit.point.distance(x) <= 1e-9; })) continue;
+    if (std::any_of(out.begin(), out.end(), [&](const LineHit& hit) { return hit.point.distance(x) <= 1e-9; }))
+      continue;
     out.push_back({x, t});
   }
   return out;
@@ -236,8 +287,7 @@ std::vector<Vec2> intersect_ellipses(const EllipticArc& a, const EllipticArc& b)
     if (std::isfinite(fa) && std::isfinite(fb)) {
       if (fa == 0.0) add(ellipse_point(a, ta));
       if (std::signbit(fa) != std::signbit(fb)) {
-        const auto root =
-            search_detail::bisect_sign_change(ta, tb, fa, 1e-15, 1e-14 * scale, kEllipseRefineSteps, f);
+        const auto root = bisect_sign_change(ta, tb, fa, 1e-15, 1e-14 * scale, kEllipseRefineSteps, f);
         if (root && on_b(ellipse_point(a, *root))) add(ellipse_point(a, *root));
       }
       if (std::fabs(fa) <= 1e-6 * scale && std::fabs(fa) < near_value) {
@@ -259,9 +309,8 @@ std::vector<Vec2> intersect_ellipses(const EllipticArc& a, const EllipticArc& b)
     };
     const double lo = *near_touch - step;
     const double hi = *near_touch + step;
-    const auto [ga, gb] = search_detail::golden_section(lo, hi, gap(hi - search_detail::kGolden * (hi - lo)),
-                                                        gap(lo + search_detail::kGolden * (hi - lo)),
-                                                        kEllipseRefineSteps, false, gap);
+    const auto [ga, gb] =
+        golden_section(lo, hi, gap(hi - kGolden * (hi - lo)), gap(lo + kGolden * (hi - lo)), kEllipseRefineSteps, gap);
     double theta = base::midpoint(ga, gb);
     auto phi = ellipse_nearest_param(b, ellipse_point(a, theta));
     for (int i = 0; phi && i < kEllipseRefineSteps; ++i) {

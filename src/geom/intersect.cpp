@@ -9,9 +9,7 @@ namespace {
 // Slack on segment parameters, in units of the segment.
 constexpr double kSegmentParamSlack = 1e-9;
 
-bool param_on_segment(double t) noexcept {
-  return t >= -kSegmentParamSlack && t <= 1.0 + kSegmentParamSlack;
-}
+bool param_on_segment(double t) noexcept { return t >= -kSegmentParamSlack && t <= 1.0 + kSegmentParamSlack; }
 
 // Whether a point lies on an arc piece: its angle about the centre is on the arc.
 bool point_on_arc(const CircularArc& arc, Vec2 p) noexcept {

@@ -177,7 +177,8 @@ std::optional<std::pair<Spline, Spline>> spline_cut_at(const Spline& s, double x
     w = std::move(*next);
   }
   if (knot_multiplicity(w.knots, x) != p) return std::nullopt;
-  const auto first = std::find_if(w.knots.begin(), w.knots.end(), [x](double k) { return std::fabs(k - x) < kKnotEps; });
+  const auto first =
+      std::find_if(w.knots.begin(), w.knots.end(), [x](double k) { return std::fabs(k - x) < kKnotEps; });
   const std::size_t k = static_cast<std::size_t>(first - w.knots.begin());
   // The shared control point is P[k − 1]: there must be one.
   if (k == 0 || w.control.size() < k || w.knots.size() < k + p) return std::nullopt;
@@ -274,8 +275,8 @@ std::optional<Spline> spline_elevate_degree(const Spline& s, std::size_t degree)
     while (q.size() < degree + 1) q = raise_bezier_once(q);
     points.insert(points.end(), q.begin() + (j == 0 ? 0 : 1), q.end());
   }
-  Spline out = spline_from_homogeneous(degree, knots_from_breakpoints(form->breakpoints, degree), points,
-                                       !s.weights.empty());
+  Spline out =
+      spline_from_homogeneous(degree, knots_from_breakpoints(form->breakpoints, degree), points, !s.weights.empty());
   out.closed = s.closed;
   if (!spline_is_valid(out)) return std::nullopt;
   return out;

@@ -3,34 +3,265 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "base/numeric.hpp"
-#include "geom/search_detail.hpp"
+#include "geom/spline_edit.hpp"
 #include "geom/spline_nearest.hpp"
 
 namespace ovik::geom {
 
 namespace {
 
-using search_detail::kGolden;
-constexpr int kBisectSteps = 80;
-constexpr int kSegmentGoldenSteps = 80;
-constexpr int kSplineGoldenSteps = 48;
-constexpr int kProjectionRounds = 24;
-constexpr std::size_t kTouchCandidates = 4;
+// Work bounds: halvings along one path, pairs of pieces examined, points kept.
+constexpr int kMaxSplitDepth = 60;
+constexpr std::size_t kMaxPairVisits = 400'000;
+constexpr std::size_t kMaxPoints = 4096;
+constexpr int kRefineIterations = 40;
+
+// One polynomial (or rational) piece of a curve over [t0, t1] in Bézier form, with the box
+// of its control points, which holds the piece (the weights are positive).
+struct BezierPiece {
+  double t0 = 0.0;
+  double t1 = 0.0;
+  std::vector<HomogeneousPoint> h;
+  Box2 box;
+};
+
+Vec2 piece_point(const HomogeneousPoint& h) noexcept { return {h.x / h.w, h.y / h.w}; }
+
+void set_box(BezierPiece& piece) noexcept {
+  piece.box = Box2::empty();
+  for (const HomogeneousPoint& q : piece.h) piece.box.add(piece_point(q));
+}
+
+// The Bézier pieces of every non-empty knot span: the span's own p + 1 control points with the
+// knots around it, clamped at both ends of the span. Empty when a span cannot be clamped.
+std::vector<BezierPiece> bezier_pieces(const Spline& s) {
+  const std::size_t p = s.degree;
+  const std::size_t n = s.control.size();
+  const std::vector<HomogeneousPoint> all = spline_homogeneous_points(s);
+  std::vector<BezierPiece> out;
+  for (std::size_t k = p; k < n; ++k) {
+    if (!(s.knots[k] < s.knots[k + 1])) continue;
+    std::vector<HomogeneousPoint> local_h(all.begin() + static_cast<std::ptrdiff_t>(k - p),
+                                          all.begin() + static_cast<std::ptrdiff_t>(k + 1));
+    std::vector<double> local_knots(s.knots.begin() + static_cast<std::ptrdiff_t>(k - p),
+                                    s.knots.begin() + static_cast<std::ptrdiff_t>(k + p + 2));
+    const auto clamped = spline_clamp(spline_from_homogeneous(p, std::move(local_knots), local_h, true));
+    if (!clamped || clamped->control.size() != p + 1) return {};
+    BezierPiece piece{s.knots[k], s.knots[k + 1], spline_homogeneous_points(*clamped), {}};
+    set_box(piece);
+    out.push_back(std::move(piece));
+  }
+  return out;
+}
+
+// The straight segment from a to b as a piece of degree 1 over [0, 1].
+BezierPiece segment_piece(Vec2 a, Vec2 b) {
+  BezierPiece piece{0.0, 1.0, {{a.x, a.y, 1.0}, {b.x, b.y, 1.0}}, {}};
+  set_box(piece);
+  return piece;
+}
+
+// De Casteljau halving in homogeneous form.
+std::pair<BezierPiece, BezierPiece> halve(const BezierPiece& piece) {
+  const std::size_t p = piece.h.size() - 1;
+  std::vector<HomogeneousPoint> work = piece.h;
+  const double mid = base::midpoint(piece.t0, piece.t1);
+  BezierPiece left{piece.t0, mid, std::vector<HomogeneousPoint>(p + 1), {}};
+  BezierPiece right{mid, piece.t1, std::vector<HomogeneousPoint>(p + 1), {}};
+  left.h[0] = work[0];
+  right.h[p] = work[p];
+  for (std::size_t r = 1; r <= p; ++r) {
+    for (std::size_t i = 0; i + r <= p; ++i) {
+      work[i] = {(work[i].x + work[i + 1].x) * 0.5, (work[i].y + work[i + 1].y) * 0.5,
+                 (work[i].w + work[i + 1].w) * 0.5};
+    }
+    left.h[r] = work[0];
+    right.h[p - r] = work[p - r];
+  }
+  set_box(left);
+  set_box(right);
+  return {std::move(left), std::move(right)};
+}
+
+// Whether every control point lies within `tol` of the chord (so the piece does too).
+bool is_flat(const BezierPiece& piece, double tol) noexcept {
+  const Vec2 a = piece_point(piece.h.front());
+  const Vec2 b = piece_point(piece.h.back());
+  const Vec2 d = b - a;
+  const double len = d.length();
+  for (std::size_t i = 1; i + 1 < piece.h.size(); ++i) {
+    const Vec2 q = piece_point(piece.h[i]) - a;
+    const double off = len > 0.0 ? std::fabs(q.cross(d)) / len : q.length();
+    if (!(off <= tol)) return false;
+  }
+  return true;
+}
+
+bool boxes_meet(const Box2& a, const Box2& b, double slack) noexcept {
+  return a.min.x <= b.max.x + slack && b.min.x <= a.max.x + slack && a.min.y <= b.max.y + slack &&
+         b.min.y <= a.max.y + slack;
+}
+
+double box_size(const Box2& b) noexcept { return (b.max - b.min).length(); }
+
+// Parameters on the chords where they come closest, as fractions 0..1 of each.
+std::pair<double, double> chord_closest(Vec2 a0, Vec2 a1, Vec2 b0, Vec2 b1) noexcept {
+  const Vec2 da = a1 - a0, db = b1 - b0, w = b0 - a0;
+  const double cross = da.cross(db);
+  if (cross != 0.0) {
+    const double u = w.cross(db) / cross, v = w.cross(da) / cross;
+    if (u >= 0.0 && u <= 1.0 && v >= 0.0 && v <= 1.0) return {u, v};
+  }
+  // Otherwise the best end point projected onto the other chord.
+  const auto project = [](Vec2 p, Vec2 q0, Vec2 d) {
+    const double len2 = d.dot(d);
+    return len2 > 0.0 ? std::clamp((p - q0).dot(d) / len2, 0.0, 1.0) : 0.0;
+  };
+  std::pair<double, double> best{0.0, 0.0};
+  double best_d = std::numeric_limits<double>::infinity();
+  const auto consider = [&](double u, double v) {
+    const double d = (a0 + da * u).distance(b0 + db * v);
+    if (d < best_d) {
+      best_d = d;
+      best = {u, v};
+    }
+  };
+  consider(0.0, project(a0, b0, db));
+  consider(1.0, project(a1, b0, db));
+  consider(project(b0, a0, da), 0.0);
+  consider(project(b1, a0, da), 1.0);
+  return best;
+}
+
+// A curve to intersect: a spline, or a straight segment (parameter 0..1).
+struct Curve {
+  const Spline* spline = nullptr;
+  Vec2 a, b;
+
+  SplineJet jet(double t) const {
+    if (spline != nullptr) return spline_point_and_derivative(*spline, t);
+    return {a + (b - a) * t, b - a};
+  }
+};
+
+// Where the curves meet near the given parameters: damped Gauss-Newton on A(s) − B(t), which
+// is Newton's method at a crossing and still settles at the closest approach of curves that
+// only touch. The parameters stay in the two pieces, so that a step cannot wander off to
+// another part of a curve (a rational piece can be straight yet run at a very uneven speed).
+struct Meeting {
+  double s = 0.0;
+  double t = 0.0;
+  double gap = 0.0;
+};
+Meeting refine_meeting(const Curve& ca, const BezierPiece& a, const Curve& cb, const BezierPiece& b, double s,
+                       double t) {
+  Meeting best{s, t, std::numeric_limits<double>::infinity()};
+  for (int i = 0; i < kRefineIterations; ++i) {
+    const SplineJet ja = ca.jet(s), jb = cb.jet(t);
+    const Vec2 f = ja.point - jb.point;
+    const double gap = f.length();
+    if (!std::isfinite(gap)) break;
+    if (gap < best.gap) best = {s, t, gap};
+    if (gap == 0.0) break;
+    // Normal equations of [A′, −B′]·(ds, dt) = −f, damped a little for parallel tangents.
+    const Vec2 da = ja.derivative, db = -jb.derivative;
+    double a11 = da.dot(da), a12 = da.dot(db), a22 = db.dot(db);
+    const double damp = 1e-12 * (a11 + a22);
+    a11 += damp;
+    a22 += damp;
+    const double r1 = -da.dot(f), r2 = -db.dot(f);
+    const double det = a11 * a22 - a12 * a12;
+    if (!(det > 0.0) || !std::isfinite(det)) break;
+    const double ds = (r1 * a22 - a12 * r2) / det;
+    const double dt = (a11 * r2 - a12 * r1) / det;
+    const double ns = std::clamp(s + ds, a.t0, a.t1), nt = std::clamp(t + dt, b.t0, b.t1);
+    if (!std::isfinite(ns) || !std::isfinite(nt) || (ns == s && nt == t)) break;
+    s = ns;
+    t = nt;
+  }
+  return best;
+}
+
+struct Found {
+  double s = 0.0;  // on the first curve
+  double t = 0.0;  // on the second
+  Vec2 point;
+};
+
+// Every place where the two curves come within `accept` of each other, by subdivision of
+// pairs of pieces whose boxes meet until both are flat, then refinement from the closest
+// points of their chords. Sorted along the first curve; points within `merge` of an earlier
+// one (in that order) are left out.
+std::vector<Found> meet_pieces(const Curve& ca, const std::vector<BezierPiece>& pa, const Curve& cb,
+                               const std::vector<BezierPiece>& pb, double scale, double accept, double merge) {
+  const double flat_tol = scale * 1e-8;
+  std::vector<Found> raw;
+  std::vector<std::tuple<BezierPiece, BezierPiece, int>> stack;
+  std::size_t visits = 0;
+
+  const auto leaf = [&](const BezierPiece& a, const BezierPiece& b) {
+    const auto [u, v] = chord_closest(piece_point(a.h.front()), piece_point(a.h.back()), piece_point(b.h.front()),
+                                      piece_point(b.h.back()));
+    const Meeting m = refine_meeting(ca, a, cb, b, a.t0 + (a.t1 - a.t0) * u, b.t0 + (b.t1 - b.t0) * v);
+    if (!(m.gap <= accept)) return;
+    const Vec2 p = ca.jet(m.s).point;
+    if (p.is_finite()) raw.push_back({m.s, m.t, p});
+  };
+
+  for (const BezierPiece& a0 : pa) {
+    for (const BezierPiece& b0 : pb) {
+      if (!boxes_meet(a0.box, b0.box, accept)) continue;
+      stack.emplace_back(a0, b0, 0);
+      while (!stack.empty() && visits < kMaxPairVisits && raw.size() < kMaxPoints * 4) {
+        auto [a, b, depth] = std::move(stack.back());
+        stack.pop_back();
+        ++visits;
+        if (!boxes_meet(a.box, b.box, accept)) continue;
+        const bool flat_a = is_flat(a, flat_tol), flat_b = is_flat(b, flat_tol);
+        if ((flat_a && flat_b) || depth >= kMaxSplitDepth) {
+          leaf(a, b);
+          continue;
+        }
+        // Halve the piece that is not flat, the larger one when neither is.
+        const bool split_a = !flat_a && (flat_b || box_size(a.box) >= box_size(b.box));
+        if (split_a) {
+          auto [l, r] = halve(a);
+          stack.emplace_back(std::move(r), b, depth + 1);
+          stack.emplace_back(std::move(l), std::move(b), depth + 1);
+        } else {
+          auto [l, r] = halve(b);
+          stack.emplace_back(a, std::move(r), depth + 1);
+          stack.emplace_back(std::move(a), std::move(l), depth + 1);
+        }
+      }
+      stack.clear();
+    }
+  }
+
+  std::sort(raw.begin(), raw.end(),
+            [](const Found& x, const Found& y) { return std::tie(x.s, x.t) < std::tie(y.s, y.t); });
+  std::vector<Found> out;
+  for (const Found& f : raw) {
+    if (out.size() == kMaxPoints) break;
+    if (std::any_of(out.begin(), out.end(), [&](const Found& q) { return q.point.distance(f.point) <= merge; }))
+      continue;
+    out.push_back(f);
+  }
+  return out;
+}
 
 // The largest distance from the first control point to another, at least 1: the scale of the
 // length tolerances.
 double control_scale(const Spline& s) noexcept {
   double size = 0.0;
-  if (!s.control.empty()) {
-    for (const Vec2 c : s.control) {
-      const double d = c.distance(s.control.front());
-      if (!std::isnan(d)) size = std::fmax(size, d);
-    }
+  for (const Vec2 c : s.control) {
+    const double d = c.distance(s.control.front());
+    if (!std::isnan(d)) size = std::fmax(size, d);
   }
   return std::fmax(1.0, size);
 }
@@ -39,175 +270,45 @@ bool same_spline(const Spline& a, const Spline& b) noexcept {
   return a.degree == b.degree && a.knots == b.knots && a.control == b.control && a.weights == b.weights;
 }
 
+Curve spline_curve(const Spline& s) { return {&s, {}, {}}; }
+
 }  // namespace
 
 std::vector<LineHit> spline_segment_intersections(const Spline& s, Vec2 a, Vec2 b) {
   if (!spline_searchable(s) || !a.is_finite() || !b.is_finite()) return {};
   const Vec2 d = b - a;
   const double len = d.length();
-  if (!(len > 1e-9)) return {};
+  if (!(len > 1e-9) || !std::isfinite(len)) return {};
+  const std::vector<BezierPiece> pieces = bezier_pieces(s);
+  if (pieces.empty()) return {};
   const double k = control_scale(s);
-  const double tau = len * k * 1e-9;
-  const double d2 = d.dot(d);
 
-  const auto cross_at = [&](double t) { return (spline_point_at(s, t) - a).cross(d); };
-  const std::vector<double> seeds = spline_seed_params(s);
-  std::vector<double> c(seeds.size());
-  for (std::size_t i = 0; i < seeds.size(); ++i) {
-    c[i] = cross_at(seeds[i]);
-    if (!std::isfinite(c[i])) return {};
+  // The segment with a slack of 1e-9 of its length at both ends.
+  const Vec2 a0 = a - d * 1e-9, b0 = b + d * 1e-9;
+  const Curve segment{nullptr, a0, b0};
+  const std::vector<Found> found =
+      meet_pieces(spline_curve(s), pieces, segment, {segment_piece(a0, b0)}, k, k * 1e-9, k * 1e-6);
+  std::vector<LineHit> out;
+  const double len2 = d.dot(d);
+  for (const Found& f : found) {
+    const double frac = (f.point - a).dot(d) / len2;
+    if (!std::isfinite(frac)) continue;
+    out.push_back({f.point, std::clamp(frac, 0.0, 1.0)});
   }
-
-  std::vector<LineHit> hits;
-  const auto record = [&](double t) {
-    const Vec2 p = spline_point_at(s, t);
-    if (!p.is_finite()) return;
-    const double frac = d2 <= 1e-18 ? 0.0 : (p - a).dot(d) / d2;
-    if (std::fabs((p - a).cross(d)) > tau || frac < -1e-9 || frac > 1.000000001) return;
-    const double merge = k * 1e-6;
-    if (std::any_of(hits.begin(), hits.end(), [&](const LineHit& h) { return h.point.distance(p) <= merge; })) return;
-    hits.push_back({p, std::clamp(frac, 0.0, 1.0)});
-  };
-
-  const std::size_t n = seeds.size();
-  const double width = 1e-15 * (seeds.back() - seeds.front());
-  for (std::size_t i = 0; i + 1 < n; ++i) {
-    if (c[i] == 0.0) record(seeds[i]);
-    if (std::signbit(c[i]) != std::signbit(c[i + 1])) {
-      if (const auto root = search_detail::bisect_sign_change(seeds[i], seeds[i + 1], c[i], width, 0.0, kBisectSteps, cross_at)) record(*root);
-    }
-  }
-  if (c[n - 1] == 0.0) record(seeds[n - 1]);
-
-  // Touching points: a minimum of |c| between neighbours on the same side of the line.
-  const auto abs_cross = [&](double t) { return std::fabs(cross_at(t)); };
-  for (std::size_t j = 1; j + 1 < n; ++j) {
-    const double cj = std::fabs(c[j]);
-    if (!(cj <= std::fabs(c[j - 1]) && cj <= std::fabs(c[j + 1]))) continue;
-    if (std::signbit(c[j - 1]) != std::signbit(c[j + 1])) continue;
-    const double lo = seeds[j - 1], hi = seeds[j + 1];
-    const double v1 = abs_cross(hi - kGolden * (hi - lo));
-    const double v2 = abs_cross(lo + kGolden * (hi - lo));
-    if (!std::isfinite(v1) || !std::isfinite(v2)) continue;
-    const auto [ga, gb] = search_detail::golden_section(lo, hi, v1, v2, kSegmentGoldenSteps, true, abs_cross);
-    const double t = base::midpoint(ga, gb);
-    if (abs_cross(t) <= tau) record(t);
-  }
-  return hits;
+  return out;
 }
 
 std::vector<Vec2> spline_spline_intersections(const Spline& first, const Spline& second) {
   if (!spline_searchable(first) || !spline_searchable(second) || same_spline(first, second)) return {};
+  const std::vector<BezierPiece> pa = bezier_pieces(first);
+  const std::vector<BezierPiece> pb = bezier_pieces(second);
+  if (pa.empty() || pb.empty()) return {};
   const double k = std::fmax(control_scale(first), control_scale(second));
-  const double merge = k * 1e-7;
-  const double accept = k * 1e-9;
-  const SplineDomain dom1 = spline_domain(first);
-  const double eps = 1e-15 * (dom1.hi - dom1.lo);
-
-  const SplineProjector onto_first(first);
-  const SplineProjector onto_second(second);
-  const std::span<const double> seeds = onto_first.seeds();
-  const std::size_t n = seeds.size();
-  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-  // Signed distance of the first curve's point from the second, positive to the left of it.
-  const auto g = [&](double t) {
-    const Vec2 p = spline_point_at(first, t);
-    const auto s = onto_second.nearest_param(p);
-    if (!s) return kNaN;
-    const SplineJet q = spline_point_and_derivative(second, *s);
-    const Vec2 tan = q.derivative.is_finite() ? q.derivative : Vec2{};
-    const double len = tan.length();
-    if (!(len > 1e-9) || !std::isfinite(len)) return kNaN;
-    return (tan.perp() / len).dot(p - q.point);
-  };
-
+  const std::vector<Found> found =
+      meet_pieces(spline_curve(first), pa, spline_curve(second), pb, k, k * 1e-9, k * 1e-7);
   std::vector<Vec2> out;
-  const auto add = [&](Vec2 p) {
-    if (!p.is_finite()) return;
-    if (std::any_of(out.begin(), out.end(), [&](Vec2 q) { return q.distance(p) <= merge; })) return;
-    out.push_back(p);
-  };
-  // A point of the first curve counts when the second passes within the acceptance distance.
-  const auto add_if_on_second = [&](Vec2 p) {
-    const auto s = onto_second.nearest_param(p);
-    if (!s) return;
-    const double dist = p.distance(spline_point_at(second, *s));
-    if (dist <= accept) add(p);
-  };
-
-  std::vector<double> gv(n);
-  for (std::size_t i = 0; i < n; ++i) gv[i] = g(seeds[i]);
-
-  for (std::size_t i = 0; i + 1 < n; ++i) {
-    if (!std::isfinite(gv[i]) || !std::isfinite(gv[i + 1])) continue;
-    if (gv[i] == 0.0) add(spline_point_at(first, seeds[i]));
-    if (std::signbit(gv[i]) != std::signbit(gv[i + 1])) {
-      const double v = g(seeds[i]);
-      if (!std::isfinite(v)) continue;
-      if (const auto root = search_detail::bisect_sign_change(seeds[i], seeds[i + 1], v, eps, 0.0, kBisectSteps, g)) add_if_on_second(spline_point_at(first, *root));
-    }
-  }
-  if (n > 0 && gv[n - 1] == 0.0) add(spline_point_at(first, dom1.hi));
-
-  // Touch candidates: local minima of |g| where the curves stay on one side; the 4 smallest.
-  std::vector<std::pair<double, std::size_t>> candidates;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double gi = gv[i];
-    if (!std::isfinite(gi)) continue;
-    const double ai = std::fabs(gi);
-    bool keep = false;
-    if (n == 1) {
-      keep = true;
-    } else if (i == 0) {
-      keep = ai <= std::fabs(gv[1]) && (std::isinf(gv[1]) || std::signbit(gv[1]) == std::signbit(gi));
-    } else if (i + 1 == n) {
-      keep = ai <= std::fabs(gv[i - 1]) && (std::isinf(gv[i - 1]) || std::signbit(gv[i - 1]) == std::signbit(gi));
-    } else {
-      const double l = gv[i - 1], r = gv[i + 1];
-      keep = ai <= std::fabs(l) && ai <= std::fabs(r) &&
-             (std::isinf(l) || std::isinf(r) || std::signbit(l) == std::signbit(r));
-    }
-    if (keep) candidates.emplace_back(ai, i);
-  }
-  // By |g|, equal values in seed order.
-  std::sort(candidates.begin(), candidates.end());
-  if (candidates.size() > kTouchCandidates) candidates.resize(kTouchCandidates);
-
-  constexpr double kInf = std::numeric_limits<double>::infinity();
-  const auto gap = [&](double x) {
-    const Vec2 p = spline_point_at(first, x);
-    const auto s = onto_second.nearest_param(p);
-    return s ? p.distance(spline_point_at(second, *s)) : kInf;
-  };
-  for (const auto& [value, i] : candidates) {
-    double a = seeds[i == 0 ? 0 : i - 1];
-    double b = seeds[std::min(i + 1, n - 1)];
-    if (!(a < b)) continue;
-    const double h1 = gap(b - kGolden * (b - a));
-    const double h2 = gap(a + kGolden * (b - a));
-    if (h1 != kInf && std::isfinite(h2)) std::tie(a, b) = search_detail::golden_section(a, b, h1, h2, kSplineGoldenSteps, true, gap);
-
-    // Alternate projections from the best parameter until the two points meet.
-    double t = base::midpoint(a, b);
-    auto s = onto_second.nearest_param(spline_point_at(first, t));
-    bool dropped = !s;
-    for (int round = 0; !dropped && round < kProjectionRounds; ++round) {
-      if (spline_point_at(first, t).distance(spline_point_at(second, *s)) <= k * 1e-13) break;
-      const auto back = onto_first.nearest_param(spline_point_at(second, *s));
-      if (!back) {
-        dropped = true;
-        break;
-      }
-      t = *back;
-      s = onto_second.nearest_param(spline_point_at(first, t));
-      dropped = !s;
-    }
-    if (dropped) continue;
-    const Vec2 p = spline_point_at(first, t);
-    const double dist = p.distance(spline_point_at(second, *s));
-    if (std::isfinite(dist) && dist <= accept) add(p);
-  }
+  out.reserve(found.size());
+  for (const Found& f : found) out.push_back(f.point);
   return out;
 }
 

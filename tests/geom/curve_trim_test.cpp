@@ -1,22 +1,20 @@
-#include <gtest/gtest.h>
+#include "geom/curve_trim.hpp"
 
-#include "geom_test_util.hpp"
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <vector>
 
-#include "geom/curve_trim.hpp"
 #include "geom/spline.hpp"
 #include "geom/spline_edit.hpp"
 #include "geom/spline_nearest.hpp"
+#include "geom_test_util.hpp"
 
 using namespace ovik::geom;
 using namespace geom_test;
 
 namespace {
-
-
 
 Vec2 polar(double r, double a) { return {r * std::cos(a), r * std::sin(a)}; }
 
@@ -78,8 +76,8 @@ TEST(CurveSplineIntersections, LinesArcsAndUnusableArcs) {
   EXPECT_EQ(curve_spline_intersections(arc_piece({5, 0}, 4, -kPi / 2, kPi / 2, false), s).size(), 1u);
 
   const PolylineSegment unusable[] = {
-      arc_piece({5, 0}, 1e-10, 0, 1), arc_piece({5, 0}, -4, 0, 1), arc_piece({5, 0}, kInf, 0, 1), arc_piece({std::nan(""), 0}, 4, 0, 1),
-      arc_piece({5, 0}, 4, std::nan(""), 1), line_piece({5, -1}, {5, kInf}),
+      arc_piece({5, 0}, 1e-10, 0, 1),        arc_piece({5, 0}, -4, 0, 1),           arc_piece({5, 0}, kInf, 0, 1),
+      arc_piece({std::nan(""), 0}, 4, 0, 1), arc_piece({5, 0}, 4, std::nan(""), 1), line_piece({5, -1}, {5, kInf}),
   };
   for (const auto& u : unusable) EXPECT_TRUE(curve_spline_intersections(u, s).empty());
 }

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
+#include "geom/ellipse_search.hpp"
 
-#include "geom_test_util.hpp"
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "geom/ellipse.hpp"
-#include "geom/ellipse_search.hpp"
+#include "geom_test_util.hpp"
 
 using namespace ovik::geom;
 using namespace geom_test;
@@ -19,8 +19,11 @@ TEST(EllipseNearest, AgreesWithDenseSampling) {
   std::uniform_real_distribution<double> coord(-8, 8), angle(0, kTwoPi), ratio(0.05, 1.0);
   for (int round = 0; round < 80; ++round) {
     const double a0 = angle(rng);
-    EllipticArc e{{coord(rng), coord(rng)}, Vec2{std::cos(a0), std::sin(a0)} * (1 + std::fabs(coord(rng))), ratio(rng),
-                  angle(rng), 0.0};
+    EllipticArc e{{coord(rng), coord(rng)},
+                  Vec2{std::cos(a0), std::sin(a0)} * (1 + std::fabs(coord(rng))),
+                  ratio(rng),
+                  angle(rng),
+                  0.0};
     // Every third a whole ellipse starting anywhere, the others partial arcs.
     e.end_param = round % 3 == 0 ? e.start_param + kTwoPi : angle(rng);
     const double start = e.start_param;

@@ -1,19 +1,17 @@
-#include <gtest/gtest.h>
+#include "geom/intersect.hpp"
 
-#include "geom_test_util.hpp"
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <vector>
 
-#include "geom/intersect.hpp"
+#include "geom_test_util.hpp"
 
 using namespace ovik::geom;
 using namespace geom_test;
 
 namespace {
-
-
 
 void expect_points(const std::vector<Vec2>& got, const std::vector<Vec2>& want, const char* what, double tol = 1e-12) {
   ASSERT_EQ(got.size(), want.size()) << what;
@@ -57,8 +55,11 @@ TEST(IntersectSegments, EndSlackIsRelativeToTheSegment) {
   };
   // The first segment runs from (0,0) to (1,0); the second crosses the x axis at x = reach.
   const Case cases[] = {
-      {"inside", 0.5, true},        {"at the end point", 1.0, true}, {"5e-10 past the end", 1 + 5e-10, true},
-      {"2e-9 past the end", 1 + 2e-9, false}, {"before the start", -0.1, false},
+      {"inside", 0.5, true},
+      {"at the end point", 1.0, true},
+      {"5e-10 past the end", 1 + 5e-10, true},
+      {"2e-9 past the end", 1 + 2e-9, false},
+      {"before the start", -0.1, false},
   };
   for (const Case& c : cases) {
     const auto p = intersect_segments({0, 0}, {1, 0}, {c.reach, -1}, {c.reach, 1});
@@ -138,8 +139,8 @@ TEST(IntersectCurvePair, ClipsToThePieces) {
   EXPECT_TRUE(intersect_curve_pair(line_piece({-3, 0.5}, {-2, 0.5}), upper, false).empty());
   EXPECT_EQ(intersect_curve_pair(line_piece({-3, 0.5}, {-2, 0.5}), upper, true).size(), 2u);
   // Clockwise travel and a negative radius do not change the arc's point set.
-  expect_points(intersect_curve_pair(line_piece({0, -2}, {0, 2}), arc_piece({0, 0}, -1, 0, kPi, false), false), {{0, 1}},
-                "negative radius, clockwise");
+  expect_points(intersect_curve_pair(line_piece({0, -2}, {0, 2}), arc_piece({0, 0}, -1, 0, kPi, false), false),
+                {{0, 1}}, "negative radius, clockwise");
   // An arc whose start equals its end is the whole circle.
   EXPECT_EQ(intersect_curve_pair(line_piece({0, -2}, {0, 2}), arc_piece({0, 0}, 1, 1, 1), false).size(), 2u);
   // A point at the arc's start angle, or 1e-12 rad before it, lies on the arc.
@@ -151,10 +152,13 @@ TEST(IntersectCurvePair, ClipsToThePieces) {
   expect_points(intersect_curve_pair(upper, right, false), {{0.5, std::sqrt(0.75)}}, "arcs");
   EXPECT_EQ(intersect_curve_pair(upper, right, true).size(), 2u) << "whole circles";
   // Segments: line with line.
-  expect_points(intersect_curve_pair(line_piece({0, 0}, {2, 2}), line_piece({0, 2}, {2, 0}), false), {{1, 1}}, "segments");
+  expect_points(intersect_curve_pair(line_piece({0, 0}, {2, 2}), line_piece({0, 2}, {2, 0}), false), {{1, 1}},
+                "segments");
   EXPECT_TRUE(intersect_curve_pair(line_piece({0, 0}, {1, 1}), line_piece({0, 3}, {3, 0}), false).empty());
-  expect_points(intersect_curve_pair(line_piece({0, 0}, {1, 1}), line_piece({0, 3}, {3, 0}), true), {{1.5, 1.5}}, "extended");
+  expect_points(intersect_curve_pair(line_piece({0, 0}, {1, 1}), line_piece({0, 3}, {3, 0}), true), {{1.5, 1.5}},
+                "extended");
   // Non-finite pieces meet nothing.
   EXPECT_TRUE(intersect_curve_pair(line_piece({0, -2}, {0, kInf}), upper, false).empty());
-  EXPECT_TRUE(intersect_curve_pair(line_piece({0, -2}, {0, 2}), arc_piece({0, 0}, std::nan(""), 0, kPi), false).empty());
+  EXPECT_TRUE(
+      intersect_curve_pair(line_piece({0, -2}, {0, 2}), arc_piece({0, 0}, std::nan(""), 0, kPi), false).empty());
 }

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
+#include "geom/spline_edit.hpp"
 
-#include "geom_test_util.hpp"
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 
 #include "geom/conic_spline.hpp"
 #include "geom/spline.hpp"
-#include "geom/spline_edit.hpp"
+#include "geom_test_util.hpp"
 
 using namespace ovik::geom;
 using namespace geom_test;
@@ -92,8 +92,8 @@ TEST(SplineEdit, SubRange) {
 
 TEST(SplineEdit, ClampElevateAndDecompose) {
   // A periodic closed cubic: knots not repeated at the ends.
-  Spline periodic = make_spline(3, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
-                                {{0, 0}, {2, -1}, {4, 0}, {4, 3}, {2, 4}, {0, 3}, {0, 0}});
+  Spline periodic =
+      make_spline(3, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {{0, 0}, {2, -1}, {4, 0}, {4, 3}, {2, 4}, {0, 3}, {0, 0}});
   periodic.closed = true;
   const auto clamped = spline_clamp(periodic);
   ASSERT_TRUE(clamped);
@@ -206,7 +206,8 @@ TEST(SplineEdit, RandomSplinesKeepTheirShape) {
     EXPECT_EQ(twice.control, s.control);
     EXPECT_EQ(twice.weights, s.weights);
     ASSERT_EQ(twice.knots.size(), s.knots.size());
-    for (std::size_t i = 0; i < s.knots.size(); ++i) EXPECT_NEAR(twice.knots[i], s.knots[i], 1e-12 * (1 + std::fabs(s.knots[i])));
+    for (std::size_t i = 0; i < s.knots.size(); ++i)
+      EXPECT_NEAR(twice.knots[i], s.knots[i], 1e-12 * (1 + std::fabs(s.knots[i])));
     // Reversed, the curve runs backwards over the mirrored domain.
     const Spline r = reverse_spline(s);
     const double sum = s.knots.front() + s.knots.back();

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "geom_test_util.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -16,12 +14,12 @@
 #include "geom/spline_edit.hpp"
 #include "geom/spline_intersect.hpp"
 #include "geom/spline_nearest.hpp"
+#include "geom_test_util.hpp"
 
 using namespace ovik::geom;
 using namespace geom_test;
 
 namespace {
-
 
 // A clamped uniform cubic through the given control points.
 Spline cubic_on(std::vector<Vec2> control) {
@@ -161,7 +159,8 @@ TEST(SplineNearest, ProjectorSkipsOnlySpansThatCannotWin) {
   std::mt19937_64 rng(4096);
   std::uniform_real_distribution<double> coord(-150, 150);
   for (int round = 0; round < 40; ++round) {
-    const Spline s = round < 4 ? wave(200 + round * 100, 0, 1, 5, 0.4, round) : random_spline(rng, 5, round % 2 == 0, round % 3 == 0);
+    const Spline s = round < 4 ? wave(200 + round * 100, 0, 1, 5, 0.4, round)
+                               : random_spline(rng, 5, round % 2 == 0, round % 3 == 0);
     const SplineProjector projector(s);
     const std::vector<double> seeds = spline_seed_params(s);
     ASSERT_EQ(std::vector<double>(projector.seeds().begin(), projector.seeds().end()), seeds);
@@ -188,8 +187,14 @@ TEST(SplineNearest, EndsAndRefusals) {
   };
   const Case refused[] = {
       {"NaN control point", [](Spline& t) { t.control[1].x = std::nan(""); }},
-      {"zero weight", [](Spline& t) { t.weights = {1, 0, 1, 1}; }},
-      {"negative weight", [](Spline& t) { t.weights = {1, -1, 1, 1}; }},
+      {"zero weight",
+       [](Spline& t) {
+         t.weights = {1, 0, 1, 1};
+       }},
+      {"negative weight",
+       [](Spline& t) {
+         t.weights = {1, -1, 1, 1};
+       }},
       {"decreasing knots", [](Spline& t) { t.knots[4] = -1; }},
       {"knot count", [](Spline& t) { t.knots.pop_back(); }},
       {"zero-length domain", [](Spline& t) { t.knots = {0, 0, 0, 0, 0, 0, 0, 0}; }},
@@ -216,6 +221,7 @@ TEST(SplineIntersections, SegmentsAgainstDenseSampling) {
     const Spline s = round < 10 ? waves : random_spline(rng, 5, round % 2 == 0, round % 3 == 0);
     Vec2 a{coord(rng), coord(rng)}, b{coord(rng), coord(rng)};
     if (round < 10) a = {-1, -4 + round * 0.7}, b = {40, 3 - round * 0.5};
+    SCOPED_TRACE(round);
     const std::vector<LineHit> hits = spline_segment_intersections(s, a, b);
     const std::vector<Vec2> want = reference_segment_crossings(s, a, b);
     expect_same_points(points_of(hits), want, 1e-9, "line-spline");
@@ -274,6 +280,18 @@ TEST(SplineIntersections, SplinesAgainstDenseSampling) {
     EXPECT_GE(want.size(), c.at_least) << c.name;
     expect_same_points(spline_spline_intersections(c.a, c.b), want, 1e-9, c.name);
   }
+  // Random pairs of every kind: a curve with much more detail than the other one crosses it
+  // several times between two samples of the simpler one.
+  std::size_t crossings = 0;
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    const Spline a = random_spline(rng, 5, round % 2 == 0, round % 3 == 0);
+    const Spline b = random_spline(rng, 5, round % 4 < 2, round % 3 == 1);
+    const std::vector<Vec2> want = reference_spline_crossings(a, b);
+    crossings += want.size();
+    expect_same_points(spline_spline_intersections(a, b), want, 1e-9, "random pair");
+  }
+  EXPECT_GT(crossings, 20u);
 }
 
 TEST(SplineIntersections, SplineTouchingAndIdentical) {

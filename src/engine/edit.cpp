@@ -101,6 +101,14 @@ bool store_replace_kind(doc::EntityStore& store, doc::Handle handle, doc::Entity
   return true;
 }
 
+bool store_replace_dimension_records(doc::EntityStore& store, doc::Handle handle,
+                                     std::vector<doc::DimAssoc> records) {
+  doc::Entity* e = doc::store_get_mut(store, handle);
+  if (!e) return false;
+  if (auto* dim = doc::kind_if<doc::Dimension>(e->kind)) dim->assoc = std::move(records);
+  return true;
+}
+
 bool store_set_layer(doc::EntityStore& store, doc::Handle handle, std::string_view layer) {
   doc::Entity* e = doc::store_get_mut(store, handle);
   if (!e) return false;
@@ -112,7 +120,7 @@ bool store_set_polyline(doc::EntityStore& store, doc::Handle handle, doc::LwPoly
   return store_replace_kind(store, handle, doc::make_kind(std::move(polyline)));
 }
 
-doc::StoreResult<void> replace_in_space(doc::Drawing& d, doc::Handle handle, doc::EntityKind kind) {
+doc::StoreResult<void> replace_kind_in_space(doc::Drawing& d, doc::Handle handle, doc::EntityKind kind) {
   const std::optional<doc::SpaceRef> space = doc::entity_space(d, handle);
   doc::EntityStore* store = space ? doc::space_store_mut(d, *space) : nullptr;
   if (!store || !store_replace_kind(*store, handle, std::move(kind))) {
@@ -125,7 +133,7 @@ CommandResult<void> replace_entity(Session& session, doc::Handle handle, doc::En
   DocumentSlot* slot = active_slot(session);
   if (!slot) return std::unexpected(no_active_document());
   doc::Drawing& d = drawing_make_mut(*slot);
-  if (auto r = replace_in_space(d, handle, std::move(kind)); !r) {
+  if (auto r = replace_kind_in_space(d, handle, std::move(kind)); !r) {
     return std::unexpected(failed(doc::store_error_text(r.error())));
   }
   return {};

@@ -15,7 +15,7 @@
 
 #include "base/result.hpp"
 #include "doc/handle.hpp"
-#include "engine/error.hpp"
+#include "engine/command/error.hpp"
 #include "geom/vec.hpp"
 
 namespace ovik::engine {

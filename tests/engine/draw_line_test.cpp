@@ -8,16 +8,19 @@
 
 #include "doc/header.hpp"
 #include "doc/placement.hpp"
-#include "engine/actions.hpp"
-#include "engine/cmd/draw/line.hpp"
-#include "engine/cmdline.hpp"
-#include "engine/input.hpp"
-#include "engine/input/osnap_words.hpp"
-#include "engine/registry.hpp"
-#include "engine/session.hpp"
-#include "engine/view.hpp"
-#include "forms/entity.hpp"
 #include "draw_test_util.hpp"
+#include "engine/cmd/draw/line.hpp"
+#include "engine/command/actions.hpp"
+#include "engine/command/cmdline.hpp"
+#include "engine/command/registry.hpp"
+#include "engine/command/state.hpp"
+#include "engine/document/view.hpp"
+#include "engine/input/input.hpp"
+#include "engine/input/osnap_words.hpp"
+#include "engine/input/point_state.hpp"
+#include "engine/session/document.hpp"
+#include "engine/session/session.hpp"
+#include "forms/entity.hpp"
 #include "session_test_util.hpp"
 
 namespace {
@@ -242,7 +245,7 @@ TEST(PlineTool, AnEntitysVerticesFedBackKeepTheirWidths) {
 TEST(LineCommand, ScriptClosesATriangle) {
   Session s = engine_test::session_with_drawing();
   ASSERT_TRUE(run_script(s, "line 0,0 10,0 10,10 c\n"));
-  EXPECT_FALSE(s.active_command);
+  EXPECT_FALSE(s.command->active_command);
   const auto lines = model_kinds<Line>(s);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(xy(lines[2].a), (Vec2{10, 10}));
@@ -259,7 +262,7 @@ TEST(LineCommand, RelativeEntriesAndTheTranscriptPrompts) {
   ASSERT_TRUE(submit_line(s, "@5<90"));
   EXPECT_EQ(command_line_prompt(s), "LINE Specify next point or [Close/Undo]:");
   ASSERT_TRUE(submit_line(s, ""));
-  EXPECT_FALSE(s.active_command);
+  EXPECT_FALSE(s.command->active_command);
   const auto lines = model_kinds<Line>(s);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(xy(lines[0].b), (Vec2{3, 4}));
@@ -271,7 +274,7 @@ TEST(LineCommand, RelativeEntriesAndTheTranscriptPrompts) {
 TEST(LineCommand, UndoWalksBackOneLineAtATime) {
   Session s = engine_test::session_with_drawing();
   ASSERT_TRUE(submit_line(s, "line 0,0 10,0 20,0 u"));
-  ASSERT_TRUE(s.active_command);
+  ASSERT_TRUE(s.command->active_command);
   auto lines = model_kinds<Line>(s);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(xy(lines[0].b), (Vec2{10, 0}));
@@ -342,7 +345,7 @@ TEST(LineCommand, TangentFirstEndOnACircle) {
   EXPECT_NEAR(t.length(), 5.0, 1e-9);
   EXPECT_NEAR(t.dot(Vec2{10, 0} - t), 0.0, 1e-9);
   EXPECT_GT(t.y, 0.0);
-  EXPECT_EQ(s.last_point, (Vec2{10, 0}));
+  EXPECT_EQ(s.point_entry->last_point, (Vec2{10, 0}));
   EXPECT_EQ(model_kinds<Line>(s).size(), 1u);
 }
 
@@ -358,7 +361,7 @@ TEST(LineCommand, TangentFirstEndWithARelativePolarEntry) {
   EXPECT_NEAR(lines[0].a.y, -5.0, 1e-12);
   EXPECT_NEAR(lines[0].b.x, 5.0, 1e-12);
   EXPECT_NEAR(lines[0].b.y, -5.0, 1e-12);
-  EXPECT_FALSE(s.point_entry_hint);
+  EXPECT_FALSE(s.point_entry->point_entry_hint);
 }
 
 TEST(LineCommand, PerpendicularEndsAndUndoOfAPick) {

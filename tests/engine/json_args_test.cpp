@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "engine/error.hpp"
+#include "engine/command/error.hpp"
 
 namespace ovik::engine {
 namespace {

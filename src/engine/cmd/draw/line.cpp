@@ -10,10 +10,11 @@
 #include "doc/drawing.hpp"
 #include "doc/placement.hpp"
 #include "engine/cmd/draw/common.hpp"
-#include "engine/edit.hpp"
+#include "engine/document/edit.hpp"
 #include "engine/input/osnap_words.hpp"
+#include "engine/input/point_state.hpp"
 #include "engine/json_args.hpp"
-#include "engine/session.hpp"
+#include "engine/session/session.hpp"
 #include "forms/entity.hpp"
 #include "geom/ellipse.hpp"
 #include "geom/polyline.hpp"
@@ -274,7 +275,7 @@ StepResult complete_deferred_line(LineCommand& command, Session& session, const 
   if (!h) return std::unexpected(std::move(h.error()));
   command.lines.push_back(*h);
   command.points = {ends->first, ends->second};
-  session.last_point = ends->second;
+  session.point_entry->last_point = ends->second;
   command.first_end.reset();
   return Step::Continue;
 }
@@ -303,7 +304,7 @@ StepResult LineCommand::machine_on_input(Session& session, CommandInput input) {
   if (first_end && points.empty()) {
     const DeferredSnap first = *first_end;
     if (const auto* p = input.get_if<CommandInput::Point>()) {
-      const std::optional<PolarHint> polar = std::exchange(session.point_entry_hint, std::nullopt);
+      const std::optional<PolarHint> polar = std::exchange(session.point_entry->point_entry_hint, std::nullopt);
       if (polar && is_tangent_pick(first)) {
         if (const auto start = tangent_point_at_angle(first, polar->angle)) {
           const geom::Vec2 end = *start + geom::Vec2{std::cos(polar->angle), std::sin(polar->angle)} * polar->distance;
@@ -311,7 +312,7 @@ StepResult LineCommand::machine_on_input(Session& session, CommandInput input) {
           if (!h) return std::unexpected(std::move(h.error()));
           lines.push_back(*h);
           points = {*start, end};
-          session.last_point = end;
+          session.point_entry->last_point = end;
           first_end.reset();
           return Step::Continue;
         }

@@ -7,20 +7,20 @@
 #include <map>
 #include <numbers>
 
+#include "base/numeric.hpp"
 #include "colour/color.hpp"
 #include "doc/drawing.hpp"
 #include "doc/extents.hpp"
 #include "doc/header.hpp"
 #include "doc/placement.hpp"
 #include "doc/store.hpp"
-#include "engine/edit.hpp"
+#include "engine/document/edit.hpp"
+#include "engine/document/units.hpp"
+#include "engine/document/view.hpp"
+#include "engine/session/document.hpp"
 #include "forms/entity.hpp"
-#include "engine/session.hpp"
-#include "engine/units.hpp"
-#include "engine/view.hpp"
-#include "geom/polyline.hpp"
-#include "base/numeric.hpp"
 #include "forms/values.hpp"
+#include "geom/polyline.hpp"
 
 namespace ovik::engine {
 namespace {
@@ -306,5 +306,7 @@ ActionDescriptor inspect_action_descriptor() {
   d.handler = inspect_drawing_tool;
   return d;
 }
+
+std::vector<ActionDescriptor> register_inquiry_commands() { return {inspect_action_descriptor()}; }
 
 }  // namespace ovik::engine

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "doc/entity.hpp"
-#include "engine/error.hpp"
+#include "engine/command/error.hpp"
 
 namespace ovik::engine {
 

@@ -30,6 +30,14 @@ using doc::SpaceRef;
 using ovik::geom::Vec2;
 using ovik::geom::Vec3;
 
+// Colour 1 on layer "L".
+doc::EntityCommon red_on_layer_l() {
+  doc::EntityCommon c;
+  c.color = colour::Index{1};
+  c.layer = "L";
+  return c;
+}
+
 doc::EntityKind unit_line() { return doc::make_kind(doc::Line{Vec3{0, 0, 0}, Vec3{1, 0, 0}}); }
 
 // The stored object with that handle, from any space of the active drawing.
@@ -365,9 +373,7 @@ TEST(EditSpaces, AddingToAMissingSpaceChangesNothing) {
 
 TEST(EditReplace, KindLayerAndPolyline) {
   Session s = engine_test::session_with_drawing();
-  doc::EntityCommon red;
-  red.color = colour::Index{1};
-  red.layer = "L";
+  const doc::EntityCommon red = red_on_layer_l();
   const Handle line = *insert_entity_into_space(s, SpaceRef::model(), red, unit_line());
   const Handle paper = *insert_entity_into_space(s, SpaceRef::paper("Layout2"), red, unit_line());
 
@@ -405,9 +411,7 @@ TEST(EditReplace, KindLayerAndPolyline) {
 
 TEST(EditReplace, SnapshotsKeepTheOldKindAndCommonPropertiesStay) {
   Session s = engine_test::session_with_drawing();
-  doc::EntityCommon red;
-  red.color = colour::Index{1};
-  red.layer = "L";
+  const doc::EntityCommon red = red_on_layer_l();
   const Handle line = *insert_entity_into_space(s, SpaceRef::model(), red, unit_line());
   const Handle other = *insert_entity_into_space(s, SpaceRef::model(), red, unit_line());
   // An undo snapshot shares the drawing, its stores and the line.

@@ -1,9 +1,10 @@
 #pragma once
-// Where a spline meets a straight segment, and where two splines meet. Both searches sample the
-// first curve at its seed parameters, bisect every sign change of a signed distance, then look
-// for places where the curves only touch; every hit is checked against a distance tolerance
-// relative to the curves' size and merged with hits found before. Loops are bounded (80
-// bisection steps, 48 golden-section steps, 24 alternating projections, 4 touch candidates).
+// Where a spline meets a straight segment, and where two splines meet. Both curves are cut into
+// their Bézier pieces; pairs of pieces whose boxes meet are halved until both are flat, and
+// every flat pair is refined from the closest points of its chords, which finds crossings and
+// places where the curves only touch alike. A point counts when the curves come within a
+// distance relative to their size, and is merged with one found before it nearby. Work is
+// bounded: 60 halvings along one path, 400,000 pairs of pieces, 4,096 points.
 
 #include <vector>
 

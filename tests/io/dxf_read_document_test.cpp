@@ -5,6 +5,7 @@
 
 #include <numbers>
 
+#include "doc/kinds/curves.hpp"
 #include "doc/placement.hpp"
 #include "dxf_read_fixtures.hpp"
 #include "dxf_read_test_util.hpp"

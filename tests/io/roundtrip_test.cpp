@@ -14,6 +14,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "doc/kinds/text.hpp"
 #include "drawing_compare.hpp"
 #include "test_files.hpp"
 #include "dxf_read_fixtures.hpp"

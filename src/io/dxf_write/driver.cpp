@@ -8,6 +8,7 @@
 #endif
 
 #include "base/strings.hpp"
+#include "doc/kinds/viewport.hpp"
 #include "dxf/release.hpp"
 #include "io/dxf_write/blocks.hpp"
 #include "io/dxf_write/classes.hpp"

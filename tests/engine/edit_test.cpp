@@ -10,6 +10,7 @@
 
 #include "doc/drawing.hpp"
 #include "doc/header.hpp"
+#include "doc/kinds/dimension.hpp"
 #include "doc/kinds/hatch.hpp"
 #include "doc/kinds/surface.hpp"
 #include "doc/kinds/text.hpp"

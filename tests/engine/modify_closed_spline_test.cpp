@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "doc/kinds/curves.hpp"
 #include "engine/cmd/modify/closed_spline.hpp"
 #include "geom/spline.hpp"
 #include "geom/spline_nearest.hpp"

@@ -7,6 +7,7 @@
 
 #include "doc/drawing.hpp"
 #include "doc/entity/curves.hpp"
+#include "doc/kinds/dimension.hpp"
 #include "doc/placement.hpp"
 #include "doc/tables.hpp"
 #include "engine/document/props.hpp"

@@ -21,6 +21,7 @@
 #include "engine/command/error.hpp"
 
 namespace ovik::doc {
+struct DimAssoc;
 struct Drawing;
 struct SpaceRef;
 }  // namespace ovik::doc

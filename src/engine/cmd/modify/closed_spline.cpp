@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "doc/kinds/curves.hpp"
 #include "geom/spline_edit.hpp"
 
 namespace ovik::engine {

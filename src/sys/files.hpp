@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "engine/command/error.hpp"
 #include "sys/posix.hpp"
 
 namespace ovik::sys {

@@ -221,6 +221,9 @@ LimitedRead read_limited(int fd, std::uint64_t limit) {
   struct stat st{};
   if (::fstat(fd, &st) != 0) return {LimitedRead::Failure::Os, errno, {}};
   if (!S_ISREG(st.st_mode)) return {LimitedRead::Failure::NotRegular, 0, {}};
+  // A file already over the limit is refused before a byte of it is read; the read below still
+  // stops at the limit for a file that grows meanwhile.
+  if (st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) > limit) return {LimitedRead::Failure::TooLarge, 0, {}};
   const std::uint64_t want = limit == UINT64_MAX ? limit : limit + 1;
   if (st.st_size > 0) out.bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), want)));
   char buf[65536];

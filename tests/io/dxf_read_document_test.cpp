@@ -10,6 +10,7 @@
 #include "dxf_read_test_util.hpp"
 #include "io/dxf_write/arrowheads.hpp"
 #include "io/dxf_read/assembly.hpp"
+#include "io/save.hpp"
 
 namespace dxf_read_document_tests {
 
@@ -296,8 +297,44 @@ TEST(DxfReadDocument, BlockDefinitions) {
   EXPECT_TRUE(plan.entities.empty());
   EXPECT_EQ(blocks.at("Units")->units, 4);
   EXPECT_FALSE(blocks.at("Units")->explodable);
-  EXPECT_TRUE(blocks.contains(""));
   EXPECT_EQ(blocks.at("Open")->entities.size(), 1u);  // no ENDBLK: the rest of the section
+  // An unnamed block cannot be kept under a name of its own and the first "Door" gave way to
+  // the second: neither is renamed or merged, and both losses are counted for the save.
+  EXPECT_FALSE(blocks.contains(""));
+  EXPECT_EQ(dr.read_losses, (std::map<std::string, std::uint64_t, std::less<>>{{"BLOCK record with a repeated name", 1},
+                                                                               {"unnamed BLOCK record", 1}}));
+}
+
+// Release 12 files have no block records and name the space blocks "$MODEL_SPACE" and
+// "$PAPER_SPACE": they are the model and paper space blocks, not blocks of the drawing. In later
+// releases such names are ordinary blocks.
+TEST(DxfReadDocument, DollarSpaceBlocksOfRelease12) {
+  const auto file = [](std::string_view release) {
+    Dxf d;
+    d.section("HEADER").add({T(9, "$ACADVER"), T(1, release)}).endsec();
+    d.section("BLOCKS")
+        .add({T(0, "BLOCK"), T(8, "0"), T(2, "$MODEL_SPACE"), I(70, 0), R(10, 0), R(20, 0), R(30, 0), T(3, "$MODEL_SPACE")})
+        .add(line("20", "Inside", 0, 0, 1, 1))
+        .add({T(0, "ENDBLK"), T(5, "21"), T(8, "0")})
+        .add({T(0, "BLOCK"), I(67, 1), T(8, "0"), T(2, "$PAPER_SPACE"), I(70, 0), R(10, 0), R(20, 0), R(30, 0)})
+        .add({T(0, "ENDBLK"), T(5, "1D"), I(67, 1), T(8, "0")})
+        .endsec();
+    d.section("ENTITIES").add(line("30", "0", 0, 0, 5, 5)).endsec().eof();
+    return d.text();
+  };
+  const auto r12 = read_ok(file("AC1009")).drawing;
+  EXPECT_TRUE(r12.blocks.empty());
+  EXPECT_EQ(r12.model_space.size(), 2u);
+  EXPECT_TRUE(r12.read_losses.empty());
+  const auto saved = ovik::io::save_dxf_bytes(r12, std::nullopt, ovik::io::DxfFileFormat::Text).bytes;
+  EXPECT_EQ(saved.find("$MODEL_SPACE"), std::string::npos);
+  EXPECT_EQ(saved.find("$PAPER_SPACE"), std::string::npos);
+
+  const auto r2000 = read_ok(file("AC1015")).drawing;
+  EXPECT_EQ(r2000.model_space.size(), 1u);
+  ASSERT_TRUE(r2000.blocks.map().contains("$MODEL_SPACE"));
+  EXPECT_EQ(r2000.blocks.map().at("$MODEL_SPACE")->entities.size(), 1u);
+  EXPECT_TRUE(r2000.blocks.map().contains("$PAPER_SPACE"));
 }
 
 TEST(DxfReadDocument, StandardArrowheadBlocksMatchingTheProgramsOwnAreNotImported) {

@@ -24,9 +24,6 @@ namespace ovik::io {
 // meaning the drawing itself.
 std::optional<doc::Drawing> prepare_drawing_for_export(const doc::Drawing& d);
 
-// Model-space extents of the visible entities. Until entity extents exist: empty extents.
-SpaceExtents model_space_extents(const doc::Drawing& d);
-
 // The DIMxxx header variables that differ from the current style, as a JSON object keyed by
 // style field. Until the document provides it: an empty object.
 nlohmann::json dimvar_overrides(const doc::Drawing& d);
@@ -64,10 +61,6 @@ struct GeneratedPlans {
 };
 GeneratedPlans plan_generated_blocks(const doc::Drawing& d, DxfTagWriter& w, DxfWriteContext& ctx);
 
-// The dictionary handle and no style until the multiline style plan exists.
-MLineStylePlan mline_style_plan(const doc::Drawing& d, const std::vector<const doc::Entity*>& entities,
-                                DxfTagWriter& w);
-
 // A program payload record: an XRECORD entry of the named object dictionary.
 struct PayloadRecord {
   std::string handle;
@@ -80,16 +73,9 @@ struct PayloadRecord {
 std::vector<PayloadRecord> payload_records(const doc::Drawing& d, bool for_dwg, DxfTagWriter& w,
                                            LayerStatePlan& layer_states);
 
-// Annotation scales with their SCALE handles. Until the scale plan exists: none.
-std::vector<std::pair<const doc::AnnoScale*, std::string>> scale_handles(const doc::Drawing& d, DxfTagWriter& w);
-
 // One LAYOUT handle per paper-space block record, in order.
 std::vector<std::string> layout_object_handles(std::size_t layouts, DxfTagWriter& w);
 
-// Plot-style names in use with their handles; fills the writer's map. Until the gathering
-// exists: none.
-std::vector<std::pair<std::string, std::string>> gather_plot_style_names(
-    const doc::Drawing& d, const std::vector<const doc::Entity*>& entities, DxfTagWriter& w);
 
 // ---- records of the OBJECTS section ------------------------------------------------------------
 

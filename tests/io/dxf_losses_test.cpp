@@ -94,6 +94,40 @@ TEST(DxfLosses, ReadingCountsWhatTheDrawingDoesNotKeep) {
   EXPECT_EQ(read.drawing.anno_scales[0].name, "1:2");
 }
 
+// A nameless shape-file style that a line type's shapes use is written again from the line
+// type: nothing is lost, also when the drawing's own file is read back.
+TEST(DxfLosses, ShapeFilesOfLineTypesAreKept) {
+  Dxf d;
+  d.section("TABLES")
+      .add({T(0, "TABLE"), T(2, "LTYPE"), T(0, "LTYPE"), T(5, "L1"), T(100, "AcDbSymbolTableRecord"),
+            T(100, "AcDbLinetypeTableRecord"), T(2, "BATTING"), I(70, 0), T(3, ""), I(72, 65), I(73, 1), R(40, 0.5),
+            R(49, 0.5), I(74, 4), I(75, 132), T(340, "S1"), R(46, 1.0), R(50, 0.0), R(44, 0.0), R(45, 0.0), T(0, "ENDTAB")})
+      .add({T(0, "TABLE"), T(2, "STYLE"), T(0, "STYLE"), T(5, "S1"), T(2, ""), I(70, 1), T(3, "ltypeshp.shx"), T(0, "ENDTAB")})
+      .endsec()
+      .eof();
+  const auto read = read_ok(d.text());
+  EXPECT_TRUE(read.drawing.read_losses.empty());
+  const auto saved = io::save_dxf_bytes(read.drawing, std::nullopt, io::DxfFileFormat::Text);
+  EXPECT_NE(saved.bytes.find("ltypeshp.shx"), std::string::npos);
+  const auto again = read_ok(saved.bytes);
+  EXPECT_TRUE(again.drawing.read_losses.empty()) << again.drawing.read_losses.begin()->first;
+  EXPECT_TRUE(io::save_dxf_bytes(again.drawing, std::nullopt, io::DxfFileFormat::Text).notes.empty());
+}
+
+// A kind named after the file's own text is shown short and printable: a record type can be
+// anything, terminal escape sequences included.
+TEST(DxfLosses, KindsFromTheFileAreShownShortAndPrintable) {
+  Dxf d;
+  d.section("OBJECTS")
+      .add({T(0, "DICTIONARY"), T(5, "C"), T(330, "0")})
+      .add({T(0, "\x1B]2;owned\x07" + std::string(200, 'X')), T(5, "D"), T(330, "C")})
+      .endsec()
+      .eof();
+  const auto read = read_ok(d.text());
+  ASSERT_EQ(read.drawing.read_losses.size(), 1u);
+  EXPECT_EQ(read.drawing.read_losses.begin()->first, "\\x1B]2;owned\\x07" + std::string(70, 'X') + "\u2026 object");
+}
+
 TEST(DxfLosses, EverySaveNamesThemInItsNotesAndWarnings) {
   const auto read = read_ok(file_with_losses());
   const auto saved = io::save_dxf_bytes(read.drawing, std::nullopt, io::DxfFileFormat::Text);
@@ -183,6 +217,7 @@ bool named_in(const std::string& notes, const std::pair<std::string, std::string
 
 // Converting a real drawing names, in the notes of the read and of the save, every kind of
 // record the output lacks. The classes are left aside: the writer lists those of what it writes.
+// The converted file itself loses nothing when it is read and saved again.
 TEST(DxfLosses, CorpusOutputsLackNothingTheNotesDoNotName) {
   const fs::path dir = ovik_test::corpus_dxf_dir();
   if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
@@ -207,6 +242,11 @@ TEST(DxfLosses, CorpusOutputsLackNothingTheNotesDoNotName) {
           << entry.path().filename() << ": " << kind.first << " " << kind.second << " " << n << " -> " << left
           << " not named in:\n" << notes;
     }
+    const auto again = io::open_drawing(saved.bytes, "again.dxf");
+    ASSERT_TRUE(again.has_value()) << entry.path();
+    EXPECT_EQ(again->drawing.read_losses, Counts{}) << entry.path().filename();
+    EXPECT_EQ(io::save_dxf_bytes(again->drawing, std::nullopt, io::DxfFileFormat::Text).notes,
+              std::vector<std::string>{}) << entry.path().filename();
     ++files;
   }
   EXPECT_GT(files, 0u);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numbers>
 
 #include "doc/placement.hpp"
@@ -303,6 +304,39 @@ TEST(DxfReadDocument, BlockDefinitions) {
   EXPECT_FALSE(blocks.contains(""));
   EXPECT_EQ(dr.read_losses, (std::map<std::string, std::uint64_t, std::less<>>{{"BLOCK record with a repeated name", 1},
                                                                                {"unnamed BLOCK record", 1}}));
+}
+
+// A number that does not read is read as 0, as before, and the read says so once, with where
+// the first one stands.
+TEST(DxfReadDocument, NumbersThatDoNotReadAreNamedInANote) {
+  const auto note_of = [](const io::OpenedDrawing& r) {
+    for (const auto& n : r.notes)
+      if (n.find("could not be read as") != std::string::npos) return n;
+    return std::string();
+  };
+  const std::string one = "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n10\n1\n20\n2\n40\nnan\n0\nENDSEC\n0\nEOF\n";
+  const auto circle = read_ok(one);
+  EXPECT_EQ(note_of(circle), "DXF: 1 value could not be read as a number and was read as 0 (line 12)");
+  ASSERT_EQ(circle.drawing.model_space.size(), 1u);
+  EXPECT_EQ(doc::kind_if<doc::Circle>(circle.drawing.model_space.begin()->kind)->radius, 0.0);
+
+  const std::string three = "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1,5\n20\n\n11\n1e309\n0\nENDSEC\n0\nEOF\n";
+  EXPECT_EQ(note_of(read_ok(three)), "DXF: 3 values could not be read as numbers and were read as 0 (first: line 8)");
+
+  // A binary file with a NaN where a coordinate stands (the writers never write one).
+  Dxf d;
+  d.section("ENTITIES").add({T(0, "LINE"), R(10, 12345.5)}).endsec().eof();
+  std::string bytes = d.binary();
+  const double marker = 12345.5;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::size_t at = bytes.find(std::string(reinterpret_cast<const char*>(&marker), 8));
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, 8, std::string(reinterpret_cast<const char*>(&nan), 8));
+  const auto binary = io::read_dxf_document(bytes);
+  ASSERT_TRUE(binary.has_value());
+  EXPECT_EQ(note_of(*binary),
+            "DXF: 1 value could not be read as a number and was read as 0 (byte " + std::to_string(at) + ")");
+  EXPECT_EQ(note_of(read_ok(Dxf{}.section("ENTITIES").add(line("1", "0", 0, 0, 1, 1)).endsec().eof().text())), "");
 }
 
 // Release 12 files have no block records and name the space blocks "$MODEL_SPACE" and

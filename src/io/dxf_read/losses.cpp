@@ -135,13 +135,29 @@ std::uint64_t unread_table_xdata(std::string_view kind, Groups tags) {
   return n;
 }
 
-void count_table_losses(Groups section, const WrittenStyles& written, DxfReadState& state) {
+// Whether a shape element of one of the drawing's line types names the shape file: a save then
+// writes the file's nameless STYLE record again.
+bool shape_file_in_use(const doc::Drawing& d, std::string_view file) {
+  for (const auto& lt : d.linetypes)
+    for (const auto& el : lt.pattern)
+      if (std::holds_alternative<std::uint16_t>(el.shape) && el.style && base::iequals_ascii(base::trim(*el.style), file))
+        return true;
+  return false;
+}
+
+void count_table_losses(Groups section, const doc::Drawing& drawing, const WrittenStyles& written, DxfReadState& state) {
   for (const auto& r : dxf::split_dxf_records(section)) {
     add_read_loss(state, kLostExtendedData, unread_table_xdata(r.kind, r.tags));
     if (r.kind == "APPID") {
       if (!is_one_of(base::trim(group_text_or_empty(r.tags, 2)), kWrittenAppNames)) add_read_loss(state, kLostAppIds);
     } else if (r.kind == "STYLE") {
-      if (group_int_or(r.tags, 70, 0) & 1) add_read_loss(state, kLostShapeStyles);
+      // A shape file is kept only as what a line type's shapes name: a nameless record that one
+      // names is written again; any other is lost (a named one would come back as a text style).
+      if ((group_int_or(r.tags, 70, 0) & 1) == 0) continue;
+      const std::string file = group_text_or_empty(r.tags, 3);
+      const bool regenerated = group_text_or_empty(r.tags, 2).empty() && !base::trim(file).empty() &&
+                               shape_file_in_use(drawing, base::trim(file));
+      if (!regenerated) add_read_loss(state, kLostShapeStyles);
     } else if (r.kind == "DIMSTYLE") {
       // The record gives its name; its dimension variables are not read yet.
       const std::string name = group_text_or_empty(r.tags, 2);
@@ -213,7 +229,7 @@ void count_section_losses(std::span<const dxf::DxfSection> sections, const doc::
   const WrittenStyles written(drawing);
   for (const auto& section : sections) {
     if (section.name == "TABLES") {
-      count_table_losses(section.tags, written, state);
+      count_table_losses(section.tags, drawing, written, state);
     } else if (section.name == "OBJECTS") {
       count_object_losses(section.tags, drawing, objects, written, state);
     } else if (section.name != "HEADER" && section.name != "CLASSES" && section.name != "BLOCKS" &&

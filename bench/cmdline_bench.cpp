@@ -16,13 +16,15 @@
 #include "base/strings.hpp"
 #include "doc/drawing.hpp"
 #include "doc/placement.hpp"
-#include "engine/actions.hpp"
-#include "engine/cmdline.hpp"
-#include "engine/edit.hpp"
+#include "engine/cmd/families.hpp"
+#include "engine/command/actions.hpp"
+#include "engine/command/cmdline.hpp"
+#include "engine/command/registry.hpp"
+#include "engine/document/edit.hpp"
+#include "engine/document/units.hpp"
 #include "engine/json_args.hpp"
-#include "engine/registry.hpp"
-#include "engine/session.hpp"
-#include "engine/units.hpp"
+#include "engine/session/output.hpp"
+#include "engine/session/session.hpp"
 
 namespace {
 
@@ -101,6 +103,7 @@ std::vector<eng::ActionDescriptor> bench_registrar() {
 }
 
 [[maybe_unused]] const bool kBenchRegistered = eng::add_action_registrar(bench_registrar);
+[[maybe_unused]] const bool kFamiliesInstalled = eng::install_command_families();
 
 void BM_ScriptLines(benchmark::State& state) {
   std::string script;
@@ -113,7 +116,7 @@ void BM_ScriptLines(benchmark::State& state) {
     eng::start_new_drawing(s, false);
     auto r = eng::run_script(s, script);
     if (!r || eng::active_drawing(s)->model_space.size() != kLines) state.SkipWithError("script failed");
-    benchmark::DoNotOptimize(s.output_lines.size());
+    benchmark::DoNotOptimize(s.output->lines.size());
   }
   state.counters["lines_per_second"] =
       benchmark::Counter(static_cast<double>(kLines) * static_cast<double>(state.iterations()),

@@ -6,8 +6,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/cmdline.hpp"
-#include "engine/session.hpp"
+#include "engine/cmd/families.hpp"
+#include "engine/command/cmdline.hpp"
+#include "engine/session/session.hpp"
+
+// The command families, as the program installs them at start-up.
+[[maybe_unused]] static const bool kFamiliesInstalled = ovik::engine::install_command_families();
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace ovik::engine;

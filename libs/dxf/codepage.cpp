@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/strings.hpp"
+#include "base/utf8.hpp"
 #include "dxf/codepage_tables.hpp"
 #include "dxf/utf8.hpp"
 
@@ -226,7 +227,7 @@ DecodedText decode_code_page_bytes(std::string_view bytes, const DxfCodePage& pa
   if (!has_high_byte(bytes) && !(dos864 && bytes.find('%') != std::string_view::npos))
     return DecodedText::borrowed(bytes);
   if (std::holds_alternative<DxfCodePage::Utf8>(page.page)) {
-    if (is_valid_utf8(bytes)) return DecodedText::borrowed(bytes);
+    if (base::is_valid_utf8(bytes)) return DecodedText::borrowed(bytes);
     return DecodedText::owned(decode_by_table(bytes, tables::kSingleByte[std::size_t(DxfEncoding::Windows1252)], false));
   }
   if (const auto* e = std::get_if<DxfCodePage::Encoding>(&page.page)) {

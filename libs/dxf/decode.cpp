@@ -4,6 +4,7 @@
 
 #include "base/log.hpp"
 #include "base/strings.hpp"
+#include "base/utf8.hpp"
 #include "dxf/excerpt.hpp"
 #include "dxf/release.hpp"
 #include "dxf/utf8.hpp"
@@ -22,15 +23,6 @@ std::string_view trim_ascii(std::string_view s) noexcept {
   while (!s.empty() && is_ascii_space(s.front())) s.remove_prefix(1);
   while (!s.empty() && is_ascii_space(s.back())) s.remove_suffix(1);
   return s;
-}
-
-// Bytes as text with every malformed byte replaced by U+FFFD.
-std::string lossy_utf8(std::string_view bytes) {
-  if (is_valid_utf8(bytes)) return std::string(bytes);
-  std::string out;
-  std::size_t pos = 0;
-  while (pos < bytes.size()) base::append_utf8(out, base::decode_utf8(bytes, pos));
-  return out;
 }
 
 void warn_unknown_page(std::string_view name) {
@@ -73,7 +65,7 @@ std::optional<std::string_view> find_header_value(std::string_view bytes, std::s
 }
 
 DecodedText decode_dxf_text(std::string_view bytes) {
-  if (is_valid_utf8(bytes)) {
+  if (base::is_valid_utf8(bytes)) {
     if (std::memchr(bytes.data(), '%', bytes.size()) == nullptr || has_high_byte(bytes))
       return DecodedText::borrowed(bytes);
     // Pure ASCII with a percent sign: in page 864 the byte 0x25 is the Arabic percent sign.
@@ -88,7 +80,7 @@ DecodedText decode_dxf_text(std::string_view bytes) {
 
   DxfCodePage page{DxfCodePage::Utf8{}};
   if (const auto name_bytes = find_header_value(bytes, "$DWGCODEPAGE", '3')) {
-    const std::string name = lossy_utf8(*name_bytes);
+    const std::string name = base::utf8_lossy(*name_bytes);
     if (const auto p = lookup_code_page(name)) page = *p;
     else warn_unknown_page(name);
   }
@@ -103,7 +95,7 @@ DecodedText decode_dxf_text(std::string_view bytes) {
     while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
     if (end < bytes.size()) ++end;  // the ending byte belongs to the line
     const std::string_view line = bytes.substr(pos, end - pos);
-    if (is_valid_utf8(line)) out.append(line);
+    if (base::is_valid_utf8(line)) out.append(line);
     else out.append(decode_code_page_bytes(line, page).view());
     pos = end;
   }
@@ -115,7 +107,7 @@ DecodedText decode_binary_dxf_value(DxfTextDecodeState& state, std::string_view 
   const DxfCodePage& page = *state.page;
   if (!page.is_multibyte() || state.forced) return decode_code_page_bytes(bytes, page);
   if (!has_high_byte(bytes)) return DecodedText::borrowed(bytes);
-  if (is_valid_utf8(bytes)) {
+  if (base::is_valid_utf8(bytes)) {
     state.saw_valid_utf8 = true;
     return DecodedText::borrowed(bytes);
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/strings.hpp"
+#include "base/utf8.hpp"
 #include "dxf/utf8.hpp"
 #include "dxf/writer.hpp"
 
@@ -130,14 +131,14 @@ std::string format_dxf_text(std::span<const DxfTag> tags, const DxfTextTarget& t
             out += "\r\n";
           }
           const std::string_view piece = std::string_view(digits).substr(at, 254);
-          if (is_valid_utf8(piece)) out.append(piece);
+          if (base::is_valid_utf8(piece)) out.append(piece);
           if (digits.empty()) break;
         }
         break;
       }
       case DxfValue::Kind::Text: {
         const std::string_view t = v.text();
-        if (!needs_care(t) && ((utf8 && is_valid_utf8(t)) || (ascii && is_ascii(t)))) out.append(t);
+        if (!needs_care(t) && ((utf8 && base::is_valid_utf8(t)) || (ascii && is_ascii(t)))) out.append(t);
         else write_dxf_text_value(t, target, out);
         break;
       }
@@ -153,7 +154,7 @@ std::string dxf_tags_to_text(std::span<const DxfTag> tags, bool utf8) {
 
 std::string dxf_tags_to_codepage_bytes(std::span<const DxfTag> tags, std::string_view codepage_name) {
   std::string out = format_dxf_text(tags, parse_codepage_name(codepage_name));
-  if (has_high_byte(out) && is_valid_utf8(out)) return format_dxf_text(tags, DxfTextTarget{DxfTextTarget::Ascii{}});
+  if (has_high_byte(out) && base::is_valid_utf8(out)) return format_dxf_text(tags, DxfTextTarget{DxfTextTarget::Ascii{}});
   return out;
 }
 

@@ -1,13 +1,11 @@
 #pragma once
-// Byte scans the DXF readers run over whole files; they work on whole machine words.
+// Byte scans the DXF readers run over whole files; they work on whole machine words. The UTF-8
+// check itself is base::is_valid_utf8.
 
 #include <string>
 #include <string_view>
 
 namespace ovik::dxf {
-
-// Valid UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no cut sequence.
-bool is_valid_utf8(std::string_view s) noexcept;
 
 // True when some byte is 0x80 or more.
 bool has_high_byte(std::string_view s) noexcept;

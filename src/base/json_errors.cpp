@@ -17,7 +17,7 @@ std::string format_float(double v) {
   return s;
 }
 
-std::string join_ticked(std::initializer_list<std::string_view> names) {
+std::string join_ticked(std::span<const std::string_view> names) {
   std::string out;
   bool first = true;
   for (auto n : names) {
@@ -60,12 +60,20 @@ std::string invalid_value(const nlohmann::json& value, std::string_view expected
 
 std::string missing_field(std::string_view field) { return fmt::format("missing field `{}`", field); }
 
-std::string unknown_variant(std::string_view name, std::initializer_list<std::string_view> variants) {
+std::string unknown_variant(std::string_view name, std::span<const std::string_view> variants) {
   return fmt::format("unknown variant `{}`, expected one of {}", name, join_ticked(variants));
 }
 
-std::string unknown_field(std::string_view name, std::initializer_list<std::string_view> fields) {
+std::string unknown_variant(std::string_view name, std::initializer_list<std::string_view> variants) {
+  return unknown_variant(name, std::span<const std::string_view>(variants.begin(), variants.size()));
+}
+
+std::string unknown_field(std::string_view name, std::span<const std::string_view> fields) {
   return fmt::format("unknown field `{}`, expected one of {}", name, join_ticked(fields));
+}
+
+std::string unknown_field(std::string_view name, std::initializer_list<std::string_view> fields) {
+  return unknown_field(name, std::span<const std::string_view>(fields.begin(), fields.size()));
 }
 
 }  // namespace ovik::base::json_errors

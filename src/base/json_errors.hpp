@@ -11,6 +11,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,7 +26,9 @@ std::string invalid_length(std::size_t length, std::string_view expected);
 // `value` is shown as a JSON integer, e.g. invalid value: integer `300`, expected u8
 std::string invalid_value(const nlohmann::json& value, std::string_view expected);
 std::string missing_field(std::string_view field);
+std::string unknown_variant(std::string_view name, std::span<const std::string_view> variants);
 std::string unknown_variant(std::string_view name, std::initializer_list<std::string_view> variants);
+std::string unknown_field(std::string_view name, std::span<const std::string_view> fields);
 std::string unknown_field(std::string_view name, std::initializer_list<std::string_view> fields);
 
 }  // namespace ovik::base::json_errors

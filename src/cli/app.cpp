@@ -10,6 +10,7 @@
 #include "cli/router.hpp"
 #include "cli/settings.hpp"
 #include "cli/subcommands.hpp"
+#include "engine/cmd/families.hpp"
 
 namespace ovik::cli {
 namespace {
@@ -134,6 +135,7 @@ int run_cli(const std::vector<std::string>& args, ByteWriter& out, ByteWriter& e
   const Cli& cli = std::get<Cli>(parsed);
 
   install_engine_hooks();
+  (void)engine::install_command_families();
   if (const SettingsArgs* group = settings_of(cli)) apply_settings(resolve_settings(*group, env));
 
   OutputWriter w{out, err};

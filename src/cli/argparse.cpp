@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "base/strings.hpp"
-#include "dxf/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace ovik::cli::argp {
 namespace {
@@ -175,7 +175,7 @@ std::optional<Outcome> CommandParser::add_value(const Arg& a, std::string_view t
   if (a.split_commas) pieces = base::split(text, ',');
   else pieces.push_back(text);
   for (const auto piece : pieces) {
-    if (a.text && !dxf::is_valid_utf8(piece)) return error("invalid UTF-8 was detected");
+    if (a.text && !base::is_valid_utf8(piece)) return error("invalid UTF-8 was detected");
     const std::string disp = arg_display(a);
     if (piece.empty() && (a.non_empty || !a.possible.empty())) {
       Outcome o = error("a value is required for '" + disp + "' but none was supplied" + possible_values_line(a),

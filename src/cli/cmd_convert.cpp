@@ -3,12 +3,12 @@
 
 #include <fmt/core.h>
 
+#include "base/numeric.hpp"
+#include "base/utf8.hpp"
 #include "cli/subcommands.hpp"
 #include "doc/drawing.hpp"
-#include "engine/edit.hpp"
-#include "engine/session.hpp"
-#include "base/numeric.hpp"
-#include "engine/fs.hpp"
+#include "engine/document/edit.hpp"
+#include "engine/session/session.hpp"
 
 namespace ovik::cli {
 
@@ -19,7 +19,7 @@ CliResult cmd_convert(const ConvertArgs& args, OutputWriter& w) {
   const doc::Drawing* drawing = engine::active_drawing(session);
   if (!drawing) return base::fail(engine::no_active_document().to_string());
 
-  const std::string in = engine::utf8_lossy(args.input);
+  const std::string in = base::utf8_lossy(args.input);
   for (const std::string& note : drawing->open_notes) (void)print_stderr(w, in + ": " + note);
   if (!drawing->unread_counts.empty()) {
     std::uint64_t total = 0;

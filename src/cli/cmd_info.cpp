@@ -4,9 +4,9 @@
 
 #include "base/strings.hpp"
 #include "cli/subcommands.hpp"
-#include "engine/actions.hpp"
-#include "engine/registry.hpp"
-#include "engine/session.hpp"
+#include "engine/command/actions.hpp"
+#include "engine/command/registry.hpp"
+#include "engine/session/session.hpp"
 
 namespace ovik::cli {
 namespace {

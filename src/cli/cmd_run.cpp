@@ -12,14 +12,16 @@
 #include <cerrno>
 
 #include "base/strings.hpp"
+#include "base/utf8.hpp"
 #include "cli/subcommands.hpp"
-#include "engine/actions.hpp"
-#include "engine/cmdline.hpp"
-#include "engine/edit.hpp"
-#include "engine/platform/posix.hpp"
-#include "engine/session.hpp"
-#include "dxf/utf8.hpp"
-#include "engine/fs.hpp"
+#include "engine/command/actions.hpp"
+#include "engine/command/cmdline.hpp"
+#include "engine/command/state.hpp"
+#include "engine/document/edit.hpp"
+#include "engine/session/document.hpp"
+#include "engine/session/output.hpp"
+#include "engine/session/session.hpp"
+#include "sys/posix.hpp"
 
 namespace ovik::cli {
 namespace {
@@ -48,22 +50,22 @@ std::string unescape_script(std::string_view text) {
 
 // The whole file as UTF-8 text (a pipe or a process substitution is read to its end too).
 base::Result<std::string> read_script_file(const std::string& path) {
-  const auto failed = [&](std::string why) { return base::fail(engine::utf8_lossy(path) + ": " + why); };
+  const auto failed = [&](std::string why) { return base::fail(base::utf8_lossy(path) + ": " + why); };
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return failed(engine::platform::errno_text(errno));
-  engine::platform::UniqueFd file(fd);
+  if (fd < 0) return failed(sys::errno_text(errno));
+  sys::UniqueFd file(fd);
   std::string text;
   char buf[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return failed(engine::platform::errno_text(errno));
+      return failed(sys::errno_text(errno));
     }
     if (n == 0) break;
     text.append(buf, static_cast<std::size_t>(n));
   }
-  if (!dxf::is_valid_utf8(text)) return failed("stream did not contain valid UTF-8");
+  if (!base::is_valid_utf8(text)) return failed("stream did not contain valid UTF-8");
   return text;
 }
 
@@ -100,7 +102,7 @@ base::Result<std::vector<PreparedStep>> prepare_run_steps(const RunArgs& args) {
       base::Result<std::string> text = read_script_file(step.text);
       if (!text) return std::unexpected(std::move(text.error()));
       p.script = std::move(*text);
-      p.label = "--script-file " + engine::utf8_lossy(step.text);
+      p.label = "--script-file " + base::utf8_lossy(step.text);
     }
     prepared.push_back(std::move(p));
   }
@@ -133,11 +135,11 @@ CliResult cmd_run(const RunArgs& args, OutputWriter& w) {
       if (!result->is_null()) print_json(w, *result, true);
       collected = collect_result_handles(session, *result);
     } else {
-      const std::uint64_t rejected_before = session.rejected_inputs;
+      const std::uint64_t rejected_before = session.command->rejected_inputs;
       if (engine::CommandResult<void> ran = engine::run_script(session, p.script); !ran)
         return base::fail(ran.error().to_string());
       last_script = p.label;
-      if (const std::uint64_t n = session.rejected_inputs - rejected_before; n > 0) {
+      if (const std::uint64_t n = session.command->rejected_inputs - rejected_before; n > 0) {
         notes.push_back(fmt::format("note: {}: {} {} refused (the messages are above)", p.label, n,
                                     n == 1 ? "entry was" : "entries were"));
       }
@@ -145,13 +147,13 @@ CliResult cmd_run(const RunArgs& args, OutputWriter& w) {
     remembered = update_remembered_handle(remembered, before, active_document_id(session),
                                           p.step->kind == RunStep::Kind::Cmd ? &collected : nullptr);
   }
-  if (session.active_command) {
+  if (session.command->active_command) {
     notes.push_back(fmt::format("note: {} ended while {} still waited for input; the command was left unfinished",
                                 last_script.empty() ? std::string("the steps") : last_script,
-                                base::to_ascii_upper(session.active_command->name)));
+                                base::to_ascii_upper(session.command->active_command->name)));
   }
 
-  for (const std::string& line : session.output_lines) (void)print_stderr(w, line);
+  for (const std::string& line : session.output->lines) (void)print_stderr(w, line);
   for (const std::string& note : notes) (void)print_stderr(w, note);
 
   if (args.save) {

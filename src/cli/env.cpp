@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "base/strings.hpp"
-#include "dxf/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace ovik::cli {
 
@@ -16,6 +16,6 @@ EnvLookup process_env() {
   };
 }
 
-bool is_blank(std::string_view value) noexcept { return dxf::is_valid_utf8(value) && base::trim(value).empty(); }
+bool is_blank(std::string_view value) noexcept { return base::is_valid_utf8(value) && base::trim(value).empty(); }
 
 }  // namespace ovik::cli

@@ -8,8 +8,10 @@
 #include "cli/subcommands.hpp"
 #include "doc/drawing.hpp"
 #include "doc/placement.hpp"
-#include "engine/edit.hpp"
-#include "engine/session.hpp"
+#include "engine/document/edit.hpp"
+#include "engine/session/document.hpp"
+#include "engine/session/profile.hpp"
+#include "engine/session/session.hpp"
 
 namespace ovik::cli {
 namespace {
@@ -24,7 +26,7 @@ std::optional<ModelView> slot_model_view(const engine::DocumentSlot& slot) {
 // The rectangle the current view shows on the session's screen (the twist is not used).
 WindowRect current_view_rect(const engine::Session& session, const ModelView& v) {
   const double half_h = v.height / 2.0;
-  const double half_w = session.view_width_px * v.height / std::max(session.view_height_px, 1.0) / 2.0;
+  const double half_w = session.settings->view_width_px * v.height / std::max(session.settings->view_height_px, 1.0) / 2.0;
   return WindowRect{std::min(v.cx - half_w, v.cx + half_w), std::min(v.cy - half_h, v.cy + half_h),
                     std::max(v.cx - half_w, v.cx + half_w), std::max(v.cy - half_h, v.cy + half_h)};
 }

@@ -6,9 +6,9 @@
 #include <array>
 #include <utility>
 
+#include "base/utf8.hpp"
 #include "cli/lang.hpp"
 #include "cli/version.hpp"
-#include "engine/fs.hpp"
 
 namespace ovik::cli {
 namespace {
@@ -327,14 +327,14 @@ bool same_file(const std::string& a, const std::string& b) {
 }
 
 std::string replaces_input_message(const std::string& output) {
-  return engine::utf8_lossy(output) +
+  return base::utf8_lossy(output) +
          " is an input file, so the result would replace the original: choose another output, or pass --in-place to "
          "overwrite it";
 }
 
 std::string framing_message(const FramingArgs& f, const std::string& output) {
   return std::string(f.window ? "--window" : "--view") + " only applies to image output (png, svg, pdf, eps, wmf), not `" +
-         engine::utf8_lossy(output) + "`";
+         base::utf8_lossy(output) + "`";
 }
 
 RunArgs run_from(const argp::Matches& m) {

@@ -7,7 +7,7 @@
 #include <fmt/core.h>
 
 #include "base/strings.hpp"
-#include "dxf/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace ovik::cli {
 namespace {
@@ -65,7 +65,7 @@ std::string_view detect_language(const EnvLookup& env) {
   static constexpr std::array<std::string_view, 5> kVars{"OVIK_LOCALE", "LC_ALL", "LC_MESSAGES", "LANGUAGE", "LANG"};
   for (const auto var : kVars) {
     const auto value = env(var);
-    if (!value || !dxf::is_valid_utf8(*value) || is_blank(*value)) continue;
+    if (!value || !base::is_valid_utf8(*value) || is_blank(*value)) continue;
     for (const auto piece : base::split(*value, ':')) {
       const auto code = language_from_locale(piece);
       if (!code.empty()) return code;

@@ -6,13 +6,14 @@
 #include <system_error>
 
 #include "base/strings.hpp"
+#include "base/utf8.hpp"
 #include "doc/drawing.hpp"
 #include "doc/header.hpp"
 #include "dxf/release.hpp"
-#include "engine/fs.hpp"
-#include "engine/hooks.hpp"
+#include "engine/command/hooks.hpp"
 #include "io/open.hpp"
 #include "io/save.hpp"
+#include "sys/files.hpp"
 
 namespace ovik::cli {
 namespace {
@@ -198,18 +199,18 @@ base::Result<std::optional<fs::path>> write_output_file(std::string_view path, s
     if (!ec) target = resolved;
   }
   const auto named = [&](std::string_view why) {
-    return base::fail(fmt::format("{}: {}", engine::utf8_lossy(path), why));
+    return base::fail(fmt::format("{}: {}", base::utf8_lossy(path), why));
   };
   std::optional<fs::path> created = existing_ancestor(target);
   if (created) {
     const fs::path folder = target.parent_path();
     fs::create_directories(folder, ec);
     if (ec) {
-      return named(fmt::format("the folder {} could not be created: {}", engine::utf8_lossy(folder.native()),
+      return named(fmt::format("the folder {} could not be created: {}", base::utf8_lossy(folder.native()),
                                ec.message()));
     }
   }
-  if (base::Result<void> written = engine::write_file_atomic(target, bytes); !written)
+  if (base::Result<void> written = sys::write_file_atomic(target, bytes); !written)
     return named(written.error().message);
   return created;
 }

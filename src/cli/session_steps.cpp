@@ -6,17 +6,15 @@
 
 #include <map>
 
+#include "base/numeric.hpp"
+#include "base/utf8.hpp"
 #include "cli/lang.hpp"
 #include "cli/router.hpp"
 #include "cli/subcommands.hpp"
 #include "doc/drawing.hpp"
 #include "doc/extents.hpp"
-#include "engine/actions.hpp"
-#include "engine/edit.hpp"
-#include "engine/fs.hpp"
-#include "engine/session.hpp"
-#include "base/numeric.hpp"
-#include "dxf/utf8.hpp"
+#include "engine/command/actions.hpp"
+#include "engine/document/edit.hpp"
 
 namespace ovik::cli {
 namespace {
@@ -25,7 +23,7 @@ namespace {
 }  // namespace
 
 CliResult open_drawing_into_session(engine::Session& session, std::string_view path) {
-  if (!dxf::is_valid_utf8(path)) return base::fail(engine::utf8_lossy(path) + ": " + std::string(tr("the file name is not valid Unicode")));
+  if (!base::is_valid_utf8(path)) return base::fail(base::utf8_lossy(path) + ": " + std::string(tr("the file name is not valid Unicode")));
   engine::CommandResult<nlohmann::json> opened =
       engine::execute_action(session, "open", nlohmann::json{{"path", std::string(path)}});
   if (!opened) return base::fail(opened.error().to_string());
@@ -41,9 +39,9 @@ CliResult write_active_drawing(engine::Session& session, std::string_view path, 
   base::Result<std::optional<std::filesystem::path>> written = write_output_file(path, out->bytes);
   if (!written) return std::unexpected(std::move(written.error()));
   if (*written) {
-    (void)print_stderr(w, "created the folder " + engine::utf8_lossy((*written)->native()) + ", which did not exist");
+    (void)print_stderr(w, "created the folder " + base::utf8_lossy((*written)->native()) + ", which did not exist");
   }
-  (void)print_stderr(w, fmt::format("wrote {} ({} bytes)", engine::utf8_lossy(path), out->bytes.size()));
+  (void)print_stderr(w, fmt::format("wrote {} ({} bytes)", base::utf8_lossy(path), out->bytes.size()));
   // What the writer could not keep in this file.
   for (const std::string& note : out->notes) (void)print_stderr(w, note);
   return {};
@@ -64,7 +62,7 @@ std::optional<std::string> proxy_export_notes(const doc::Drawing& drawing, std::
       total = base::saturating_add(total, 1);
     }
   }
-  const std::string name = engine::utf8_lossy(path);
+  const std::string name = base::utf8_lossy(path);
   std::vector<std::string> lines;
   if (total > 0) {
     std::string kinds;

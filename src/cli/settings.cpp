@@ -1,7 +1,7 @@
 #include "cli/settings.hpp"
 
 #include "base/strings.hpp"
-#include "dxf/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace ovik::cli {
 namespace {
@@ -32,7 +32,7 @@ std::optional<std::string> legacy_env_var(std::string_view name, const EnvLookup
   if (!name.starts_with(kPrefix)) return std::nullopt;
   const std::string older = "TESSARON_" + std::string(name.substr(kPrefix.size()));
   auto v = env(older);
-  if (!v || !dxf::is_valid_utf8(*v) || is_blank(*v)) return std::nullopt;
+  if (!v || !base::is_valid_utf8(*v) || is_blank(*v)) return std::nullopt;
   return v;
 }
 

@@ -10,7 +10,7 @@
 #include "base/real_text.hpp"
 #include "base/strings.hpp"
 #include "cli/args.hpp"
-#include "engine/json_args.hpp"
+#include "forms/parse.hpp"
 
 namespace ovik::cli {
 namespace {
@@ -117,7 +117,7 @@ base::Result<CmdValue> parse_cmd_value(std::string_view text) {
   const std::string_view id = text.substr(0, space);
   const std::string_view json_text = space == std::string_view::npos ? std::string_view("{}") : text.substr(space + 1);
   if (id.empty()) return base::fail("expected a command id, then optionally its JSON parameters");
-  auto parsed = engine::parse_json_text(json_text);
+  auto parsed = forms::parse_json_text(json_text);
   if (!parsed) return std::unexpected(parsed.error());
   return CmdValue{std::string(id), std::move(*parsed)};
 }

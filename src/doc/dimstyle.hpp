@@ -1,18 +1,18 @@
 #pragma once
 // Dimension styles: every setting that decides how a dimension (and a tolerance frame) looks,
-// the classic dimension-variable name of each setting (DIMASZ, ...), the JSON form of a style,
-// and `apply_dim_style_json`, through which every partial change of a style passes.
-
-#include <nlohmann/json_fwd.hpp>
+// and the dimension-variable table, which ties each setting but the name and the annotative
+// flag to its classic variable (DIMASZ, ...): the member, its key in the JSON form, the type of
+// its value and its group code in a DIMSTYLE record. The JSON form of a style and
+// `apply_dim_style_json`, through which every partial change of a style passes, are in
+// forms/dimstyle.hpp; the DXF writer reads the variables through the same table.
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <variant>
 
-#include "base/result.hpp"
 #include "colour/color.hpp"
 
 namespace ovik::doc {
@@ -107,32 +107,38 @@ DimStyle standard_dim_style();
 // The metric built-in style "ISO-25".
 DimStyle iso25_dim_style();
 
+// A pointer to one member of the record, by the member's type.
+using DimStyleMember = std::variant<std::string DimStyle::*, double DimStyle::*, std::uint8_t DimStyle::*,
+                                    bool DimStyle::*, colour::Color DimStyle::*, std::int16_t DimStyle::*>;
+
+// The type of a dimension variable's value in a drawing file. Angles are held in degrees and
+// written in radians; the three references are names held here and handles in a file.
+enum class DimVarType : std::uint8_t {
+  Real, Integer, Flag, Text, Colour, Character, TextStyleRef, BlockRef, LinetypeRef, Angle
+};
+
 // One row of the dimension-variable table.
 struct DimVarField {
   std::string_view variable;  // upper case, e.g. "DIMASZ"
-  std::string_view field;     // e.g. "arrowSize"
+  std::string_view field;     // the member's name and its key in the JSON form, e.g. "arrowSize"
+  DimStyleMember member;
+  DimVarType type;
+  // The group code in a DIMSTYLE record. DIMJAG (388) and DIMBREAKSIZE (389) have no group of
+  // their own: they travel only as (code, value) pairs in extended data.
+  std::int16_t code;
 };
 
-// The 75 (variable, field) pairs, one for every field but `name` and `annotative`, in field
-// order.
+// The 75 rows, one for every member but `name` and `annotative`, in member order.
 std::span<const DimVarField> dimvar_fields();
+
+// The row of a member; none for `name` and `annotative`.
+const DimVarField* dimvar_field(const DimStyleMember& member);
 
 // The field a key names: a variable name or a field name of the table in any ASCII case (rows in
 // order, the variable before the field of each row), else "name" or "annotative" in any case.
 std::optional<std::string_view> dimvar_style_field(std::string_view key);
 
-// One key per field; the order of keys carries no meaning.
-nlohmann::json dimstyle_to_json(const DimStyle& style);
-// Keys are matched exactly; unknown keys are skipped, missing ones take the "Standard" value.
-// A value of the wrong JSON type or out of its field's range fails the read.
-base::Result<DimStyle> dimstyle_from_json(const nlohmann::json& j);
-
-// Applies an object of overrides keyed by field or dimension-variable names (any case).
-// Returns the keys it could not apply, in the order met (ascending byte order of the keys);
-// each of them leaves the style as it was. A value that is not an object changes nothing.
-std::vector<std::string> apply_dim_style_json(DimStyle& style, const nlohmann::json& overrides);
-
-// A copy of the style with the overrides applied; keys that cannot be applied are dropped.
-DimStyle dim_style_with_overrides(const DimStyle& style, const nlohmann::json& overrides);
+// Whether two styles hold the same value in the member.
+bool same_member_value(const DimStyleMember& member, const DimStyle& a, const DimStyle& b);
 
 }  // namespace ovik::doc

@@ -1,9 +1,7 @@
 #pragma once
 // The plot records a drawing keeps or refers to: plot style tables with their styles, and
-// plotter configurations with their papers; their JSON form as written (keys in the order
-// listed, default values left out where stated), and the built-in plot style tables.
-
-#include <nlohmann/json_fwd.hpp>
+// plotter configurations with their papers, and the built-in plot style tables. Their JSON form
+// is in forms/plot_records.hpp.
 
 #include <array>
 #include <cstdint>
@@ -69,20 +67,6 @@ struct PlotStyleTable {
   std::vector<PlotStyle> styles;
   friend bool operator==(const PlotStyleTable&, const PlotStyleTable&) = default;
 };
-
-std::string_view plot_output_name(PlotOutput v);
-std::string_view orientation_name(Orientation v);
-std::string_view end_style_name(EndStyle v);
-std::string_view join_style_name(JoinStyle v);
-std::string_view fill_style_name(FillStyle v);
-std::string_view plot_style_kind_name(PlotStyleKind v);
-
-// Keys in declaration order; a margin that is not finite is written as null.
-nlohmann::ordered_json device_paper_to_json(const DevicePaper& paper);
-nlohmann::ordered_json plotter_config_to_json(const PlotterConfig& config);
-// `name` always; every other key only when it differs from the default style.
-nlohmann::ordered_json plot_style_to_json(const PlotStyle& style);
-nlohmann::ordered_json plot_style_table_to_json(const PlotStyleTable& table);
 
 // default.ctb, monochrome.ctb, grayscale.ctb, default.stb and monochrome.stb. The name is
 // trimmed and its ASCII letters lower-cased; without a ".ctb" or ".stb" ending, ".ctb" is

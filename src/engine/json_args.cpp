@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/strings.hpp"
+#include "forms/values.hpp"
 
 namespace ovik::engine {
 namespace {
@@ -82,13 +83,10 @@ std::optional<geom::Vec2> json_point(const json& value, const PointTextReader& r
     return geom::Vec2{*x, *y};
   }
   if (value.is_object()) {
-    const json* xv = member(value, "x");
-    const json* yv = member(value, "y");
-    if (!xv || !yv) return std::nullopt;
-    const auto x = finite_number(*xv);
-    const auto y = finite_number(*yv);
-    if (!x || !y) return std::nullopt;
-    return geom::Vec2{*x, *y};
+    // The point form of the JSON forms, with finite coordinates.
+    const auto p = forms::vec2_from_json(value);
+    if (!p || !std::isfinite(p->x) || !std::isfinite(p->y)) return std::nullopt;
+    return *p;
   }
   return std::nullopt;
 }
@@ -162,51 +160,6 @@ std::vector<geom::Vec2> dedupe_consecutive_points(std::span<const geom::Vec2> po
     if (out.empty() || p.distance(out.back()) > 1e-12) out.push_back(p);
   }
   return out;
-}
-
-base::Result<json> parse_json_text(std::string_view text, std::size_t max_nesting) {
-  // Depth check on the raw text: brackets inside strings do not count.
-  std::size_t depth = 0, line = 1, column = 0;
-  bool in_string = false, escaped = false;
-  for (const char c : text) {
-    if (c == '\n') {
-      ++line;
-      column = 0;
-    } else {
-      ++column;
-    }
-    if (in_string) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') in_string = false;
-      continue;
-    }
-    switch (c) {
-      case '"': in_string = true; break;
-      case '[':
-      case '{':
-        if (++depth > max_nesting) {
-          return base::fail(fmt::format("JSON nesting is deeper than {} levels at line {} column {}", max_nesting,
-                                        line, column));
-        }
-        break;
-      case ']':
-      case '}':
-        if (depth > 0) --depth;
-        break;
-      default: break;
-    }
-  }
-  try {
-    return json::parse(text.begin(), text.end());
-  } catch (const json::exception& e) {
-    // Drop the library's "[json.exception.parse_error.101] " tag.
-    std::string_view what = e.what();
-    if (what.starts_with("[json.exception.")) {
-      if (const auto close = what.find("] "); close != std::string_view::npos) what.remove_prefix(close + 2);
-    }
-    return base::fail(std::string(what));
-  }
 }
 
 }  // namespace ovik::engine

@@ -15,7 +15,7 @@
 
 #include "base/result.hpp"
 #include "doc/handle.hpp"
-#include "engine/error.hpp"
+#include "engine/command/error.hpp"
 #include "geom/vec.hpp"
 
 namespace ovik::engine {
@@ -65,12 +65,5 @@ nlohmann::json handle_result(doc::Handle handle);
 
 // The points without consecutive repeats (closer than 1e-12 to the last kept point).
 std::vector<geom::Vec2> dedupe_consecutive_points(std::span<const geom::Vec2> points);
-
-// Arrays and objects nested deeper than this are refused when JSON text comes in from outside.
-inline constexpr std::size_t kMaxJsonNesting = 128;
-
-// Parses JSON text from outside the engine. The nesting depth is checked on the text before
-// any value is built, so later recursive walks of the value stay bounded.
-base::Result<nlohmann::json> parse_json_text(std::string_view text, std::size_t max_nesting = kMaxJsonNesting);
 
 }  // namespace ovik::engine

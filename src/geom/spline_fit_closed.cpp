@@ -13,11 +13,11 @@ namespace ovik::geom {
 
 namespace {
 
+using fit_detail::kMaxApproxPoints;
+using fit_detail::kMinApproxPoints;
 using fit_detail::Matrix;
 
 constexpr std::size_t kMaxClosedPoints = 4096;
-constexpr std::size_t kMinApproxPoints = 5;
-constexpr std::size_t kMaxApproxPoints = 300;
 
 // The periodic knot vector of cubic degree over parameters w0..wm with m periods: m + 7 knots
 // repeating the pattern of w with period 1, t_3 = 0 and t_(m+3) = 1.

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the open and closed fits.
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -11,6 +12,10 @@ namespace ovik::geom::fit_detail {
 
 using Matrix = std::vector<std::vector<double>>;
 using SparseMatrix = std::vector<RowWindow>;
+
+// Runs (open) or loops (closed) with this many points are approximated when a tolerance is given.
+inline constexpr std::size_t kMinApproxPoints = 5;
+inline constexpr std::size_t kMaxApproxPoints = 300;
 
 // Solves A·x = bx and A·y = by (the first on a copy of A); absent when either is singular.
 // The solution is not checked for finiteness.

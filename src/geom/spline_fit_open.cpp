@@ -51,14 +51,13 @@ bool all_finite(const std::vector<Vec2>& points) {
 
 namespace {
 
+using fit_detail::kMaxApproxPoints;
+using fit_detail::kMinApproxPoints;
 using fit_detail::Matrix;
 using fit_detail::SparseMatrix;
 
 // Runs longer than this are not interpolated.
 constexpr std::size_t kMaxInterpolationPoints = 4096;
-// Runs with this many points are approximated when a tolerance is given.
-constexpr std::size_t kMinApproxPoints = 5;
-constexpr std::size_t kMaxApproxPoints = 300;
 
 Spline make_spline(std::size_t degree, std::vector<double> knots, std::vector<Vec2> control) {
   Spline s;

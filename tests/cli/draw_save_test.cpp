@@ -7,10 +7,11 @@
 
 #include "../io/drawing_compare.hpp"
 #include "doc/entity.hpp"
-#include "engine/actions.hpp"
-#include "engine/cmdline.hpp"
-#include "engine/edit.hpp"
-#include "engine/session.hpp"
+#include "engine/cmd/families.hpp"
+#include "engine/command/actions.hpp"
+#include "engine/command/cmdline.hpp"
+#include "engine/document/edit.hpp"
+#include "engine/session/session.hpp"
 #include "io/open.hpp"
 #include "io/save.hpp"
 
@@ -20,6 +21,9 @@ namespace doc = ovik::doc;
 namespace engine = ovik::engine;
 namespace io = ovik::io;
 using ovik::dxf::DxfVersion;
+
+// The program installs the command families at start-up; these tests run commands without it.
+[[maybe_unused]] const bool kFamiliesInstalled = engine::install_command_families();
 
 TEST(DrawAndSave, DrawingMadeWithTheDrawCommandsReadsBackTheSame) {
   engine::Session s = engine::new_session();

@@ -15,9 +15,10 @@
 #include "doc/drawing.hpp"
 #include "doc/header.hpp"
 #include "doc/placement.hpp"
-#include "engine/actions.hpp"
-#include "engine/hooks.hpp"
-#include "engine/session.hpp"
+#include "engine/command/actions.hpp"
+#include "engine/command/hooks.hpp"
+#include "engine/session/document.hpp"
+#include "engine/session/session.hpp"
 #include "test_files.hpp"
 
 namespace cli_subcommand_tests {

@@ -1,4 +1,4 @@
-#include "engine/actions.hpp"
+#include "engine/command/actions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,12 @@
 
 #include "doc/drawing.hpp"
 #include "doc/placement.hpp"
-#include "engine/edit.hpp"
-#include "engine/file_access.hpp"
-#include "engine/session.hpp"
-#include "engine_test_util.hpp"
+#include "engine/document/edit.hpp"
+#include "engine/session/document.hpp"
+#include "engine/session/session.hpp"
 #include "session_test_util.hpp"
+#include "sys/file_access.hpp"
+#include "sys/sys_test_util.hpp"
 
 namespace {
 
@@ -63,8 +64,8 @@ TEST(ExecuteAction, FailuresBeforeTheHandler) {
 
   // Under an automation policy only classified commands start.
   Session s = session_with_drawing();
-  engine_test::TempDir dir;
-  ScopedFileAccessPolicy policy(engine_test::policy_of(dir.path(), std::nullopt));
+  sys_test::TempDir dir;
+  ovik::sys::ScopedFileAccessPolicy policy(sys_test::policy_of(dir.path(), std::nullopt));
   auto refused = execute_action(s, "techo", json::object());
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().to_string(),

@@ -1,13 +1,17 @@
-#include "engine/cmdline.hpp"
+#include "engine/command/cmdline.hpp"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing.hpp"
-#include "engine/guard.hpp"
-#include "engine/input.hpp"
-#include "engine/session.hpp"
+#include "engine/command/guard.hpp"
+#include "engine/command/state.hpp"
+#include "engine/input/input.hpp"
+#include "engine/input/point_state.hpp"
+#include "engine/session/document.hpp"
+#include "engine/session/output.hpp"
+#include "engine/session/session.hpp"
 #include "session_test_util.hpp"
 
 namespace {
@@ -60,50 +64,50 @@ TEST(CommandLine, UnknownWordsAndMissingDocument) {
   r = submit_line(s, "cmda");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "command `cmda` is not available right now: no drawing open");
-  EXPECT_FALSE(s.active_command);
+  EXPECT_FALSE(s.command->active_command);
 
   // An interactive command that is always available still needs a drawing to work on.
   r = submit_line(s, "tzoom");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "no active document");
-  EXPECT_FALSE(s.active_command);
+  EXPECT_FALSE(s.command->active_command);
 }
 
 TEST(CommandLine, ScriptSpaceActsAsEnterAndLinesRunSeveralCommands) {
   Session s = session_with_drawing();
   ASSERT_TRUE(run_script(s, "cmdA 1 cmdB 2\n\n"));
   EXPECT_EQ(command_log(), (Log{"cmda:1", "cmdb:2"}));
-  EXPECT_FALSE(s.active_command);  // the empty line was Enter and ended CMDB
+  EXPECT_FALSE(s.command->active_command);  // the empty line was Enter and ended CMDB
   EXPECT_TRUE(printed(s, "Command: CMDA"));
   EXPECT_TRUE(printed(s, "Command: CMDB"));
-  EXPECT_EQ(s.last_command, "cmdb");
-  EXPECT_EQ(s.commands_started, 2u);
-  EXPECT_FALSE(s.script_running);
+  EXPECT_EQ(s.command->last_command, "cmdb");
+  EXPECT_EQ(s.command->commands_started, 2u);
+  EXPECT_FALSE(s.command->script_running);
 }
 
 TEST(CommandLine, TypedLineEndsWithTheCommandItStarted) {
   Session s = session_with_drawing();
   ASSERT_TRUE(submit_line(s, "cmda 1 cmdb 2\r\n"));
   EXPECT_EQ(command_log(), Log{"cmda:1"});
-  EXPECT_FALSE(s.active_command);
+  EXPECT_FALSE(s.command->active_command);
 
   // Leading blanks of a typed line at an idle prompt are removed...
   ASSERT_TRUE(submit_line(s, "  cmdb 3"));
   EXPECT_EQ(command_log().back(), "cmdb:3");
-  ASSERT_TRUE(s.active_command);
+  ASSERT_TRUE(s.command->active_command);
   // ...and keywords answer the running command's prompt, case ignored.
   ASSERT_TRUE(submit_line(s, "X"));
   EXPECT_EQ(command_log().back(), "cmdb:eXit");
-  EXPECT_FALSE(s.active_command);
+  EXPECT_FALSE(s.command->active_command);
 
   // In a script the same blanks are Enter tokens: the first repeats the last command (CMDB), the
   // second ends it, then CMDA runs.
   command_log().clear();
-  s.output_lines.clear();
+  s.output->lines.clear();
   ASSERT_TRUE(run_script(s, "  cmda 4"));
   EXPECT_EQ(command_log(), Log{"cmda:4"});
-  EXPECT_EQ(s.output_lines, (Log{"Command: CMDB", "Command: CMDA"}));
-  EXPECT_FALSE(s.active_command);
+  EXPECT_EQ(s.output->lines, (Log{"Command: CMDB", "Command: CMDA"}));
+  EXPECT_FALSE(s.command->active_command);
 }
 
 TEST(CommandLine, ScriptCommentsByteOrderMarkAndErrors) {
@@ -117,10 +121,10 @@ TEST(CommandLine, ScriptCommentsByteOrderMarkAndErrors) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "unknown command `bogus`");
   EXPECT_EQ(command_log(), Log{"cmda:1"});
-  EXPECT_FALSE(s.script_running);
+  EXPECT_FALSE(s.command->script_running);
 
   // No script inside a script.
-  s.script_running = true;
+  s.command->script_running = true;
   EXPECT_EQ(run_script(s, "cmda 1").error().to_string(),
             "invalid parameters for `script`: a script is already running; nested scripts are not supported");
 }
@@ -130,9 +134,9 @@ TEST(CommandLine, LispIsAnsweredAndTheLineGoesOn) {
   ASSERT_TRUE(run_script(s, "(setq a \"(\") cmda 5"));
   EXPECT_TRUE(printed(s, "Lisp is not available in this build"));
   EXPECT_EQ(command_log(), Log{"cmda:5"});
-  s.output_lines.clear();
+  s.output->lines.clear();
   ASSERT_TRUE(submit_line(s, "!a"));
-  EXPECT_EQ(s.output_lines, Log{"Lisp is not available in this build"});
+  EXPECT_EQ(s.output->lines, Log{"Lisp is not available in this build"});
   // A lone "!" is a command name.
   EXPECT_EQ(submit_line(s, "!").error().to_string(), "unknown command `!`");
 }
@@ -140,7 +144,7 @@ TEST(CommandLine, LispIsAnsweredAndTheLineGoesOn) {
 TEST(CommandLine, NameWithJsonRunsTheActionAndPrintsItsResult) {
   Session s = session_with_drawing();
   ASSERT_TRUE(submit_line(s, "TEcho {\"b\": [1, 2], \"a\": \"x\"}"));
-  EXPECT_EQ(s.output_lines.back(), R"({"a":"x","b":[1,2]})");
+  EXPECT_EQ(s.output->lines.back(), R"({"a":"x","b":[1,2]})");
   ASSERT_TRUE(submit_line(s, "ta {\"at\": [1, 2]}"));
   EXPECT_EQ(model_count(s), 1u);
 
@@ -159,7 +163,7 @@ TEST(CommandLine, NameWithJsonRunsTheActionAndPrintsItsResult) {
 TEST(CommandLine, CommandsWithoutMachinesPrintTheirMessage) {
   Session s = session_with_drawing();
   ASSERT_TRUE(submit_line(s, "tinfo"));
-  const Log tail(s.output_lines.end() - 3, s.output_lines.end());
+  const Log tail(s.output->lines.end() - 3, s.output->lines.end());
   EXPECT_EQ(tail, (Log{"Command: TINFO", "first line", "second line"}));
 }
 
@@ -168,26 +172,26 @@ TEST(CommandLine, TransparentCommandSuspendsAndResumes) {
   ASSERT_TRUE(submit_line(s, "cmdb 1"));
   ASSERT_TRUE(submit_line(s, "'tzoom"));
   EXPECT_TRUE(printed(s, ">>TZOOM"));
-  ASSERT_TRUE(s.suspended_command);
-  EXPECT_EQ(s.suspended_command->name, "cmdb");
+  ASSERT_TRUE(s.command->suspended_command);
+  EXPECT_EQ(s.command->suspended_command->name, "cmdb");
   // A second transparent command waits its turn.
   ASSERT_TRUE(execute_command(s, "'tzoom", false));
-  EXPECT_EQ(s.output_lines.back(), "A transparent command is already in progress.");
+  EXPECT_EQ(s.output->lines.back(), "A transparent command is already in progress.");
   ASSERT_TRUE(submit_line(s, "9"));
-  EXPECT_EQ(s.output_lines.back(), "Resuming CMDB command.");
-  EXPECT_FALSE(s.suspended_command);
+  EXPECT_EQ(s.output->lines.back(), "Resuming CMDB command.");
+  EXPECT_FALSE(s.command->suspended_command);
   ASSERT_TRUE(submit_line(s, "2"));
   EXPECT_EQ(command_log(), (Log{"cmdb:1", "tzoom:9", "cmdb:2"}));
-  EXPECT_EQ(s.last_command, "cmdb");  // a transparent start is not the last command
+  EXPECT_EQ(s.command->last_command, "cmdb");  // a transparent start is not the last command
 
   // A transparent tool without a machine runs at once.
   ASSERT_TRUE(submit_line(s, "'techo"));
   EXPECT_TRUE(printed(s, ">>Test Echo"));
-  EXPECT_TRUE(s.active_command);
+  EXPECT_TRUE(s.command->active_command);
 
   // An apostrophe on a command that cannot run transparently starts it normally.
   ASSERT_TRUE(execute_command(s, "'cmda", false));
-  EXPECT_EQ(s.active_command->name, "cmda");
+  EXPECT_EQ(s.command->active_command->name, "cmda");
   EXPECT_TRUE(printed(s, "*Cancel*"));
 }
 
@@ -196,19 +200,19 @@ TEST(CommandLine, UndoWordGoesToACommandThatOffersUndo) {
   ASSERT_TRUE(submit_line(s, "cmdb 1"));
   ASSERT_TRUE(execute_command(s, "u", false));
   EXPECT_EQ(command_log().back(), "cmdb:Undo");
-  EXPECT_EQ(s.output_lines.back(), "Command: U");
-  EXPECT_TRUE(s.active_command);
+  EXPECT_EQ(s.output->lines.back(), "Command: U");
+  EXPECT_TRUE(s.command->active_command);
 }
 
 TEST(CommandLine, EscapeCancelsTransparentAndOuterCommand) {
   Session s = session_with_drawing();
   ASSERT_TRUE(submit_line(s, "cmdb 1"));
   ASSERT_TRUE(submit_line(s, "'tzoom"));
-  s.output_lines.clear();
+  s.output->lines.clear();
   cancel_command(s);
-  EXPECT_EQ(s.output_lines, Log{"*Cancel*"});
-  EXPECT_FALSE(s.active_command);
-  EXPECT_FALSE(s.suspended_command);
+  EXPECT_EQ(s.output->lines, Log{"*Cancel*"});
+  EXPECT_FALSE(s.command->active_command);
+  EXPECT_FALSE(s.command->suspended_command);
 
   set_selection(s, {ovik::doc::Handle{5}});
   cancel_command(s);  // nothing running: the selection goes
@@ -219,9 +223,9 @@ TEST(CommandLine, EachCommandThatChangedTheDrawingIsOneUndoStep) {
   Session s = session_with_drawing();
   const auto before = s.documents[0].drawing;
   ASSERT_TRUE(run_script(s, "tdraw 1,1 2,2 3,3\n\n"));
-  EXPECT_TRUE(s.last_command_created);
+  EXPECT_TRUE(s.command->last_command_created);
   ASSERT_TRUE(run_script(s, "cmda 1\n"));
-  EXPECT_FALSE(s.last_command_created);
+  EXPECT_FALSE(s.command->last_command_created);
   const DocumentSlot& slot = s.documents[0];
   EXPECT_EQ(model_count(s), 3u);
   ASSERT_EQ(slot.undo_stack.size(), 1u);  // CMDA changed nothing
@@ -232,8 +236,8 @@ TEST(CommandLine, EachCommandThatChangedTheDrawingIsOneUndoStep) {
   // A rejected entry is printed and the command asks again.
   ASSERT_TRUE(submit_line(s, "tdraw"));
   ASSERT_TRUE(submit_line(s, "oops"));
-  EXPECT_EQ(s.output_lines.back(), "Invalid point.");
-  EXPECT_TRUE(s.active_command);
+  EXPECT_EQ(s.output->lines.back(), "Invalid point.");
+  EXPECT_TRUE(s.command->active_command);
   ASSERT_TRUE(submit_line(s, ""));
   EXPECT_EQ(slot.undo_stack.size(), 1u);
 
@@ -251,8 +255,8 @@ TEST(CommandGuard, MachineThatThrowsLeavesTheDrawingAsItWas) {
   auto r = submit_line(s, "7");  // a bad index inside the command
   ASSERT_FALSE(r);
   ASSERT_TRUE(r.error().is<CommandError::Internal>());
-  EXPECT_EQ(s.output_lines.back().rfind("Internal error in TBOOM: ", 0), 0u) << s.output_lines.back();
-  EXPECT_FALSE(s.active_command);
+  EXPECT_EQ(s.output->lines.back().rfind("Internal error in TBOOM: ", 0), 0u) << s.output->lines.back();
+  EXPECT_FALSE(s.command->active_command);
   EXPECT_EQ(s.documents[0].drawing, before);
   EXPECT_TRUE(s.documents[0].undo_stack.empty());
 
@@ -273,7 +277,7 @@ TEST(CommandGuard, FactoryThatThrowsStartsNothing) {
   auto r = submit_line(s, "tbadfactory");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "internal error in `tbadfactory` (the drawing was kept as it was): no machine");
-  EXPECT_FALSE(s.active_command);
+  EXPECT_FALSE(s.command->active_command);
   EXPECT_TRUE(submit_line(s, "cmda 1"));
 }
 
@@ -287,9 +291,9 @@ TEST(CommandGuard, FailedPromptAsksForEnterThenEndsTheCommand) {
   EXPECT_EQ(prompt->accepts, (PromptAccepts{.text = true, .enter = true}));
   auto r = submit_line(s, "");
   ASSERT_FALSE(r);
-  EXPECT_EQ(s.output_lines.back(), "Internal error in tpromptboom: panic in prompt");
+  EXPECT_EQ(s.output->lines.back(), "Internal error in tpromptboom: panic in prompt");
   EXPECT_EQ(s.documents[0].drawing, before);
-  EXPECT_FALSE(s.active_command);
+  EXPECT_FALSE(s.command->active_command);
 }
 
 TEST(CommandGuard, PromptShowsPendingPointModifiers) {
@@ -323,13 +327,13 @@ TEST(CommandGuard, PromptShowsPendingPointModifiers) {
       {{mod(K::AngleOverride)}, "Specify point"},
   };
   for (const auto& c : cases) {
-    s.point_modifiers = c.stack;
+    s.point_entry->point_modifiers = c.stack;
     EXPECT_EQ(pending_prompt(s)->message, c.message);
   }
-  s.point_modifiers = {mod(K::MidBetween, p12)};
+  s.point_entry->point_modifiers = {mod(K::MidBetween, p12)};
   EXPECT_EQ(pending_prompt(s)->base_point, p12);
   cancel_command(s);
-  EXPECT_TRUE(s.point_modifiers.empty());
+  EXPECT_TRUE(s.point_entry->point_modifiers.empty());
 }
 
 TEST(BlockEditor, LayoutCommandsAreRefused) {

@@ -1,10 +1,14 @@
-#include "engine/command.hpp"
+#include "engine/command/command.hpp"
 
 #include <gtest/gtest.h>
 
-#include "engine/cmdline.hpp"
-#include "engine/input.hpp"
-#include "engine/session.hpp"
+#include "engine/command/cmdline.hpp"
+#include "engine/command/state.hpp"
+#include "engine/input/input.hpp"
+#include "engine/session/document.hpp"
+#include "engine/session/output.hpp"
+#include "engine/session/profile.hpp"
+#include "engine/session/session.hpp"
 #include "session_test_util.hpp"
 
 namespace {
@@ -36,27 +40,27 @@ TEST(SelectObjects, WordsSwitchModesAndUndo) {
   EXPECT_EQ(select_objects_prompt(st).message, "Select objects");
 
   select_objects_step(st, s, CommandInput::text("ad"));
-  EXPECT_EQ(s.output_lines.back(), "*Invalid selection*");
+  EXPECT_EQ(s.output->lines.back(), "*Invalid selection*");
   select_objects_step(st, s, CommandInput::text(""));
-  EXPECT_EQ(s.output_lines.back(), "*Invalid selection*");
+  EXPECT_EQ(s.output->lines.back(), "*Invalid selection*");
 
   select_objects_step(st, s, CommandInput::text("U"));
-  EXPECT_EQ(s.output_lines[s.output_lines.size() - 2], "Nothing to undo.");
-  EXPECT_EQ(s.output_lines.back(), "0 total");
+  EXPECT_EQ(s.output->lines[s.output->lines.size() - 2], "Nothing to undo.");
+  EXPECT_EQ(s.output->lines.back(), "0 total");
 }
 
 TEST(SelectObjects, AddRemoveAndUndoKeepTheDocumentSelectionInStep) {
   Session s = session_with_drawing();
   SelectObjectsState st;
   select_objects_step(st, s, pick({1, 2}));
-  EXPECT_EQ(s.output_lines.back(), "2 found, 2 total");
+  EXPECT_EQ(s.output->lines.back(), "2 found, 2 total");
   select_objects_step(st, s, pick({2}));  // again: nothing recorded, still counted as found
-  EXPECT_EQ(s.output_lines.back(), "1 found, 2 total");
+  EXPECT_EQ(s.output->lines.back(), "1 found, 2 total");
   EXPECT_EQ(st.history.size(), 1u);
 
   st.remove_mode = true;
   select_objects_step(st, s, pick({9}));  // not selected: nothing recorded
-  EXPECT_EQ(s.output_lines.back(), "1 found, 2 total");
+  EXPECT_EQ(s.output->lines.back(), "1 found, 2 total");
   select_objects_step(st, s, pick({1}));
   EXPECT_EQ(st.selected, handles_of({2}));
   EXPECT_EQ(current_selection(s), handles_of({2}));
@@ -65,7 +69,7 @@ TEST(SelectObjects, AddRemoveAndUndoKeepTheDocumentSelectionInStep) {
   EXPECT_EQ(st.selected, handles_of({2, 1}));
   EXPECT_EQ(current_selection(s), handles_of({2, 1}));
   select_objects_step(st, s, pick({}));
-  EXPECT_EQ(s.output_lines.back(), "0 found");
+  EXPECT_EQ(s.output->lines.back(), "0 found");
 
   auto done = select_objects_step(st, s, CommandInput::enter());
   EXPECT_EQ(done->kind, SelectOutcome::Kind::Selected);
@@ -90,13 +94,13 @@ TEST(SelectThenAction, PickFirstRunsAtOnceUnlessPickfirstIsOff) {
   ASSERT_TRUE(execute_command(s, "tsel", false));
   EXPECT_EQ(command_log(), std::vector<std::string>{"tselact:2"});
   EXPECT_TRUE(printed(s, "acted"));
-  EXPECT_FALSE(s.active_command);
+  EXPECT_FALSE(s.command->active_command);
 
   command_log().clear();
-  s.profile.pickfirst = false;
+  s.settings->profile.pickfirst = false;
   set_selection(s, handles_of({4, 5}));
   ASSERT_TRUE(execute_command(s, "tsel", false));
-  ASSERT_TRUE(s.active_command);
+  ASSERT_TRUE(s.command->active_command);
   EXPECT_EQ(pending_prompt(s)->message, "Select objects");
   ASSERT_TRUE(parse_input(s, pick({7})));
   ASSERT_TRUE(parse_input(s, CommandInput::enter()));
@@ -107,7 +111,7 @@ TEST(SelectThenAction, PickFirstRunsAtOnceUnlessPickfirstIsOff) {
   command_log().clear();
   ASSERT_TRUE(execute_command(s, "tsel", false));
   ASSERT_TRUE(parse_input(s, CommandInput::enter()));
-  EXPECT_FALSE(s.active_command);
+  EXPECT_FALSE(s.command->active_command);
   EXPECT_TRUE(command_log().empty());
 }
 
@@ -117,18 +121,18 @@ TEST(SelectThenAction, PerPickAndSinglePick) {
   EXPECT_EQ(pending_prompt(s)->message, "Select an object");
   ASSERT_TRUE(parse_input(s, pick({1})));
   ASSERT_TRUE(parse_input(s, pick({})));
-  EXPECT_EQ(s.output_lines.back(), "0 found");
+  EXPECT_EQ(s.output->lines.back(), "0 found");
   ASSERT_TRUE(parse_input(s, pick({2, 3})));
-  EXPECT_TRUE(s.active_command);
+  EXPECT_TRUE(s.command->active_command);
   ASSERT_TRUE(parse_input(s, CommandInput::enter()));
-  EXPECT_FALSE(s.active_command);
+  EXPECT_FALSE(s.command->active_command);
   EXPECT_EQ(command_log(), (std::vector<std::string>{"tselact:1", "tselact:2"}));
 
   command_log().clear();
   ASSERT_TRUE(execute_command(s, "tsingle", false));
   EXPECT_EQ(pending_prompt(s)->message, "Select one");
   ASSERT_TRUE(parse_input(s, pick({8})));
-  EXPECT_FALSE(s.active_command);  // a custom prompt without per-pick ends at the first pick
+  EXPECT_FALSE(s.command->active_command);  // a custom prompt without per-pick ends at the first pick
   EXPECT_EQ(command_log(), std::vector<std::string>{"tselact:1"});
 }
 

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/actions.hpp"
 #include "engine/cmd/draw/catalogue.hpp"
-#include "engine/cmdline.hpp"
-#include "engine/registrars.hpp"
-#include "engine/registry.hpp"
-#include "engine/session.hpp"
+#include "engine/command/actions.hpp"
+#include "engine/command/cmdline.hpp"
+#include "engine/command/registry.hpp"
+#include "engine/command/state.hpp"
+#include "engine/session/document.hpp"
+#include "engine/session/session.hpp"
 #include "session_test_util.hpp"
 
 namespace {
@@ -111,7 +112,7 @@ TEST(DrawCatalogue, ToolsNotBuiltYetSaySo) {
   auto typed = submit_line(s, "rec");
   ASSERT_FALSE(typed);
   EXPECT_EQ(typed.error().to_string(), "RECTANG is not available yet.");
-  EXPECT_FALSE(s.active_command);
+  EXPECT_FALSE(s.command->active_command);
 
   auto style = execute_action(s, "mlstyle", nlohmann::json::object());
   ASSERT_FALSE(style);

@@ -6,12 +6,13 @@
 #include <string>
 
 #include "doc/header.hpp"
-#include "engine/actions.hpp"
-#include "engine/cmd/draw/circle.hpp"
-#include "engine/cmdline.hpp"
-#include "engine/input.hpp"
-#include "engine/session.hpp"
 #include "draw_test_util.hpp"
+#include "engine/cmd/draw/circle.hpp"
+#include "engine/command/actions.hpp"
+#include "engine/command/cmdline.hpp"
+#include "engine/command/state.hpp"
+#include "engine/input/input.hpp"
+#include "engine/session/session.hpp"
 #include "session_test_util.hpp"
 
 namespace {
@@ -163,13 +164,13 @@ TEST(CircleCommand, RadiusIsRememberedAndOfferedNextTime) {
   EXPECT_EQ(command_line_prompt(s), "CIRCLE Specify center point for circle or [3P/2P/Ttr (tan tan radius)]:");
   ASSERT_TRUE(submit_line(s, "0,0"));
   ASSERT_TRUE(submit_line(s, "5"));
-  EXPECT_FALSE(s.active_command);
+  EXPECT_FALSE(s.command->active_command);
   EXPECT_EQ(circlerad_of(s), 5.0);
 
   ASSERT_TRUE(submit_line(s, "c 3,3"));
   EXPECT_EQ(command_line_prompt(s), "CIRCLE Specify radius of circle or [Diameter] <5.0000>:");
   ASSERT_TRUE(submit_line(s, ""));
-  EXPECT_FALSE(s.active_command);
+  EXPECT_FALSE(s.command->active_command);
 
   ASSERT_TRUE(submit_line(s, "circle 10,0 d"));
   EXPECT_EQ(command_line_prompt(s), "CIRCLE Specify diameter of circle:");
@@ -220,7 +221,7 @@ TEST(CircleCommand, RefusedEntriesKeepThePrompt) {
   Session t = engine_test::session_with_drawing();
   ASSERT_TRUE(submit_line(t, "circle"));
   ASSERT_TRUE(submit_line(t, ""));
-  EXPECT_FALSE(t.active_command);
+  EXPECT_FALSE(t.command->active_command);
   EXPECT_TRUE(engine_test::printed(t, "*Cancel*"));
 
   // Three points in a row: the third is asked for again.
@@ -231,7 +232,7 @@ TEST(CircleCommand, RefusedEntriesKeepThePrompt) {
   ASSERT_TRUE(submit_line(t, "xyz"));
   EXPECT_TRUE(engine_test::printed(t, "Invalid point."));
   ASSERT_TRUE(submit_line(t, "1,1"));
-  EXPECT_FALSE(t.active_command);
+  EXPECT_FALSE(t.command->active_command);
   EXPECT_EQ(model_kinds<Circle>(t).size(), 1u);
 }
 

@@ -8,15 +8,19 @@
 
 #include "doc/header.hpp"
 #include "doc/placement.hpp"
-#include "engine/actions.hpp"
-#include "engine/cmd/draw/line.hpp"
-#include "engine/cmdline.hpp"
-#include "engine/input.hpp"
-#include "engine/input/osnap_words.hpp"
-#include "engine/registry.hpp"
-#include "engine/session.hpp"
-#include "engine/view.hpp"
 #include "draw_test_util.hpp"
+#include "engine/cmd/draw/line.hpp"
+#include "engine/command/actions.hpp"
+#include "engine/command/cmdline.hpp"
+#include "engine/command/registry.hpp"
+#include "engine/command/state.hpp"
+#include "engine/document/view.hpp"
+#include "engine/input/input.hpp"
+#include "engine/input/osnap_words.hpp"
+#include "engine/input/point_state.hpp"
+#include "engine/session/document.hpp"
+#include "engine/session/session.hpp"
+#include "forms/entity.hpp"
 #include "session_test_util.hpp"
 
 namespace {
@@ -156,6 +160,10 @@ TEST(PlineTool, VerticesWidthsAndSettings) {
        "invalid parameters for `pline`: `endWidth` must be zero or positive"},
       {R"({"vertices": [{"p":[0,0],"startWidth":"1"},[5,0]]})", unset, 0, 0.0,
        "invalid parameters for `pline`: `startWidth` must be zero or positive"},
+      // The vertex keys of the entity form count as well.
+      {R"({"vertices": [{"p":[0,0],"start_width":1},[5,0]]})", 0.5, 2, 0.0, nullptr},
+      {R"({"vertices": [{"p":[0,0],"end_width":-1},[5,0]]})", unset, 0, 0.0,
+       "invalid parameters for `pline`: `end_width` must be zero or positive"},
       {R"({"vertices": [[0,0],[5,0]], "width": -2})", unset, 0, 0.0,
        "invalid parameters for `pline`: `width` must be zero or positive"},
       {R"({"vertices": [[0,0], "x"]})", unset, 0, 0.0, "invalid parameters for `pline`: `vertices` needs at least 2 points"},
@@ -205,13 +213,39 @@ TEST(PlineTool, BulgesClosedAndElevation) {
   EXPECT_EQ(p.const_width, 0.0);  // a vertex gave a width
 }
 
+TEST(PlineTool, AnEntitysVerticesFedBackKeepTheirWidths) {
+  Session s = engine_test::session_with_drawing();
+  ovik::doc::set_header_real(drawing_make_mut(s.documents[0]).header, "PLINEWID", 0.75);
+  ASSERT_TRUE(execute_action(s, "pline", json::parse(R"({"vertices": [
+      {"p":[0,0],"bulge":0.25,"startWidth":0.5,"endWidth":1}, {"p":[5,0],"startWidth":1}, [10,5]]})")));
+  const auto made = model_kinds<LwPolyline>(s);
+  ASSERT_EQ(made.size(), 1u);
+
+  const json form = ovik::forms::entity_to_json(ovik::doc::make_kind(made[0]));
+  ASSERT_TRUE(form["vertices"][0].contains("start_width")) << form.dump();
+  auto r = execute_action(s, "pline", json{{"vertices", form["vertices"]}});
+  ASSERT_TRUE(r) << r.error().to_string();
+  const auto both = model_kinds<LwPolyline>(s);
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(both[1].vertices, made[0].vertices);
+  EXPECT_EQ(both[1].const_width, 0.0);  // the vertices gave widths: PLINEWID is not used
+
+  // The tool's own key wins over the form's when both are given.
+  ASSERT_TRUE(execute_action(
+      s, "pline", json::parse(R"({"vertices": [{"p":[0,0],"startWidth":2,"start_width":3,"end_width":4}, [5,0]]})")));
+  const auto three = model_kinds<LwPolyline>(s);
+  ASSERT_EQ(three.size(), 3u);
+  EXPECT_EQ(three[2].vertices[0].start_width, 2.0);
+  EXPECT_EQ(three[2].vertices[0].end_width, 4.0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The LINE command
 
 TEST(LineCommand, ScriptClosesATriangle) {
   Session s = engine_test::session_with_drawing();
   ASSERT_TRUE(run_script(s, "line 0,0 10,0 10,10 c\n"));
-  EXPECT_FALSE(s.active_command);
+  EXPECT_FALSE(s.command->active_command);
   const auto lines = model_kinds<Line>(s);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(xy(lines[2].a), (Vec2{10, 10}));
@@ -228,7 +262,7 @@ TEST(LineCommand, RelativeEntriesAndTheTranscriptPrompts) {
   ASSERT_TRUE(submit_line(s, "@5<90"));
   EXPECT_EQ(command_line_prompt(s), "LINE Specify next point or [Close/Undo]:");
   ASSERT_TRUE(submit_line(s, ""));
-  EXPECT_FALSE(s.active_command);
+  EXPECT_FALSE(s.command->active_command);
   const auto lines = model_kinds<Line>(s);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(xy(lines[0].b), (Vec2{3, 4}));
@@ -240,7 +274,7 @@ TEST(LineCommand, RelativeEntriesAndTheTranscriptPrompts) {
 TEST(LineCommand, UndoWalksBackOneLineAtATime) {
   Session s = engine_test::session_with_drawing();
   ASSERT_TRUE(submit_line(s, "line 0,0 10,0 20,0 u"));
-  ASSERT_TRUE(s.active_command);
+  ASSERT_TRUE(s.command->active_command);
   auto lines = model_kinds<Line>(s);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(xy(lines[0].b), (Vec2{10, 0}));
@@ -311,7 +345,7 @@ TEST(LineCommand, TangentFirstEndOnACircle) {
   EXPECT_NEAR(t.length(), 5.0, 1e-9);
   EXPECT_NEAR(t.dot(Vec2{10, 0} - t), 0.0, 1e-9);
   EXPECT_GT(t.y, 0.0);
-  EXPECT_EQ(s.last_point, (Vec2{10, 0}));
+  EXPECT_EQ(s.point_entry->last_point, (Vec2{10, 0}));
   EXPECT_EQ(model_kinds<Line>(s).size(), 1u);
 }
 
@@ -327,7 +361,7 @@ TEST(LineCommand, TangentFirstEndWithARelativePolarEntry) {
   EXPECT_NEAR(lines[0].a.y, -5.0, 1e-12);
   EXPECT_NEAR(lines[0].b.x, 5.0, 1e-12);
   EXPECT_NEAR(lines[0].b.y, -5.0, 1e-12);
-  EXPECT_FALSE(s.point_entry_hint);
+  EXPECT_FALSE(s.point_entry->point_entry_hint);
 }
 
 TEST(LineCommand, PerpendicularEndsAndUndoOfAPick) {

@@ -7,9 +7,8 @@
 
 #include "doc/drawing.hpp"
 #include "doc/entity.hpp"
-#include "engine/cmdline.hpp"
-#include "engine/edit.hpp"
-#include "engine/session.hpp"
+#include "engine/command/cmdline.hpp"
+#include "engine/document/edit.hpp"
 
 namespace draw_test {
 

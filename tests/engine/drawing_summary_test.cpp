@@ -8,8 +8,9 @@
 
 #include "doc/drawing.hpp"
 #include "doc/placement.hpp"
-#include "engine/actions.hpp"
-#include "engine/session.hpp"
+#include "engine/command/actions.hpp"
+#include "engine/session/document.hpp"
+#include "engine/session/session.hpp"
 #include "session_test_util.hpp"
 
 namespace inspect_tests {

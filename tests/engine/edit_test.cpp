@@ -1,4 +1,4 @@
-#include "engine/edit.hpp"
+#include "engine/document/edit.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,9 @@
 #include "doc/placement.hpp"
 #include "doc/store.hpp"
 #include "doc/tables.hpp"
-#include "engine/props.hpp"
-#include "engine/session.hpp"
+#include "engine/document/props.hpp"
+#include "engine/session/document.hpp"
+#include "engine/session/session.hpp"
 #include "session_test_util.hpp"
 #include "test_util.hpp"
 

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "engine/input.hpp"
+#include "engine/input/input.hpp"
 #include "engine/input/osnap_words.hpp"
 #include "engine/input/point.hpp"
-#include "engine/units.hpp"
+#include "engine/document/units.hpp"
 #include "geom/vec.hpp"
 
 using namespace ovik::engine;

@@ -9,10 +9,15 @@
 #include <vector>
 
 #include "doc/header.hpp"
-#include "engine/cmdline.hpp"
-#include "engine/input.hpp"
+#include "engine/command/cmdline.hpp"
+#include "engine/command/lisp.hpp"
+#include "engine/command/registry.hpp"
+#include "engine/command/state.hpp"
+#include "engine/input/input.hpp"
 #include "engine/input/point.hpp"
-#include "engine/registry.hpp"
+#include "engine/input/point_state.hpp"
+#include "engine/session/output.hpp"
+#include "engine/session/profile.hpp"
 #include "input_test_util.hpp"
 
 using namespace ovik::engine;
@@ -90,13 +95,13 @@ TEST(InputPointEntry, LineStyleAbsoluteRelativeAndPolar) {
   input_expect_near(tpoints_log()[0], {0, 0}, "0,0");
   input_expect_near(tpoints_log()[1], {3, 4}, "@3,4");
   input_expect_near(tpoints_log()[2], {3, 9}, "@5<90");
-  ASSERT_TRUE(s.point_entry_hint);
-  EXPECT_EQ(s.point_entry_hint->distance, 5.0);
-  EXPECT_NEAR(s.point_entry_hint->angle, std::numbers::pi / 2, 1e-12);
+  ASSERT_TRUE(s.point_entry->point_entry_hint);
+  EXPECT_EQ(s.point_entry->point_entry_hint->distance, 5.0);
+  EXPECT_NEAR(s.point_entry->point_entry_hint->angle, std::numbers::pi / 2, 1e-12);
   // "Undo" is the command's keyword, and Enter ends it.
   ASSERT_TRUE(submit_line(s, "1,1 "));
-  EXPECT_FALSE(s.point_entry_hint);
-  EXPECT_FALSE(s.active_command);
+  EXPECT_FALSE(s.point_entry->point_entry_hint);
+  EXPECT_FALSE(s.command->active_command);
   EXPECT_EQ(tpoints_log().size(), 4u);
 }
 
@@ -118,7 +123,7 @@ TEST(InputPointEntry, TypedInTheCurrentUcs) {
   };
   for (const auto& c : cases) {
     auto rec = input_test::install_recorder(s);
-    s.last_point = {5, 6};
+    s.point_entry->last_point = {5, 6};
     input_test::type_tokens(s, {c.token});
     input_expect_near(input_only_point(*rec), c.want, c.token);
   }
@@ -137,7 +142,7 @@ TEST(InputPointEntry, TiltedUcsReadsWorldCoordinatesAndSaysSoOnce) {
   input_expect_near(pts[1], {3, 4}, "world");
   const std::string notice =
       "The current UCS is tilted out of the XY plane; points are read and shown in the World UCS for now.";
-  EXPECT_EQ(std::count(s.output_lines.begin(), s.output_lines.end(), notice), 1);
+  EXPECT_EQ(std::count(s.output->lines.begin(), s.output->lines.end(), notice), 1);
 }
 
 TEST(InputPointEntry, AnglesFollowAngbaseAngdirAndUcs) {
@@ -161,7 +166,7 @@ TEST(InputPointEntry, AnglesFollowAngbaseAngdirAndUcs) {
     ovik::doc::set_header_int(h, "ANGDIR", c.angdir);
     if (c.turned_ucs) input_set_ucs(s, {0, 0, 0}, {0, 1, 0}, {-1, 0, 0});
     auto rec = input_test::install_recorder(s);
-    s.last_point = {0, 0};
+    s.point_entry->last_point = {0, 0};
     input_test::type_tokens(s, {c.token});
     const double a = c.want_deg * std::numbers::pi / 180;
     input_expect_near(input_only_point(*rec), {std::cos(a), std::sin(a)}, c.token);
@@ -199,7 +204,7 @@ TEST(InputPointModifiers, CompletedByPoints) {
     std::string what;
     for (const auto t : c.tokens) what += std::string(t) + " ";
     input_expect_near(input_only_point(*rec), c.want, what.c_str());
-    EXPECT_TRUE(s.point_modifiers.empty()) << what;
+    EXPECT_TRUE(s.point_entry->point_modifiers.empty()) << what;
   }
 }
 
@@ -211,7 +216,7 @@ TEST(InputPointModifiers, AngleOverrideIsAnnouncedAndTakesAPointOnItsLine) {
   EXPECT_TRUE(input_test::printed(s, "Angle Override: 90"));
   input_test::type_tokens(s, {"<<45"});
   EXPECT_TRUE(input_test::printed(s, "Angle Override: 45"));
-  ASSERT_EQ(s.point_modifiers.size(), 2u);
+  ASSERT_EQ(s.point_entry->point_modifiers.size(), 2u);
   // A picked point goes onto the newest override's line, then onto the older one's.
   ASSERT_TRUE(parse_input(s, CommandInput::point({5, 1})));
   input_expect_near(input_only_point(*rec), {1, 3}, "projected twice");
@@ -225,8 +230,8 @@ TEST(InputPointModifiers, ObjectSnapFindsNothingWithoutSnapping) {
   EXPECT_TRUE(rec->inputs.empty());
   // Only the newest snap word counts.
   input_test::type_tokens(s, {"tan", "_mid"});
-  ASSERT_EQ(s.point_modifiers.size(), 1u);
-  EXPECT_EQ(s.point_modifiers[0].snap_modes, 2u);
+  ASSERT_EQ(s.point_entry->point_modifiers.size(), 1u);
+  EXPECT_EQ(s.point_entry->point_modifiers[0].snap_modes, 2u);
   input_test::type_tokens(s, {"2,2"});
   EXPECT_TRUE(input_test::printed(s, "No Midpoint found for specified point."));
   EXPECT_TRUE(rec->inputs.empty());
@@ -234,7 +239,7 @@ TEST(InputPointModifiers, ObjectSnapFindsNothingWithoutSnapping) {
   input_test::type_tokens(s, {"tan"});
   ASSERT_TRUE(parse_input(s, CommandInput{CommandInput::DeferredSnap{SnapCircle{0, 0, 1}, {3, 3}, 256}}));
   input_expect_near(input_only_point(*rec), {3, 3}, "deferred pick");
-  EXPECT_TRUE(s.point_modifiers.empty());
+  EXPECT_TRUE(s.point_entry->point_modifiers.empty());
 }
 
 TEST(InputPointModifiers, TooManyModifiers) {
@@ -242,14 +247,14 @@ TEST(InputPointModifiers, TooManyModifiers) {
   input_test::install_recorder(s);
   for (int i = 0; i < 32; ++i) input_test::type_tokens(s, {".x"});
   EXPECT_FALSE(input_test::printed(s, "Too many point modifiers."));
-  EXPECT_EQ(s.point_modifiers.size(), 32u);
+  EXPECT_EQ(s.point_entry->point_modifiers.size(), 32u);
   input_test::type_tokens(s, {"m2p"});
   EXPECT_TRUE(input_test::printed(s, "Too many point modifiers."));
-  EXPECT_EQ(s.point_modifiers.size(), 32u);
+  EXPECT_EQ(s.point_entry->point_modifiers.size(), 32u);
   // A full stack still takes the place of a newest snap override.
-  s.point_modifiers.back().kind = PointModifier::Kind::Osnap;
+  s.point_entry->point_modifiers.back().kind = PointModifier::Kind::Osnap;
   input_test::type_tokens(s, {"cen"});
-  EXPECT_EQ(s.point_modifiers.back().snap_modes, 4u);
+  EXPECT_EQ(s.point_entry->point_modifiers.back().snap_modes, 4u);
 }
 
 TEST(InputPointModifiers, OtherEntriesWhileModifiersWait) {
@@ -259,24 +264,24 @@ TEST(InputPointModifiers, OtherEntriesWhileModifiersWait) {
   // Text and keywords are refused while a point is awaited.
   input_test::type_tokens(s, {"from", "hello"});
   EXPECT_TRUE(input_test::printed(s, "Invalid point."));
-  ASSERT_EQ(s.point_modifiers.size(), 1u);
+  ASSERT_EQ(s.point_entry->point_modifiers.size(), 1u);
   ASSERT_TRUE(parse_input(s, CommandInput::keyword("Undo")));
   EXPECT_TRUE(rec->inputs.empty());
   // Enter gives up the modifiers without reaching the command.
   input_test::type_tokens(s, {""});
-  EXPECT_TRUE(s.point_modifiers.empty());
+  EXPECT_TRUE(s.point_entry->point_modifiers.empty());
   EXPECT_TRUE(rec->inputs.empty());
   // An angle override is dropped by a non-point entry, which then goes on.
   input_test::type_tokens(s, {"<30"});
   ASSERT_TRUE(parse_input(s, CommandInput::keyword("Undo")));
-  EXPECT_TRUE(s.point_modifiers.empty());
+  EXPECT_TRUE(s.point_entry->point_modifiers.empty());
   ASSERT_EQ(rec->inputs.size(), 1u);
   EXPECT_EQ(rec->inputs[0], CommandInput::keyword("Undo"));
   // Cancel clears the stack and reaches the command.
   input_test::type_tokens(s, {"m2p", "0,0"});
   ASSERT_TRUE(parse_input(s, CommandInput::cancel()));
-  EXPECT_TRUE(s.point_modifiers.empty());
-  EXPECT_FALSE(s.active_command);
+  EXPECT_TRUE(s.point_entry->point_modifiers.empty());
+  EXPECT_FALSE(s.command->active_command);
   // A point that is not finite is refused.
   Session t = input_test::session_with_drawing();
   auto rec2 = input_test::install_recorder(t);
@@ -290,12 +295,12 @@ TEST(InputPointModifiers, TrackingMovesByTypedDistances) {
   Session s = input_test::session_with_drawing();
   auto rec = input_test::install_recorder(s);
   input_test::type_tokens(s, {"tk", "0,0"});
-  s.cursor = {1, 10};  // up, roughly
+  s.point_entry->cursor = {1, 10};  // up, roughly
   input_test::type_tokens(s, {"4"});
-  ASSERT_EQ(s.point_modifiers.size(), 1u);
-  ASSERT_TRUE(s.point_modifiers[0].held);
-  input_expect_near(*s.point_modifiers[0].held, {0, 4}, "tracked up");
-  s.cursor = {-10, 3};  // left
+  ASSERT_EQ(s.point_entry->point_modifiers.size(), 1u);
+  ASSERT_TRUE(s.point_entry->point_modifiers[0].held);
+  input_expect_near(*s.point_entry->point_modifiers[0].held, {0, 4}, "tracked up");
+  s.point_entry->cursor = {-10, 3};  // left
   input_test::type_tokens(s, {"2", ""});
   input_expect_near(input_only_point(*rec), {-2, 4}, "tracked left");
 }
@@ -315,8 +320,8 @@ TEST(InputPointEntry, DirectDistanceAlongTheRubberBand) {
   };
   for (const auto& c : cases) {
     Session s = input_test::session_with_drawing();
-    s.profile.orthomode = c.ortho;
-    s.cursor = c.cursor;
+    s.settings->profile.orthomode = c.ortho;
+    s.point_entry->cursor = c.cursor;
     auto rec = input_test::install_recorder(s);
     rec->prompt.base_point = Vec2{0, 0};
     input_test::type_tokens(s, {"5"});
@@ -368,7 +373,7 @@ TEST(InputKeywords, MatchedAtThePrompt) {
     input_test::type_tokens(s, {c.token});
     ASSERT_EQ(rec->inputs.size(), 1u) << c.token;
     EXPECT_EQ(rec->inputs[0], c.want) << c.token;
-    EXPECT_TRUE(s.point_modifiers.empty()) << c.token;
+    EXPECT_TRUE(s.point_entry->point_modifiers.empty()) << c.token;
   }
   // A keyword that reads as a number stays a number where numbers are taken.
   Session s = input_test::session_with_drawing();
@@ -387,7 +392,7 @@ TEST(InputDispatch, OtherTokensAndThePromptLine) {
   // Idle: Enter without a last command does nothing; other entries are ignored.
   EXPECT_TRUE(parse_input(s, CommandInput::enter()));
   EXPECT_TRUE(parse_input(s, CommandInput::text("x")));
-  EXPECT_EQ(s.input_counter, 2u);
+  EXPECT_EQ(s.point_entry->input_counter, 2u);
   EXPECT_TRUE(read_point_input(s, "5,5", true));  // nothing waits
 
   s = input_test::session_with_drawing();
@@ -396,7 +401,7 @@ TEST(InputDispatch, OtherTokensAndThePromptLine) {
   EXPECT_EQ(command_line_prompt(s), "RECORD Specify point or [Undo]:");
   input_test::type_tokens(s, {"from"});
   EXPECT_EQ(command_line_prompt(s), "RECORD Base point:");
-  s.point_modifiers.clear();
+  s.point_entry->point_modifiers.clear();
 
   // A transparent command that does not exist is an error; Lisp is not available.
   const auto r = read_point_input(s, "'nosuchcommand", true);

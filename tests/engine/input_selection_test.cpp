@@ -9,10 +9,14 @@
 
 #include "doc/drawing.hpp"
 #include "doc/placement.hpp"
-#include "engine/cmdline.hpp"
-#include "engine/input.hpp"
+#include "engine/command/cmdline.hpp"
+#include "engine/command/state.hpp"
+#include "engine/document/view.hpp"
+#include "engine/input/input.hpp"
 #include "engine/input/selection.hpp"
-#include "engine/view.hpp"
+#include "engine/input/selection_state.hpp"
+#include "engine/session/document.hpp"
+#include "engine/session/profile.hpp"
 #include "input_test_util.hpp"
 #include "session_test_util.hpp"
 
@@ -113,7 +117,7 @@ TEST(InputSelection, PicksAndImpliedWindows) {
   ASSERT_TRUE(f.pick({0.5, 0.01}));
   // A miss holds a corner; to the right it is a window, to the left a crossing.
   ASSERT_TRUE(f.pick({3, 3}));
-  EXPECT_EQ(f.s.implied_window_corner, (Vec2{3, 3}));
+  EXPECT_EQ(f.s.selection_entry->implied_window_corner, (Vec2{3, 3}));
   EXPECT_TRUE(f.rec->inputs.size() == 1);
   ASSERT_TRUE(f.pick({7, 7}));
   ASSERT_TRUE(f.pick({2, 1}));
@@ -122,7 +126,7 @@ TEST(InputSelection, PicksAndImpliedWindows) {
   ASSERT_TRUE(f.pick({0.5, -1}));
   ASSERT_TRUE(f.pick({2, 1}));
   EXPECT_EQ(f.selections(), (InputSel{{f.a}, {f.b}, {f.a}, {}}));
-  EXPECT_FALSE(f.s.implied_window_corner);
+  EXPECT_FALSE(f.s.selection_entry->implied_window_corner);
 
   // With the view turned half round, left and right change places.
   InputSelectionFixture t;
@@ -137,7 +141,7 @@ TEST(InputSelection, PicksAndImpliedWindows) {
   // Cancel drops a held corner and reaches the command.
   ASSERT_TRUE(t.pick({3, 3}));
   ASSERT_TRUE(parse_input(t.s, CommandInput::cancel()));
-  EXPECT_FALSE(t.s.implied_window_corner);
+  EXPECT_FALSE(t.s.selection_entry->implied_window_corner);
 }
 
 TEST(InputSelection, AreaWordsCollectPoints) {
@@ -149,19 +153,19 @@ TEST(InputSelection, AreaWordsCollectPoints) {
     EXPECT_EQ(command_line_prompt(f.s), "RECORD Specify opposite corner:");
     input_test::type_tokens(f.s, {""});
     EXPECT_TRUE(f.rec->inputs.empty());
-    EXPECT_FALSE(f.s.area_selection);
+    EXPECT_FALSE(f.s.selection_entry->area_selection);
     EXPECT_EQ(f.prompt_line(), "Select objects:");
   }
   {
     // "F", three points, "Undo", Enter: a fence through the first two points.
     InputSelectionFixture f;
     input_test::type_tokens(f.s, {"F", "0.5,-1", "0.5,1", "5.5,6", "u"});
-    EXPECT_EQ(f.s.area_selection->points.size(), 2u);
+    EXPECT_EQ(f.s.selection_entry->area_selection->points.size(), 2u);
     input_test::type_tokens(f.s, {"hello"});
     EXPECT_TRUE(input_test::printed(f.s, "Invalid point."));
     input_test::type_tokens(f.s, {""});
     EXPECT_EQ(f.selections(), (InputSel{{f.a}}));
-    EXPECT_FALSE(f.s.area_selection);
+    EXPECT_FALSE(f.s.selection_entry->area_selection);
   }
   {
     // "WP" with two points selects nothing; with three it takes what lies inside.
@@ -187,7 +191,7 @@ TEST(InputSelection, AreaWordsCollectPoints) {
     InputSelectionFixture f;
     input_test::type_tokens(f.s, {"f", "0,0"});
     ASSERT_TRUE(parse_input(f.s, CommandInput::selection({f.b})));
-    EXPECT_FALSE(f.s.area_selection);
+    EXPECT_FALSE(f.s.selection_entry->area_selection);
     EXPECT_EQ(f.selections(), (InputSel{{f.b}}));
   }
 }
@@ -205,12 +209,12 @@ TEST(InputSelection, ReadyMadeSelectionsAndOptions) {
   // Single: the first pick that selects something ends the selection.
   f.rec->inputs.clear();
   input_test::type_tokens(f.s, {"si"});
-  EXPECT_TRUE(f.s.single_selection);
+  EXPECT_TRUE(f.s.selection_entry->single_selection);
   ASSERT_TRUE(f.pick({3, 3}));  // a miss selects nothing: still single
   ASSERT_TRUE(f.pick({3.1, 3}));
-  EXPECT_TRUE(f.s.single_selection);
+  EXPECT_TRUE(f.s.selection_entry->single_selection);
   ASSERT_TRUE(f.pick({0.5, 0}));
-  EXPECT_FALSE(f.s.single_selection);
+  EXPECT_FALSE(f.s.selection_entry->single_selection);
   ASSERT_EQ(f.rec->inputs.size(), 3u);
   EXPECT_EQ(f.rec->inputs[1], CommandInput::selection({f.a}));
   EXPECT_EQ(f.rec->inputs[2], CommandInput::enter());
@@ -222,7 +226,7 @@ TEST(InputSelection, Groups) {
   input_test::drawing_of(f.s).groups.push_back(ovik::doc::Group{"Pair", "", {f.a, c}, true});
   // Picking a member brings the selectable group along (PICKSTYLE 1).
   ASSERT_TRUE(f.pick({0.5, 0}));
-  f.s.profile.pickstyle = 0;
+  f.s.settings->profile.pickstyle = 0;
   ASSERT_TRUE(f.pick({0.5, 0}));
   // The group word asks for a name.
   input_test::type_tokens(f.s, {"g"});
@@ -234,7 +238,7 @@ TEST(InputSelection, Groups) {
   EXPECT_EQ(f.prompt_line(), "Select objects:");
   input_test::type_tokens(f.s, {"group", "PAIR"});
   input_test::type_tokens(f.s, {"g", ""});
-  EXPECT_FALSE(f.s.area_selection);
+  EXPECT_FALSE(f.s.selection_entry->area_selection);
   EXPECT_EQ(f.selections(), (InputSel{{f.a, c}, {f.a}, {f.a, c}}));
 
   // Selecting by group name leaves out members elsewhere and unselectable ones.
@@ -291,10 +295,10 @@ TEST(InputSelection, ViewportsOfALayoutAtAPoint) {
 TEST(InputSelection, TypedLineThroughASelectingCommand) {
   // "tsel" is the test command that selects objects and then acts on them (test_commands.cpp).
   InputSelectionFixture f;
-  f.s.active_command.reset();
+  f.s.command->active_command.reset();
   const std::size_t before = engine_test::command_log().size();
   ASSERT_TRUE(submit_line(f.s, "tsel c 0.5,-1 2,1 w 4,4 7,7 r l "));
-  EXPECT_FALSE(f.s.active_command);
+  EXPECT_FALSE(f.s.command->active_command);
   ASSERT_EQ(engine_test::command_log().size(), before + 1);
   EXPECT_EQ(engine_test::command_log().back(), "tselact:1");  // A, then B added and removed again
   EXPECT_TRUE(input_test::printed(f.s, "1 found, 2 total"));

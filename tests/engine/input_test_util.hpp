@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "doc/drawing.hpp"
-#include "engine/command.hpp"
-#include "engine/edit.hpp"
-#include "engine/guard.hpp"
-#include "engine/input.hpp"
-#include "engine/prompt.hpp"
-#include "engine/session.hpp"
+#include "engine/command/command.hpp"
+#include "engine/command/guard.hpp"
+#include "engine/command/prompt.hpp"
+#include "engine/command/state.hpp"
+#include "engine/document/edit.hpp"
+#include "engine/input/input.hpp"
+#include "engine/session/document.hpp"
+#include "engine/session/output.hpp"
+#include "engine/session/session.hpp"
 
 namespace input_test {
 
@@ -60,7 +63,7 @@ inline std::shared_ptr<Recording> install_recorder(Session& s, std::string name 
   cmd.name = std::move(name);
   cmd.machine = std::make_unique<ovik::engine::GuardedMachine>(std::make_unique<RecordingMachine>(rec));
   if (const auto* slot = ovik::engine::active_slot(s)) cmd.drawing_before = slot->drawing;
-  s.active_command = std::move(cmd);
+  s.command->active_command = std::move(cmd);
   return rec;
 }
 
@@ -81,7 +84,7 @@ inline std::vector<ovik::geom::Vec2> points_of(const Recording& rec) {
 inline ovik::doc::Drawing& drawing_of(Session& s) { return ovik::engine::drawing_make_mut(*ovik::engine::active_slot(s)); }
 
 inline bool printed(const Session& s, std::string_view line) {
-  for (const auto& l : s.output_lines) {
+  for (const auto& l : s.output->lines) {
     if (l == line) return true;
   }
   return false;

@@ -12,9 +12,10 @@
 
 #include <unistd.h>
 
-#include "engine/actions.hpp"
-#include "engine/hooks.hpp"
-#include "engine/session.hpp"
+#include "engine/command/actions.hpp"
+#include "engine/command/hooks.hpp"
+#include "engine/session/document.hpp"
+#include "engine/session/session.hpp"
 
 namespace open_action_tests {
 

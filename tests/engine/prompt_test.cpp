@@ -1,4 +1,4 @@
-#include "engine/prompt.hpp"
+#include "engine/command/prompt.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "doc/drawing.hpp"
 #include "doc/header.hpp"
-#include "engine/input.hpp"
+#include "engine/input/input.hpp"
 #include "test_util.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/registry.hpp"
+#include "engine/command/registry.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,9 @@
 #include <algorithm>
 #include <set>
 
-#include "engine/command_aliases.hpp"
-#include "engine/session.hpp"
+#include "engine/command/command_aliases.hpp"
+#include "engine/command/gate.hpp"
+#include "engine/session/session.hpp"
 #include "session_test_util.hpp"
 
 namespace {
@@ -27,6 +28,7 @@ TEST(Registry, FindsByIdIgnoringCaseButNotByAlias) {
   // Built once: the same list every time, and no registrar joins afterwards.
   EXPECT_EQ(&all_actions(), &all_actions());
   EXPECT_FALSE(add_action_registrar(late_registrar));
+  EXPECT_FALSE(set_family_registrars(FamilyRegistrars{}));
 }
 
 TEST(Registry, ResolvesNamesThroughIdsAliasesAndTheUserTable) {

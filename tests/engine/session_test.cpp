@@ -1,4 +1,4 @@
-#include "engine/session.hpp"
+#include "engine/session/session.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,13 @@
 
 #include "doc/drawing.hpp"
 #include "doc/header.hpp"
-#include "engine/edit.hpp"
-#include "engine/profile.hpp"
-#include "engine/registry.hpp"
-#include "engine/undo.hpp"
-#include "engine/view.hpp"
+#include "engine/command/registry.hpp"
+#include "engine/document/edit.hpp"
+#include "engine/document/view.hpp"
+#include "engine/session/document.hpp"
+#include "engine/session/output.hpp"
+#include "engine/session/profile.hpp"
+#include "engine/session/undo.hpp"
 #include "session_test_util.hpp"
 #include "test_util.hpp"
 
@@ -98,22 +100,41 @@ TEST(Session, OpenDocumentTakesTheSavedViewAndTwist) {
 TEST(Session, OutputDropsOldLinesAndSaysHowMany) {
   Session s = new_session();
   for (int i = 0; i < 5000; ++i) print_line(s, "line " + std::to_string(i));
-  EXPECT_EQ(s.output_lines.size(), 5000u);
-  EXPECT_EQ(s.output_lines.front(), "line 0");
+  EXPECT_EQ(s.output->lines.size(), 5000u);
+  EXPECT_EQ(s.output->lines.front(), "line 0");
 
   print_str(s, "line 5000");
-  ASSERT_EQ(s.output_lines.size(), 4002u);
-  EXPECT_EQ(s.output_lines[0], "1000 earlier lines dropped");
-  EXPECT_EQ(s.output_lines[1], "line 1000");
-  EXPECT_EQ(s.output_lines.back(), "line 5000");
+  ASSERT_EQ(s.output->lines.size(), 4002u);
+  EXPECT_EQ(s.output->lines[0], "1000 earlier lines dropped");
+  EXPECT_EQ(s.output->lines[1], "line 1000");
+  EXPECT_EQ(s.output->lines.back(), "line 5000");
 
   // The next drop takes the note with 999 lines and counts them on.
-  for (int i = 5001; s.output_lines.size() < 5000; ++i) print_line(s, "line " + std::to_string(i));
+  for (int i = 5001; s.output->lines.size() < 5000; ++i) print_line(s, "line " + std::to_string(i));
   print_line(s, "last");
-  EXPECT_EQ(s.output_lines[0], "1999 earlier lines dropped");
-  EXPECT_EQ(s.output_lines[1], "line 1999");
-  EXPECT_EQ(s.output_lines.back(), "last");
-  EXPECT_EQ(s.output_dropped, 1999u);
+  EXPECT_EQ(s.output->lines[0], "1999 earlier lines dropped");
+  EXPECT_EQ(s.output->lines[1], "line 1999");
+  EXPECT_EQ(s.output->lines.back(), "last");
+  EXPECT_EQ(s.output->dropped, 1999u);
+}
+
+TEST(Session, MovingKeepsTheStateAndLeavesAFreshSessionBehind) {
+  Session a = new_session();
+  start_new_drawing(a, true);
+  print_line(a, "kept");
+  a.settings->view_width_px = 640.0;
+  Session b = std::move(a);
+  ASSERT_EQ(b.documents.size(), 1u);
+  EXPECT_EQ(b.output->lines, std::vector<std::string>{"kept"});
+  EXPECT_EQ(b.settings->view_width_px, 640.0);
+  // The moved-from session still has every state record, at its initial values.
+  EXPECT_TRUE(a.output->lines.empty());
+  EXPECT_EQ(a.settings->view_width_px, 1200.0);
+  print_line(a, "usable");
+  EXPECT_EQ(a.output->lines.size(), 1u);
+  a = std::move(b);
+  EXPECT_EQ(a.output->lines, std::vector<std::string>{"kept"});
+  EXPECT_TRUE(b.output->lines.empty());
 }
 
 TEST(Session, AngbaseReadsNumbersAndNumericText) {
@@ -176,7 +197,7 @@ TEST(Session, UndoStackFollowsTheUndoControlMode) {
 
 TEST(Profile, InitialValuesAndDraftingSnapshot) {
   Session s = new_session();
-  const ProfileSettings& p = s.profile;
+  const ProfileSettings& p = s.settings->profile;
   EXPECT_EQ(p.osmode, 4133u);
   EXPECT_TRUE(p.polarmode && p.otrack);
   EXPECT_FALSE(p.selectionCycling);
@@ -188,7 +209,7 @@ TEST(Profile, InitialValuesAndDraftingSnapshot) {
   EXPECT_EQ(p.layerStateMask, 2047u);
 
   // Without a document the session's own units stay.
-  s.profile.snapunit = {2.0, 3.0};
+  s.settings->profile.snapunit = {2.0, 3.0};
   EXPECT_EQ(drafting_settings(s).snapunit, (Vec2{2.0, 3.0}));
 
   start_new_drawing(s, false);

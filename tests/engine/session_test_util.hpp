@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "doc/drawing.hpp"
-#include "engine/edit.hpp"
-#include "engine/session.hpp"
+#include "engine/document/edit.hpp"
+#include "engine/session/output.hpp"
+#include "engine/session/session.hpp"
 
 namespace engine_test {
 
@@ -31,7 +32,7 @@ inline std::size_t model_count(const ovik::engine::Session& s) {
 }
 
 inline bool printed(const ovik::engine::Session& s, std::string_view line) {
-  return std::find(s.output_lines.begin(), s.output_lines.end(), line) != s.output_lines.end();
+  return std::find(s.output->lines.begin(), s.output->lines.end(), line) != s.output->lines.end();
 }
 
 // Adds a point entity to the active drawing's model space; its handle.

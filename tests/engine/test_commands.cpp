@@ -7,10 +7,11 @@
 
 #include "base/strings.hpp"
 #include "doc/placement.hpp"
+#include "engine/cmd/families.hpp"
+#include "engine/command/registry.hpp"
+#include "engine/document/units.hpp"
 #include "engine/json_args.hpp"
-#include "engine/units.hpp"
-#include "engine/registry.hpp"
-#include "engine/session.hpp"
+#include "engine/session/document.hpp"
 #include "session_test_util.hpp"
 
 namespace engine_test {
@@ -285,6 +286,8 @@ std::vector<ActionDescriptor> test_registrar() {
 }
 
 [[maybe_unused]] const bool kTestCommandsRegistered = add_action_registrar(test_registrar);
+// The command families, as the program installs them at start-up.
+[[maybe_unused]] const bool kFamiliesInstalled = install_command_families();
 
 }  // namespace
 

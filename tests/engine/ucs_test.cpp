@@ -1,4 +1,4 @@
-#include "engine/ucs.hpp"
+#include "engine/document/ucs.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,9 @@
 
 #include "doc/drawing.hpp"
 #include "doc/header.hpp"
-#include "engine/edit.hpp"
-#include "engine/session.hpp"
+#include "engine/document/edit.hpp"
+#include "engine/session/document.hpp"
+#include "engine/session/session.hpp"
 #include "session_test_util.hpp"
 #include "test_util.hpp"
 

@@ -1,4 +1,4 @@
-#include "engine/view.hpp"
+#include "engine/document/view.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,15 @@
 
 #include "doc/drawing.hpp"
 #include "doc/header.hpp"
-#include "doc/store.hpp"
 #include "doc/placement.hpp"
+#include "doc/store.hpp"
 #include "doc/tables.hpp"
-#include "engine/edit.hpp"
+#include "engine/document/edit.hpp"
+#include "engine/document/ucs.hpp"
 #include "engine/input/point.hpp"
-#include "engine/session.hpp"
-#include "engine/ucs.hpp"
+#include "engine/session/document.hpp"
+#include "engine/session/profile.hpp"
+#include "engine/session/session.hpp"
 #include "session_test_util.hpp"
 #include "test_util.hpp"
 
@@ -144,13 +146,13 @@ TEST(ViewAccess, ThroughAViewportTheModelViewIsSeen) {
   // Pixel size: the view height over the pixel height taken as at least 1.
   slot.views = {{std::string("Layout1"), View{{50, 40}, 50, 0}}};
   for (const double px : {0.0, 0.5, -3.0, kNaN}) {
-    s.view_height_px = px;
+    s.settings->view_height_px = px;
     EXPECT_EQ(pixel_size(s), 100.0) << px;
   }
-  s.view_height_px = 400.0;
+  s.settings->view_height_px = 400.0;
   EXPECT_EQ(pixel_size(s), 0.25);
   Session none = new_session();
-  none.view_height_px = 0.0;
+  none.settings->view_height_px = 0.0;
   EXPECT_EQ(pixel_size(none), 10.0);
 }
 

@@ -4,9 +4,7 @@
 
 #include <cmath>
 #include <limits>
-#include <nlohmann/json.hpp>
 
-#include "geom/json.hpp"
 #include "geom/vec.hpp"
 
 using namespace ovik::geom;
@@ -153,24 +151,3 @@ TEST(Lengths, UseHypotSoLargeValuesDoNotOverflow) {
   EXPECT_DOUBLE_EQ(vec3_length({2e200, 3e200, 6e200}), 7e200);
 }
 
-TEST(VecJson, WritesRecordsAndReadsBothForms) {
-  using nlohmann::json;
-  EXPECT_EQ(vec2_to_json({1.5, -2}), json::parse(R"({"x":1.5,"y":-2.0})"));
-  EXPECT_EQ(*vec2_from_json(json::parse(R"({"y":2,"x":1})")), (Vec2{1, 2}));
-  EXPECT_EQ(*vec2_from_json(json::parse("[3,4]")), (Vec2{3, 4}));
-  EXPECT_EQ(*vec3_from_json(json::parse(R"({"x":1,"y":2,"z":3})")), (Vec3{1, 2, 3}));
-  struct Bad { const char* text; const char* error; };
-  const Bad bad[] = {
-      {"[1]", "invalid length 1, expected struct Vec2 with 2 elements"},
-      {"[1,2,3]", "invalid length 3, expected struct Vec2 with 2 elements"},
-      {R"({"x":1})", "missing field `y`"},
-      {R"({"x":"a","y":1})", "invalid type: string \"a\", expected f64"},
-      {"5", "invalid type: integer `5`, expected struct Vec2"},
-      {"null", "invalid type: null, expected struct Vec2"},
-  };
-  for (const auto& b : bad) {
-    auto r = vec2_from_json(json::parse(b.text));
-    ASSERT_FALSE(r.has_value()) << b.text;
-    EXPECT_EQ(r.error().message, b.error);
-  }
-}

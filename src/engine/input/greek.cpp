@@ -6,8 +6,8 @@
 
 #include "base/strings.hpp"
 #include "doc/drawing.hpp"
-#include "engine/edit.hpp"
-#include "engine/input.hpp"
+#include "engine/document/edit.hpp"
+#include "engine/input/input.hpp"
 
 namespace ovik::engine {
 namespace {

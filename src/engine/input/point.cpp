@@ -9,14 +9,21 @@
 #include "base/strings.hpp"
 #include "doc/drawing.hpp"
 #include "doc/header.hpp"
-#include "engine/cmdline.hpp"
-#include "engine/command.hpp"
-#include "engine/edit.hpp"
+#include "engine/command/cmdline.hpp"
+#include "engine/command/command.hpp"
+#include "engine/document/edit.hpp"
+#include "engine/document/units.hpp"
+#include "engine/document/view.hpp"
 #include "engine/input/osnap_words.hpp"
-#include "engine/units.hpp"
-#include "engine/view.hpp"
+#include "engine/input/point_state.hpp"
+#include "engine/session/session.hpp"
 
 namespace ovik::engine {
+
+void SnapTrackingState::drop_temporary() {
+  std::erase_if(tracking, [](const Entry& e) { return e.temporary; });
+}
+
 namespace {
 
 // The angle part of a polar entry or angle override: the text after the first "<", or, when
@@ -28,7 +35,7 @@ std::string_view point_entry_angle_text(std::string_view from_first_lt) noexcept
 }
 
 void point_entry_push(Session& session, PointModifier modifier) {
-  auto& stack = session.point_modifiers;
+  auto& stack = session.point_entry->point_modifiers;
   if (modifier.kind == PointModifier::Kind::Osnap && !stack.empty() &&
       stack.back().kind == PointModifier::Kind::Osnap) {
     stack.back() = modifier;
@@ -165,7 +172,7 @@ CoordinateFrame typed_point_frame(const Session& session) {
 }
 
 std::optional<geom::Vec2> read_typed_point(const Session& session, std::string_view text) {
-  return parse_point_text(text, session.last_point, angle_settings_in_ucs(session), typed_point_frame(session));
+  return parse_point_text(text, session.point_entry->last_point, angle_settings_in_ucs(session), typed_point_frame(session));
 }
 
 geom::Vec2 ortho_point(geom::Vec2 base, geom::Vec2 cursor, double angle) {
@@ -224,10 +231,10 @@ bool push_point_modifier_word(Session& session, std::string_view token, std::opt
   if (rest.front() == '<') {
     if (const auto angle = parse_angle_override(angle_settings_in_ucs(session), point_entry_angle_text(rest))) {
       PointModifier m = point_entry_modifier(PointModifier::Kind::AngleOverride);
-      m.base = prompt_base.value_or(session.last_point);
+      m.base = prompt_base.value_or(session.point_entry->last_point);
       m.cos = std::cos(*angle);
       m.sin = std::sin(*angle);
-      const bool room = session.point_modifiers.size() < kPointModifierLimit;
+      const bool room = session.point_entry->point_modifiers.size() < kPointModifierLimit;
       point_entry_push(session, m);
       if (room) {
         std::string_view shown = rest;
@@ -273,7 +280,7 @@ CommandResult<void> apply_point_modifiers(Session& session, geom::Vec2 point) {
     return {};
   }
   geom::Vec2 q = point;
-  auto& stack = session.point_modifiers;
+  auto& stack = session.point_entry->point_modifiers;
   while (!stack.empty()) {
     PointModifier m = stack.back();
     stack.pop_back();
@@ -281,7 +288,7 @@ CommandResult<void> apply_point_modifiers(Session& session, geom::Vec2 point) {
       case PointModifier::Kind::From:
         if (!m.held) {
           m.held = q;
-          session.last_point = q;
+          session.point_entry->last_point = q;
           stack.push_back(m);
           return {};
         }
@@ -289,7 +296,7 @@ CommandResult<void> apply_point_modifiers(Session& session, geom::Vec2 point) {
       case PointModifier::Kind::MidBetween:
         if (!m.held) {
           m.held = q;
-          session.last_point = q;
+          session.point_entry->last_point = q;
           stack.push_back(m);
           return {};
         }
@@ -325,8 +332,8 @@ CommandResult<void> apply_point_modifiers(Session& session, geom::Vec2 point) {
         print_line(session, fmt::format("No {} found for specified point.", snap_mode_name(m.snap_modes)));
         return {};
       case PointModifier::Kind::TempTracking:
-        session.snap_tracking.tracking.push_back({q, true});
-        session.last_point = q;
+        session.point_entry->snap_tracking.tracking.push_back({q, true});
+        session.point_entry->last_point = q;
         return {};
       case PointModifier::Kind::Tracking: {
         if (!m.held) {
@@ -335,7 +342,7 @@ CommandResult<void> apply_point_modifiers(Session& session, geom::Vec2 point) {
           const geom::Vec2 c = ortho_point(*m.held, q, angle_settings_in_ucs(session).ucs_angle);
           m.held = c.is_finite() ? c : q;
         }
-        session.last_point = *m.held;
+        session.point_entry->last_point = *m.held;
         stack.push_back(m);
         return {};
       }

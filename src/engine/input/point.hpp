@@ -13,9 +13,9 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/error.hpp"
-#include "engine/profile.hpp"
-#include "engine/session.hpp"
+#include "engine/command/error.hpp"
+#include "engine/input/point_state.hpp"
+#include "engine/session/profile.hpp"
 #include "geom/vec.hpp"
 
 namespace ovik::doc {
@@ -23,6 +23,9 @@ struct Drawing;
 }
 
 namespace ovik::engine {
+
+struct CommandInput;
+struct Session;
 
 // How typed angles are read: the angular units (AUNITS), the direction of angle 0 (ANGBASE,
 // radians), the angle of the current UCS's X axis (radians, [0, 2pi)) and whether angles run

@@ -12,11 +12,16 @@
 #include "base/strings.hpp"
 #include "doc/drawing.hpp"
 #include "doc/store.hpp"
-#include "engine/edit.hpp"
-#include "engine/input.hpp"
-#include "engine/view.hpp"
+#include "engine/command/state.hpp"
+#include "engine/document/edit.hpp"
+#include "engine/document/view.hpp"
+#include "engine/input/input.hpp"
+#include "engine/input/selection_state.hpp"
 #include "engine/select/area.hpp"
 #include "engine/select/selectable.hpp"
+#include "engine/session/document.hpp"
+#include "engine/session/profile.hpp"
+#include "engine/session/session.hpp"
 
 namespace ovik::engine {
 namespace {
@@ -61,7 +66,7 @@ std::optional<doc::Handle> selection_last_in_space(const doc::EntityStore& store
 
 // Ends the area in progress and hands on its selection when it selected something.
 std::optional<CommandInput> selection_finish_area(Session& session, const AreaSelection& area) {
-  session.area_selection.reset();
+  session.selection_entry->area_selection.reset();
   const doc::Drawing* drawing = active_drawing(session);
   if (drawing == nullptr) return std::nullopt;
   const auto frozen = viewport_frozen_layers(session);
@@ -73,7 +78,7 @@ std::optional<CommandInput> selection_finish_area(Session& session, const AreaSe
 // An entry while an area other than a group collects points.
 std::optional<CommandInput> selection_area_points_entry(Session& session, CommandInput input) {
   using In = CommandInput;
-  AreaSelection& area = *session.area_selection;
+  AreaSelection& area = *session.selection_entry->area_selection;
   if (const auto* p = input.get_if<In::Point>()) {
     if (push_area_point(area, p->point)) {
       const AreaSelection done = std::move(area);
@@ -94,7 +99,7 @@ std::optional<CommandInput> selection_area_points_entry(Session& session, Comman
     return selection_finish_area(session, done);
   }
   // A selection or Cancel ends the area and goes on.
-  session.area_selection.reset();
+  session.selection_entry->area_selection.reset();
   return input;
 }
 
@@ -105,7 +110,7 @@ std::optional<CommandInput> selection_group_entry(Session& session, CommandInput
   if (const auto* k = input.get_if<In::Keyword>()) name = k->keyword;
   if (const auto* t = input.get_if<In::Text>()) name = t->text;
   if (name) {
-    session.area_selection.reset();
+    session.selection_entry->area_selection.reset();
     std::optional<std::vector<doc::Handle>> members;
     if (const doc::Drawing* drawing = active_drawing(session)) {
       members = select_group_by_name(*drawing, current_space(session), viewport_frozen_layers(session), *name);
@@ -117,11 +122,11 @@ std::optional<CommandInput> selection_group_entry(Session& session, CommandInput
     return CommandInput::selection(std::move(*members));
   }
   if (input.is<In::Enter>()) {
-    session.area_selection.reset();
+    session.selection_entry->area_selection.reset();
     return std::nullopt;
   }
   if (input.is<In::Cancel>()) {
-    session.area_selection.reset();
+    session.selection_entry->area_selection.reset();
     return input;
   }
   print_str(session, "Invalid group name.");
@@ -218,9 +223,9 @@ std::optional<std::vector<doc::Handle>> select_by_area(const AreaSelection& area
 }
 
 std::vector<doc::Handle> expand_to_groups(const Session& session, std::vector<doc::Handle> handles) {
-  if ((session.profile.pickstyle & 1u) == 0 || handles.empty()) return handles;
-  if (session.active_command &&
-      (session.active_command->name == "-group" || session.active_command->name == "groupedit")) {
+  if ((session.settings->profile.pickstyle & 1u) == 0 || handles.empty()) return handles;
+  if (session.command->active_command &&
+      (session.command->active_command->name == "-group" || session.command->active_command->name == "groupedit")) {
     return handles;
   }
   const doc::Drawing* drawing = active_drawing(session);
@@ -317,8 +322,8 @@ std::optional<std::vector<doc::Handle>> select_group_by_name(const doc::Drawing&
 CommandResult<std::optional<CommandInput>> selection_entry(Session& session, const Prompt& prompt, CommandInput input) {
   using In = CommandInput;
   using Out = std::optional<CommandInput>;
-  if (session.area_selection) {
-    if (static_cast<AreaMode>(session.area_selection->mode) == AreaMode::Group) {
+  if (session.selection_entry->area_selection) {
+    if (static_cast<AreaMode>(session.selection_entry->area_selection->mode) == AreaMode::Group) {
       return selection_group_entry(session, std::move(input));
     }
     return selection_area_points_entry(session, std::move(input));
@@ -351,14 +356,14 @@ CommandResult<std::optional<CommandInput>> selection_entry(Session& session, con
 
   if (entry) {
     if (auto area = parse_area_mode(check)) {
-      session.implied_window_corner.reset();
-      session.area_selection = std::move(*area);
+      session.selection_entry->implied_window_corner.reset();
+      session.selection_entry->area_selection = std::move(*area);
       return Out{};
     }
     if (!selection_matches_keyword(prompt, *entry)) {
       if (check == "m" || check == "multiple" || check == "au" || check == "auto") return Out{};
       if (check == "si" || check == "single") {
-        session.single_selection = true;
+        session.selection_entry->single_selection = true;
         return Out{};
       }
     }
@@ -390,21 +395,21 @@ CommandResult<std::optional<CommandInput>> selection_entry(Session& session, con
     const doc::Drawing& drawing = *slot->drawing;
     const doc::SpaceRef space = current_space(session);
     const auto frozen = viewport_frozen_layers(session);
-    if (const auto corner = session.implied_window_corner) {
-      session.implied_window_corner.reset();
+    if (const auto corner = session.selection_entry->implied_window_corner) {
+      session.selection_entry->implied_window_corner.reset();
       const bool crossing = corner_is_left(session, *corner, p->point);
       auto handles = select_in_rect(drawing, space, frozen, selection_rect_of(*corner, p->point), crossing);
       return Out{CommandInput::selection(expand_to_groups(session, std::move(handles)))};
     }
-    const double radius = pixel_size(session) * std::fmax(session.profile.pickbox, 1.0) * 1.5;
+    const double radius = pixel_size(session) * std::fmax(session.settings->profile.pickbox, 1.0) * 1.5;
     if (const auto hit = pick_at_point(drawing, space, frozen, p->point.x, p->point.y, radius)) {
       return Out{CommandInput::selection(expand_to_groups(session, {*hit}))};
     }
-    session.implied_window_corner = p->point;
+    session.selection_entry->implied_window_corner = p->point;
     return Out{};
   }
 
-  if (input.is<In::Cancel>()) session.implied_window_corner.reset();
+  if (input.is<In::Cancel>()) session.selection_entry->implied_window_corner.reset();
   return Out{std::move(input)};
 }
 

@@ -16,10 +16,10 @@
 
 #include "doc/handle.hpp"
 #include "doc/placement.hpp"
-#include "engine/command.hpp"
-#include "engine/error.hpp"
-#include "engine/prompt.hpp"
-#include "engine/session.hpp"
+#include "engine/command/command.hpp"
+#include "engine/command/error.hpp"
+#include "engine/command/prompt.hpp"
+#include "engine/input/selection_state.hpp"
 #include "geom/vec.hpp"
 
 namespace ovik::doc {
@@ -27,6 +27,8 @@ struct Drawing;
 }
 
 namespace ovik::engine {
+
+struct Session;
 
 // The modes of an area selection (`AreaSelection::mode`).
 enum class AreaMode : std::uint8_t {

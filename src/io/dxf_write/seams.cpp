@@ -1,13 +1,11 @@
 #include "io/dxf_write/seams.hpp"
 
-#include <nlohmann/json.hpp>
-
 namespace ovik::io {
 
 std::optional<doc::Drawing> prepare_drawing_for_export(const doc::Drawing&) { return std::nullopt; }
 
-nlohmann::json dimvar_overrides(const doc::Drawing&) { return nlohmann::json::object(); }
-bool has_dimvar_overrides(const doc::Drawing& d) { return !dimvar_overrides(d).empty(); }
+doc::DimStyle style_with_dimvar_overrides(const doc::Drawing&, const doc::DimStyle& style) { return style; }
+bool has_dimvar_overrides(const doc::Drawing&) { return false; }
 
 std::vector<std::pair<std::string, std::uint64_t>> estimate_unwritable_objects(const doc::Drawing&) { return {}; }
 

@@ -9,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "doc/drawing.hpp"
 #include "io/dxf_write/context.hpp"
 #include "io/dxf_write/tables.hpp"
@@ -24,9 +22,9 @@ namespace ovik::io {
 // meaning the drawing itself.
 std::optional<doc::Drawing> prepare_drawing_for_export(const doc::Drawing& d);
 
-// The DIMxxx header variables that differ from the current style, as a JSON object keyed by
-// style field. Until the document provides it: an empty object.
-nlohmann::json dimvar_overrides(const doc::Drawing& d);
+// The current dimension style with the DIMxxx header variables that differ from it applied.
+// Until the document provides them: the style as it is, and no overrides.
+doc::DimStyle style_with_dimvar_overrides(const doc::Drawing& d, const doc::DimStyle& style);
 bool has_dimvar_overrides(const doc::Drawing& d);
 
 // Record name -> count of objects a save at AC1015 or AC1018 cannot write. Until the document

@@ -7,7 +7,6 @@
 #include "engine/cmd/draw/circle.hpp"
 #include "engine/cmd/draw/common.hpp"
 #include "engine/cmd/draw/line.hpp"
-#include "engine/registrars.hpp"
 
 namespace ovik::engine {
 

@@ -1,13 +1,16 @@
 #pragma once
-// The draw commands and tools as the action registry lists them. `register_draw_commands` and
-// `register_draw_variant_commands` are declared with the other registrars (engine/registrars.hpp);
-// the multiline and break-line registrars are declared here.
+// The draw commands and tools as the action registry lists them: the draw family's registrars.
 
 #include <vector>
 
-#include "engine/registry.hpp"
+#include "engine/command/registry.hpp"
 
 namespace ovik::engine {
+
+// The draw commands in the registry's order.
+std::vector<ActionDescriptor> register_draw_commands();
+// The variants of the draw commands (command-line forms and dotted variants).
+std::vector<ActionDescriptor> register_draw_variant_commands();
 
 // mline, mlstyle, mledit.
 std::vector<ActionDescriptor> register_mline_commands();

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/command.hpp"
-#include "engine/prompt.hpp"
+#include "engine/command/command.hpp"
+#include "engine/command/prompt.hpp"
 #include "geom/polyline.hpp"
 #include "geom/vec.hpp"
 

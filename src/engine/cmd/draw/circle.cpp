@@ -6,10 +6,9 @@
 
 #include "doc/drawing.hpp"
 #include "engine/cmd/draw/common.hpp"
-#include "engine/edit.hpp"
+#include "engine/document/edit.hpp"
 #include "engine/json_args.hpp"
-#include "engine/session.hpp"
-#include "engine/units.hpp"
+#include "engine/document/units.hpp"
 #include "geom/ellipse.hpp"
 #include "geom/polyline.hpp"
 

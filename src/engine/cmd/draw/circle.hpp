@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "doc/handle.hpp"
-#include "engine/command.hpp"
-#include "engine/error.hpp"
+#include "engine/command/command.hpp"
+#include "engine/command/error.hpp"
 #include "geom/vec.hpp"
 
 namespace ovik::engine {

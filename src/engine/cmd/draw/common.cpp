@@ -4,9 +4,8 @@
 
 #include "base/strings.hpp"
 #include "doc/drawing.hpp"
-#include "engine/edit.hpp"
+#include "engine/document/edit.hpp"
 #include "engine/input/point.hpp"
-#include "engine/session.hpp"
 
 namespace ovik::engine {
 

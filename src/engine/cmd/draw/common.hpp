@@ -1,12 +1,12 @@
 #pragma once
 // What the draw commands share: reading points given as JSON, the drawing settings the
 // commands start from, and the answer of tools not built yet. New objects are placed with
-// session_add_entity (engine/edit.hpp).
+// session_add_entity (engine/document/edit.hpp).
 
 #include <string>
 #include <string_view>
 
-#include "engine/error.hpp"
+#include "engine/command/error.hpp"
 #include "engine/json_args.hpp"
 
 namespace ovik::engine {

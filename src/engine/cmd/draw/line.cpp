@@ -3,16 +3,19 @@
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
 #include "doc/drawing.hpp"
 #include "doc/placement.hpp"
 #include "engine/cmd/draw/common.hpp"
-#include "engine/edit.hpp"
+#include "engine/document/edit.hpp"
 #include "engine/input/osnap_words.hpp"
+#include "engine/input/point_state.hpp"
 #include "engine/json_args.hpp"
-#include "engine/session.hpp"
+#include "engine/session/session.hpp"
+#include "forms/entity.hpp"
 #include "geom/ellipse.hpp"
 #include "geom/polyline.hpp"
 
@@ -50,6 +53,19 @@ std::optional<double> finite_json_number(const json* value) {
   if (!value || !value->is_number()) return std::nullopt;
   const double v = value->get<double>();
   return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+}
+
+// The width keys of a `pline` vertex: the tool's own, then those of the polyline's JSON form, so
+// the vertices of an entity's form can be fed back.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kVertexWidthKeys{{
+    {"startWidth", forms::kVertexKeys.start_width},
+    {"endWidth", forms::kVertexKeys.end_width},
+}};
+
+// A finite width under the tool's key, else under the form's key, else 0.
+double vertex_width(const json& element, const std::pair<std::string_view, std::string_view>& keys) {
+  if (const auto w = finite_json_number(line_member(element, keys.first))) return *w;
+  return finite_json_number(line_member(element, keys.second)).value_or(0.0);
 }
 
 bool is_tangent_pick(const DeferredSnap& snap) { return static_cast<std::uint32_t>(snap.snap) == kSnapTangent; }
@@ -143,10 +159,12 @@ CommandResult<json> pline_tool(Session& session, const json& args) {
   if (list) {
     for (const json& element : *list) {
       if (!element.is_object()) continue;
-      for (std::string_view key : {"startWidth", "endWidth"}) {
-        CommandResult<std::optional<double>> w = positive_number_arg(kPlineId, element, key, true);
-        if (!w) return std::unexpected(std::move(w.error()));
-        if (*w) widths_given = true;
+      for (const auto& keys : kVertexWidthKeys) {
+        for (std::string_view key : {keys.first, keys.second}) {
+          CommandResult<std::optional<double>> w = positive_number_arg(kPlineId, element, key, true);
+          if (!w) return std::unexpected(std::move(w.error()));
+          if (*w) widths_given = true;
+        }
       }
     }
   }
@@ -164,8 +182,8 @@ CommandResult<json> pline_tool(Session& session, const json& args) {
       if (!p) continue;  // neither form: skipped
       geom::BulgeVertex v{*p};
       v.bulge = finite_json_number(line_member(element, "bulge")).value_or(0.0);
-      v.start_width = finite_json_number(line_member(element, "startWidth")).value_or(0.0);
-      v.end_width = finite_json_number(line_member(element, "endWidth")).value_or(0.0);
+      v.start_width = vertex_width(element, kVertexWidthKeys[0]);
+      v.end_width = vertex_width(element, kVertexWidthKeys[1]);
       vertices.push_back(v);
     }
   }
@@ -257,7 +275,7 @@ StepResult complete_deferred_line(LineCommand& command, Session& session, const 
   if (!h) return std::unexpected(std::move(h.error()));
   command.lines.push_back(*h);
   command.points = {ends->first, ends->second};
-  session.last_point = ends->second;
+  session.point_entry->last_point = ends->second;
   command.first_end.reset();
   return Step::Continue;
 }
@@ -286,7 +304,7 @@ StepResult LineCommand::machine_on_input(Session& session, CommandInput input) {
   if (first_end && points.empty()) {
     const DeferredSnap first = *first_end;
     if (const auto* p = input.get_if<CommandInput::Point>()) {
-      const std::optional<PolarHint> polar = std::exchange(session.point_entry_hint, std::nullopt);
+      const std::optional<PolarHint> polar = std::exchange(session.point_entry->point_entry_hint, std::nullopt);
       if (polar && is_tangent_pick(first)) {
         if (const auto start = tangent_point_at_angle(first, polar->angle)) {
           const geom::Vec2 end = *start + geom::Vec2{std::cos(polar->angle), std::sin(polar->angle)} * polar->distance;
@@ -294,7 +312,7 @@ StepResult LineCommand::machine_on_input(Session& session, CommandInput input) {
           if (!h) return std::unexpected(std::move(h.error()));
           lines.push_back(*h);
           points = {*start, end};
-          session.last_point = end;
+          session.point_entry->last_point = end;
           first_end.reset();
           return Step::Continue;
         }

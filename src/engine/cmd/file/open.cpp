@@ -8,11 +8,12 @@
 #include "base/strings.hpp"
 #include "doc/drawing.hpp"
 #include "doc/header.hpp"
-#include "engine/file_access.hpp"
-#include "engine/fs.hpp"
-#include "engine/hooks.hpp"
+#include "engine/command/hooks.hpp"
 #include "engine/json_args.hpp"
-#include "engine/session.hpp"
+#include "engine/session/document.hpp"
+#include "engine/session/session.hpp"
+#include "sys/file_access.hpp"
+#include "sys/files.hpp"
 
 namespace ovik::engine {
 namespace {
@@ -98,7 +99,7 @@ base::Result<std::string> read_drawing_file(std::string_view path) {
   const std::string ext = open_path_extension(path);
   const bool dwg = ext == "dwg" || ext == "dwt";
   const std::uint64_t limit = dwg ? 536870912u : 1073741824u;
-  base::Result<std::string> bytes = read_file_checked(std::filesystem::path(std::string(path)), limit);
+  base::Result<std::string> bytes = sys::read_file_checked(std::filesystem::path(std::string(path)), limit);
   if (bytes) return bytes;
   const std::string& why = bytes.error().message;
   if (why == fmt::format("file is larger than the {}-byte limit", limit)) {
@@ -127,7 +128,7 @@ CommandResult<std::size_t> open_drawing_bytes(Session& session, std::string_view
   if (file_path && records_file_path(*file_path, bytes)) recorded = *file_path;
   std::vector<std::string> notes = read->open_notes;
   const std::size_t index =
-      open_document(session, std::move(*read), file_display_name(std::filesystem::path(std::string(name))),
+      open_document(session, std::move(*read), sys::file_display_name(std::filesystem::path(std::string(name))),
                     std::move(recorded));
   for (std::string& note : notes) print_line(session, std::move(note));
   return index;
@@ -159,7 +160,7 @@ CommandResult<nlohmann::json> open_tool(Session& session, const nlohmann::json& 
   if (from_path) {
     const std::string& path = args["path"].get_ref<const std::string&>();
     const std::filesystem::path fs_path(path);
-    if (base::Result<void> allowed = check_read_access(fs_path); !allowed) {
+    if (base::Result<void> allowed = sys::check_read_access(fs_path); !allowed) {
       return std::unexpected(invalid_params_string(kOpenId, std::move(allowed.error().message)));
     }
     base::Result<std::string> bytes = read_drawing_file(path);
@@ -188,5 +189,7 @@ ActionDescriptor open_action_descriptor() {
   d.handler = open_tool;
   return d;
 }
+
+std::vector<ActionDescriptor> register_file_commands() { return {open_action_descriptor()}; }
 
 }  // namespace ovik::engine

@@ -15,10 +15,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.hpp"
-#include "engine/error.hpp"
-#include "engine/registry.hpp"
+#include "engine/command/error.hpp"
+#include "engine/command/registry.hpp"
 
 namespace ovik::engine {
 
@@ -26,6 +27,9 @@ struct Session;
 
 // The descriptor of "open" (title "Open...", menu File > Open..., shortcut Cmd+O).
 ActionDescriptor open_action_descriptor();
+
+// The file family's registrar. Only "open" of the family is built so far.
+std::vector<ActionDescriptor> register_file_commands();
 
 CommandResult<nlohmann::json> open_tool(Session& session, const nlohmann::json& args);
 

@@ -7,20 +7,20 @@
 #include <map>
 #include <numbers>
 
+#include "base/numeric.hpp"
 #include "colour/color.hpp"
 #include "doc/drawing.hpp"
 #include "doc/extents.hpp"
 #include "doc/header.hpp"
 #include "doc/placement.hpp"
 #include "doc/store.hpp"
-#include "engine/edit.hpp"
-#include "engine/json_form/entity_json.hpp"
-#include "engine/session.hpp"
-#include "engine/units.hpp"
-#include "engine/view.hpp"
+#include "engine/document/edit.hpp"
+#include "engine/document/units.hpp"
+#include "engine/document/view.hpp"
+#include "engine/session/document.hpp"
+#include "forms/entity.hpp"
+#include "forms/values.hpp"
 #include "geom/polyline.hpp"
-#include "base/numeric.hpp"
-#include "geom/json.hpp"
 
 namespace ovik::engine {
 namespace {
@@ -52,8 +52,8 @@ nlohmann::json inspect_extents(const doc::Drawing& d, const std::optional<std::s
   const doc::SpaceRef space = layout ? doc::SpaceRef::paper(*layout) : doc::SpaceRef::model();
   const geom::Box2 box = doc::space_extents(d, space);
   if (box.max.x < box.min.x || box.max.y < box.min.y) return nullptr;
-  return nlohmann::json::array({nlohmann::json::array({geom::json_real(box.min.x), geom::json_real(box.min.y)}),
-                                nlohmann::json::array({geom::json_real(box.max.x), geom::json_real(box.max.y)})});
+  return nlohmann::json::array({nlohmann::json::array({forms::json_real(box.min.x), forms::json_real(box.min.y)}),
+                                nlohmann::json::array({forms::json_real(box.max.x), forms::json_real(box.max.y)})});
 }
 
 template <class Table>
@@ -151,7 +151,7 @@ void describe_details(std::string& out, const doc::Entity& e, const DescribeForm
     return;
   }
   std::string json;
-  append_entity_json(json, e.kind);
+  forms::append_entity_json(json, e.kind);
   detail_line(out, 10, json);
 }
 
@@ -164,7 +164,7 @@ std::string_view entity_dxf_type_name(const doc::EntityKind& kind) { return doc:
 nlohmann::json entity_summary(const doc::Entity& entity) {
   nlohmann::json s = nlohmann::json::object();
   s["color"] = colour::color_name(entity.common.color);
-  s["geometry"] = entity_to_json(entity.kind);
+  s["geometry"] = forms::entity_to_json(entity.kind);
   s["handle"] = doc::handle_hex(entity.handle);
   s["layer"] = entity.common.layer;
   if (const auto* p = std::get_if<doc::TransparencyPercent>(&entity.common.transparency)) {
@@ -292,8 +292,8 @@ CommandResult<nlohmann::json> inspect_drawing_tool(Session& session, const nlohm
   result["undo"] = std::move(undo);
 
   const View view = current_view(*slot);
-  result["view"] = {{"center", nlohmann::json::array({geom::json_real(view.center.x), geom::json_real(view.center.y)})},
-                    {"height", geom::json_real(view.height)}};
+  result["view"] = {{"center", nlohmann::json::array({forms::json_real(view.center.x), forms::json_real(view.center.y)})},
+                    {"height", forms::json_real(view.height)}};
   return result;
 }
 
@@ -306,5 +306,7 @@ ActionDescriptor inspect_action_descriptor() {
   d.handler = inspect_drawing_tool;
   return d;
 }
+
+std::vector<ActionDescriptor> register_inquiry_commands() { return {inspect_action_descriptor()}; }
 
 }  // namespace ovik::engine

@@ -22,12 +22,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "doc/entity.hpp"
 #include "doc/handle.hpp"
 #include "doc/tables.hpp"
-#include "engine/error.hpp"
-#include "engine/registry.hpp"
+#include "engine/command/error.hpp"
+#include "engine/command/registry.hpp"
 
 namespace ovik::engine {
 
@@ -60,5 +61,8 @@ CommandResult<nlohmann::json> inspect_drawing_tool(Session& session, const nlohm
 // The descriptor of "drawing.inspect": an automation tool with no menu, alias or machine,
 // available with a drawing open.
 ActionDescriptor inspect_action_descriptor();
+
+// The inquiry family's registrar. Only "drawing.inspect" of the family is built so far.
+std::vector<ActionDescriptor> register_inquiry_commands();
 
 }  // namespace ovik::engine

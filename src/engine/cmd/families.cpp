@@ -1,0 +1,20 @@
+#include "engine/cmd/families.hpp"
+
+#include "engine/cmd/draw/catalogue.hpp"
+#include "engine/cmd/file/open.hpp"
+#include "engine/cmd/inquiry/drawing_summary.hpp"
+
+namespace ovik::engine {
+
+FamilyRegistrars command_families() {
+  FamilyRegistrars f;
+  f.file = register_file_commands;
+  f.draw = register_draw_commands;
+  f.draw_variants = register_draw_variant_commands;
+  f.inquiry = register_inquiry_commands;
+  return f;
+}
+
+bool install_command_families() { return set_family_registrars(command_families()); }
+
+}  // namespace ovik::engine

@@ -1,0 +1,46 @@
+#pragma once
+// The command state of a session: the command in progress and the one a transparent command
+// interrupted, what the command line remembers between commands, and the results the inquiry
+// commands leave for the system variables.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "doc/handle.hpp"
+#include "engine/command/command.hpp"
+
+namespace ovik::doc {
+struct Drawing;
+}
+
+namespace ovik::engine {
+
+// A command in progress.
+struct ActiveCommand {
+  std::string name;  // the action id it was started under
+  std::vector<doc::Handle> selection_before;
+  MachinePtr machine;  // always wrapped in the internal-error guard
+  std::shared_ptr<const doc::Drawing> drawing_before;
+};
+
+struct CommandState {
+  std::optional<ActiveCommand> active_command;
+  std::optional<ActiveCommand> suspended_command;
+  std::optional<std::string> last_command;
+  std::uint64_t commands_started = 0;
+  std::uint64_t last_command_serial = 0;
+  bool last_command_created = false;
+  bool command_quiet = false;
+  bool script_running = false;
+  // +1 for every entry a prompt refused (the message is printed and the prompt asked again) and
+  // every Lisp line that failed; a batch run reports them.
+  std::uint64_t rejected_inputs = 0;
+  double last_area = 0.0;
+  double last_perimeter = 0.0;
+  double last_distance = 0.0;
+};
+
+}  // namespace ovik::engine

@@ -1,0 +1,134 @@
+#include "engine/document/props.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "base/strings.hpp"
+#include "doc/drawing.hpp"
+#include "doc/header.hpp"
+#include "doc/tables.hpp"
+#include "engine/document/edit.hpp"
+
+namespace ovik::engine {
+
+namespace {
+
+const std::string* props_header_text(const doc::Drawing& d, std::string_view name) {
+  const doc::HeaderValue* v = doc::header_var(d.header, name);
+  return v ? std::get_if<std::string>(v) : nullptr;
+}
+
+std::optional<std::int64_t> props_header_int(const doc::Drawing& d, std::string_view name) {
+  const doc::HeaderValue* v = doc::header_var(d.header, name);
+  return v ? doc::header_value_as_int(*v) : std::nullopt;
+}
+
+// An integer converted, a real as it is, a text trimmed and read as a real; `fallback` when the
+// value is missing, a point, unreadable or not finite.
+doc::Color props_color_of_number(std::int64_t n) {
+  const auto c = static_cast<std::uint16_t>(static_cast<std::uint64_t>(n));
+  if (c == 0) return colour::ByBlock{};
+  if (c <= 255) return colour::Index{static_cast<std::uint8_t>(c)};
+  return colour::ByLayer{};
+}
+
+doc::Lineweight props_lineweight_of_number(std::int64_t n) {
+  const auto v = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint64_t>(n)));
+  if (v == -3) return doc::LineweightDefault{};
+  if (v == -2) return doc::LineweightByBlock{};
+  if (v >= 0 && v <= 211) return doc::LineweightMm100{static_cast<std::uint16_t>(v)};
+  return doc::LineweightByLayer{};
+}
+
+bool props_usable(double v) noexcept { return std::isfinite(v) && v > 0.0; }
+
+// The current annotation scale: the entry of the drawing's scale list named by CANNOSCALE
+// ("1:1" when unset; the name trimmed, ASCII case ignored, the first entry winning) when its
+// units are usable, else 1:1.
+doc::AnnoScale props_current_anno_scale(const doc::Drawing& d) {
+  const std::string* text = props_header_text(d, "CANNOSCALE");
+  const std::string_view wanted = base::trim(text ? std::string_view(*text) : std::string_view("1:1"));
+  for (const doc::AnnoScale& s : d.anno_scales) {
+    if (!base::iequals_ascii(s.name, wanted)) continue;
+    if (props_usable(s.paperUnits) && props_usable(s.drawingUnits) && props_usable(s.drawingUnits / s.paperUnits)) {
+      return s;
+    }
+    break;
+  }
+  return doc::AnnoScale{"1:1", 1.0, 1.0};
+}
+
+// Whether the object's own style makes it annotative: the text style of a text, the block of a
+// block reference, the dimension style, the multileader style, and HPANNOTATIVE for hatches.
+bool props_style_annotative(const doc::Drawing& d, const doc::EntityKind& kind) {
+  if (const auto* t = doc::kind_if<doc::Text>(kind)) {
+    const doc::TextStyle* s = doc::find_text_style(d.text_styles, t->style);
+    return s && s->annotative;
+  }
+  if (const auto* t = doc::kind_if<doc::MText>(kind)) {
+    const doc::TextStyle* s = doc::find_text_style(d.text_styles, t->style);
+    return s && s->annotative;
+  }
+  if (const auto* r = doc::kind_if<doc::Insert>(kind)) {
+    const doc::Block* b = d.blocks.find(r->block);
+    return b && b->annotative;
+  }
+  if (const auto* dim = doc::kind_if<doc::Dimension>(kind)) {
+    const doc::DimStyle* s = doc::find_dim_style(d.dim_styles, dim->style);
+    return s && s->annotative;
+  }
+  if (const auto* ml = doc::kind_if<doc::MLeader>(kind)) {
+    for (const doc::MLeaderStyle& s : d.mleader_styles) {
+      if (base::iequals_ascii(s.name, ml->style)) return s.annotative;
+    }
+    return false;
+  }
+  if (doc::kind_if<doc::Hatch>(kind)) return props_header_int(d, "HPANNOTATIVE").value_or(0) != 0;
+  return false;
+}
+
+bool props_kind_has_thickness(const doc::EntityKind& kind) {
+  switch (doc::kind_index(kind)) {
+    case doc::KindIndex::Line:
+    case doc::KindIndex::Point:
+    case doc::KindIndex::Circle:
+    case doc::KindIndex::Arc:
+    case doc::KindIndex::LwPolyline:
+    case doc::KindIndex::Solid:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+doc::EntityCommon drawing_entity_props(const doc::Drawing& d) {
+  doc::EntityCommon c;
+  if (const std::string* layer = props_header_text(d, "CLAYER")) c.layer = *layer;
+  if (const auto n = props_header_int(d, "CECOLOR")) c.color = props_color_of_number(*n);
+  if (const std::string* lt = props_header_text(d, "CELTYPE")) c.linetype = *lt;
+  if (const auto n = props_header_int(d, "CELWEIGHT")) c.lineweight = props_lineweight_of_number(*n);
+  c.ltscale = doc::header_real(d.header, "CELTSCALE", 1.0);
+  if (const std::string* ps = props_header_text(d, "CPLOTSTYLE")) c.plotStyle = *ps;
+  return c;
+}
+
+doc::EntityCommon current_entity_props(const Session& session) {
+  const doc::Drawing* d = active_drawing(session);
+  return d ? drawing_entity_props(*d) : doc::EntityCommon{};
+}
+
+void apply_new_object_settings(const doc::Drawing& d, const doc::EntityKind& kind, doc::EntityCommon& common) {
+  if (const auto n = props_header_int(d, "CECOLOR_RGB")) {
+    const auto bits = static_cast<std::uint64_t>(*n);
+    common.color = colour::True{colour::Rgb{static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 8),
+                                            static_cast<std::uint8_t>(bits)}};
+  }
+  if (props_style_annotative(d, kind)) common.annoScales = {props_current_anno_scale(d)};
+  if (props_kind_has_thickness(kind)) common.thickness = doc::header_real(d.header, "THICKNESS", 0.0);
+}
+
+}  // namespace ovik::engine

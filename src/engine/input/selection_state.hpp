@@ -1,0 +1,26 @@
+#pragma once
+// The selection-entry state of a session: an area selection in progress, the first corner of an
+// implied window, and whether the prompt takes a single pick.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "geom/vec.hpp"
+
+namespace ovik::engine {
+
+// An area selection in progress (window, crossing, fence, polygon, box, group) and its points.
+// Selection entry owns it.
+struct AreaSelection {
+  std::uint8_t mode = 0;
+  std::vector<geom::Vec2> points;
+};
+
+struct SelectionEntryState {
+  std::optional<AreaSelection> area_selection;
+  std::optional<geom::Vec2> implied_window_corner;
+  bool single_selection = false;
+};
+
+}  // namespace ovik::engine

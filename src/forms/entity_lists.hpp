@@ -1,0 +1,285 @@
+#pragma once
+// The member lists of the entity form: the common properties with the small values they hold,
+// the entity record, and the kind objects. For the forms library's own sources.
+//
+// A kind without a list here carries only its "type" so far.
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "doc/entity.hpp"
+#include "forms/entity.hpp"
+#include "forms/members.hpp"
+#include "forms/value_lists.hpp"
+
+namespace ovik::forms {
+
+// ---- small values of the common properties ---------------------------------------------------
+
+// A variant written as a word for each of its plain alternatives (Names::words, by index), or as
+// {Names::key: n} for the alternative N, the last, that carries the number.
+template <class V, class N, auto Number, class Names>
+struct WordOrNumber {
+  using Value = V;
+  static std::string_view word(const V& v) { return Names::words[std::min(v.index(), Names::words.size() - 1)]; }
+  static void text(std::string& out, const V& v) {
+    if (const auto* n = std::get_if<N>(&v)) {
+      JsonTextObject o(out);
+      append_json_uint(o.key(Names::key), (*n).*Number);
+      o.end();
+      return;
+    }
+    append_json_string(out, word(v));
+  }
+  template <class J>
+  static J tree(const V& v) {
+    if (const auto* n = std::get_if<N>(&v)) {
+      J j = J::object();
+      j[std::string(Names::key)] = (*n).*Number;
+      return j;
+    }
+    return J(std::string(word(v)));
+  }
+  static bool finite(const V&) { return true; }
+};
+
+struct LineweightNames {
+  static constexpr std::array<std::string_view, 3> words{"byLayer", "byBlock", "default"};
+  static constexpr std::string_view key = "mm100";
+};
+using LineweightForm =
+    WordOrNumber<doc::Lineweight, doc::LineweightMm100, &doc::LineweightMm100::mm100, LineweightNames>;
+
+struct TransparencyNames {
+  static constexpr std::array<std::string_view, 2> words{"byLayer", "byBlock"};
+  static constexpr std::string_view key = "percent";
+};
+using TransparencyForm =
+    WordOrNumber<doc::Transparency, doc::TransparencyPercent, &doc::TransparencyPercent::percent, TransparencyNames>;
+
+template <>
+struct FormOf<doc::Lineweight> {
+  using type = LineweightForm;
+};
+template <>
+struct FormOf<doc::Transparency> {
+  using type = TransparencyForm;
+};
+
+template <>
+struct Members<doc::AnnoScale> {
+  using T = doc::AnnoScale;
+  static constexpr auto list = std::tuple{member("name", &T::name), member("paperUnits", &T::paperUnits),
+                                          member("drawingUnits", &T::drawingUnits)};
+};
+
+template <>
+struct Members<doc::AnnoOffset> {
+  using T = doc::AnnoOffset;
+  static constexpr auto list = std::tuple{member("scale", &T::scale), member("offset", &T::offset)};
+};
+
+// An extended-data item, and a kept DXF group: {code, value}.
+template <>
+struct Members<doc::DxfGroup> {
+  using T = doc::DxfGroup;
+  static constexpr auto list = std::tuple{member("code", &T::code), member("value", &T::value)};
+};
+
+template <>
+struct Members<doc::EntityCommon> {
+  using T = doc::EntityCommon;
+  static constexpr auto list = std::tuple{
+      member("layer", &T::layer),
+      member("color", &T::color),
+      member("linetype", &T::linetype),
+      member("lineweight", &T::lineweight),
+      member("ltscale", &T::ltscale),
+      member("transparency", &T::transparency),
+      member("visible", &T::visible),
+      member("thickness", &T::thickness),
+      member("extrusion", &T::extrusion),
+      member("plotStyle", &T::plotStyle),
+      member("annoScales", &T::annoScales, Presence::UnlessEmpty),
+      member("annoOffsets", &T::annoOffsets, Presence::UnlessEmpty),
+      member("xdata", &T::xdata, Presence::UnlessEmpty),
+  };
+};
+
+// ---- the entity record ------------------------------------------------------------------------
+
+// The kind object: "type" with the kind's tag first, then the members of the kind's list.
+struct KindForm {
+  using Value = doc::EntityKind;
+  static void text(std::string& out, const doc::EntityKind& kind);
+  template <class J>
+  static J tree(const doc::EntityKind& kind);
+  static bool finite(const doc::EntityKind& kind);
+};
+
+// A handle as an unsigned integer in decimal.
+struct HandleForm {
+  using Value = doc::Handle;
+  static void text(std::string& out, doc::Handle h) { append_json_uint(out, h.value); }
+  template <class J>
+  static J tree(doc::Handle h) {
+    return J(h.value);
+  }
+  static bool finite(doc::Handle) { return true; }
+};
+
+template <>
+struct FormOf<doc::EntityKind> {
+  using type = KindForm;
+};
+template <>
+struct FormOf<doc::Handle> {
+  using type = HandleForm;
+};
+
+template <>
+struct Members<doc::Entity> {
+  using T = doc::Entity;
+  static constexpr auto list =
+      std::tuple{member("handle", &T::handle), member("common", &T::common), member("kind", &T::kind)};
+};
+
+// ---- the kinds ------------------------------------------------------------------------------------
+
+template <>
+struct Members<geom::BulgeVertex> {
+  using T = geom::BulgeVertex;
+  static constexpr auto list =
+      std::tuple{member(kVertexKeys.p, &T::p), member(kVertexKeys.bulge, &T::bulge),
+                 member(kVertexKeys.start_width, &T::start_width), member(kVertexKeys.end_width, &T::end_width)};
+};
+
+template <>
+struct Members<doc::Line> {
+  using T = doc::Line;
+  static constexpr auto list = std::tuple{member("a", &T::a), member("b", &T::b)};
+};
+
+template <>
+struct Members<doc::Point> {
+  using T = doc::Point;
+  static constexpr auto list = std::tuple{member("p", &T::p), member("angle", &T::angle)};
+};
+
+template <>
+struct Members<doc::Circle> {
+  using T = doc::Circle;
+  static constexpr auto list = std::tuple{member("center", &T::center), member("radius", &T::radius)};
+};
+
+template <>
+struct Members<doc::Arc> {
+  using T = doc::Arc;
+  static constexpr auto list = std::tuple{member("center", &T::center), member("radius", &T::radius),
+                                          member("start", &T::start), member("end", &T::end)};
+};
+
+template <>
+struct Members<doc::Ellipse> {
+  using T = doc::Ellipse;
+  static constexpr auto list = std::tuple{member("center", &T::center), member("major", &T::major),
+                                          member("ratio", &T::ratio), member("start", &T::start),
+                                          member("end", &T::end)};
+};
+
+template <>
+struct Members<doc::LwPolyline> {
+  using T = doc::LwPolyline;
+  static constexpr auto list =
+      std::tuple{member("vertices", &T::vertices), member("closed", &T::closed),
+                 member("const_width", &T::const_width), member("elevation", &T::elevation),
+                 member("plinegen", &T::plinegen)};
+};
+
+template <>
+struct Members<doc::Polyline3d> {
+  using T = doc::Polyline3d;
+  static constexpr auto list = std::tuple{member("points", &T::points), member("closed", &T::closed)};
+};
+
+template <>
+struct Members<doc::Ray> {
+  using T = doc::Ray;
+  static constexpr auto list = std::tuple{member("base", &T::base), member("dir", &T::dir)};
+};
+
+template <>
+struct Members<doc::XLine> {
+  using T = doc::XLine;
+  static constexpr auto list = std::tuple{member("base", &T::base), member("dir", &T::dir)};
+};
+
+template <>
+struct Members<doc::Solid> {
+  using T = doc::Solid;
+  static constexpr auto list = std::tuple{member("corners", &T::corners)};
+};
+
+template <>
+struct Members<doc::Trace> {
+  using T = doc::Trace;
+  static constexpr auto list = std::tuple{member("corners", &T::corners)};
+};
+
+template <>
+struct Members<doc::Face3d> {
+  using T = doc::Face3d;
+  static constexpr auto list = std::tuple{member("corners", &T::corners), member("hidden_edges", &T::hidden_edges)};
+};
+
+template <>
+struct Members<doc::PolyfaceMesh> {
+  using T = doc::PolyfaceMesh;
+  static constexpr auto list = std::tuple{member("vertices", &T::vertices), member("faces", &T::faces)};
+};
+
+template <>
+struct Members<doc::Unknown> {
+  using T = doc::Unknown;
+  static constexpr auto list = std::tuple{member("dxf_type", &T::dxf_type), member("tags", &T::tags),
+                                          member("graphics", &T::graphics, Presence::UnlessEmpty)};
+};
+
+// ---- the kind object, now that every list is known ----------------------------------------------
+
+inline void KindForm::text(std::string& out, const doc::EntityKind& kind) {
+  JsonTextObject o(out);
+  append_json_string(o.key("type"), doc::kind_json_tag(kind));
+  doc::visit_kind(
+      [&](const auto& k) {
+        if constexpr (HasMembers<std::decay_t<decltype(k)>>) append_members(o, k);
+      },
+      kind);
+  o.end();
+}
+
+template <class J>
+J KindForm::tree(const doc::EntityKind& kind) {
+  J j = J::object();
+  j["type"] = std::string(doc::kind_json_tag(kind));
+  doc::visit_kind(
+      [&](const auto& k) {
+        if constexpr (HasMembers<std::decay_t<decltype(k)>>) put_members(j, k);
+      },
+      kind);
+  return j;
+}
+
+inline bool KindForm::finite(const doc::EntityKind& kind) {
+  return doc::visit_kind(
+      [](const auto& k) {
+        if constexpr (HasMembers<std::decay_t<decltype(k)>>) return members_finite(k);
+        else return true;
+      },
+      kind);
+}
+
+}  // namespace ovik::forms

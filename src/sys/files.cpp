@@ -1,0 +1,381 @@
+#include "sys/files.hpp"
+
+#include <fmt/core.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/strings.hpp"
+#include "base/utf8.hpp"
+#include "sys/file_access.hpp"
+
+namespace ovik::sys {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr unsigned kMaxWriteLinks = 40;
+constexpr int kTempAttempts = 32;
+
+
+// A path's names with empty pieces and "." dropped.
+std::vector<std::string_view> names_of(std::string_view p) {
+  std::vector<std::string_view> out;
+  for (auto piece : base::split(p, '/')) {
+    if (!piece.empty() && piece != ".") out.push_back(piece);
+  }
+  return out;
+}
+
+// The last name, or nothing when the path ends in ".." or has no name.
+std::optional<std::string> last_name(const fs::path& p) {
+  const auto names = names_of(p.native());
+  if (names.empty() || names.back() == "..") return std::nullopt;
+  return std::string(names.back());
+}
+
+// The path less its last name; "." when that leaves nothing.
+fs::path parent_or_dot(const fs::path& p) {
+  const std::string_view s = p.native();
+  auto names = names_of(s);
+  const bool absolute = !s.empty() && s.front() == '/';
+  if (names.empty()) return absolute ? fs::path("/") : fs::path(".");
+  names.pop_back();
+  return path_from_names(absolute, names);
+}
+
+
+std::string join(std::string_view folder, std::string_view name) {
+  std::string out(folder);
+  if (out.empty() || out.back() != '/') out += '/';
+  out += name;
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Write locks
+
+struct LockRegistry {
+  std::mutex guard;
+  std::map<std::string, std::weak_ptr<std::mutex>> locks;
+  std::size_t prune_at = 64;
+};
+
+LockRegistry& lock_registry() {
+  static LockRegistry registry;
+  return registry;
+}
+
+std::shared_ptr<std::mutex> lock_for_key(const std::string& key) {
+  auto& reg = lock_registry();
+  std::lock_guard g(reg.guard);
+  auto& slot = reg.locks[key];
+  if (auto existing = slot.lock()) return existing;
+  auto fresh = std::make_shared<std::mutex>();
+  slot = fresh;
+  // Forget the paths whose locks nobody holds any more, now and then.
+  if (reg.locks.size() >= reg.prune_at) {
+    std::erase_if(reg.locks, [](const auto& kv) { return kv.second.expired(); });
+    reg.prune_at = std::max<std::size_t>(64, reg.locks.size() * 2);
+  }
+  return fresh;
+}
+
+std::string write_lock_key(const fs::path& target) {
+  std::string abs = target.native();
+  if (abs.empty() || abs.front() != '/') {
+    std::string cwd(PATH_MAX, '\0');
+    if (::getcwd(cwd.data(), cwd.size())) {
+      cwd.resize(std::char_traits<char>::length(cwd.c_str()));
+      abs = join(cwd, abs);
+    }
+  }
+  const auto name = last_name(abs);
+  if (!name) return abs;
+  const auto [folder, err] = canonical(parent_or_dot(abs).native());
+  if (err) return abs;
+  return join(folder, *name);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Temporary files
+
+std::atomic<std::uint64_t> g_temp_sequence{0};
+
+std::string next_temp_name() {
+  const std::uint64_t seq = g_temp_sequence.fetch_add(1, std::memory_order_relaxed);
+  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  long long nanos = 0;
+  if (since_epoch.count() >= 0) {
+    nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count() % 1'000'000'000;
+  }
+  return fmt::format("{}{}-{}-{}", kTempFilePrefix, ::getpid(), seq, nanos);
+}
+
+struct OpenTemp {
+  UniqueFd fd;
+  std::string name;
+};
+
+OsResult<OpenTemp> create_temp_at(int folder) {
+  int last = EEXIST;
+  for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+    std::string name = next_temp_name();
+    const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) return OpenTemp{UniqueFd(fd), std::move(name)};
+    last = errno;
+    if (last != EEXIST) break;
+  }
+  return os_fail(last);
+}
+
+// The final target of a write: the path itself, or the end of the link chain it names.
+base::Result<fs::path> final_write_target(const fs::path& target) {
+  struct stat st{};
+  if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+  if (const auto [canon, err] = canonical(target.native()); !err) return fs::path(canon);
+  // A dangling or looping chain: follow it by hand to the name that will be created.
+  fs::path cur = target;
+  for (unsigned i = 0; i < kMaxWriteLinks; ++i) {
+    std::string link(PATH_MAX, '\0');
+    const ssize_t len = ::readlink(cur.c_str(), link.data(), link.size());
+    if (len < 0) return fail_errno(errno);
+    if (static_cast<std::size_t>(len) >= link.size()) return fail_errno(ENAMETOOLONG);
+    link.resize(static_cast<std::size_t>(len));
+    fs::path next = (!link.empty() && link.front() == '/') ? fs::path(link) : fs::path(join(parent_or_dot(cur).native(), link));
+    if (::lstat(next.c_str(), &st) != 0) {
+      if (errno != ENOENT) return fail_errno(errno);
+      return resolve_link_target_path(next);
+    }
+    if (!S_ISLNK(st.st_mode)) return resolve_link_target_path(next);
+    cur = std::move(next);
+  }
+  return base::fail("too many levels of symbolic links");
+}
+
+// Steps common to every atomic write, once the folder is open.
+base::Result<void> write_atomic_core(int folder, const std::string& name, const std::string& lock_key,
+                                     const FileGenerator& generate) {
+  const auto lock = lock_for_key(lock_key);
+  std::lock_guard held(*lock);
+
+  std::optional<mode_t> keep_mode;
+  struct stat st{};
+  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (!S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode)) keep_mode = st.st_mode & 0777;
+  } else if (errno != ENOENT) {
+    return fail_errno(errno);
+  }
+
+  auto temp = create_temp_at(folder);
+  if (!temp) return fail_os(temp.error());
+
+  auto abandon = [&](base::Error error) -> base::Result<void> {
+    ::unlinkat(folder, temp->name.c_str(), 0);
+    temp->fd.reset();
+    return std::unexpected(std::move(error));
+  };
+
+  if (keep_mode && ::fchmod(temp->fd.get(), *keep_mode) != 0) return abandon(base::Error{errno_text(errno)});
+  FileSink sink(temp->fd.get());
+  if (auto r = generate(sink); !r) return abandon(r.error());
+  if (::fsync(temp->fd.get()) != 0) return abandon(base::Error{errno_text(errno)});
+  if (const int err = temp->fd.close(); err != 0) return abandon(base::Error{errno_text(err)});
+  if (::renameat(folder, temp->name.c_str(), folder, name.c_str()) != 0) return abandon(base::Error{errno_text(errno)});
+  return {};
+}
+
+FileGenerator bytes_generator(std::string_view bytes) {
+  return [bytes](FileSink& sink) { return sink.write(bytes); };
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+base::Result<std::string> limited_result(std::expected<std::string, ReadFailure> r, std::uint64_t limit) {
+  if (r) return std::move(*r);
+  switch (r.error().kind) {
+    case ReadFailure::Kind::System: return fail_errno(r.error().code);
+    case ReadFailure::Kind::NotRegular: return base::fail("not a regular file");
+    case ReadFailure::Kind::TooLarge: return base::fail(fmt::format("file is larger than the {}-byte limit", limit));
+  }
+  return base::fail("unreachable");
+}
+
+constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// What a checked write will write into: an open folder and a name in it.
+struct OpenWriteTarget {
+  UniqueFd folder;
+  std::string name;
+  std::string lock_key;
+};
+
+// The refusal (code 0) or the system's error while opening a checked write target.
+OsResult<OpenWriteTarget> open_write_target_checked(const fs::path& path, bool create_folders) {
+  const auto policy = current_file_access_policy();
+  if (policy) {
+    auto auth = authorize_resolved(*policy, path, AccessKind::Write);
+    if (!auth) return own_fail(auth.error().message);
+    auto target = open_authorized_write(*auth, create_folders);
+    if (!target) return std::unexpected(target.error());
+    std::string key = join(descriptor_path(target->folder.get()), target->name);
+    return OpenWriteTarget{std::move(target->folder), std::move(target->name), std::move(key)};
+  }
+  auto final_target = final_write_target(path);
+  if (!final_target) return own_fail(final_target.error().message);
+  const auto name = last_name(*final_target);
+  if (!name) return os_fail(EISDIR);
+  const fs::path folder = parent_or_dot(*final_target);
+  if (create_folders) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return os_fail(ec.value());
+  }
+  const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return os_fail(errno);
+  return OpenWriteTarget{UniqueFd(fd), *name, write_lock_key(*final_target)};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+base::Result<void> FileSink::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail_errno(errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+std::shared_ptr<std::mutex> file_write_lock(const fs::path& target) { return lock_for_key(write_lock_key(target)); }
+
+base::Result<fs::path> resolve_link_target_path(const fs::path& path) {
+  const auto name = last_name(path);
+  if (!name) return base::fail("symlink target has no file name");
+  const auto [folder, err] = canonical(parent_or_dot(path).native());
+  if (err) return fail_errno(err);
+  return fs::path(join(folder, *name));
+}
+
+base::Result<TempFile> create_temp_file(const fs::path& folder) {
+  const int dir = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return fail_errno(errno);
+  UniqueFd dir_fd(dir);
+  auto temp = create_temp_at(dir);
+  if (!temp) return fail_os(temp.error());
+  return TempFile{std::move(temp->fd), folder / temp->name};
+}
+
+base::Result<void> write_file_atomic(const fs::path& target, std::string_view bytes) {
+  return write_file_atomic(target, bytes_generator(bytes));
+}
+
+base::Result<void> write_file_atomic(const fs::path& target, const FileGenerator& generate) {
+  auto final_target = final_write_target(target);
+  if (!final_target) return std::unexpected(final_target.error());
+  const auto name = last_name(*final_target);
+  if (!name) return fail_errno(EISDIR);
+  const std::string key = write_lock_key(*final_target);
+  const int fd = ::open(parent_or_dot(*final_target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return fail_errno(errno);
+  UniqueFd folder(fd);
+  return write_atomic_core(folder.get(), *name, key, generate);
+}
+
+base::Result<void> write_file_atomic_in(int folder_fd, std::string_view name, const FileGenerator& generate) {
+  const std::string n(name);
+  if (n.empty() || n == "." || n == ".." || n.find('/') != std::string::npos) return fail_errno(EINVAL);
+  return write_atomic_core(folder_fd, n, join(descriptor_path(folder_fd), n), generate);
+}
+
+std::expected<std::string, ReadFailure> read_open_file_bounded(int fd, std::uint64_t limit) {
+  using Kind = ReadFailure::Kind;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) return std::unexpected(ReadFailure{Kind::System, errno});
+  if (!S_ISREG(st.st_mode)) return std::unexpected(ReadFailure{Kind::NotRegular, 0});
+  // A file already over the limit is refused before a byte of it is read; the read below still
+  // stops at the limit for a file that grows meanwhile.
+  if (st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) > limit) return std::unexpected(ReadFailure{Kind::TooLarge, 0});
+  std::string bytes;
+  const std::uint64_t want = limit == UINT64_MAX ? limit : limit + 1;
+  if (st.st_size > 0) bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), want)));
+  char buf[65536];
+  std::uint64_t total = 0;
+  while (total < want) {
+    const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buf, want - total));
+    const ssize_t n = ::read(fd, buf, chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(ReadFailure{Kind::System, errno});
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
+    total += static_cast<std::uint64_t>(n);
+  }
+  if (total > limit) return std::unexpected(ReadFailure{Kind::TooLarge, 0});
+  return bytes;
+}
+
+OsResult<UniqueFd> open_for_reading(const fs::path& path) {
+  const int fd = ::open(path.c_str(), kReadFlags);
+  if (fd < 0) return os_fail(errno);
+  return UniqueFd(fd);
+}
+
+base::Result<std::string> read_file_limited(const fs::path& path, std::uint64_t limit) {
+  auto file = open_for_reading(path);
+  if (!file) return fail_os(file.error());
+  return read_open_file_limited(file->get(), limit);
+}
+
+base::Result<std::string> read_open_file_limited(int fd, std::uint64_t limit) {
+  return limited_result(read_open_file_bounded(fd, limit), limit);
+}
+
+OsResult<UniqueFd> open_file_checked(const fs::path& path) {
+  if (const auto policy = current_file_access_policy()) {
+    auto auth = authorize_resolved(*policy, path, AccessKind::Read);
+    if (!auth) return own_fail(auth.error().message);
+    return open_authorized_read(*auth);
+  }
+  return open_for_reading(path);
+}
+
+base::Result<std::string> read_file_checked(const fs::path& path, std::uint64_t limit) {
+  auto file = open_file_checked(path);
+  if (!file) return fail_os(file.error());
+  return read_open_file_limited(file->get(), limit);
+}
+
+base::Result<void> write_file_checked(const fs::path& path, std::string_view bytes, bool create_folders) {
+  return write_file_checked(path, bytes_generator(bytes), create_folders);
+}
+
+base::Result<void> write_file_checked(const fs::path& path, const FileGenerator& generate, bool create_folders) {
+  auto target = open_write_target_checked(path, create_folders);
+  if (!target) return fail_os(target.error());
+  return write_atomic_core(target->folder.get(), target->name, target->lock_key, generate);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::string file_display_name(const fs::path& path) {
+  if (const auto name = last_name(path)) return base::utf8_lossy(*name);
+  return base::utf8_lossy(path.native());
+}
+
+}  // namespace ovik::sys

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "doc/kinds/curves.hpp"
 #include "doc/placement.hpp"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "doc/drawing.hpp"
+#include "doc/kinds/curves.hpp"
 #include "doc/store.hpp"
 #include "io/save.hpp"
 

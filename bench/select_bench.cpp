@@ -10,6 +10,8 @@
 
 #include "doc/drawing.hpp"
 #include "doc/header.hpp"
+#include "doc/kinds/curves.hpp"
+#include "doc/kinds/surface.hpp"
 #include "doc/placement.hpp"
 #include "doc/store.hpp"
 #include "engine/select/area.hpp"

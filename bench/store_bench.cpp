@@ -16,6 +16,7 @@
 #include <set>
 #include <vector>
 
+#include "doc/kinds/curves.hpp"
 #include "doc/store.hpp"
 
 namespace {

@@ -9,13 +9,15 @@
 #include <sstream>
 #include <string>
 
+#include "test_paths.hpp"
+
 namespace ovik_test {
 
 // The shared corpus's DXF drawings: $OVIK_CORPUS_DIR/dxf when set, else the corpus beside the
 // source tree.
 inline std::filesystem::path corpus_dxf_dir() {
   if (const char* env = std::getenv("OVIK_CORPUS_DIR"); env && *env) return std::filesystem::path(env) / "dxf";
-  return std::filesystem::path(OVIK_SOURCE_DIR) / ".." / "shared" / "corpus" / "dxf";
+  return std::filesystem::path(source_dir()) / ".." / "shared" / "corpus" / "dxf";
 }
 
 // A file's bytes; empty when it cannot be read.

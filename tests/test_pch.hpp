@@ -1,8 +1,7 @@
-// Precompiled for every test executable: the heavy third-party headers.
-#include <gmock/gmock.h>
+// Precompiled once (with ovik_test_support) and shared by every test executable: GoogleTest and
+// the standard headers most tests use. Not JSON nor gmock: in the header they would cost every
+// batch of tests seconds, and most tests use neither.
 #include <gtest/gtest.h>
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>

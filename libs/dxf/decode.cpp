@@ -15,13 +15,14 @@ namespace {
 
 constexpr std::string_view kLogTarget = "vodle_dxf::codepage";
 
-constexpr bool is_ascii_space(char c) noexcept {
+// White space around a header line: the line ends count, lines being cut at CR and at LF alike.
+constexpr bool is_header_space(char c) noexcept {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
 std::string_view trim_ascii(std::string_view s) noexcept {
-  while (!s.empty() && is_ascii_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_ascii_space(s.back())) s.remove_suffix(1);
+  while (!s.empty() && is_header_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_header_space(s.back())) s.remove_suffix(1);
   return s;
 }
 

@@ -60,13 +60,14 @@ struct LineCursor {
   }
 };
 
-constexpr bool is_ascii_space(char c) noexcept { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+// White space around a code or value line (the line ends are already cut off).
+constexpr bool is_value_space(char c) noexcept { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
 // Unicode white space off both ends; ASCII stays in this fast loop.
 inline std::string_view trim_value(std::string_view s) noexcept {
   std::size_t b = 0, e = s.size();
-  while (b < e && is_ascii_space(s[b])) ++b;
-  while (e > b && is_ascii_space(s[e - 1])) --e;
+  while (b < e && is_value_space(s[b])) ++b;
+  while (e > b && is_value_space(s[e - 1])) --e;
   if (b < e && (std::uint8_t(s[b]) >= 0x80 || std::uint8_t(s[e - 1]) >= 0x80)) return base::trim(s.substr(b, e - b));
   return s.substr(b, e - b);
 }
@@ -175,8 +176,8 @@ std::uint64_t estimate_dxf_tag_count(std::string_view bytes) noexcept {
   std::uint64_t count = 0;
   std::string_view code, value;
   auto trim_ascii = [](std::string_view s) {
-    while (!s.empty() && (is_ascii_space(s.front()) && s.front() != '\v')) s.remove_prefix(1);
-    while (!s.empty() && (is_ascii_space(s.back()) && s.back() != '\v')) s.remove_suffix(1);
+    while (!s.empty() && (is_value_space(s.front()) && s.front() != '\v')) s.remove_prefix(1);
+    while (!s.empty() && (is_value_space(s.back()) && s.back() != '\v')) s.remove_suffix(1);
     return s;
   };
   while (c.next(code)) {

@@ -13,6 +13,7 @@
 #include "cli/subcommands.hpp"
 #include "doc/drawing.hpp"
 #include "doc/extents.hpp"
+#include "doc/kinds/unknown.hpp"
 #include "engine/command/actions.hpp"
 #include "engine/document/edit.hpp"
 

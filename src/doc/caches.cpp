@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "base/strings.hpp"
+#include "doc/kinds/image.hpp"
 
 namespace ovik::doc {
 namespace {

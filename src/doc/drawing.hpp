@@ -24,6 +24,7 @@
 #include "doc/entity.hpp"
 #include "doc/handle.hpp"
 #include "doc/header.hpp"
+#include "doc/kinds/mline_style.hpp"
 #include "doc/names.hpp"
 #include "doc/plot_records.hpp"
 #include "doc/store.hpp"

@@ -3,9 +3,11 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "base/strings.hpp"
+#include "doc/visit_kind.hpp"
 
 namespace ovik::doc {
 namespace {
@@ -17,40 +19,15 @@ struct KindNames {
 };
 
 constexpr std::array<KindNames, kKindCount> kKindNames{{
-    {"Line", "line", "LINE"},
-    {"Point", "point", "POINT"},
-    {"Circle", "circle", "CIRCLE"},
-    {"Arc", "arc", "ARC"},
-    {"Ellipse", "ellipse", "ELLIPSE"},
-    {"Polyline", "lwPolyline", "LWPOLYLINE"},
-    {"3D Polyline", "polyline3d", "POLYLINE"},
-    {"Spline", "spline", "SPLINE"},
-    {"Helix", "helix", "HELIX"},
-    {"Ray", "ray", "RAY"},
-    {"Xline", "xLine", "XLINE"},
-    {"Text", "text", "TEXT"},
-    {"MText", "mText", "MTEXT"},
-    {"Attribute Definition", "attDef", "ATTDEF"},
-    {"Block Reference", "insert", "INSERT"},
-    {"Dimension", "dimension", "DIMENSION"},
-    {"MLine", "mLine", "MLINE"},
-    {"Leader", "leader", "LEADER"},
-    {"Multileader", "mLeader", "MULTILEADER"},
-    {"Hatch", "hatch", "HATCH"},
-    {"MPolygon", "mPolygon", "MPOLYGON"},
-    {"2D Solid", "solid", "SOLID"},
-    {"Trace", "trace", "TRACE"},
-    {"3D Face", "face3d", "3DFACE"},
-    {"Polyface Mesh", "polyfaceMesh", "POLYLINE"},
-    {"Region", "region", "REGION"},
-    {"Viewport", "viewport", "VIEWPORT"},
-    {"Raster Image", "image", "IMAGE"},
-    {"PDF Underlay", "pdfUnderlay", "PDFUNDERLAY"},
-    {"Wipeout", "wipeout", "WIPEOUT"},
-    {"Table", "table", "ACAD_TABLE"},
-    {"Tolerance", "tolerance", "TOLERANCE"},
-    {"Proxy", "unknown", ""},
+#define OVIK_KIND(T, I, INPLACE, DISPLAY, JSON, DXF) {DISPLAY, JSON, DXF},
+#include "doc/kinds.def"
 }};
+
+// Every kind held in place fits the holder's storage.
+#define OVIK_KIND(T, I, INPLACE, DISPLAY, JSON, DXF)                                                      \
+  static_assert(!(INPLACE) || (sizeof(T) <= EntityKind::kInPlaceSize && alignof(T) <= 8),                \
+                "kind " #I " is held in place but does not fit");
+#include "doc/kinds.def"
 
 }  // namespace
 

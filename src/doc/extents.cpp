@@ -6,6 +6,8 @@
 #include "base/strings.hpp"
 #include "doc/entity/curves.hpp"
 #include "doc/entity/transform.hpp"
+#include "doc/kinds/hatch.hpp"
+#include "doc/kinds/unknown.hpp"
 #include "doc/tables.hpp"
 #include "doc/visibility.hpp"
 #include "geom/ellipse.hpp"

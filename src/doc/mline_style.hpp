@@ -2,7 +2,7 @@
 // The built-in multiline style that every new drawing holds and that stands in for a missing
 // current multiline style.
 
-#include "doc/entity.hpp"
+#include "doc/kinds/mline_style.hpp"
 
 namespace ovik::doc {
 

@@ -14,7 +14,7 @@
 #include <variant>
 
 #include "doc/drawing.hpp"
-#include "doc/entity.hpp"
+#include "doc/entity_fwd.hpp"
 #include "doc/handle.hpp"
 #include "doc/store.hpp"
 

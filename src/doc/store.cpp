@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "doc/entity.hpp"
+
 namespace ovik::doc {
 
 // ---- errors -----------------------------------------------------------------------------

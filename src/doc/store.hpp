@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "doc/entity.hpp"
+#include "doc/entity_fwd.hpp"
 #include "doc/handle.hpp"
 
 namespace ovik::doc {

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "doc/entity.hpp"
+#include "doc/kinds/table.hpp"
 
 namespace ovik::doc {
 

@@ -2,7 +2,7 @@
 // Whether an entity is shown in its drawing.
 
 #include "doc/drawing.hpp"
-#include "doc/entity.hpp"
+#include "doc/entity_fwd.hpp"
 
 namespace ovik::doc {
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-#include "doc/entity.hpp"
+#include "doc/entity_fwd.hpp"
 
 namespace ovik::forms {
 

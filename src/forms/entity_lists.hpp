@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "doc/entity.hpp"
+#include "doc/visit_kind.hpp"
 #include "forms/entity.hpp"
 #include "forms/members.hpp"
 #include "forms/value_lists.hpp"

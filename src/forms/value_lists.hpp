@@ -6,6 +6,9 @@
 #include <string_view>
 
 #include "doc/entity.hpp"
+#include "doc/kinds/curves.hpp"
+#include "doc/kinds/mline.hpp"
+#include "doc/kinds/text.hpp"
 #include "forms/members.hpp"
 #include "geom/spline.hpp"
 

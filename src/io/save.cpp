@@ -11,6 +11,10 @@
 #include <unordered_set>
 
 #include "base/strings.hpp"
+#include "doc/kinds/dimension.hpp"
+#include "doc/kinds/leader.hpp"
+#include "doc/kinds/table.hpp"
+#include "doc/kinds/unknown.hpp"
 #include "dxf/codepage.hpp"
 #include "dxf/excerpt.hpp"
 #include "dxf/writer.hpp"

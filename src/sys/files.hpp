@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "engine/command/error.hpp"
 #include "sys/interrupt_cleanup.hpp"
 #include "sys/posix.hpp"
 

@@ -18,6 +18,7 @@
 
 #include "cli/app.hpp"
 #include "cli/env.hpp"
+#include "test_paths.hpp"
 
 namespace cli_test {
 
@@ -58,7 +59,7 @@ inline std::string read_all(int fd) {
 
 // The built executable with exactly the given environment.
 inline Run run_exe(const std::vector<std::string>& args, const Env& env, Stdout mode = Stdout::Capture) {
-  const std::string exe = OVIK_CLI_EXE;
+  const std::string exe = ovik_test::cli_exe();
   std::vector<std::string> argv_s{exe};
   argv_s.insert(argv_s.end(), args.begin(), args.end());
   std::vector<char*> argv;

@@ -192,7 +192,7 @@ TEST(CliExecutable, ClosedPipeIsNotAnError) {
 }
 
 TEST(CliExecutable, HelpPipedIntoHeadEndsSilentlyWithCode0) {
-  const std::string cmd = "OVIK_LOCALE=en bash -o pipefail -c '\"" + std::string(OVIK_CLI_EXE) +
+  const std::string cmd = "OVIK_LOCALE=en bash -o pipefail -c '\"" + std::string(ovik_test::cli_exe()) +
                           "\" --help | head -1' 2>&1 >/dev/null";
   FILE* p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);

@@ -17,6 +17,8 @@
 #include "fifo_reader.hpp"
 #include "doc/drawing.hpp"
 #include "doc/header.hpp"
+#include "doc/kinds/curves.hpp"
+#include "doc/kinds/unknown.hpp"
 #include "doc/placement.hpp"
 #include "engine/command/actions.hpp"
 #include "engine/command/hooks.hpp"

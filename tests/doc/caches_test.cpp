@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "doc/drawing.hpp"
+#include "doc/kinds/image.hpp"
 
 using namespace ovik::doc;
 

@@ -2,6 +2,10 @@
 
 #include "doc/drawing.hpp"
 #include "doc/entity.hpp"
+#include "doc/kinds/curves.hpp"
+#include "doc/kinds/hatch.hpp"
+#include "doc/kinds/reference.hpp"
+#include "doc/kinds/unknown.hpp"
 #include "doc/tables.hpp"
 #include "doc/visibility.hpp"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "doc/entity.hpp"
+#include "doc/visit_kind.hpp"
 
 using namespace ovik::doc;
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "doc/extents.hpp"
+#include "doc/kinds/curves.hpp"
+#include "doc/kinds/hatch.hpp"
+#include "doc/kinds/text.hpp"
+#include "doc/kinds/unknown.hpp"
 #include "doc/placement.hpp"
 #include "doc/tables.hpp"
 #include "test_util.hpp"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "doc/kinds/all.hpp"
 #include "test_util.hpp"
 
 #include <cmath>

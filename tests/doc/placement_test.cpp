@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "doc/kinds/curves.hpp"
 #include "doc/placement.hpp"
 
 using namespace ovik::doc;

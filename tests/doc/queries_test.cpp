@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "doc/entity/queries.hpp"
+#include "doc/kinds/image.hpp"
+#include "doc/kinds/leader.hpp"
+#include "doc/kinds/table.hpp"
 
 using namespace ovik::doc;
 

@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 
+#include "doc/kinds/curves.hpp"
 #include "doc/store.hpp"
 
 using namespace ovik::doc;

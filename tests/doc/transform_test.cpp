@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "doc/entity/transform.hpp"
+#include "doc/visit_kind.hpp"
 
 using namespace ovik::doc;
 using ovik::geom::Affine2;

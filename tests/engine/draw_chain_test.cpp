@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "doc/entity.hpp"
+#include "doc/kinds/curves.hpp"
 #include "engine/cmd/draw/chain.hpp"
 #include "geom/polyline.hpp"
 

@@ -7,6 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing.hpp"
+#include "doc/kinds/reference.hpp"
+#include "doc/kinds/surface.hpp"
+#include "doc/kinds/unknown.hpp"
 #include "doc/placement.hpp"
 #include "engine/command/actions.hpp"
 #include "engine/session/document.hpp"

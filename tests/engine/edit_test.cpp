@@ -10,6 +10,9 @@
 
 #include "doc/drawing.hpp"
 #include "doc/header.hpp"
+#include "doc/kinds/hatch.hpp"
+#include "doc/kinds/surface.hpp"
+#include "doc/kinds/text.hpp"
 #include "doc/placement.hpp"
 #include "doc/store.hpp"
 #include "doc/tables.hpp"

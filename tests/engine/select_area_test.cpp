@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "doc/kinds/reference.hpp"
 #include "doc/store.hpp"
 #include "engine/select/outline.hpp"
 #include "select_test_util.hpp"

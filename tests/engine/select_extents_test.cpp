@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "doc/kinds/leader.hpp"
 #include "select_test_util.hpp"
 #include "test_util.hpp"
 

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "doc/kinds/unknown.hpp"
+#include "doc/kinds/viewport.hpp"
 #include "select_test_util.hpp"
 #include "test_util.hpp"
 

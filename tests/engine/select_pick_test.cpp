@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "doc/kinds/dimension.hpp"
 #include "doc/store.hpp"
 #include "engine/select/extents.hpp"
 #include "select_test_util.hpp"

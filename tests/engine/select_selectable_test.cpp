@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "doc/kinds/unknown.hpp"
 #include "doc/placement.hpp"
 #include "select_test_util.hpp"
 

@@ -9,6 +9,10 @@
 
 #include "doc/drawing.hpp"
 #include "doc/entity.hpp"
+#include "doc/kinds/curves.hpp"
+#include "doc/kinds/hatch.hpp"
+#include "doc/kinds/surface.hpp"
+#include "doc/kinds/text.hpp"
 #include "doc/placement.hpp"
 #include "geom/vec.hpp"
 

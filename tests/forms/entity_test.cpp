@@ -10,6 +10,11 @@
 #include <cstring>
 #include <random>
 
+#include "doc/kinds/curves.hpp"
+#include "doc/kinds/mline.hpp"
+#include "doc/kinds/surface.hpp"
+#include "doc/kinds/text.hpp"
+#include "doc/kinds/unknown.hpp"
 #include "forms/colour.hpp"
 #include "forms/common.hpp"
 #include "forms/entity.hpp"

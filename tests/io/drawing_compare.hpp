@@ -43,6 +43,7 @@
 #include "base/strings.hpp"
 #include "colour/color.hpp"
 #include "doc/drawing.hpp"
+#include "doc/kinds/curves.hpp"
 #include "io/dxf_write/entity.hpp"
 #include "io/dxf_write/header.hpp"
 #include "io/dxf_write/writer.hpp"

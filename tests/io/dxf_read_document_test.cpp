@@ -6,6 +6,7 @@
 #include <limits>
 #include <numbers>
 
+#include "doc/kinds/curves.hpp"
 #include "doc/placement.hpp"
 #include "dxf_read_fixtures.hpp"
 #include "dxf_read_test_util.hpp"

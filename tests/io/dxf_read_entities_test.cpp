@@ -8,6 +8,8 @@
 #include <random>
 #include <set>
 
+#include "doc/kinds/curves.hpp"
+#include "doc/kinds/unknown.hpp"
 #include "dxf/sections.hpp"
 #include "dxf_read_test_util.hpp"
 #include "io/dxf_read/entity_reader.hpp"

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "dxf/reader.hpp"
 #include "dxf_read_test_util.hpp"
 
 namespace dxf_read_open_tests {

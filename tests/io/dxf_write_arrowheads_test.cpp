@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "doc/kinds/curves.hpp"
+#include "doc/kinds/surface.hpp"
 #include "io/dxf_write/arrowheads.hpp"
 
 namespace dxf_arrowhead_tests {

@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+#include "doc/kinds/curves.hpp"
+#include "doc/kinds/hatch.hpp"
+#include "doc/kinds/text.hpp"
+#include "doc/kinds/unknown.hpp"
 #include "dxf_write_check.hpp"
 #include "dxf_write_test_util.hpp"
 #include "io/dxf_write/entity.hpp"

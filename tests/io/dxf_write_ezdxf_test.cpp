@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "doc/kinds/curves.hpp"
 #include "dxf_write_test_util.hpp"
 #include "io/save.hpp"
 #include "test_files.hpp"

@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "doc/kinds/curves.hpp"
+#include "doc/kinds/hatch.hpp"
 #include "dxf_write_check.hpp"
 #include "dxf_write_test_util.hpp"
 #include "io/dxf_write/handle_base.hpp"

@@ -2,6 +2,7 @@
 // table styles, and LAYOUT records with their plot settings.
 #include <gtest/gtest.h>
 
+#include "doc/kinds/curves.hpp"
 #include "dxf_write_test_util.hpp"
 #include "io/dxf_write/objects.hpp"
 #include "io/save.hpp"

@@ -2,6 +2,8 @@
 // filters on the finished list, and external-reference blocks.
 #include <gtest/gtest.h>
 
+#include "doc/kinds/curves.hpp"
+#include "doc/kinds/viewport.hpp"
 #include "dxf_write_check.hpp"
 #include "dxf_write_test_util.hpp"
 #include "io/dxf_write/blocks.hpp"

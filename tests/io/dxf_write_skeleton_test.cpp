@@ -2,6 +2,7 @@
 // reader, at every release, as text and as binary DXF.
 #include <gtest/gtest.h>
 
+#include "doc/kinds/curves.hpp"
 #include "dxf_write_check.hpp"
 #include "dxf_write_test_util.hpp"
 #include "io/save.hpp"

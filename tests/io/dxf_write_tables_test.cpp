@@ -1,6 +1,9 @@
 // HEADER variables, the code page of the older releases, and the records of the TABLES section.
 #include <gtest/gtest.h>
 
+#include "doc/kinds/curves.hpp"
+#include "doc/kinds/image.hpp"
+#include "doc/kinds/text.hpp"
 #include "dxf_write_test_util.hpp"
 #include "io/dxf_write/driver.hpp"
 #include "io/dxf_write/tables.hpp"

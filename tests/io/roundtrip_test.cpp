@@ -14,6 +14,8 @@
 #include <numbers>
 #include <sstream>
 
+#include "doc/kinds/curves.hpp"
+#include "doc/kinds/text.hpp"
 #include "drawing_compare.hpp"
 #include "test_files.hpp"
 #include "dxf_read_fixtures.hpp"

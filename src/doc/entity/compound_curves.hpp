@@ -9,10 +9,11 @@
 #include <span>
 #include <vector>
 
-#include "doc/entity.hpp"
 #include "doc/entity/curves.hpp"
 #include "doc/entity/mline.hpp"
 #include "doc/entity/queries.hpp"
+#include "doc/kinds/hatch.hpp"
+#include "doc/kinds/leader.hpp"
 
 namespace ovik::doc {
 

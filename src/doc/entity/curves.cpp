@@ -10,6 +10,7 @@
 #include "doc/entity/loops.hpp"
 #include "doc/entity/mline.hpp"
 #include "doc/entity/queries.hpp"
+#include "doc/visit_kind.hpp"
 
 namespace ovik::doc {
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/numeric.hpp"
+#include "doc/visit_kind.hpp"
 #include "geom/polyline.hpp"
 #include "doc/entity/nested_grips.hpp"
 #include "doc/entity/loops.hpp"

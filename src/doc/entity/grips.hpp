@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "doc/entity.hpp"
+#include "doc/entity_fwd.hpp"
+#include "geom/vec.hpp"
 
 namespace ovik::doc {
 

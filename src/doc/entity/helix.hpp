@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "doc/entity.hpp"
+#include "doc/kinds/curves.hpp"
 #include "geom/spline.hpp"
 
 namespace ovik::doc {

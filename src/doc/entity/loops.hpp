@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "doc/entity.hpp"
+#include "doc/kinds/hatch.hpp"
 #include "geom/polyline.hpp"
 #include "geom/vec.hpp"
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "doc/entity.hpp"
+#include "doc/kinds/mline.hpp"
 #include "geom/polyline.hpp"
 #include "geom/vec.hpp"
 

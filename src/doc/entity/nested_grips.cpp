@@ -1,6 +1,9 @@
 #include "doc/entity/nested_grips.hpp"
 
 #include "doc/entity/queries.hpp"
+#include "doc/kinds/hatch.hpp"
+#include "doc/kinds/image.hpp"
+#include "doc/kinds/leader.hpp"
 
 namespace ovik::doc {
 

@@ -5,7 +5,8 @@
 
 #include <vector>
 
-#include "doc/entity.hpp"
+#include "doc/entity_fwd.hpp"
+#include "geom/vec.hpp"
 
 namespace ovik::doc {
 

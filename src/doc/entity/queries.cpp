@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "doc/kinds/image.hpp"
+#include "doc/kinds/leader.hpp"
+#include "doc/kinds/table.hpp"
+
 namespace ovik::doc {
 
 namespace {

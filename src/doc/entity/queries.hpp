@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "doc/entity.hpp"
+#include "doc/kinds/surface.hpp"
 
 namespace ovik::doc {
 

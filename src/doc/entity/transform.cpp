@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "doc/visit_kind.hpp"
 #include "geom/ellipse.hpp"
 #include "geom/spline.hpp"
 

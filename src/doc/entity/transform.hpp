@@ -11,7 +11,7 @@
 
 #include <span>
 
-#include "doc/entity.hpp"
+#include "doc/entity_fwd.hpp"
 #include "geom/vec.hpp"
 
 namespace ovik::doc {

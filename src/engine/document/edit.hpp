@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "doc/entity.hpp"
 #include "doc/handle.hpp"
+#include "doc/kinds/curves.hpp"
 #include "doc/store.hpp"
 #include "engine/command/error.hpp"
 

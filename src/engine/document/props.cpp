@@ -8,6 +8,9 @@
 #include "base/strings.hpp"
 #include "doc/drawing.hpp"
 #include "doc/header.hpp"
+#include "doc/kinds/dimension.hpp"
+#include "doc/kinds/hatch.hpp"
+#include "doc/kinds/leader.hpp"
 #include "doc/tables.hpp"
 #include "engine/document/edit.hpp"
 

@@ -7,7 +7,7 @@
 // Settings are read from the drawing's header values. A setting that is missing, of the wrong
 // type, unreadable or not finite never fails: the default of a new object applies.
 
-#include "doc/entity.hpp"
+#include "doc/entity_fwd.hpp"
 
 namespace ovik::doc {
 struct Drawing;

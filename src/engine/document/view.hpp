@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "doc/entity.hpp"
 #include "doc/handle.hpp"
+#include "doc/kinds/viewport.hpp"
 #include "doc/placement.hpp"
 #include "engine/document/ucs.hpp"
 #include "engine/session/document.hpp"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "doc/drawing.hpp"
-#include "doc/entity.hpp"
+#include "doc/entity_fwd.hpp"
 #include "doc/handle.hpp"
 #include "doc/placement.hpp"
 #include "geom/vec.hpp"

@@ -7,6 +7,7 @@
 #include "base/real_text.hpp"
 #include "base/strings.hpp"
 #include "doc/extents.hpp"
+#include "doc/kinds/leader.hpp"
 
 namespace ovik::engine {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "doc/drawing.hpp"
-#include "doc/entity.hpp"
+#include "doc/entity_fwd.hpp"
 #include "geom/vec.hpp"
 
 namespace ovik::engine {

@@ -5,6 +5,8 @@
 #include <variant>
 
 #include "doc/extents.hpp"
+#include "doc/kinds/reference.hpp"
+#include "doc/kinds/unknown.hpp"
 #include "engine/select/extents.hpp"
 #include "geom/ellipse.hpp"
 #include "geom/polyline.hpp"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "doc/drawing.hpp"
-#include "doc/entity.hpp"
 #include "doc/entity/curves.hpp"
+#include "doc/entity_fwd.hpp"
 #include "geom/vec.hpp"
 
 namespace ovik::engine {

@@ -7,6 +7,8 @@
 
 #include "doc/entity/curves.hpp"
 #include "doc/entity/loops.hpp"
+#include "doc/kinds/dimension.hpp"
+#include "doc/kinds/text.hpp"
 #include "engine/select/extents.hpp"
 #include "engine/select/outline.hpp"
 

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "doc/drawing.hpp"
-#include "doc/entity.hpp"
+#include "doc/entity_fwd.hpp"
 #include "geom/vec.hpp"
 
 namespace ovik::engine {

@@ -2,6 +2,7 @@
 
 #include "base/strings.hpp"
 #include "doc/extents.hpp"
+#include "doc/kinds/unknown.hpp"
 #include "doc/visibility.hpp"
 
 namespace ovik::engine {

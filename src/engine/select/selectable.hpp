@@ -6,7 +6,7 @@
 #include <string>
 
 #include "doc/drawing.hpp"
-#include "doc/entity.hpp"
+#include "doc/entity_fwd.hpp"
 #include "doc/names.hpp"
 #include "doc/tables.hpp"
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "base/strings.hpp"
+#include "doc/kinds/reference.hpp"
 #include "doc/placement.hpp"
 #include "io/dxf_read/losses.hpp"
 #include "io/dxf_write/arrowheads.hpp"

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "base/strings.hpp"
+#include "doc/kinds/curves.hpp"
+#include "doc/kinds/unknown.hpp"
 #include "io/dxf_read/xdata.hpp"
 
 namespace ovik::io {

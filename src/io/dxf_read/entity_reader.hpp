@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "doc/entity.hpp"
+#include "doc/entity_fwd.hpp"
 #include "io/dxf_read/groups.hpp"
 
 namespace ovik::io {

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "base/strings.hpp"
+#include "doc/kinds/unknown.hpp"
 #include "doc/placement.hpp"
 #include "io/dxf_read/entity_reader.hpp"
 #include "io/dxf_read/losses.hpp"

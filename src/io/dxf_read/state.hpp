@@ -16,7 +16,7 @@
 
 #include "doc/array_params.hpp"
 #include "doc/drawing.hpp"
-#include "doc/entity.hpp"
+#include "doc/entity_fwd.hpp"
 #include "geom/vec.hpp"
 
 #include "io/handle_set.hpp"

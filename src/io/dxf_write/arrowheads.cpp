@@ -4,6 +4,8 @@
 #include <array>
 
 #include "base/strings.hpp"
+#include "doc/kinds/curves.hpp"
+#include "doc/kinds/surface.hpp"
 
 namespace ovik::io {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "doc/entity.hpp"
+#include "doc/entity_fwd.hpp"
 #include "render/arrowhead.hpp"
 
 namespace ovik::io {

@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "doc/entity.hpp"
+#include "doc/entity_fwd.hpp"
 #include "io/dxf_write/context.hpp"
 #include "io/dxf_write/writer.hpp"
 

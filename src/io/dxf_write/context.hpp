@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "doc/entity.hpp"
+#include "doc/kinds/mline_style.hpp"
 #include "doc/tables.hpp"
 
 namespace ovik::io {

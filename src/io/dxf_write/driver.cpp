@@ -9,6 +9,7 @@
 
 #include "base/strings.hpp"
 #include "doc/extents.hpp"
+#include "doc/kinds/viewport.hpp"
 #include "dxf/release.hpp"
 #include "io/dxf_write/blocks.hpp"
 #include "io/dxf_write/classes.hpp"

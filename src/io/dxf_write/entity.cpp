@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/strings.hpp"
+#include "doc/kinds/curves.hpp"
 
 namespace ovik::io {
 

@@ -1,5 +1,7 @@
 #include "io/dxf_write/enumerate.hpp"
 
+#include "doc/kinds/viewport.hpp"
+
 namespace ovik::io {
 
 namespace {

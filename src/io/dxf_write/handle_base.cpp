@@ -1,5 +1,6 @@
 #include "io/dxf_write/handle_base.hpp"
 #include "base/numeric.hpp"
+#include "doc/kinds/hatch.hpp"
 
 #include <algorithm>
 #include <limits>

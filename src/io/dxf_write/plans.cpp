@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "base/strings.hpp"
+#include "doc/kinds/mline.hpp"
 #include "doc/mline_style.hpp"
 
 namespace ovik::io {

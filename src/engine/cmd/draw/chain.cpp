@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "doc/entity.hpp"
+#include "doc/kinds/curves.hpp"
 
 namespace ovik::engine {
 

@@ -12,6 +12,7 @@
 #include "doc/drawing.hpp"
 #include "doc/extents.hpp"
 #include "doc/header.hpp"
+#include "doc/kinds/text.hpp"
 #include "doc/placement.hpp"
 #include "doc/store.hpp"
 #include "engine/document/edit.hpp"

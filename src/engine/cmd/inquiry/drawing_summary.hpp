@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "doc/entity.hpp"
+#include "doc/entity_fwd.hpp"
 #include "doc/handle.hpp"
 #include "doc/tables.hpp"
 #include "engine/command/error.hpp"

@@ -370,7 +370,7 @@ doc::AttribModes read_attrib_modes(Groups tags) {
 
 doc::AttribProps read_attrib_props(Groups tags, std::string_view insert_layer) {
   doc::AttribProps p;
-  const doc::EntityCommon common = read_entity_common(tags);
+  const doc::EntityCommon common = read_entity_common(tags, "ATTRIB");
   if (const auto layer = group_text(tags, 8); layer && !layer->empty() && !base::iequals_ascii(*layer, insert_layer))
     p.layer = *layer;
   if (first_group(tags, 62) || first_group(tags, 420)) p.color = common.color;
@@ -392,7 +392,7 @@ std::vector<doc::Attrib> read_insert_attributes(std::span<const dxf::DxfRecord> 
   while (position < records.size()) {
     const dxf::DxfRecord& r = records[position];
     if (r.kind == "ATTRIB") {
-      const doc::EntityCommon common = read_entity_common(r.tags);
+      const doc::EntityCommon common = read_entity_common(r.tags, "ATTRIB");
       doc::Attrib a = read_attribute_record(r.tags, common);
       a.props = read_attrib_props(r.tags, insert_layer);
       out.push_back(std::move(a));

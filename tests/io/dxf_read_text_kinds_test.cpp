@@ -439,7 +439,9 @@ TEST(DxfPostRead, MultileaderCollectionMarks) {
     io::DxfReadState state;
     Tags tags{T(2, "Door")};
     tags.insert(tags.end(), c.xdata.begin(), c.xdata.end());
-    doc::EntityKind kind = doc::make_kind(doc::Insert{.block = "Door"});
+    doc::Insert door;
+    door.block = "Door";
+    doc::EntityKind kind = doc::make_kind(door);
     io::post_read_entity("INSERT", tags, doc::Handle{0x2A}, kind, state);
     EXPECT_TRUE(state.referenced_block_names.contains("DOOR"));
     if (c.want) {

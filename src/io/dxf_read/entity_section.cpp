@@ -164,7 +164,11 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
     if (kind == "INSERT") {
       if (group_int_or(tags, 66, 0) == 1) {
         if (auto* insert = entity ? doc::kind_if<doc::Insert>(entity->kind) : nullptr) {
+          const std::size_t first_attribute = cursor;
           insert->attribs = read_insert_attributes(records, cursor, entity->common.layer);
+          // What an attribute record carries beyond the attribute itself is not kept either.
+          for (std::size_t i = first_attribute; i < cursor; ++i)
+            if (records[i].kind == "ATTRIB") count_unread_extras(state, records[i].tags);
           followers_end = cursor;
         } else {
           followers_end = sequence_end(records, cursor, "ATTRIB");

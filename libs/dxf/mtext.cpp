@@ -3,35 +3,17 @@
 #include <cstdint>
 
 #include "base/strings.hpp"
+#include "dxf/reader_common.hpp"
 
 namespace ovik::dxf {
 namespace {
 
 constexpr char32_t kMtextReplacement = 0xFFFD;
 
-int mtext_hex_digit(char c) noexcept {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// Four hexadecimal digits at `pos`, or nothing.
-std::optional<std::uint16_t> parse_hex4_at(std::string_view s, std::size_t pos) noexcept {
-  if (pos > s.size() || s.size() - pos < 4) return std::nullopt;
-  unsigned v = 0;
-  for (std::size_t i = 0; i < 4; ++i) {
-    const int d = mtext_hex_digit(s[pos + i]);
-    if (d < 0) return std::nullopt;
-    v = v * 16 + unsigned(d);
-  }
-  return std::uint16_t(v);
-}
-
 // "\U+XXXX" at `pos` (a backslash): the value of its digits.
 std::optional<std::uint16_t> unicode_escape_at(std::string_view s, std::size_t pos) noexcept {
   if (s.size() - pos < 7 || s[pos] != '\\' || s[pos + 1] != 'U' || s[pos + 2] != '+') return std::nullopt;
-  return parse_hex4_at(s, pos + 3);
+  return detail::hex4_at(s, pos + 3);
 }
 
 bool is_code_letter(char32_t d) noexcept {
@@ -76,7 +58,7 @@ DecodedText decode_unicode_escapes(std::string_view text) {
       continue;
     }
     if (text.size() - i >= 8 && text[i + 1] == 'M' && text[i + 2] == '+' && text[i + 3] >= '0' && text[i + 3] <= '9') {
-      if (const auto code = parse_hex4_at(text, i + 4)) {
+      if (const auto code = detail::hex4_at(text, i + 4)) {
         const auto c = decode_mbcs_pair(text[i + 3], *code);
         push_mtext_char(out, c ? *c : kMtextReplacement);
         i += 8;

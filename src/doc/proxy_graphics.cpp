@@ -393,7 +393,7 @@ class ProxyDecoder {
       std::string typeface;
       if (wide && !d.string16(typeface)) return;
       if (!read_string(font)) return;
-      if (length > 0) value = cut_to_chars(value, static_cast<std::size_t>(length));
+      if (length > 0) value = std::string(base::utf8_prefix(value, static_cast<std::size_t>(length)));
     }
     for (const auto& m : stack_) height *= std::sqrt(std::fabs(m[0] * m[5] - m[1] * m[4]));
     const Vec2 at = map_point(position);
@@ -408,12 +408,6 @@ class ProxyDecoder {
     t.oblique = std::isfinite(oblique) ? oblique : 0.0;
     t.style = style_for_font(font);
     emit(make_kind(std::move(t)));
-  }
-
-  static std::string cut_to_chars(const std::string& s, std::size_t n) {
-    std::size_t pos = 0;
-    for (std::size_t k = 0; k < n && pos < s.size(); ++k) (void)base::decode_utf8(s, pos);
-    return s.substr(0, pos);
   }
 
   std::string style_for_font(std::string_view font) const {

@@ -515,17 +515,7 @@ inline void compare_thickness_and_extrusion(Report& r, std::string_view w, const
       return;
     case doc::KindIndex::Circle:
     case doc::KindIndex::Arc:
-    case doc::KindIndex::Point: {
-      if (const geom::Vec3 u = unit_extrusion(cx.extrusion); u.x != 0.0 || u.y != 0.0) {
-        real_field(r, w, "thickness", cx.thickness, cy.thickness);
-        vec_field(r, w, "extrusion (unit)", u, unit_extrusion(cy.extrusion));
-        return;
-      }
-      const double signed_thickness = cx.extrusion.z < 0.0 ? -cx.thickness : cx.thickness;
-      real_field(r, w, "thickness (signed by the extrusion's side)", signed_thickness,
-                 cy.extrusion.z < 0.0 ? -cy.thickness : cy.thickness);
-      return;
-    }
+    case doc::KindIndex::Point:
     case doc::KindIndex::Text:
     case doc::KindIndex::AttDef: {
       if (const geom::Vec3 u = unit_extrusion(cx.extrusion); u.x != 0.0 || u.y != 0.0) {

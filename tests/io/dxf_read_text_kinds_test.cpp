@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
+#include "doc/kinds/curves.hpp"
 #include "doc/kinds/dimension.hpp"
 #include "doc/kinds/reference.hpp"
 #include "doc/kinds/text.hpp"
@@ -451,6 +455,45 @@ TEST(DxfPostRead, MultileaderCollectionMarks) {
       EXPECT_TRUE(state.collection_inserts.empty());
     }
   }
+}
+
+// A record kept whole gets the entities its proxy graphics draw, on the layers the stream names by
+// their place in the file's layer table; one without graphics gets none.
+TEST(DxfPostRead, KeptRecordsTakeTheEntitiesOfTheirProxyGraphics) {
+  std::vector<std::uint8_t> stream(8, 0);
+  const auto u32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) stream.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  const auto real = [&](double v) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof v);
+    for (int i = 0; i < 8; ++i) stream.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+  };
+  u32(12), u32(16), u32(1);                          // layer 1 of the table
+  u32(40), u32(2), real(1), real(2), real(0), real(3);  // a circle about (1, 2) of radius 3
+  std::string hex;
+  for (std::uint8_t b : stream) hex += fmt::format("{:02X}", b);
+
+  io::DxfReadState state;
+  state.layer_order = {"0", "Walls"};
+  std::uint64_t skipped = 0;
+  const auto out = read_section({T(0, "ACAD_PROXY_ENTITY"), T(5, "2A"), T(100, "AcDbEntity"), T(8, "0"),
+                                 T(100, "AcDbProxyEntity"), I(90, 498), I(92, static_cast<std::int64_t>(stream.size())),
+                                 T(310, hex), T(0, "ACAD_PROXY_ENTITY"), T(5, "2B"), T(100, "AcDbEntity"),
+                                 T(100, "AcDbProxyEntity"), I(90, 498)},
+                                state, skipped);
+  ASSERT_EQ(out.size(), 2u);
+  const auto* drawn = doc::kind_if<doc::Unknown>(out[0].entity->kind);
+  ASSERT_NE(drawn, nullptr);
+  ASSERT_EQ(drawn->graphics.size(), 1u);
+  const doc::Entity& g = drawn->graphics[0];
+  EXPECT_EQ(g.handle, out[0].entity->handle);
+  EXPECT_EQ(g.common.layer, "Walls");
+  const auto* circle = doc::kind_if<doc::Circle>(g.kind);
+  ASSERT_NE(circle, nullptr);
+  expect_vec(circle->center, {1, 2, 0}, "centre");
+  EXPECT_EQ(circle->radius, 3.0);
+  EXPECT_TRUE(doc::kind_if<doc::Unknown>(out[1].entity->kind)->graphics.empty());
 }
 
 }  // namespace dxf_read_text_kinds_tests

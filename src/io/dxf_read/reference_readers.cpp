@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/strings.hpp"
 #include "io/dxf_read/entity_reader.hpp"
 
 namespace ovik::io {
@@ -30,16 +31,6 @@ doc::DimKind dimension_kind(Groups tags) {
     case 8: return doc::DimArcLength{};
     default: return doc::DimAligned{};
   }
-}
-
-// The first `n` characters (Unicode scalar values) of a UTF-8 text.
-std::string first_chars(std::string_view text, std::size_t n) {
-  std::size_t i = 0;
-  for (std::size_t k = 0; k < n && i < text.size(); ++k) {
-    ++i;
-    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-  }
-  return std::string(text.substr(0, i));
 }
 
 }  // namespace
@@ -93,7 +84,7 @@ doc::Tolerance read_dxf_tolerance(Groups tags) {
   const geom::Vec3 dir{group_real_or(tags, 11, 0.0), group_real_or(tags, 21, 0.0), group_real_or(tags, 31, 0.0)};
   t.dir = std::hypot(dir.x, dir.y) <= 1e-12 ? geom::Vec3{1.0, 0.0, 0.0} : dir;
   t.style = first_group(tags, 3) ? group_text_or_empty(tags, 3) : std::string("Standard");
-  t.text = first_chars(group_text_or_empty(tags, 1), kMaxToleranceChars);
+  t.text = std::string(base::utf8_prefix(group_text_or_empty(tags, 1), kMaxToleranceChars));
   return t;
 }
 

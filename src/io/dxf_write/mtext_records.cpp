@@ -28,21 +28,15 @@ bool needs_mtext_escape(std::string_view text) noexcept {
 // last as a group 3, the last as a group 1; empty contents give one empty group 1.
 void write_mtext_contents(DxfTagWriter& w, std::string_view contents) {
   const std::string escaped = escape_mtext_text(contents);
-  const std::string_view rest = escaped;
-  std::size_t start = 0;
+  std::string_view rest = escaped;
   while (true) {
-    std::size_t end = start;
-    std::size_t chars = 0;
-    while (end < rest.size() && chars < kMtextChunkChars) {
-      (void)base::decode_utf8(rest, end);
-      ++chars;
-    }
-    if (end >= rest.size()) {
-      write_text_group(w, 1, rest.substr(start));
+    const std::string_view chunk = base::utf8_prefix(rest, kMtextChunkChars);
+    if (chunk.size() == rest.size()) {
+      write_text_group(w, 1, rest);
       return;
     }
-    write_text_group(w, 3, rest.substr(start, end - start));
-    start = end;
+    write_text_group(w, 3, chunk);
+    rest.remove_prefix(chunk.size());
   }
 }
 

@@ -194,10 +194,9 @@ TEST(ProxyGraphics, PropertiesInForceAreCopied) {
 TEST(ProxyGraphics, TextsAndTheirStyles) {
   Stream s;
   s.add(10, R{}.point(1, 2).point(0, 0, 1).point(0, 1).real(2.5).real(0).real(0.25).text8("caf\xE9"));
+  // The second form: length 3, raw flag, height, width factor, oblique, 28 bytes skipped, font file.
   s.add(11, R{}.point(0, 0).point(0, 0, 1).point(1, 0).text8("abcdef").u32(3).u32(0).real(1).real(0.8).real(0)
-                .data.size() ? R{}.point(0, 0).point(0, 0, 1).point(1, 0).text8("abcdef").u32(3).u32(0).real(1).real(0.8).real(0)
-                                   .u32(0).u32(0).u32(0).u32(0).u32(0).u32(0).u32(0).text8("/fonts/romans.shx")
-                             : R{});
+                .u32(0).u32(0).u32(0).u32(0).u32(0).u32(0).u32(0).text8("/fonts/romans.shx"));
   s.add(36, R{}.point(0, 0).point(0, 0, 1).point(1, 0).real(1).real(1).real(0).text16(u"\u0416\xD83D"));
   s.add(10, R{}.point(0, 0).point(0, 0, 1).point(1, 0).real(1).real(1).real(0).text8(""));
   const auto out = decode(s);

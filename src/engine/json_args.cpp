@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include <cmath>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 #include "base/strings.hpp"
@@ -43,6 +44,27 @@ std::optional<std::string_view> string_arg(const json& args, std::string_view ke
 bool bool_arg(const json& args, std::string_view key, bool fallback) {
   const json* v = member(args, key);
   return v && v->is_boolean() ? v->get<bool>() : fallback;
+}
+
+std::optional<bool> lenient_bool_arg(const json& args, std::string_view key) {
+  const json* v = member(args, key);
+  if (!v) return std::nullopt;
+  if (v->is_boolean()) return v->get<bool>();
+  if (v->is_number_unsigned()) {
+    const auto n = v->get<std::uint64_t>();
+    if (n > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+    return n != 0;
+  }
+  if (v->is_number_integer()) return v->get<std::int64_t>() != 0;
+  if (!v->is_string()) return std::nullopt;
+  const std::string word = base::to_ascii_lower(base::trim(v->get_ref<const std::string&>()));
+  for (std::string_view yes : {"y", "1", "yes", "on", "true"}) {
+    if (word == yes) return true;
+  }
+  for (std::string_view no : {"n", "0", "no", "off", "false"}) {
+    if (word == no) return false;
+  }
+  return std::nullopt;
 }
 
 double number_arg_or(const json& args, std::string_view key, double fallback) {

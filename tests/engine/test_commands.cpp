@@ -277,11 +277,6 @@ std::vector<ActionDescriptor> test_registrar() {
   tselreq.availability = require_selection;
   all.push_back(tselreq);
 
-  // A stand-in for the undo command: only its id matters to the command line.
-  ActionDescriptor u = test_action("u", "Undo");
-  u.availability = always_available;
-  all.push_back(u);
-
   return all;
 }
 

@@ -24,6 +24,8 @@ namespace ovik::engine {
 // point). The session supplies it; an empty function reads no text as a point.
 using PointTextReader = std::function<std::optional<geom::Vec2>(std::string_view)>;
 
+// args[key] as it is given; null when the key is absent or the arguments are not an object.
+const nlohmann::json* arg_value(const nlohmann::json& args, std::string_view key);
 // args[key] when it is a string (a view into `args`).
 std::optional<std::string_view> string_arg(const nlohmann::json& args, std::string_view key);
 // args[key] when it is a boolean, else `fallback`.

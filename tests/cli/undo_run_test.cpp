@@ -4,24 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli_test_util.hpp"
+#include "test_files.hpp"
 
 namespace cli_undo_tests {
 
 namespace fs = std::filesystem;
 using cli_test::run;
-
-std::string file_bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 constexpr const char* kThreeSteps = "line 0,0 10,0\n\ncircle 0,0 5\nline 0,0 0,10\n\n";
 
@@ -35,7 +27,7 @@ TEST(CliUndo, StepsBackSaveTheEarlierDrawingByteForByte) {
     args.push_back(out.string());
     const auto r = run(args);
     EXPECT_EQ(r.code, 0) << name << ": " << r.err;
-    return std::make_pair(file_bytes(out), r);
+    return std::make_pair(ovik_test::read_file_bytes(out), r);
   };
 
   const std::string line_alone = saved("line.dxf", {"--script", "line 0,0 10,0\n\n"}).first;

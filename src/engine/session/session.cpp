@@ -8,13 +8,11 @@
 #include <numbers>
 
 #include "base/log.hpp"
-#include "base/strings.hpp"
 #include "doc/drawing.hpp"
 #include "doc/header.hpp"
 #include "engine/command/guard.hpp"
 #include "engine/command/lisp.hpp"
 #include "engine/command/state.hpp"
-#include "engine/document/units.hpp"
 #include "engine/document/view.hpp"
 #include "engine/input/point_state.hpp"
 #include "engine/input/selection_state.hpp"

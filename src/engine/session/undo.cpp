@@ -14,6 +14,15 @@ namespace ovik::engine {
 
 namespace {
 
+// Keeps a step under the control modes that keep no history: None drops it and empties the
+// list, One keeps it alone. False, doing nothing, under All.
+bool keep_without_history(std::deque<UndoRecord>& list, UndoControl control, UndoRecord& record) {
+  if (control == UndoControl::All) return false;
+  list.clear();
+  if (control == UndoControl::One) list.push_back(std::move(record));
+  return true;
+}
+
 void drop_marks_above(UndoStack& stack, std::uint64_t top) {
   std::erase_if(stack.marks, [&](std::uint64_t m) { return m > top; });
 }
@@ -113,17 +122,7 @@ void push_undo_record(UndoStack& stack, UndoRecord record) {
   stack.redo_list.clear();
   // A record without a drawing could never be undone to anything.
   if (!record.drawing) return;
-  switch (stack.control) {
-    case UndoControl::None:
-      stack.undo_list.clear();
-      return;
-    case UndoControl::One:
-      stack.undo_list.clear();
-      stack.undo_list.push_back(std::move(record));
-      return;
-    case UndoControl::All:
-      break;
-  }
+  if (keep_without_history(stack.undo_list, stack.control, record)) return;
   const std::uint64_t n = stack.undo_list.size();
   drop_marks_above(stack, n);
   if (stack.group_start && *stack.group_start > n) stack.group_start = n;
@@ -224,19 +223,9 @@ void record_undo_in_lisp_history(Session& session, UndoRecord record) {
   slot->undo.redo_list.clear();
   lisp.redo_queue.clear();
   if (!record.drawing) return;
-  switch (slot->undo.control) {
-    case UndoControl::None:
-      lisp.undo_queue.clear();
-      return;
-    case UndoControl::One:
-      lisp.undo_queue.clear();
-      lisp.undo_queue.push_back(std::move(record));
-      return;
-    case UndoControl::All:
-      lisp.undo_queue.push_back(std::move(record));
-      if (lisp.undo_queue.size() > kUndoRecordLimit) lisp.undo_queue.pop_front();
-      return;
-  }
+  if (keep_without_history(lisp.undo_queue, slot->undo.control, record)) return;
+  lisp.undo_queue.push_back(std::move(record));
+  if (lisp.undo_queue.size() > kUndoRecordLimit) lisp.undo_queue.pop_front();
 }
 
 std::optional<std::string> lisp_history_step(Session& session, bool forward) {

@@ -43,14 +43,8 @@ std::string_view undo_mode_name(UndoMode mode) {
   return "Count";
 }
 
-const json* arg_member(const json& args, std::string_view key) {
-  if (!args.is_object()) return nullptr;
-  const auto it = args.find(key);
-  return it == args.end() ? nullptr : &*it;
-}
-
 CommandResult<UndoMode> undo_mode_arg(const json& args) {
-  const json* v = arg_member(args, "mode");
+  const json* v = arg_value(args, "mode");
   if (!v || v->is_null()) return UndoMode::Count;
   if (v->is_string()) {
     const std::string word = base::to_ascii_lower(base::trim(v->get_ref<const std::string&>()));
@@ -73,7 +67,7 @@ CommandResult<UndoMode> undo_mode_arg(const json& args) {
 
 // `count` when it is a non-negative integer, 0 counting as 1 and at most 1000; else 1.
 std::uint64_t count_arg(const json& args) {
-  const json* v = arg_member(args, "count");
+  const json* v = arg_value(args, "count");
   std::uint64_t n = 1;
   if (v && v->is_number_unsigned()) {
     n = v->get<std::uint64_t>();
@@ -203,6 +197,10 @@ class UndoCommand final : public CommandMachine {
   // With undo turned off the main prompt asks for a control option at once.
   UndoState effective_state(const Session& session) const;
   StepResult run(Session& session, json args);
+  StepResult go_to(UndoState state) {
+    state_ = state;
+    return Step::Continue;
+  }
   StepResult on_main(Session& session, const std::optional<std::string>& keyword, std::string_view entry);
 
   UndoState state_ = UndoState::Main;
@@ -262,19 +260,12 @@ StepResult UndoCommand::run(Session& session, json args) {
 }
 
 StepResult UndoCommand::on_main(Session& session, const std::optional<std::string>& keyword, std::string_view entry) {
-  if (keyword == "Auto") {
-    state_ = UndoState::Auto;
-    return Step::Continue;
-  }
-  if (keyword == "Control") {
-    state_ = UndoState::Control;
-    return Step::Continue;
-  }
+  if (keyword == "Auto") return go_to(UndoState::Auto);
+  if (keyword == "Control") return go_to(UndoState::Control);
   if (keyword == "Back") {
     const UndoStack* stack = active_undo_stack(session);
     if (stack && mark_count(*stack) > 0) return run(session, json{{"mode", "back"}});
-    state_ = UndoState::Back;
-    return Step::Continue;
+    return go_to(UndoState::Back);
   }
   if (keyword) return run(session, json{{"mode", base::to_ascii_lower(*keyword)}});
   const std::optional<std::uint64_t> count = parse_step_count(base::trim(entry));
@@ -295,14 +286,8 @@ StepResult UndoCommand::machine_on_input(Session& session, CommandInput input) {
       if (!keyword) return std::unexpected(failed("Enter ON or OFF."));
       return run(session, json{{"mode", "auto"}, {"on", *keyword == "ON"}});
     case UndoState::Control:
-      if (keyword == "Combine") {
-        state_ = UndoState::Combine;
-        return Step::Continue;
-      }
-      if (keyword == "Layer") {
-        state_ = UndoState::Layer;
-        return Step::Continue;
-      }
+      if (keyword == "Combine") return go_to(UndoState::Combine);
+      if (keyword == "Layer") return go_to(UndoState::Layer);
       if (!keyword) return std::unexpected(failed("Enter All, None, One, Combine or Layer."));
       return run(session, json{{"mode", "control"}, {"control", base::to_ascii_lower(*keyword)}});
     case UndoState::Combine:
@@ -356,9 +341,11 @@ CommandResult<MachinePtr> make_machine(Session&) {
   return Make();
 }
 
-ActionDescriptor undo_descriptor(std::optional<std::string_view> shortcut, std::string_view id, std::string_view title,
-                                 std::vector<std::string_view> menu, std::string_view params, MachineFactory factory,
-                                 ActionHandler handler) {
+// A row of the history commands: open drawing required, and never the records-undo flag, since
+// walking the history is never a step of its own.
+ActionDescriptor history_row(std::optional<std::string_view> shortcut, std::string_view id, std::string_view title,
+                             std::vector<std::string_view> menu, std::string_view params, MachineFactory factory,
+                             ActionHandler handler) {
   ActionDescriptor d;
   d.shortcut = shortcut;
   d.id = id;
@@ -368,8 +355,6 @@ ActionDescriptor undo_descriptor(std::optional<std::string_view> shortcut, std::
   d.factory = std::move(factory);
   d.availability = require_open_drawing;
   d.handler = std::move(handler);
-  // Walking the history is never a step of its own.
-  d.edits_drawing = false;
   return d;
 }
 
@@ -427,8 +412,7 @@ CommandResult<json> u_tool(Session& session, const json&) { return undo_tool(ses
 CommandResult<json> redo_tool(Session& session, const json& args) { return redo_steps(session, count_arg(args)); }
 
 CommandResult<json> mredo_tool(Session& session, const json& args) {
-  const json* all = arg_member(args, "all");
-  if (!all || !all->is_boolean() || !all->get<bool>()) return redo_steps(session, count_arg(args));
+  if (!bool_arg(args, "all", false)) return redo_steps(session, count_arg(args));
   const DocumentSlot* slot = active_slot(session);
   if (!slot) return std::unexpected(no_active_document());
   return redo_steps(session, std::max<std::uint64_t>(slot->undo.redo_list.size(), 1));
@@ -452,15 +436,15 @@ MachinePtr new_mredo_command() { return std::make_unique<MredoCommand>(); }
 
 std::vector<ActionDescriptor> undo_action_descriptors() {
   return {
-      undo_descriptor("Cmd+Z", "u", "Undo", {"Edit", "Undo"}, "{}", nullptr, u_tool),
-      undo_descriptor(std::nullopt, kUndoId, "Undo", {},
-                      "{count?: n} | {mode: mark|begin|end} | {mode: back, confirm?: bool (no mark: undo everything; "
-                      "default true)} | {mode: auto, on: bool} | {mode: control, control: all|none|one|combine|layer, "
-                      "on?: bool (combine/layer)}",
-                      make_machine<new_undo_command>, undo_tool),
-      undo_descriptor("Cmd+Shift+Z", "redo", "Redo", {"Edit", "Redo"}, "{count?: n}", nullptr, redo_tool),
-      undo_descriptor(std::nullopt, "mredo", "Redo", {}, "{count?: n} | {all: true}", make_machine<new_mredo_command>,
-                      mredo_tool),
+      history_row("Cmd+Z", "u", "Undo", {"Edit", "Undo"}, "{}", nullptr, u_tool),
+      history_row(std::nullopt, kUndoId, "Undo", {},
+                  "{count?: n} | {mode: mark|begin|end} | {mode: back, confirm?: bool (no mark: undo everything; "
+                  "default true)} | {mode: auto, on: bool} | {mode: control, control: all|none|one|combine|layer, "
+                  "on?: bool (combine/layer)}",
+                  make_machine<new_undo_command>, undo_tool),
+      history_row("Cmd+Shift+Z", "redo", "Redo", {"Edit", "Redo"}, "{count?: n}", nullptr, redo_tool),
+      history_row(std::nullopt, "mredo", "Redo", {}, "{count?: n} | {all: true}", make_machine<new_mredo_command>,
+                  mredo_tool),
   };
 }
 

@@ -322,6 +322,18 @@ TEST(UndoCommandLine, BackWithAMarkGoesThereWithoutAsking) {
   EXPECT_FALSE(s.command->active_command);
   EXPECT_EQ(s.output->lines.back(), "Test Add, Test Add");
   EXPECT_EQ(model_count(s), 1u);
+
+  // A mark set inside an open group goes when Back closes the group: UNDO asks before it
+  // undoes everything.
+  ASSERT_TRUE(submit_line(s, "undo be"));
+  add_points(s, 1);
+  ASSERT_TRUE(submit_line(s, "undo m"));
+  add_points(s, 1);
+  ASSERT_TRUE(submit_line(s, "undo b"));
+  EXPECT_EQ(command_line_prompt(s), "UNDO No mark: undo everything? [Yes/No] <Yes>:");
+  ASSERT_TRUE(submit_line(s, "n"));
+  EXPECT_EQ(s.output->lines.back(), "Nothing undone");
+  EXPECT_EQ(model_count(s), 3u);
 }
 
 TEST(UndoCommandLine, UndoTypedWhileLineWaitsIsLinesOwnUndo) {

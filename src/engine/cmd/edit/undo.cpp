@@ -263,8 +263,10 @@ StepResult UndoCommand::on_main(Session& session, const std::optional<std::strin
   if (keyword == "Auto") return go_to(UndoState::Auto);
   if (keyword == "Control") return go_to(UndoState::Control);
   if (keyword == "Back") {
+    // Asked only when Back would find no mark to stop at: a mark above an open group's start
+    // goes when the group closes, so it does not count.
     const UndoStack* stack = active_undo_stack(session);
-    if (stack && mark_count(*stack) > 0) return run(session, json{{"mode", "back"}});
+    if (stack && has_back_mark(*stack)) return run(session, json{{"mode", "back"}});
     return go_to(UndoState::Back);
   }
   if (keyword) return run(session, json{{"mode", base::to_ascii_lower(*keyword)}});

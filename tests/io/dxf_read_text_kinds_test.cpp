@@ -18,9 +18,11 @@
 #include "dxf_read_test_util.hpp"
 #include "io/dxf_read/entity_reader.hpp"
 #include "io/dxf_read/entity_section.hpp"
+#include "io/dxf_read/losses.hpp"
 #include "io/dxf_read/post_read.hpp"
 #include "io/dxf_read/reference_readers.hpp"
 #include "io/dxf_read/text_readers.hpp"
+#include "io/dxf_write/insert_records.hpp"
 
 namespace dxf_read_text_kinds_tests {
 
@@ -422,6 +424,31 @@ TEST(DxfEntitySection, InsertTakesItsAttributesAndTheirSeqend) {
   // The ATTRIB of the reference without attributes is counted; the stray SEQEND is not.
   EXPECT_EQ(skipped, 1u);
   EXPECT_TRUE(state.referenced_block_names.contains("DOOR"));
+}
+
+// An attribute has no plane of its own: it is written in its reference's. One read in another
+// plane is counted among what the read leaves out.
+TEST(DxfEntitySection, AttributesInAPlaneUnlikeTheirReferencesAreCounted) {
+  const doc::Vec3 z{0, 0, 1}, down{0, 0, -1}, tilted{0, 0.6, 0.8}, other{0.6, 0, 0.8};
+  struct Case {
+    doc::Vec3 reference, attribute;
+    bool kept;
+  } cases[] = {
+      {z, z, true},       {z, down, true},      {down, down, true},  {down, z, true},
+      {tilted, tilted, true}, {tilted, {0, 1.2, 1.6}, true}, {tilted, z, false}, {z, tilted, false},
+      {tilted, other, false}, {{0.0001, 0, -1}, {0.0001, 0, -1}, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(io::attribute_plane_kept(c.reference, c.attribute), c.kept)
+        << c.reference.x << "," << c.reference.y << "," << c.reference.z << " / " << c.attribute.x << "," << c.attribute.y << "," << c.attribute.z;
+
+  io::DxfReadState state;
+  std::uint64_t skipped = 0;
+  (void)read_section({T(0, "INSERT"), I(66, 1), T(2, "Door"), R(210, 0), R(220, 0.6), R(230, 0.8),
+                      T(0, "ATTRIB"), T(2, "A"), R(210, 0), R(220, 0.6), R(230, 0.8),
+                      T(0, "ATTRIB"), T(2, "B"), T(0, "ATTRIB"), T(2, "C"), T(0, "SEQEND")},
+                     state, skipped);
+  EXPECT_EQ(state.losses.at(std::string(io::kLostAttributePlanes)), 2u);
 }
 
 TEST(DxfPostRead, MultileaderCollectionMarks) {

@@ -10,6 +10,7 @@
 #include "io/dxf_read/losses.hpp"
 #include "io/dxf_read/post_read.hpp"
 #include "io/dxf_read/text_readers.hpp"
+#include "io/dxf_write/insert_records.hpp"
 #include "base/numeric.hpp"
 
 namespace ovik::io {
@@ -166,9 +167,14 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
         if (auto* insert = entity ? doc::kind_if<doc::Insert>(entity->kind) : nullptr) {
           const std::size_t first_attribute = cursor;
           insert->attribs = read_insert_attributes(records, cursor, entity->common.layer);
-          // What an attribute record carries beyond the attribute itself is not kept either.
-          for (std::size_t i = first_attribute; i < cursor; ++i)
-            if (records[i].kind == "ATTRIB") count_unread_extras(state, records[i].tags);
+          // What an attribute record carries beyond the attribute itself is not kept either, nor
+          // a plane of its own unlike its reference's.
+          for (std::size_t i = first_attribute; i < cursor; ++i) {
+            if (records[i].kind != "ATTRIB") continue;
+            count_unread_extras(state, records[i].tags);
+            if (!attribute_plane_kept(entity->common.extrusion, read_entity_common(records[i].tags, "ATTRIB").extrusion))
+              add_read_loss(state, kLostAttributePlanes);
+          }
           followers_end = cursor;
         } else {
           followers_end = sequence_end(records, cursor, "ATTRIB");

@@ -11,12 +11,20 @@ namespace {
 // A reference in a tilted plane keeps it. One seen from below was brought into the world XY
 // plane when it was read, and one made in the program is held in world coordinates: neither
 // carries an extrusion.
-std::optional<geom::Vec3> insert_plane(const doc::EntityCommon& c) {
-  if (is_mirrored_insert(c.extrusion)) return std::nullopt;
-  return tilted_extrusion(c.extrusion);
+std::optional<geom::Vec3> insert_plane(const geom::Vec3& extrusion) {
+  if (is_mirrored_insert(extrusion)) return std::nullopt;
+  return tilted_extrusion(extrusion);
 }
 
 }  // namespace
+
+bool attribute_plane_kept(const geom::Vec3& reference, const geom::Vec3& attribute) {
+  const auto written = insert_plane(reference);
+  // A text along Z (either side) is read into the world XY plane.
+  const auto read = attribute.x == 0.0 && attribute.y == 0.0 ? std::nullopt : tilted_extrusion(attribute);
+  if (!written || !read) return !written && !read;
+  return (*written - *read).length() <= 1e-9;
+}
 
 AttributeProperties resolve_attrib_properties(const doc::Entity& reference, const doc::AttDefsByTag& definitions,
                                               const doc::Attrib& attribute) {
@@ -46,7 +54,7 @@ void write_insert_record(DxfTagWriter& w, const doc::Drawing& d, const doc::Enti
     write_real_group(w, 44, ins.colSpacing);
     write_real_group(w, 45, ins.rowSpacing);
   }
-  const auto plane = insert_plane(e.common);
+  const auto plane = insert_plane(e.common.extrusion);
   if (plane) write_point_groups(w, 210, *plane);
   if (ins.attribs.empty()) return;
 

@@ -25,4 +25,10 @@ struct AttributeProperties {
 AttributeProperties resolve_attrib_properties(const doc::Entity& reference, const doc::AttDefsByTag& definitions,
                                               const doc::Attrib& attribute);
 
+// Whether an ATTRIB record read with `attribute` as its extrusion, under a reference read with
+// `reference` as its own, comes back in its plane: an attribute holds no plane of its own and is
+// written in its reference's (none for a flat or mirrored reference), while the reader keeps the
+// values of a tilted attribute as written in the attribute's own plane.
+bool attribute_plane_kept(const geom::Vec3& reference, const geom::Vec3& attribute);
+
 }  // namespace ovik::io

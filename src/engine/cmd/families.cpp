@@ -1,5 +1,6 @@
 #include "engine/cmd/families.hpp"
 
+#include "engine/cmd/drafting/registrar.hpp"
 #include "engine/cmd/draw/catalogue.hpp"
 #include "engine/cmd/file/open.hpp"
 #include "engine/cmd/inquiry/drawing_summary.hpp"
@@ -12,6 +13,7 @@ FamilyRegistrars command_families() {
   f.draw = register_draw_commands;
   f.draw_variants = register_draw_variant_commands;
   f.inquiry = register_inquiry_commands;
+  f.drafting = register_drafting_commands;
   return f;
 }
 

@@ -35,4 +35,9 @@ enum class UndoControl : std::uint8_t { All = 0, None = 1, One = 2 };
 // this record.
 void push_undo_record(DocumentSlot& slot, UndoRecord record);
 
+// The UNDOCTL value of the slot's undo settings: 1 when every step or one step is kept, plus 2
+// for one step, 4 when automatic grouping is on, 8 while a group is open, 16 when zooms and pans
+// are combined, 32 when layer changes are combined (a new document: 53).
+std::int64_t undoctl_value(const DocumentSlot& slot);
+
 }  // namespace ovik::engine

@@ -72,6 +72,12 @@ std::optional<std::uint8_t> json_as_small_int(const json& value, std::uint8_t ma
 
 std::optional<std::uint64_t> json_as_uint(const json& value) {
   if (value.is_number_unsigned()) return value.get<std::uint64_t>();
+  // A number made in code rather than read from text may hold a non-negative value in the
+  // signed kind; it is the same unsigned number.
+  if (value.is_number_integer()) {
+    const auto i = value.get<std::int64_t>();
+    return i >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(i)) : std::nullopt;
+  }
   if (!value.is_string()) return std::nullopt;
   std::string_view s = base::trim(value.get_ref<const std::string&>());
   if (s.starts_with('+')) s.remove_prefix(1);

@@ -19,6 +19,7 @@
 #include "engine/document/annoscale.hpp"
 #include "engine/document/edit.hpp"
 #include "engine/document/props.hpp"
+#include "engine/document/ucs.hpp"
 #include "engine/document/units.hpp"
 #include "engine/document/view.hpp"
 #include "engine/input/point.hpp"
@@ -48,6 +49,7 @@ std::unexpected<CommandError> refuse(std::string_view name) { return std::unexpe
 json flag_json(bool on) { return json(on ? 1 : 0); }
 
 json point_json(geom::Vec2 p) { return vec3_json_array(p.x, p.y, 0.0); }
+json vec3_json(geom::Vec3 p) { return vec3_json_array(p.x, p.y, p.z); }
 
 // An angle in radians normalised into [0, 2pi); none when not finite.
 std::optional<double> normalized_angle(double radians) {
@@ -138,14 +140,6 @@ std::optional<json> read_document(const Session& s) {
   return Of(s, *slot);
 }
 
-bool slot_modified(const DocumentSlot& slot) {
-  if (slot.block_editing && slot.block_editing->saved) {
-    const auto& outer = slot.block_editing->saved->drawing;
-    return outer != slot.saved_drawing || slot.drawing != outer;
-  }
-  return slot.drawing != slot.saved_drawing;
-}
-
 json extents_corner(const DocumentSlot& slot, bool upper) {
   const geom::Box2 box = doc::space_extents(*slot.drawing, slot_current_space(slot));
   return point_json(upper ? box.max : box.min);
@@ -221,7 +215,7 @@ const std::array kFixed = std::to_array<FixedSysVar>({
     {"DBMOD",
      [](const Session& s) -> std::optional<json> {
        const DocumentSlot* slot = active_slot(s);
-       return flag_json(slot && slot_modified(*slot));
+       return flag_json(slot && document_modified(*slot));
      }},
     {"TILEMODE",
      [](const Session& s) -> std::optional<json> {
@@ -233,6 +227,13 @@ const std::array kFixed = std::to_array<FixedSysVar>({
        const DocumentSlot* slot = active_slot(s);
        return flag_json(slot && slot->block_editing.has_value());
      }},
+
+    // The current UCS of the active document's current space; the world UCS without one.
+    {"UCSNAME", [](const Session& s) -> std::optional<json> { return json(current_named_ucs(s).name); }},
+    {"UCSORG", [](const Session& s) -> std::optional<json> { return vec3_json(current_ucs(s).origin); }},
+    {"UCSXDIR", [](const Session& s) -> std::optional<json> { return vec3_json(current_ucs(s).x_axis); }},
+    {"UCSYDIR", [](const Session& s) -> std::optional<json> { return vec3_json(current_ucs(s).y_axis); }},
+    {"WORLDUCS", [](const Session& s) -> std::optional<json> { return flag_json(is_world_ucs(current_ucs(s))); }},
 
     // The active document, none without one.
     {"HANDSEED", read_document<[](const Session&, const DocumentSlot& slot) -> json {

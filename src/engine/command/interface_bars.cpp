@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -10,27 +9,20 @@
 #include "engine/command/command.hpp"
 #include "engine/session/profile.hpp"
 #include "engine/session/session.hpp"
+#include "engine/sysvars/convert.hpp"
 
 namespace ovik::engine {
 namespace {
 
 using nlohmann::json;
 
-// The wanted menu-bar value: 0, 1, or a larger number; none for anything that is no
-// non-negative whole number.
+// The wanted menu-bar value: a non-negative whole number, or text of an optional "+" and digits
+// with nothing around them; none for anything else.
 std::optional<std::uint64_t> menubar_wanted(const json& v) {
-  if (v.is_number_unsigned()) return v.get<std::uint64_t>();
-  if (v.is_number_integer()) {
-    const auto i = v.get<std::int64_t>();
-    return i >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(i)) : std::nullopt;
+  if (v.is_string() && base::trim(v.get_ref<const std::string&>()).size() != v.get_ref<const std::string&>().size()) {
+    return std::nullopt;
   }
-  if (!v.is_string()) return std::nullopt;
-  std::string_view s = v.get_ref<const std::string&>();
-  if (s.starts_with('+')) s.remove_prefix(1);
-  if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
-  const std::string_view digits = s.substr(std::min(s.find_first_not_of('0'), s.size()));
-  if (digits.size() > 1) return 2;  // any larger number: only its being above 1 matters
-  return digits.empty() ? 0 : static_cast<std::uint64_t>(digits[0] - '0');
+  return json_as_uint(v);
 }
 
 class MenubarMachine final : public CommandMachine {

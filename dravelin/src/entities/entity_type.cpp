@@ -1,0 +1,85 @@
+#include "dravelin/src/entities/entity_type.hpp"
+
+#include <array>
+
+namespace dravelin {
+
+namespace {
+
+// DXF type names by kind; DIMENSION, INSERT, SURFACE, UNDERLAY and EXTENDED_ENTITY are named by
+// their records.
+constexpr std::array<std::string_view, kEntityKindCount> kKindTypeNames = {
+    "POINT",      "LINE",      "CIRCLE",    "ARC",         "ELLIPSE",     "POLYLINE",   "POLYLINE",
+    "POLYLINE",   "LWPOLYLINE", "TEXT",     "MTEXT",       "SPLINE",      "HELIX",      "DIMENSION",
+    "HATCH",      "SOLID",     "3DFACE",    "INSERT",      "BLOCK",       "ENDBLK",     "RAY",
+    "XLINE",      "VIEWPORT",  "ATTDEF",    "ATTRIB",      "LEADER",      "MULTILEADER", "MLINE",
+    "MESH",       "IMAGE",     "3DSOLID",   "REGION",      "BODY",        "SURFACE",    "ACAD_TABLE",
+    "TOLERANCE",  "POLYLINE",  "WIPEOUT",   "SHAPE",       "PDFUNDERLAY", "SEQEND",     "OLE2FRAME",
+    "POLYLINE",   "LIGHT",     "SECTIONLINE", "DRAWINGVIEW", "EXTENDED_ENTITY", "UNKNOWN",
+};
+
+constexpr std::array<std::string_view, 9> kDimensionTypeNames = {
+    "DIMENSION_ALIGNED",       "DIMENSION_LINEAR",        "DIMENSION_RADIUS",
+    "DIMENSION_DIAMETER",      "DIMENSION_ANGULAR_2LINE", "DIMENSION_ANGULAR_3POINT",
+    "DIMENSION_ORDINATE",      "ARC_DIMENSION",           "LARGE_RADIAL_DIMENSION",
+};
+
+constexpr std::array<std::string_view, 7> kSurfaceTypeNames = {
+    "SURFACE", "PLANESURFACE", "EXTRUDEDSURFACE", "LOFTEDSURFACE", "REVOLVEDSURFACE", "SWEPTSURFACE", "NURBSURFACE",
+};
+
+constexpr std::array<std::string_view, 3> kUnderlayTypeNames = {"PDFUNDERLAY", "DWFUNDERLAY", "DGNUNDERLAY"};
+
+template <class Common, class Record>
+Common& common_of(Record& record) noexcept {
+  return std::visit(
+      [](auto& r) -> Common& {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(r)>, DimensionType>) {
+          return std::visit([](auto& d) -> Common& { return d.common; }, r.kind);
+        } else {
+          return r.common;
+        }
+      },
+      record);
+}
+
+}  // namespace
+
+UnknownEntity new_unknown_entity(std::string name) {
+  UnknownEntity e;
+  e.name = std::move(name);
+  return e;
+}
+
+const CadEntityCommon& EntityType::common() const noexcept { return common_of<const CadEntityCommon>(record_); }
+
+CadEntityCommon& EntityType::common_mut() noexcept { return common_of<CadEntityCommon>(record_); }
+
+std::string_view entity_class_name(const EntityType& entity) noexcept {
+  switch (entity.kind()) {
+    case EntityKind::DIMENSION:
+      return kDimensionTypeNames[std::get<DimensionType>(entity.record()).kind.index()];
+    case EntityKind::HATCH:
+      return std::get<Hatch>(entity.record()).is_mpolygon ? "MPOLYGON" : "HATCH";
+    case EntityKind::INSERT: {
+      const auto& insert = std::get<Insert>(entity.record());
+      if (insert.view_rep_handle) return "ACDBVIEWREPBLOCKREFERENCE";
+      const bool minsert = insert.column_count >= 2 || insert.row_count >= 2 || insert.is_multiple;
+      return minsert ? "MINSERT" : "INSERT";
+    }
+    case EntityKind::SURFACE: {
+      const auto kind = std::get<Surface>(entity.record()).surface_kind;
+      return kind < kSurfaceTypeNames.size() ? kSurfaceTypeNames[kind] : kSurfaceTypeNames[0];
+    }
+    case EntityKind::UNDERLAY: {
+      const auto kind = std::get<UnderlayEntity>(entity.record()).underlay_kind;
+      return kind < kUnderlayTypeNames.size() ? kUnderlayTypeNames[kind] : kUnderlayTypeNames[0];
+    }
+    case EntityKind::EXTENDED_ENTITY:
+      return std::get<ExtendedEntity>(entity.record()).dxf_name;
+    default:
+      return kKindTypeNames[static_cast<std::size_t>(entity.kind())];
+  }
+}
+
+}  // namespace dravelin

@@ -69,7 +69,11 @@ TEST(SysvarTools, SetvarGetvarAndSysvars) {
 
   EXPECT_EQ(action_error(s, "setvar", json{{"name", "polysides"}, {"value", 2}}),
             "invalid parameters for `setvar`: invalid value for POLYSIDES (3 to 1024)");
-  EXPECT_EQ(action_error(s, "setvar", json{{"name", "  "}, {"value", 2}}), "invalid parameters for `setvar`: `name` is required");
+  for (const char* blank : {"", "  ", "$", " $$ "}) {
+    EXPECT_EQ(action_error(s, "setvar", json{{"name", blank}, {"value", 2}}),
+              "invalid parameters for `setvar`: `name` is required")
+        << blank;
+  }
   EXPECT_EQ(action_error(s, "setvar", json{{"name", 3}, {"value", 2}}), "invalid parameters for `setvar`: `name` is required");
   EXPECT_EQ(action_error(s, "setvar", json{{"name", "plinewid"}}), "invalid parameters for `setvar`: `value` is required");
   EXPECT_EQ(action_error(s, "setvar", json{{"name", "plinewid"}, {"value", nullptr}}),

@@ -187,6 +187,7 @@ TEST(SysvarWrite, HeaderVariablesKeepTheirType) {
               "invalid parameters for `setvar`: invalid value for " + std::string(c.name))
         << c.value.dump();
   }
+  EXPECT_EQ(error_text(set_sysvar(s, " $ ", json(1))), "invalid parameters for `setvar`: `name` is required");
   EXPECT_EQ(active_slot(s)->drawing, drawing);
 }
 

@@ -198,6 +198,8 @@ CommandResult<void> set_sysvar(Session& session, std::string_view given, const j
     return store_header(session, name, std::move(*accepted));
   }
 
+  // A header variable is named without its leading "$"; nothing may be left of the name.
+  if (doc::normalize_header_name(name).empty()) return std::unexpected(invalid_params("setvar", "`name` is required"));
   const doc::Drawing* d = active_drawing(session);
   if (!d) return std::unexpected(no_active_document());
   if (const doc::DimVarField* field = find_dimvar_sysvar(name)) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/strings.hpp"
+#include "doc/header.hpp"
 #include "engine/document/edit.hpp"
 #include "engine/session/session.hpp"
 #include "engine/sysvars/catalogue.hpp"
@@ -81,8 +82,8 @@ class SetvarMachine final : public CommandMachine {
 
 CommandResult<json> setvar_tool(Session& session, const json& args) {
   const std::optional<std::string_view> name = variable_name_arg(args);
-  // A blank name would otherwise make a header variable without a name.
-  if (!name || base::trim(*name).empty()) return std::unexpected(invalid_params("setvar", "`name` is required"));
+  // A blank name (or one of "$" only) would otherwise make a header variable without a name.
+  if (!name || doc::normalize_header_name(base::trim(*name)).empty()) return std::unexpected(invalid_params("setvar", "`name` is required"));
   const auto value = args.find("value");
   if (value == args.end()) return std::unexpected(invalid_params("setvar", "`value` is required"));
   if (CommandResult<void> set = set_sysvar(session, *name, *value); !set) return std::unexpected(std::move(set.error()));

@@ -89,10 +89,12 @@ TEST(SysvarRead, DocumentValues) {
   EXPECT_EQ(value_text(s, "TILEMODE"), "0");
   slot.layout.reset();
 
-  slot.undo_flags[3] = static_cast<std::uint8_t>(UndoControl::One);
-  EXPECT_EQ(undoctl_value(slot), 55);
-  slot.undo_flags = {0, 0, 0, static_cast<std::uint8_t>(UndoControl::None)};
-  EXPECT_EQ(undoctl_value(slot), 0);
+  // The undo settings and marks of the document.
+  push_mark(slot.undo);
+  EXPECT_EQ(value_text(s, "UNDOMARKS"), "1");
+  set_undo_control(slot.undo, UndoControl::One);
+  EXPECT_EQ(value_text(s, "UNDOCTL"), "55");
+  EXPECT_EQ(value_text(s, "UNDOMARKS"), "0");
 
   ASSERT_TRUE(run_script(s, "line 0,0 2,0"));
   EXPECT_EQ(value_text(s, "CMDNAMES"), "\"LINE\"");

@@ -251,9 +251,8 @@ const std::array kFixed = std::to_array<FixedSysVar>({
      }>},
     {"EXTMIN", read_document<[](const Session&, const DocumentSlot& slot) -> json { return extents_corner(slot, false); }>},
     {"EXTMAX", read_document<[](const Session&, const DocumentSlot& slot) -> json { return extents_corner(slot, true); }>},
-    {"UNDOCTL", read_document<[](const Session&, const DocumentSlot& slot) -> json { return json(undoctl_value(slot)); }>},
-    // No command sets undo marks yet, so a document has none.
-    {"UNDOMARKS", read_document<[](const Session&, const DocumentSlot&) -> json { return json(0); }>},
+    {"UNDOCTL", read_document<[](const Session&, const DocumentSlot& slot) -> json { return json(undoctl_value(slot.undo)); }>},
+    {"UNDOMARKS", read_document<[](const Session&, const DocumentSlot& slot) -> json { return json(mark_count(slot.undo)); }>},
     {"CANNOSCALEVALUE", read_document<[](const Session&, const DocumentSlot& slot) -> json {
        return forms::json_real(1.0 / doc::anno_factor(doc::current_anno_scale(*slot.drawing)));
      }>,

@@ -83,60 +83,141 @@ inline constexpr std::size_t kEntityKindCount = 48;
 // The kinds whose records arrive with their own families. Until then they hold the common data
 // and the few fields the document reads; the geometric operations leave them as they are and
 // their box is the zero box, as for the kinds without geometry.
-struct SplineEntity { CadEntityCommon common; };
-struct HelixEntity { CadEntityCommon common; };
+struct SplineEntity {
+  CadEntityCommon common;
+  friend bool operator==(const SplineEntity&, const SplineEntity&) = default;
+};
+struct HelixEntity {
+  CadEntityCommon common;
+  friend bool operator==(const HelixEntity&, const HelixEntity&) = default;
+};
 
-struct AlignedDimension { CadEntityCommon common; };
-struct LinearDimension { CadEntityCommon common; };
-struct RadialDimension { CadEntityCommon common; };
-struct DiametricDimension { CadEntityCommon common; };
-struct Angular2LineDimension { CadEntityCommon common; };
-struct Angular3PointDimension { CadEntityCommon common; };
-struct OrdinateDimension { CadEntityCommon common; };
-struct ArcDimension { CadEntityCommon common; };
-struct LargeRadialDimension { CadEntityCommon common; };
+struct AlignedDimension {
+  CadEntityCommon common;
+  friend bool operator==(const AlignedDimension&, const AlignedDimension&) = default;
+};
+struct LinearDimension {
+  CadEntityCommon common;
+  friend bool operator==(const LinearDimension&, const LinearDimension&) = default;
+};
+struct RadialDimension {
+  CadEntityCommon common;
+  friend bool operator==(const RadialDimension&, const RadialDimension&) = default;
+};
+struct DiametricDimension {
+  CadEntityCommon common;
+  friend bool operator==(const DiametricDimension&, const DiametricDimension&) = default;
+};
+struct Angular2LineDimension {
+  CadEntityCommon common;
+  friend bool operator==(const Angular2LineDimension&, const Angular2LineDimension&) = default;
+};
+struct Angular3PointDimension {
+  CadEntityCommon common;
+  friend bool operator==(const Angular3PointDimension&, const Angular3PointDimension&) = default;
+};
+struct OrdinateDimension {
+  CadEntityCommon common;
+  friend bool operator==(const OrdinateDimension&, const OrdinateDimension&) = default;
+};
+struct ArcDimension {
+  CadEntityCommon common;
+  friend bool operator==(const ArcDimension&, const ArcDimension&) = default;
+};
+struct LargeRadialDimension {
+  CadEntityCommon common;
+  friend bool operator==(const LargeRadialDimension&, const LargeRadialDimension&) = default;
+};
 
 // The payload of DIMENSION: one of nine dimension kinds, each with its own common data.
 struct DimensionType {
   std::variant<AlignedDimension, LinearDimension, RadialDimension, DiametricDimension, Angular2LineDimension,
                Angular3PointDimension, OrdinateDimension, ArcDimension, LargeRadialDimension>
       kind;
+  friend bool operator==(const DimensionType&, const DimensionType&) = default;
 };
 
 struct Hatch {
   CadEntityCommon common;
   bool is_mpolygon = false;  // written as an MPOLYGON record
+  friend bool operator==(const Hatch&, const Hatch&) = default;
 };
 struct Viewport {
   CadEntityCommon common;
   std::int16_t viewport_id = 0;  // DXF 69; 0 = not given yet
+  friend bool operator==(const Viewport&, const Viewport&) = default;
 };
-struct LeaderEntity { CadEntityCommon common; };
-struct MultiLeaderEntity { CadEntityCommon common; };
-struct MLineEntity { CadEntityCommon common; };
-struct Mesh { CadEntityCommon common; };
-struct RasterImage { CadEntityCommon common; };
+struct LeaderEntity {
+  CadEntityCommon common;
+  friend bool operator==(const LeaderEntity&, const LeaderEntity&) = default;
+};
+struct MultiLeaderEntity {
+  CadEntityCommon common;
+  friend bool operator==(const MultiLeaderEntity&, const MultiLeaderEntity&) = default;
+};
+struct MLineEntity {
+  CadEntityCommon common;
+  friend bool operator==(const MLineEntity&, const MLineEntity&) = default;
+};
+struct Mesh {
+  CadEntityCommon common;
+  friend bool operator==(const Mesh&, const Mesh&) = default;
+};
+struct RasterImage {
+  CadEntityCommon common;
+  friend bool operator==(const RasterImage&, const RasterImage&) = default;
+};
 // 3DSOLID, REGION and BODY share this record; the kind alone tells them apart.
-struct ModelerGeometry { CadEntityCommon common; };
+struct ModelerGeometry {
+  CadEntityCommon common;
+  friend bool operator==(const ModelerGeometry&, const ModelerGeometry&) = default;
+};
 struct Surface {
   CadEntityCommon common;
   std::uint8_t surface_kind = 0;  // 0 SURFACE ... 6 NURBSURFACE
+  friend bool operator==(const Surface&, const Surface&) = default;
 };
-struct TableEntity { CadEntityCommon common; };
-struct ToleranceEntity { CadEntityCommon common; };
-struct WipeoutEntity { CadEntityCommon common; };
-struct Shape { CadEntityCommon common; };
+struct TableEntity {
+  CadEntityCommon common;
+  friend bool operator==(const TableEntity&, const TableEntity&) = default;
+};
+struct ToleranceEntity {
+  CadEntityCommon common;
+  friend bool operator==(const ToleranceEntity&, const ToleranceEntity&) = default;
+};
+struct WipeoutEntity {
+  CadEntityCommon common;
+  friend bool operator==(const WipeoutEntity&, const WipeoutEntity&) = default;
+};
+struct Shape {
+  CadEntityCommon common;
+  friend bool operator==(const Shape&, const Shape&) = default;
+};
 struct UnderlayEntity {
   CadEntityCommon common;
   std::uint8_t underlay_kind = 0;  // 0 PDF, 1 DWF, 2 DGN
+  friend bool operator==(const UnderlayEntity&, const UnderlayEntity&) = default;
 };
-struct Ole2Frame { CadEntityCommon common; };
-struct LightEntity { CadEntityCommon common; };
-struct SectionLine { CadEntityCommon common; };
-struct DrawingView { CadEntityCommon common; };
+struct Ole2Frame {
+  CadEntityCommon common;
+  friend bool operator==(const Ole2Frame&, const Ole2Frame&) = default;
+};
+struct LightEntity {
+  CadEntityCommon common;
+  friend bool operator==(const LightEntity&, const LightEntity&) = default;
+};
+struct SectionLine {
+  CadEntityCommon common;
+  friend bool operator==(const SectionLine&, const SectionLine&) = default;
+};
+struct DrawingView {
+  CadEntityCommon common;
+  friend bool operator==(const DrawingView&, const DrawingView&) = default;
+};
 struct ExtendedEntity {
   CadEntityCommon common;
   std::string dxf_name;  // the DXF type name of the record it carries
+  friend bool operator==(const ExtendedEntity&, const ExtendedEntity&) = default;
 };
 
 class EntityType {

@@ -29,8 +29,10 @@ void transform_insert(Insert& e, const Matrix4& m) noexcept {
   const double r = std::atan2(dot(to.y_axis, d), dot(to.x_axis, d));
   const Vector3 xb2 = to.x_axis * std::cos(r) + to.y_axis * std::sin(r);
   const Vector3 yb2 = to.y_axis * std::cos(r) - to.x_axis * std::sin(r);
-  if (e.column_spacing != 0.0) e.column_spacing = length(m.transform_vector(xb * e.column_spacing));
-  if (e.row_spacing != 0.0) e.row_spacing = length(m.transform_vector(yb * e.row_spacing));
+  // The spacings are measured along the new block axes with their signs: an array whose
+  // columns or rows run the negative way keeps running that way instead of folding over.
+  if (e.column_spacing != 0.0) e.column_spacing = dot(m.transform_vector(xb * e.column_spacing), xb2);
+  if (e.row_spacing != 0.0) e.row_spacing = dot(m.transform_vector(yb * e.row_spacing), yb2);
   const Vector3 s = m.transform_vector(xb * e.scale.x + yb * e.scale.y + from.normal * e.scale.z);
   e.scale = {nonzero_scale(dot(xb2, s)), nonzero_scale(dot(yb2, s)), nonzero_scale(dot(to.normal, s))};
   e.normal = new_normal;

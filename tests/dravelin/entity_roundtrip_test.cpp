@@ -42,7 +42,8 @@ struct GeometryNumbers {
 GeometryNumbers geometry_of(const EntityType& e) {
   GeometryNumbers g;
   std::visit(
-      [&](const auto& r) {
+      [&](const auto& held) {
+        const auto& r = unbox(held);
         using R = std::remove_cvref_t<decltype(r)>;
         if constexpr (std::is_same_v<R, PointEntity>) {
           g.add(r.location);

@@ -421,7 +421,7 @@ TEST(EntityTransform, AttributesTakeTheTextRules) {
   EXPECT_EQ(r.width_factor, 2);
   EXPECT_EQ(r.oblique_angle, 0.1);
   ASSERT_TRUE(r.embedded_mtext);
-  EXPECT_EQ(r.embedded_mtext->attachment_point, 3);  // mirrored along with it
+  EXPECT_EQ((*r.embedded_mtext)->attachment_point, 3);  // mirrored along with it
 
   const Attribute scaled = after(a, Matrix4::diagonal(2, 3, 1));
   EXPECT_EQ(scaled.height, 2);

@@ -54,22 +54,22 @@ bool EntityType::is_invisible() const noexcept {
 }
 
 BoundingBox EntityType::bounding_box() const noexcept {
-  return std::visit([](const auto& r) { return record_box(r); }, record_);
+  return std::visit([](const auto& r) { return record_box(unbox(r)); }, record_);
 }
 
 void EntityType::translate(const Vector3& offset) noexcept {
-  std::visit([&](auto& r) { record_translate(r, offset); }, record_);
+  std::visit([&](auto& r) { record_translate(unbox(r), offset); }, record_);
 }
 
 void EntityType::apply_matrix(const Matrix4& m) noexcept {
-  std::visit([&](auto& r) { record_apply(r, m); }, record_);
+  std::visit([&](auto& r) { record_apply(unbox(r), m); }, record_);
 }
 
 void EntityType::transform_with_options(const Matrix4& m, const TransformOptions& options) noexcept {
   // The kinds' checked transforms test the matrix themselves; testing it here as well keeps
   // every kind, whatever its own path, from acting on a refused matrix.
   if (!check_matrix_finite(m)) return;
-  std::visit([&](auto& r) { record_transform_checked(r, m, options); }, record_);
+  std::visit([&](auto& r) { record_transform_checked(unbox(r), m, options); }, record_);
 }
 
 void EntityType::rotate_about_origin_axis(const Vector3& axis, double angle) noexcept {

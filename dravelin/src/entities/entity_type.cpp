@@ -36,7 +36,7 @@ Common& common_of(Record& record) noexcept {
         if constexpr (std::is_same_v<std::remove_cvref_t<decltype(r)>, DimensionType>) {
           return std::visit([](auto& d) -> Common& { return d.common; }, r.kind);
         } else {
-          return r.common;
+          return unbox(r).common;
         }
       },
       record);

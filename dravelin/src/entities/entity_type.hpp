@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dravelin/src/entities/blocks.hpp"
+#include "dravelin/src/entities/boxed.hpp"
 #include "dravelin/src/entities/common.hpp"
 #include "dravelin/src/entities/curves.hpp"
 #include "dravelin/src/entities/faces.hpp"
@@ -223,7 +224,7 @@ struct ExtendedEntity {
 class EntityType {
  public:
   using Record = std::variant<PointEntity, LineEntity, CircleEntity, ArcEntity, EllipseEntity, SimplePolyline3D,
-                              Polyline2D, Polyline3D, LwPolyline, TextEntity, MText, SplineEntity, HelixEntity,
+                              Polyline2D, Polyline3D, LwPolyline, TextEntity, Boxed<MText>, SplineEntity, HelixEntity,
                               DimensionType, Hatch, Solid, Face3d, Insert, BlockBegin, BlockEnd, RayEntity,
                               XLineEntity, Viewport, AttributeDefinition, Attribute, LeaderEntity,
                               MultiLeaderEntity, MLineEntity, Mesh, RasterImage, ModelerGeometry, ModelerGeometry,
@@ -231,6 +232,7 @@ class EntityType {
                               Shape, UnderlayEntity, SequenceEnd, Ole2Frame, PolygonMesh, LightEntity, SectionLine,
                               DrawingView, ExtendedEntity, UnknownEntity>;
   static_assert(std::variant_size_v<Record> == kEntityKindCount);
+  // MTEXT is held boxed, so that its large record does not widen every entity.
 
   // From a record whose type stands for one kind only.
   template <class R>

@@ -10,7 +10,8 @@ struct PointEntity {
   Vector3 location;
   double thickness = 0.0;
   Vector3 normal = kWorldZ;
-  // Radians, in the plane of the normal: the X axis of the system the point was drawn in.
+  // Radians, in the plane of the normal: the X axis of the system the point was drawn in. Its
+  // DXF group is in degrees and converted like every other angle.
   double x_axis_angle = 0.0;
 
   friend bool operator==(const PointEntity&, const PointEntity&) = default;

@@ -52,7 +52,7 @@ void transform_attribute_like(A& e, const Matrix4& m, const TransformOptions& op
   e.rotation = text.rotation;
   e.normal = text.normal;
   e.generation_flags = static_cast<std::uint16_t>(text.generation_flags);
-  if (e.embedded_mtext) transform_mtext_checked(*e.embedded_mtext, m, options);
+  if (e.embedded_mtext) transform_mtext_checked(**e.embedded_mtext, m, options);
   e.common.raw_record.reset();
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "dravelin/src/entities/boxed.hpp"
 #include "dravelin/src/entities/interface.hpp"
 #include "dravelin/src/entities/mtext.hpp"
 
@@ -47,7 +48,7 @@ struct AttributeFields {
   double oblique_angle = 0.0;
   Vector3 normal = kWorldZ;
   // The text of a multi-line attribute.
-  std::optional<MText> embedded_mtext;
+  std::optional<Boxed<MText>> embedded_mtext;
   bool invisible = false;
   bool constant = false;
   bool verify = false;
@@ -117,6 +118,16 @@ void transform_text_checked(TextEntity& e, const Matrix4& m, const TransformOpti
 void transform_attribute_checked(Attribute& e, const Matrix4& m, const TransformOptions& options) noexcept;
 void transform_attribute_definition_checked(AttributeDefinition& e, const Matrix4& m,
                                             const TransformOptions& options) noexcept;
+
+inline void transform_text_with_defaults(TextEntity& e, const Matrix4& m) noexcept {
+  transform_text_checked(e, m, {});
+}
+inline void transform_attribute_with_defaults(Attribute& e, const Matrix4& m) noexcept {
+  transform_attribute_checked(e, m, {});
+}
+inline void transform_attribute_definition_with_defaults(AttributeDefinition& e, const Matrix4& m) noexcept {
+  transform_attribute_definition_checked(e, m, {});
+}
 
 inline void transform_with_options(TextEntity& e, const Matrix4& m, const TransformOptions& o) noexcept {
   transform_text_checked(e, m, o);

@@ -49,9 +49,7 @@ void transform_insert_checked(Insert& e, const Matrix4& m, const TransformOption
   if (m.linear_determinant() < 0) {
     // Carry the reflection in the X factor with the rotation turned half a turn: the same
     // geometry as the Y factor's sign, the form block references are usually mirrored in.
-    double r = std::fmod(e.rotation + std::numbers::pi, 2 * std::numbers::pi);
-    if (r < 0) r += 2 * std::numbers::pi;
-    e.rotation = r;
+    e.rotation = angle_in_turn(e.rotation + std::numbers::pi);
     for (double* f : {&e.scale.x, &e.scale.y}) {
       *f = -*f;
       if (std::fabs(*f) < 1e-12) *f = 1e-12;

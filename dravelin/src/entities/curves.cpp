@@ -35,9 +35,7 @@ BoundingBox bounding_box(const ArcEntity& e) noexcept {
   const bool full = sweep >= kTurn - 1e-12;
   for (const double theta : extremes) {
     for (const double c : {theta, theta + std::numbers::pi}) {
-      double r = std::fmod(c - e.start_angle, kTurn);
-      if (r < 0) r += kTurn;
-      if (full || r <= sweep + 1e-12) angles.push_back(c);
+      if (full || angle_in_turn(c - e.start_angle) <= sweep + 1e-12) angles.push_back(c);
     }
   }
   BoundingBox box;

@@ -14,15 +14,20 @@ constexpr double kCornerTolerance = 1e-10;
 
 bool distinct(const Vector3& a, const Vector3& b) noexcept { return length(a - b) >= kCornerTolerance; }
 
-}  // namespace
-
-Solid new_solid_from_corners(const Vector3& c1, const Vector3& c2, const Vector3& c3, const Vector3& c4) {
-  Solid e;
+template <class F>
+F with_corners(const Vector3& c1, const Vector3& c2, const Vector3& c3, const Vector3& c4) {
+  F e;
   e.corner1 = c1;
   e.corner2 = c2;
   e.corner3 = c3;
   e.corner4 = c4;
   return e;
+}
+
+}  // namespace
+
+Solid new_solid_from_corners(const Vector3& c1, const Vector3& c2, const Vector3& c3, const Vector3& c4) {
+  return with_corners<Solid>(c1, c2, c3, c4);
 }
 
 Solid new_solid_from_three_corners(const Vector3& c1, const Vector3& c2, const Vector3& c3) {
@@ -30,12 +35,7 @@ Solid new_solid_from_three_corners(const Vector3& c1, const Vector3& c2, const V
 }
 
 Face3d new_3dface(const Vector3& c1, const Vector3& c2, const Vector3& c3, const Vector3& c4) {
-  Face3d e;
-  e.corner1 = c1;
-  e.corner2 = c2;
-  e.corner3 = c3;
-  e.corner4 = c4;
-  return e;
+  return with_corners<Face3d>(c1, c2, c3, c4);
 }
 
 Face3d new_3dface_from_three_corners(const Vector3& c1, const Vector3& c2, const Vector3& c3) {

@@ -48,6 +48,26 @@ struct AxisThroughPoints {
 };
 using RotationAxis = std::variant<AxisThroughPoint, XAxisThrough, YAxisThrough, ZAxisThrough, AxisThroughPoints>;
 
+// The box of the vertices' locations; no vertices give the zero box.
+template <class Vertices>
+BoundingBox location_box(const Vertices& vertices) noexcept {
+  if (vertices.empty()) return {};
+  BoundingBox box = BoundingBox::at(vertices.front().location);
+  for (const auto& v : vertices) include(box, v.location);
+  return box;
+}
+
+template <class Vertices>
+void move_locations(Vertices& vertices, const Vector3& offset) noexcept {
+  for (auto& v : vertices) v.location += offset;
+}
+
+// Every location through the point transform.
+template <class Vertices>
+void map_locations(Vertices& vertices, const Matrix4& m) noexcept {
+  for (auto& v : vertices) v.location = m.transform_point(v.location);
+}
+
 // The checked path of the kinds that need nothing more: the transform when the matrix is worth
 // applying, nothing otherwise.
 template <class K>

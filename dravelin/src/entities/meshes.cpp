@@ -9,14 +9,6 @@ namespace dravelin {
 
 namespace {
 
-template <class Vertices>
-BoundingBox mesh_vertex_box(const Vertices& vertices) noexcept {
-  if (vertices.empty()) return {};
-  BoundingBox box = BoundingBox::at(vertices.front().location);
-  for (const auto& v : vertices) include(box, v.location);
-  return box;
-}
-
 // |magnitude| carrying the sign of `sign_of`.
 std::int16_t with_sign(std::int16_t magnitude, std::int16_t sign_of) noexcept {
   const int m = std::abs(int{magnitude});
@@ -38,16 +30,11 @@ void reverse_face_vertex_order(PolyfaceFace& face) noexcept {
   }
 }
 
-BoundingBox bounding_box(const PolyfaceMesh& e) noexcept { return mesh_vertex_box(e.vertices); }
-BoundingBox bounding_box(const PolygonMesh& e) noexcept { return mesh_vertex_box(e.vertices); }
+BoundingBox bounding_box(const PolyfaceMesh& e) noexcept { return location_box(e.vertices); }
+BoundingBox bounding_box(const PolygonMesh& e) noexcept { return location_box(e.vertices); }
 
-void translate(PolyfaceMesh& e, const Vector3& v) noexcept {
-  for (PolyfaceVertex& p : e.vertices) p.location += v;
-}
-
-void translate(PolygonMesh& e, const Vector3& v) noexcept {
-  for (PolygonMeshVertex& p : e.vertices) p.location += v;
-}
+void translate(PolyfaceMesh& e, const Vector3& v) noexcept { move_locations(e.vertices, v); }
+void translate(PolygonMesh& e, const Vector3& v) noexcept { move_locations(e.vertices, v); }
 
 void apply_matrix(PolyfaceMesh& e, const Matrix4& m) noexcept { transform_polyface_mesh(e, m); }
 void apply_matrix(PolygonMesh& e, const Matrix4& m) noexcept { transform_polygon_mesh(e, m); }

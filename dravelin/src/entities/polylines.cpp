@@ -5,18 +5,6 @@
 
 namespace dravelin {
 
-namespace {
-
-template <class Vertices>
-BoundingBox vertex_box(const Vertices& vertices) noexcept {
-  if (vertices.empty()) return {};
-  BoundingBox box = BoundingBox::at(vertices.front().location);
-  for (const auto& v : vertices) include(box, v.location);
-  return box;
-}
-
-}  // namespace
-
 Polyline3D polyline_3d_from_simple(const SimplePolyline3D& simple) {
   Polyline3D p = new_polyline_3d();
   p.common = simple.common;
@@ -26,18 +14,16 @@ Polyline3D polyline_3d_from_simple(const SimplePolyline3D& simple) {
   return p;
 }
 
-BoundingBox bounding_box(const SimplePolyline3D& e) noexcept { return vertex_box(e.vertices); }
+BoundingBox bounding_box(const SimplePolyline3D& e) noexcept { return location_box(e.vertices); }
 
 BoundingBox bounding_box(const Polyline2D& e) noexcept {
   if (e.vertices.empty()) return {};
-  return ocs_box_to_wcs(vertex_box(e.vertices), e.normal);
+  return ocs_box_to_wcs(location_box(e.vertices), e.normal);
 }
 
-BoundingBox bounding_box(const Polyline3D& e) noexcept { return vertex_box(e.vertices); }
+BoundingBox bounding_box(const Polyline3D& e) noexcept { return location_box(e.vertices); }
 
-void translate(SimplePolyline3D& e, const Vector3& v) noexcept {
-  for (SimpleVertex3D& p : e.vertices) p.location += v;
-}
+void translate(SimplePolyline3D& e, const Vector3& v) noexcept { move_locations(e.vertices, v); }
 
 void translate(Polyline2D& e, const Vector3& v) noexcept {
   const Vector3 d = ocs_basis_from_normal(e.normal).to_ocs(v);
@@ -47,9 +33,7 @@ void translate(Polyline2D& e, const Vector3& v) noexcept {
   e.elevation += d.z;
 }
 
-void translate(Polyline3D& e, const Vector3& v) noexcept {
-  for (Vertex3D& p : e.vertices) p.location += v;
-}
+void translate(Polyline3D& e, const Vector3& v) noexcept { move_locations(e.vertices, v); }
 
 void apply_matrix(SimplePolyline3D& e, const Matrix4& m) noexcept { transform_simple_polyline_3d(e, m); }
 void apply_matrix(Polyline2D& e, const Matrix4& m) noexcept { transform_polyline_2d(e, m); }

@@ -12,14 +12,6 @@ namespace dravelin {
 
 namespace {
 
-constexpr double kTextTurn = 2 * std::numbers::pi;
-
-double reduced_turn(double a) noexcept {
-  double r = std::fmod(a, kTextTurn);
-  if (r < 0) r += kTextTurn;
-  return r;
-}
-
 BoundingBox estimated_text_box(std::string_view value, double height, double width_factor,
                                const Vector3& insertion_point, const Vector3& normal) noexcept {
   const double w = estimate_text_width(value) * height * width_factor;
@@ -126,7 +118,7 @@ void transform_text_checked(TextEntity& e, const Matrix4& m, const TransformOpti
   transform_text(e, m);
   if (m.linear_determinant() < 0) {
     if (options.keep_mirrored) {
-      e.rotation = reduced_turn(e.rotation + std::numbers::pi);
+      e.rotation = angle_in_turn(e.rotation + std::numbers::pi);
       e.generation_flags = static_cast<std::int16_t>(e.generation_flags ^ kTextBackward);
     } else {
       // Readable again: a reversed baseline is turned half a turn and the text shifted back
@@ -134,7 +126,7 @@ void transform_text_checked(TextEntity& e, const Matrix4& m, const TransformOpti
       double r1 = e.rotation;
       const double p = std::cos(r0) * std::cos(r1);
       if (p < 0) r1 += std::numbers::pi;
-      r1 = reduced_turn(r1);
+      r1 = angle_in_turn(r1);
       e.rotation = r1;
       const double c = std::cos(r1);
       const double s = std::sin(r1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace dravelin {
 
@@ -166,6 +167,12 @@ void rotate_angle_in_xy(double& angle, const Matrix4& m) noexcept {
   const double y = m.m[4] * dx + m.m[5] * dy;
   if (x == 0.0 && y == 0.0) return;
   angle = std::atan2(y, x);
+}
+
+double angle_in_turn(double angle) noexcept {
+  constexpr double turn = 2 * std::numbers::pi;
+  const double r = std::fmod(angle, turn);
+  return r < 0 ? r + turn : r;
 }
 
 std::optional<double> signed_angle_about_axis(const Vector3& center, const Vector3& axis, const Vector3& from,

@@ -100,6 +100,9 @@ Vector3 transform_normal(const Matrix4& m, const Vector3& normal) noexcept;
 // come out exactly 0.
 void rotate_angle_in_xy(double& angle, const Matrix4& m) noexcept;
 
+// The angle reduced into [0, 2π): the remainder of the division by 2π, plus 2π when negative.
+double angle_in_turn(double angle) noexcept;
+
 // The signed angle, about the axis through the centre, that turns `from` towards `to`, in
 // (−π, π]; none when a value is not finite, the axis has no length or a point lies on it.
 std::optional<double> signed_angle_about_axis(const Vector3& center, const Vector3& axis, const Vector3& from,

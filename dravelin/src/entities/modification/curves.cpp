@@ -11,13 +11,6 @@ namespace {
 
 constexpr double kFullTurn = 2 * std::numbers::pi;
 
-// The remainder in [0, 2π).
-double turn_remainder(double a) noexcept {
-  double r = std::fmod(a, kFullTurn);
-  if (r < 0) r += kFullTurn;
-  return r;
-}
-
 }  // namespace
 
 Vector3 map_ocs_point(const OcsBasis& from, const OcsBasis& to, const Matrix4& m, const Vector3& p) noexcept {
@@ -49,17 +42,19 @@ void transform_line(LineEntity& e, const Matrix4& m) noexcept {
   e.normal = map_direction(m, e.normal);
 }
 
-void transform_ray(RayEntity& e, const Matrix4& m) noexcept {
+namespace {
+
+template <class R>
+void transform_infinite_line(R& e, const Matrix4& m) noexcept {
   e.common.raw_record.reset();
   e.base_point = m.transform_point(e.base_point);
   e.direction = map_direction(m, e.direction);
 }
 
-void transform_ray(XLineEntity& e, const Matrix4& m) noexcept {
-  e.common.raw_record.reset();
-  e.base_point = m.transform_point(e.base_point);
-  e.direction = map_direction(m, e.direction);
-}
+}  // namespace
+
+void transform_ray(RayEntity& e, const Matrix4& m) noexcept { transform_infinite_line(e, m); }
+void transform_ray(XLineEntity& e, const Matrix4& m) noexcept { transform_infinite_line(e, m); }
 
 void transform_circle(CircleEntity& e, const Matrix4& m) noexcept {
   e.common.raw_record.reset();
@@ -120,9 +115,9 @@ void transform_ellipse(EllipseEntity& e, const Matrix4& m) noexcept {
   e.normal = normal * (1.0 / length(normal));
   e.axis_ratio = std::fmin(length(b) / la, 1.0);
   if (std::fabs(e.end_parameter - e.start_parameter - kFullTurn) < 1e-10) return;
-  double sweep = turn_remainder(e.end_parameter - e.start_parameter);
+  double sweep = angle_in_turn(e.end_parameter - e.start_parameter);
   if (sweep <= 1e-12) sweep = kFullTurn;
-  e.start_parameter = turn_remainder(e.start_parameter - theta);
+  e.start_parameter = angle_in_turn(e.start_parameter - theta);
   e.end_parameter = e.start_parameter + sweep;
 }
 

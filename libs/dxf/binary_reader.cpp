@@ -20,8 +20,9 @@ DxfReadResult fail(Kind k) {
 
 class ByteReader {
  public:
-  explicit ByteReader(std::string_view b) : p_(b.data()), end_(b.data() + b.size()) {}
+  explicit ByteReader(std::string_view b) : begin_(b.data()), p_(b.data()), end_(b.data() + b.size()) {}
   bool at_end() const noexcept { return p_ == end_; }
+  std::size_t offset() const noexcept { return std::size_t(p_ - begin_); }
   std::size_t left() const noexcept { return std::size_t(end_ - p_); }
   template <class T>
   bool read(T& v) noexcept {
@@ -53,6 +54,7 @@ class ByteReader {
   }
 
  private:
+  const char* begin_;
   const char* p_;
   const char* end_;
 };
@@ -108,9 +110,12 @@ DxfReadResult read_binary_dxf_body(std::string_view body, std::uint64_t limit, D
     DxfValue value;
     switch (dxf_group_class(code)) {
       case DxfGroupClass::Real: {
+        const std::size_t at = in.offset();
         double d;
         if (!in.read(d)) return fail(eof);
         value = DxfValue::from_real(std::isfinite(d) ? d : 0.0);
+        // The body starts after the sentinel: offsets are given in the whole file.
+        if (!std::isfinite(d) && out.bad_numbers++ == 0) out.first_bad_number = at + BINARY_DXF_SENTINEL.size();
         break;
       }
       case DxfGroupClass::Int16: {

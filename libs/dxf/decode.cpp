@@ -5,6 +5,7 @@
 #include "base/log.hpp"
 #include "base/strings.hpp"
 #include "base/utf8.hpp"
+#include "dxf/excerpt.hpp"
 #include "dxf/release.hpp"
 #include "dxf/utf8.hpp"
 
@@ -50,17 +51,7 @@ class HeaderLines {
 
 }  // namespace
 
-std::string shorten_for_log(std::string_view text) {
-  std::size_t pos = 0, chars = 0;
-  while (pos < text.size() && chars < 64) {
-    base::decode_utf8(text, pos);
-    ++chars;
-  }
-  if (pos >= text.size()) return std::string(text);
-  std::string out(text.substr(0, pos));
-  out += "\xE2\x80\xA6";
-  return out;
-}
+std::string shorten_for_log(std::string_view text) { return message_excerpt(text, 64); }
 
 std::optional<std::string_view> find_header_value(std::string_view bytes, std::string_view name, char code) {
   HeaderLines lines(bytes);

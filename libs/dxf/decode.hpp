@@ -42,7 +42,7 @@ std::string decode_binary_dxf_text(DxfTextDecodeState& state, std::int32_t code,
 DecodedText decode_binary_dxf_value(DxfTextDecodeState& state, std::string_view bytes);
 void follow_dxf_header(DxfTextDecodeState& state, std::int32_t code, std::string_view text);
 
-// The first 64 characters, then U+2026 when there were more.
+// The first 64 characters, then U+2026 when there were more; control characters as "\xNN".
 std::string shorten_for_log(std::string_view text);
 
 }  // namespace ovik::dxf

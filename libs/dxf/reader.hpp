@@ -55,6 +55,12 @@ struct DxfReadError {
 struct DxfTokens {
   std::vector<DxfTag> tags;
   bool truncated = false;
+  // Values of number groups that do not read as a finite number ("nan", "1.5abc", "1,5", an
+  // empty line, a NaN in a binary file): each is stored as 0 (false for a flag), and counted
+  // here so that the caller can say so. `first_bad_number` is the 1-based line of the first such
+  // value in a text file, its byte offset in a binary file.
+  std::uint64_t bad_numbers = 0;
+  std::uint64_t first_bad_number = 0;
 };
 
 using DxfReadResult = std::expected<DxfTokens, DxfReadError>;

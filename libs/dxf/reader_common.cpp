@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/strings.hpp"
+#include "dxf/excerpt.hpp"
 #include "dxf/number.hpp"
 
 namespace ovik::dxf {
@@ -44,7 +45,9 @@ std::optional<std::uint64_t> meminfo_available() {
 std::string DxfReadError::message() const {
   struct Visitor {
     std::string operator()(const NotDxf&) const { return "not a DXF file"; }
-    std::string operator()(const Syntax& s) const { return fmt::format("line {}: bad group code `{}`", s.line, s.code); }
+    std::string operator()(const Syntax& s) const {
+      return fmt::format("line {}: bad group code `{}`", s.line, message_excerpt(s.code));
+    }
     std::string operator()(const UnexpectedEof&) const { return "unexpected end of file"; }
     std::string operator()(const TooManyTags& t) const {
       return fmt::format(

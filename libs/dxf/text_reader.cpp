@@ -95,11 +95,15 @@ inline std::int64_t clamp_to_class(std::int64_t v, DxfGroupClass c) noexcept {
   }
 }
 
-DxfValue make_value(DxfGroupClass cls, std::string_view line) {
+// The value of a group; `bad_number` is set when a number group's value does not read as a
+// finite number and 0 (or false) stands in for it.
+DxfValue make_value(DxfGroupClass cls, std::string_view line, bool& bad_number) {
   switch (cls) {
     case DxfGroupClass::Real: {
       const auto d = parse_dxf_f64(trim_value(line));
-      return DxfValue::from_real(d && std::isfinite(*d) ? *d : 0.0);
+      if (d && std::isfinite(*d)) return DxfValue::from_real(*d);
+      bad_number = true;
+      return DxfValue::from_real(0.0);
     }
     case DxfGroupClass::Int16:
     case DxfGroupClass::Int32:
@@ -107,11 +111,15 @@ DxfValue make_value(DxfGroupClass cls, std::string_view line) {
       const std::string_view t = trim_value(line);
       if (const auto i = parse_dxf_i64(t)) return DxfValue::from_integer(*i);
       const auto d = parse_dxf_f64(t);
-      if (!d || !std::isfinite(*d)) return DxfValue::from_integer(0);
+      if (!d || !std::isfinite(*d)) {
+        bad_number = true;
+        return DxfValue::from_integer(0);
+      }
       return DxfValue::from_integer(clamp_to_class(truncate_dxf_real(*d), cls));
     }
     case DxfGroupClass::Bool: {
       const auto i = parse_dxf_i64(trim_value(line));
+      bad_number = !i;
       return DxfValue::from_bool(i && *i != 0);
     }
     case DxfGroupClass::Binary: {
@@ -272,7 +280,9 @@ DxfReadResult read_text_dxf_tags(std::string_view text, std::uint64_t limit, std
 
     if (out.tags.size() == out.tags.capacity() && !detail::grow_for_one_more(out.tags))
       return fail(DxfReadError::NoMemory{out.tags.size() + 1});
-    out.tags.emplace_back(*code, make_value(dxf_group_class(*code), value_line));
+    bool bad_number = false;
+    out.tags.emplace_back(*code, make_value(dxf_group_class(*code), value_line, bad_number));
+    if (bad_number && out.bad_numbers++ == 0) out.first_bad_number = lines.index;
     if (out.tags.size() > limit) return fail(DxfReadError::TooManyTags{out.tags.size(), limit});
     if (detail::is_eof_tag(*code, out.tags.back().value)) return out;
   }

@@ -266,6 +266,9 @@ struct Drawing {
   std::vector<std::string> open_notes;
   // Section label -> number of records of that section that reading left out.
   std::map<std::string, std::uint64_t, std::less<>> unread_counts;
+  // What the file held that reading could not keep in the drawing, counted by kind ("GROUP
+  // objects", "extended-data groups", ...): every save names these as left out.
+  std::map<std::string, std::uint64_t, std::less<>> read_losses;
 };
 
 // The object registry for changing, copied first when another drawing shares it. (A registry is

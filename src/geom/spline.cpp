@@ -128,13 +128,15 @@ Vec2 spline_point_checked(const Spline& s, double t) {
   return first_control_or_origin(s);
 }
 
-Vec2 spline_derivative_at(const Spline& s, double t) {
+SplineJet spline_point_and_derivative(const Spline& s, double t) {
   const std::size_t n = s.control.size();
   if (n == 0) return {};
   const std::size_t p = s.degree;
-  if (p > kMaxEvalDegree) return {};
+  if (p > kMaxEvalDegree) return {s.control.front(), {}};
   const SplineDomain dom = spline_domain(s);
-  t = std::isfinite(t) ? clamp_param(t, dom.lo, dom.hi) : dom.lo;
+  // The point keeps a NaN parameter (and is NaN); the derivative takes the domain start.
+  if (!std::isfinite(t)) return {spline_point_clamped(s, t, dom.lo, dom.hi), spline_derivative_at(s, dom.lo)};
+  t = clamp_param(t, dom.lo, dom.hi);
   const std::size_t span = nurbs_detail::span_of(s.knots, p, n, t);
   BasisWork work(p, true);
   work.compute(span, t, p, s.knots);
@@ -162,11 +164,19 @@ Vec2 spline_derivative_at(const Spline& s, double t) {
     a += s.control[i] * c;
     w_sum += c;
   }
-  if (std::fabs(w_sum) < 1e-300) return {};
+  // The same rules as spline_point_clamped for the point.
+  const Vec2 point = std::fabs(w_sum) > 1e-300 ? Vec2{a.x / w_sum, a.y / w_sum} : a;
+  if (std::fabs(w_sum) < 1e-300) return {point, {}};
   // Quotient rule: (A' - W'·A/W) / W.
-  const Vec2 point{a.x / w_sum, a.y / w_sum};
-  const Vec2 num = da - point * dw_sum;
-  return {num.x / w_sum, num.y / w_sum};
+  const Vec2 on_curve{a.x / w_sum, a.y / w_sum};
+  const Vec2 num = da - on_curve * dw_sum;
+  return {point, {num.x / w_sum, num.y / w_sum}};
+}
+
+Vec2 spline_derivative_at(const Spline& s, double t) {
+  if (s.control.empty()) return {};
+  if (!std::isfinite(t)) t = spline_domain(s).lo;
+  return spline_point_and_derivative(s, t).derivative;
 }
 
 Vec2 spline_derivative_finite(const Spline& s, double t) {

@@ -60,6 +60,13 @@ Vec2 spline_point_checked(const Spline& s, double t);
 // The first derivative (of the rational curve) at t clamped to the domain; a non-finite t is
 // taken as the domain start. No control points: (0, 0).
 Vec2 spline_derivative_at(const Spline& s, double t);
+// The point and the first derivative at one parameter, evaluated in one pass: for a finite t
+// the same values as spline_point_at and spline_derivative_at.
+struct SplineJet {
+  Vec2 point;
+  Vec2 derivative;
+};
+SplineJet spline_point_and_derivative(const Spline& s, double t);
 // spline_derivative_at, or (0, 0) when a component is not finite.
 Vec2 spline_derivative_finite(const Spline& s, double t);
 // The unit tangent: the derivative's direction, else the direction of a central difference,

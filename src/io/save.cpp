@@ -16,7 +16,9 @@
 #include "doc/kinds/table.hpp"
 #include "doc/kinds/unknown.hpp"
 #include "dxf/codepage.hpp"
+#include "dxf/excerpt.hpp"
 #include "dxf/writer.hpp"
+#include "io/dxf_read/losses.hpp"
 #include "io/dxf_write/classes.hpp"
 #include "io/dxf_write/driver.hpp"
 #include "io/dxf_write/seams.hpp"
@@ -89,7 +91,7 @@ std::string unwritten_count_list(const std::vector<const UnwrittenRecords*>& lis
   std::string out;
   for (const auto* u : list) {
     if (!out.empty()) out += ", ";
-    out += fmt::format("{} {}", u->count, u->record_type);
+    out += fmt::format("{} {}", u->count, dxf::message_excerpt(u->record_type));
   }
   return out;
 }
@@ -210,12 +212,17 @@ std::vector<std::string> dwg_save_notes(const doc::Drawing& d) {
 
 std::vector<std::string> unwritten_notes(const std::vector<UnwrittenRecords>& unwritten) {
   std::vector<const UnwrittenRecords*> no_writer, kept, arrays;
+  std::string left_out;
   for (const auto& u : unwritten) {
     switch (u.reason) {
       case UnwrittenReason::NoWriter: no_writer.push_back(&u); break;
       case UnwrittenReason::KeptEntity:
       case UnwrittenReason::KeptObject: kept.push_back(&u); break;
       case UnwrittenReason::ArrayPayload: arrays.push_back(&u); break;
+      case UnwrittenReason::LeftOut:
+        if (!left_out.empty()) left_out += ", ";
+        left_out += left_out_phrase(u.record_type, u.count);
+        break;
     }
   }
   std::vector<std::string> notes;
@@ -230,6 +237,7 @@ std::vector<std::string> unwritten_notes(const std::vector<UnwrittenRecords>& un
     notes.push_back(n == 1 ? std::string("DXF: 1 block's associative-array parameters were left out.")
                            : fmt::format("DXF: {} blocks' associative-array parameters were left out.", n));
   }
+  if (!left_out.empty()) notes.push_back("DXF: these were left out: " + left_out);
   return notes;
 }
 

@@ -16,6 +16,7 @@
 #include "base/strings.hpp"
 #include "base/utf8.hpp"
 #include "sys/file_access.hpp"
+#include "sys/interrupt_cleanup.hpp"
 
 namespace ovik::sys {
 namespace {
@@ -123,18 +124,59 @@ std::string next_temp_name() {
 struct OpenTemp {
   UniqueFd fd;
   std::string name;
+  InterruptCleanup cleanup;
 };
 
+// The name goes on the interruption list before the file exists, so that an interruption at
+// any moment of the write removes it.
 OsResult<OpenTemp> create_temp_at(int folder) {
   int last = EEXIST;
   for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
     std::string name = next_temp_name();
+    InterruptCleanup cleanup(folder, name);
     const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) return OpenTemp{UniqueFd(fd), std::move(name)};
+    if (fd >= 0) return OpenTemp{UniqueFd(fd), std::move(name), std::move(cleanup)};
     last = errno;
     if (last != EEXIST) break;
   }
   return os_fail(last);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Targets that are not regular files
+
+// A folder is never replaced by a file.
+constexpr std::string_view kFolderRefused = "is a folder, not a file";
+std::unexpected<base::Error> folder_refused() { return base::fail(std::string(kFolderRefused)); }
+
+// Writes straight into an open target that is not a regular file (a device, a FIFO, a
+// terminal): whoever is on its other end takes the bytes as they come, and replacing it by a
+// file would destroy it. Nothing when the open file is a regular file after all (the name was
+// replaced meanwhile): the caller then writes it as one.
+std::optional<base::Result<void>> write_into_special(UniqueFd file, const FileGenerator& generate) {
+  struct stat st{};
+  if (::fstat(file.get(), &st) != 0) return fail_errno(errno);
+  if (S_ISREG(st.st_mode)) return std::nullopt;
+  if (S_ISDIR(st.st_mode)) return folder_refused();
+  FileSink sink(file.get());
+  if (auto r = generate(sink); !r) return r;
+  if (const int err = file.close(); err != 0) return fail_errno(err);
+  return base::Result<void>{};
+}
+
+// An existing target, followed through links, that is not a regular file: refused when it is a
+// folder, else written straight into. This also serves the kernel's links to pipes and sockets
+// (/dev/stdout, /proc/self/fd/N), which name nothing a folder holds. Nothing when the path is
+// a regular file or names nothing yet.
+std::optional<base::Result<void>> write_if_not_regular(const fs::path& target, const FileGenerator& generate) {
+  struct stat st{};
+  if (::stat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return std::nullopt;
+  if (S_ISDIR(st.st_mode)) return folder_refused();
+  const auto lock = lock_for_key(write_lock_key(target));
+  std::lock_guard held(*lock);
+  const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return fail_errno(errno);
+  return write_into_special(UniqueFd(fd), generate);
 }
 
 // The final target of a write: the path itself, or the end of the link chain it names.
@@ -170,7 +212,14 @@ base::Result<void> write_atomic_core(int folder, const std::string& name, const 
   std::optional<mode_t> keep_mode;
   struct stat st{};
   if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (!S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode)) keep_mode = st.st_mode & 0777;
+    if (S_ISDIR(st.st_mode)) return folder_refused();
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+      const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+      if (fd < 0) return fail_errno(errno);
+      if (auto written = write_into_special(UniqueFd(fd), generate)) return std::move(*written);
+      if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return fail_errno(errno);
+    }
+    if (S_ISREG(st.st_mode)) keep_mode = st.st_mode & 0777;
   } else if (errno != ENOENT) {
     return fail_errno(errno);
   }
@@ -233,7 +282,7 @@ OsResult<OpenWriteTarget> open_write_target_checked(const fs::path& path, bool c
   auto final_target = final_write_target(path);
   if (!final_target) return own_fail(final_target.error().message);
   const auto name = last_name(*final_target);
-  if (!name) return os_fail(EISDIR);
+  if (!name) return own_fail(std::string(kFolderRefused));
   const fs::path folder = parent_or_dot(*final_target);
   if (create_folders) {
     std::error_code ec;
@@ -277,7 +326,7 @@ base::Result<TempFile> create_temp_file(const fs::path& folder) {
   UniqueFd dir_fd(dir);
   auto temp = create_temp_at(dir);
   if (!temp) return fail_os(temp.error());
-  return TempFile{std::move(temp->fd), folder / temp->name};
+  return TempFile{std::move(temp->fd), folder / temp->name, std::move(temp->cleanup)};
 }
 
 base::Result<void> write_file_atomic(const fs::path& target, std::string_view bytes) {
@@ -285,10 +334,11 @@ base::Result<void> write_file_atomic(const fs::path& target, std::string_view by
 }
 
 base::Result<void> write_file_atomic(const fs::path& target, const FileGenerator& generate) {
+  if (auto written = write_if_not_regular(target, generate)) return std::move(*written);
   auto final_target = final_write_target(target);
   if (!final_target) return std::unexpected(final_target.error());
   const auto name = last_name(*final_target);
-  if (!name) return fail_errno(EISDIR);
+  if (!name) return folder_refused();
   const std::string key = write_lock_key(*final_target);
   const int fd = ::open(parent_or_dot(*final_target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return fail_errno(errno);
@@ -307,6 +357,9 @@ std::expected<std::string, ReadFailure> read_open_file_bounded(int fd, std::uint
   struct stat st{};
   if (::fstat(fd, &st) != 0) return std::unexpected(ReadFailure{Kind::System, errno});
   if (!S_ISREG(st.st_mode)) return std::unexpected(ReadFailure{Kind::NotRegular, 0});
+  // A file already over the limit is refused before a byte of it is read; the read below still
+  // stops at the limit for a file that grows meanwhile.
+  if (st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) > limit) return std::unexpected(ReadFailure{Kind::TooLarge, 0});
   std::string bytes;
   const std::uint64_t want = limit == UINT64_MAX ? limit : limit + 1;
   if (st.st_size > 0) bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), want)));
@@ -363,6 +416,10 @@ base::Result<void> write_file_checked(const fs::path& path, std::string_view byt
 }
 
 base::Result<void> write_file_checked(const fs::path& path, const FileGenerator& generate, bool create_folders) {
+  // Under a policy the target is the entry the policy resolved, which the write itself checks.
+  if (!current_file_access_policy()) {
+    if (auto written = write_if_not_regular(path, generate)) return std::move(*written);
+  }
   auto target = open_write_target_checked(path, create_folders);
   if (!target) return fail_os(target.error());
   return write_atomic_core(target->folder.get(), target->name, target->lock_key, generate);

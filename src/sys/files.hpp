@@ -1,7 +1,8 @@
 #pragma once
 // The file primitives and the small readers built on them:
 // - atomic writes: a fresh ".ovik-tmp-" file beside the target, flushed and renamed over it, so
-//   a reader never sees a half-written file and a failed write leaves the old file untouched;
+//   a reader never sees a half-written file and a failed write leaves the old file untouched
+//   (a target that is not a regular file is written straight into instead);
 // - bounded whole-file reads that open the file once, never wait on a FIFO or device, and
 //   refuse anything that is not a regular file or is larger than the caller's limit;
 // - the checked forms of both, which apply the thread's automation file-access policy to the
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "sys/interrupt_cleanup.hpp"
 #include "sys/posix.hpp"
 
 namespace ovik::sys {
@@ -45,7 +47,10 @@ using FileGenerator = std::function<base::Result<void>(FileSink&)>;
 // Replaces `target` atomically. Writing through a symbolic link replaces the link's final
 // target. A replaced file keeps its permission bits. Writers of the same file within the
 // process take turns (file_write_lock). On failure the target is untouched and the temporary
-// file is removed.
+// file is removed; so it is when the process is interrupted (sys/interrupt_cleanup.hpp).
+// An existing target that is not a regular file (a device, a FIFO, a terminal, /dev/stdout) is
+// written straight into, with no temporary file and no rename, so it is never replaced; a
+// folder is refused with "is a folder, not a file".
 base::Result<void> write_file_atomic(const std::filesystem::path& target, std::string_view bytes);
 base::Result<void> write_file_atomic(const std::filesystem::path& target, const FileGenerator& generate);
 
@@ -55,6 +60,7 @@ base::Result<void> write_file_atomic_in(int folder_fd, std::string_view name, co
 struct TempFile {
   UniqueFd file;
   std::filesystem::path path;
+  InterruptCleanup cleanup;  // an interruption removes the file while this lives
 };
 
 // A new ".ovik-tmp-<pid>-<seq>-<nanos>" file in `folder`, open for writing.

@@ -9,9 +9,12 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "cli/router.hpp"
 #include "cli/subcommands.hpp"
 #include "cli_test_util.hpp"
+#include "fifo_reader.hpp"
 #include "doc/drawing.hpp"
 #include "doc/header.hpp"
 #include "doc/kinds/curves.hpp"
@@ -306,6 +309,12 @@ TEST(CliCommands, CatalogueAndFilter) {
   EXPECT_EQ(inspect[0].dump(),
             R"({"aliases":[],"enabled":true,"id":"drawing.inspect","interactive":false,"label":"Inspect Drawing",)"
             R"("menu":[],"params":"{entities?: bool, limit?: n}","shortcut":null})");
+  // A tool whose handler is not built is listed, but not as enabled.
+  const json rectangle = json::parse(run({"commands", "--compact", "rectangle"}).out);
+  ASSERT_EQ(rectangle.size(), 1u);
+  EXPECT_EQ(rectangle[0]["id"], "rectang");
+  EXPECT_EQ(rectangle[0]["enabled"], false);
+  EXPECT_EQ(rectangle[0]["disabledReason"], "not available yet");
   EXPECT_EQ(run({"commands", "inspect drawing"}).out, run({"commands", "Inspect DRAWING"}).out);
   // Only the id and the title are searched: not the menu, the shortcut or the schema.
   for (const char* filter : {"zzz-nothing", "Cmd+O", "entities?", "File"}) {
@@ -642,6 +651,51 @@ TEST(CliExecutable, DrawingSubcommandsEndToEnd) {
   const auto full = cli_test::run_exe({"info", out.string()}, env, cli_test::Stdout::DevFull);
   EXPECT_EQ(full.code, 1);
   EXPECT_EQ(full.err, "ovik-cli: can't write to stdout: No space left on device\n");
+}
+
+// Outputs that are not regular files: standard output and a FIFO get the bytes written into
+// them and stay what they are; a folder is refused with a clear error and kept as it was.
+TEST(CliExecutable, OutputsThatAreNotRegularFiles) {
+  const cli_test::Env env{{"OVIK_LOCALE", "en"}};
+  cli_test::TempFolder dir;
+  const fs::path in = dir.path() / "in.dxf";
+  put(in, text_dxf(small_drawing()));
+  const fs::path copy = dir.path() / "copy.dxf";
+  ASSERT_EQ(run({"convert", in.string(), copy.string()}).code, 0);
+  const std::string expected = slurp(copy);
+
+  const auto piped = cli_test::run_exe({"convert", in.string(), "/dev/stdout"}, env);
+  ASSERT_EQ(piped.code, 0) << piped.err;
+  EXPECT_TRUE(piped.out == expected) << piped.out.size() << " bytes of " << expected.size();
+  EXPECT_EQ(piped.err, "wrote /dev/stdout (" + std::to_string(expected.size()) + " bytes)\n");
+
+  const fs::path fifo = dir.path() / "pipe.dxf";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"convert", in.string(), fifo.string()},
+        std::vector<std::string>{"run", in.string(), "--save", fifo.string()},
+        std::vector<std::string>{"run", in.string(), "--export", fifo.string()}}) {
+    auto received = test_fifo::read_async(fifo);
+    const auto r = run(args);
+    EXPECT_EQ(r.code, 0) << args[0] << " " << args[2] << ": " << r.err;
+    const std::string got = received.get();
+    EXPECT_TRUE(got == expected) << args[2] << ": " << got.size() << " bytes of " << expected.size();
+    EXPECT_EQ(fs::symlink_status(fifo).type(), fs::file_type::fifo) << args[2];
+  }
+
+  const fs::path folder = dir.path() / "folder.dxf";
+  fs::create_directories(folder);
+  put(folder / "inside.txt", "");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"convert", in.string(), folder.string()},
+        std::vector<std::string>{"run", "--save", folder.string()}}) {
+    const auto r = run(args);
+    EXPECT_EQ(r.code, 1) << args[0];
+    EXPECT_EQ(r.err, "error: " + folder.string() + ": is a folder, not a file\n") << args[0];
+    EXPECT_TRUE(fs::exists(folder / "inside.txt")) << args[0];
+  }
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_FALSE(e.path().filename().string().starts_with(".ovik-tmp-")) << e.path();
 }
 
 // Every way the reader refuses a file reaches the user as one error line, with nothing on

@@ -11,6 +11,7 @@
 #include "base/strings.hpp"
 #include "dxf/print.hpp"
 #include "dxf/decode.hpp"
+#include "dxf/excerpt.hpp"
 #include "dxf/reader.hpp"
 #include "dxf/release.hpp"
 
@@ -87,6 +88,57 @@ TEST(DxfReader, ErrorTexts) {
   EXPECT_EQ(DxfReadError{DxfReadError::NoMemory{7}}.message(),
             "not enough memory to read this drawing's 7 DXF group codes");
   EXPECT_EQ(DxfReadError{DxfReadError::UnexpectedEof{}}.to_error().message, "unexpected end of file");
+}
+
+// A group code line is file text: the message shows a short, printable excerpt of it, never
+// the whole line and never a control character that would reach the terminal.
+TEST(DxfReader, ErrorTextsShowAShortPrintableExcerptOfTheFile) {
+  const std::string long_code(100'000, '7');
+  const auto r = tokenize_dxf("0\nSECTION\n" + long_code + "x\nv\n", 100);
+  ASSERT_FALSE(r);
+  const std::string message = r.error().message();
+  EXPECT_EQ(message, "line 3: bad group code `" + std::string(80, '7') + "\u2026`");
+  EXPECT_EQ(error_text(tokenize_dxf("\x1B]0;owned\x07\x1B[2J\nv\n", 100)),
+            "line 1: bad group code `\\x1B]0;owned\\x07\\x1B[2J`");
+
+  struct Case { std::string text; std::size_t max; std::string shown; };
+  const Case cases[] = {
+      {"plain", 80, "plain"},
+      {"", 80, ""},
+      {"abcdef", 3, "abc\u2026"},
+      {"abc", 3, "abc"},
+      {"tab\there\r\n", 80, "tab\\x09here\\x0D\\x0A"},
+      {"del\x7F", 80, "del\\x7F"},
+      {"c1 \xC2\x9B", 80, "c1 \\x9B"},                // U+009B, the one-character CSI
+      {"bad \xFF\xC3", 80, "bad \uFFFD\uFFFD"},      // not UTF-8
+      {"\u00E9t\u00E9 \u4E2D", 4, "\u00E9t\u00E9 \u2026"},  // characters, not bytes
+  };
+  for (const auto& c : cases) EXPECT_EQ(message_excerpt(c.text, c.max), c.shown) << c.text;
+}
+
+// A number group whose value does not read is stored as 0 (a flag as false), as before, and
+// counted with the line of the first one, so that the reader can say so.
+TEST(DxfReader, NumbersThatDoNotReadAreCounted) {
+  const auto r = tokenize_dxf("0\nLINE\n10\n1.5\n20\nnan\n30\ninf\n11\n1e309\n21\n1.5abc\n31\n1,5\n40\n\n"
+                              "70\nx\n90\n1e3\n290\nyes\n290\n1\n0\nEOF\n",
+                              100);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->bad_numbers, 8u);
+  EXPECT_EQ(r->first_bad_number, 6u);  // the value line of group 20
+  EXPECT_EQ(r->tags[2].value, DxfValue::from_real(0.0));
+  EXPECT_EQ(r->tags[9].value, DxfValue::from_integer(1000));
+
+  const auto clean = tokenize_dxf("0\nLINE\n10\n 2.5 \n70\n1.9\n0\nEOF\n", 100);
+  ASSERT_TRUE(clean);
+  EXPECT_EQ(clean->bad_numbers, 0u);
+
+  // In a binary file a real that is not finite counts, at its byte offset in the file.
+  const std::string nan_bits("\x00\x00\x00\x00\x00\x00\xF8\x7F", 8);
+  const auto b = tokenize_dxf(bin(le16(0) + zstr("LINE") + le16(10) + nan_bits + le16(0) + zstr("EOF")), 100);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->bad_numbers, 1u);
+  EXPECT_EQ(b->first_bad_number, BINARY_DXF_SENTINEL.size() + 2 + 5 + 2);
+  EXPECT_EQ(b->tags[1].value, DxfValue::from_real(0.0));
 }
 
 TEST(DxfReader, LimitWhileReadingCountsTheGroupThatWentOver) {

@@ -40,7 +40,10 @@ TEST(DrawCatalogue, RegistrarsGiveTheFortyEightToolsInOrder) {
       EXPECT_FALSE(d.shortcut) << d.id;
       EXPECT_TRUE(d.edits_drawing) << d.id;
       EXPECT_FALSE(d.transparent) << d.id;
-      EXPECT_TRUE(d.availability && d.handler) << d.id;
+      EXPECT_TRUE(d.availability) << d.id;
+      // Only the tools built so far have a handler.
+      const bool built = d.id == "line" || d.id == "pline" || d.id == "circle" || d.id == "arc";
+      EXPECT_EQ(static_cast<bool>(d.handler), built) << d.id;
       EXPECT_EQ(static_cast<bool>(d.factory), d.id != "mlstyle") << d.id;
       EXPECT_FALSE(d.params.empty()) << d.id;
     }
@@ -75,8 +78,19 @@ TEST(DrawCatalogue, CatalogueWithoutAndWithADrawing) {
             R"(width?, elevation?, thickness?, center?: bool (p1 is the centre, not a corner; the size spans it )"
             R"(evenly)}","interactive":true,"enabled":false,"disabledReason":"no drawing open"})");
 
+  // With a drawing open, the tools without a handler are still not enabled, and say why.
   Session open = engine_test::session_with_drawing();
   const nlohmann::ordered_json enabled = command_catalog_json(open);
+  first = std::find_if(enabled.begin(), enabled.end(), [](const auto& e) { return e["id"] == "line"; });
+  ASSERT_GE(enabled.end() - first, 48);
+  for (std::size_t i = 0; i < kDrawCatalogueIds.size(); ++i) {
+    const auto& entry = *(first + static_cast<std::ptrdiff_t>(i));
+    const std::string& id = kDrawCatalogueIds[i];
+    const bool built = id == "line" || id == "pline" || id == "circle" || id == "arc";
+    EXPECT_EQ(entry["enabled"], built) << id;
+    EXPECT_EQ(entry.contains("disabledReason"), !built) << id;
+    if (!built) EXPECT_EQ(entry["disabledReason"], "not available yet") << id;
+  }
   const auto circle = std::find_if(enabled.begin(), enabled.end(), [](const auto& e) { return e["id"] == "circle"; });
   ASSERT_NE(circle, enabled.end());
   EXPECT_EQ(circle->dump(),

@@ -10,6 +10,7 @@
 
 #include "doc/drawing.hpp"
 #include "doc/header.hpp"
+#include "doc/kinds/dimension.hpp"
 #include "doc/kinds/hatch.hpp"
 #include "doc/kinds/surface.hpp"
 #include "doc/kinds/text.hpp"
@@ -32,6 +33,14 @@ using doc::HeaderValue;
 using doc::SpaceRef;
 using ovik::geom::Vec2;
 using ovik::geom::Vec3;
+
+// Colour 1 on layer "L".
+doc::EntityCommon red_on_layer_l() {
+  doc::EntityCommon c;
+  c.color = colour::Index{1};
+  c.layer = "L";
+  return c;
+}
 
 doc::EntityKind unit_line() { return doc::make_kind(doc::Line{Vec3{0, 0, 0}, Vec3{1, 0, 0}}); }
 
@@ -368,9 +377,7 @@ TEST(EditSpaces, AddingToAMissingSpaceChangesNothing) {
 
 TEST(EditReplace, KindLayerAndPolyline) {
   Session s = engine_test::session_with_drawing();
-  doc::EntityCommon red;
-  red.color = colour::Index{1};
-  red.layer = "L";
+  const doc::EntityCommon red = red_on_layer_l();
   const Handle line = *insert_entity_into_space(s, SpaceRef::model(), red, unit_line());
   const Handle paper = *insert_entity_into_space(s, SpaceRef::paper("Layout2"), red, unit_line());
 
@@ -384,7 +391,7 @@ TEST(EditReplace, KindLayerAndPolyline) {
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error(), failed("no such entity Handle(39321)"));
   doc::Drawing& d = **active_drawing_mut(s);
-  EXPECT_EQ(replace_in_space(d, Handle{0x9999}, unit_line()).error(), doc::StoreError::no_such_entity(Handle{0x9999}));
+  EXPECT_EQ(replace_kind_in_space(d, Handle{0x9999}, unit_line()).error(), doc::StoreError::no_such_entity(Handle{0x9999}));
 
   EXPECT_TRUE(store_set_layer(d.model_space, line, "Moved"));
   EXPECT_FALSE(store_set_layer(d.model_space, paper, "Moved"));  // held by the layout's store
@@ -404,6 +411,58 @@ TEST(EditReplace, KindLayerAndPolyline) {
   EXPECT_EQ(q.common.extrusion, (Vec3{0, 0, -1}));
   EXPECT_EQ(q.common.color, red.color);
   EXPECT_EQ(replace_with_polyline(s, Handle{0x9999}, {}).error(), failed("no such entity Handle(39321)"));
+}
+
+TEST(EditReplace, SnapshotsKeepTheOldKindAndCommonPropertiesStay) {
+  Session s = engine_test::session_with_drawing();
+  const doc::EntityCommon red = red_on_layer_l();
+  const Handle line = *insert_entity_into_space(s, SpaceRef::model(), red, unit_line());
+  const Handle other = *insert_entity_into_space(s, SpaceRef::model(), red, unit_line());
+  // An undo snapshot shares the drawing, its stores and the line.
+  const std::shared_ptr<const doc::Drawing> snapshot = active_slot(s)->drawing;
+
+  const doc::Arc arc{Vec3{1, 2, 0}, 3.0, 0.0, 1.0};
+  ASSERT_TRUE(replace_kind_in_space(**active_drawing_mut(s), line, doc::make_kind(arc)));
+  const doc::Entity now = stored(s, line);
+  EXPECT_EQ(now.handle, line);
+  EXPECT_EQ(now.common, red);
+  ASSERT_TRUE(doc::kind_if<doc::Arc>(now.kind));
+  EXPECT_EQ(*doc::kind_if<doc::Arc>(now.kind), arc);
+  const auto old = doc::find_entity(*snapshot, line);
+  ASSERT_TRUE(old);
+  EXPECT_EQ(old->kind, unit_line()) << "the snapshot keeps the line";
+  // The untouched object is still the very one the snapshot holds.
+  EXPECT_EQ(doc::store_find(active_drawing(s)->model_space, other), doc::store_find(snapshot->model_space, other));
+
+  // An erased handle: the not-found error, and the drawing as it was.
+  doc::Drawing& d = **active_drawing_mut(s);
+  ASSERT_TRUE(doc::store_remove(d.model_space, other));
+  const doc::EntityStore before = d.model_space;
+  EXPECT_EQ(replace_kind_in_space(d, other, doc::make_kind(arc)).error(), doc::StoreError::no_such_entity(other));
+  EXPECT_EQ(replace_entity(s, other, doc::make_kind(arc)).error(),
+            failed("no such entity Handle(" + std::to_string(other.value) + ")"));
+  const doc::EntityStore& after = active_drawing(s)->model_space;
+  EXPECT_EQ(doc::store_len(after), 1u);
+  EXPECT_FALSE(doc::store_contains(after, other));
+  EXPECT_TRUE(doc::store_shares_chunks(after, before)) << "nothing was written";
+}
+
+TEST(EditReplace, DimensionRecords) {
+  Session s = engine_test::session_with_drawing();
+  const Handle dim = *insert_entity_into_space(s, SpaceRef::model(), {}, doc::make_kind(doc::Dimension{}));
+  const Handle line = *insert_entity_into_space(s, SpaceRef::model(), {}, unit_line());
+  const std::shared_ptr<const doc::Drawing> snapshot = active_slot(s)->drawing;
+  doc::DimAssoc record;
+  record.point = "xline1";
+  record.handle = line;
+  doc::Drawing& d = **active_drawing_mut(s);
+  EXPECT_TRUE(store_replace_dimension_records(d.model_space, dim, {record}));
+  EXPECT_EQ(doc::kind_if<doc::Dimension>(stored(s, dim).kind)->assoc, std::vector<doc::DimAssoc>{record});
+  EXPECT_TRUE(doc::kind_if<doc::Dimension>(doc::find_entity(*snapshot, dim)->kind)->assoc.empty());
+  // Another kind is found but left as it was; an unknown handle is not found.
+  EXPECT_TRUE(store_replace_dimension_records(d.model_space, line, {record}));
+  EXPECT_EQ(stored(s, line).kind, unit_line());
+  EXPECT_FALSE(store_replace_dimension_records(d.model_space, Handle{0x9999}, {record}));
 }
 
 TEST(EditReplace, PolylineFormOfObjects) {

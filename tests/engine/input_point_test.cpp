@@ -222,24 +222,28 @@ TEST(InputPointModifiers, AngleOverrideIsAnnouncedAndTakesAPointOnItsLine) {
   input_expect_near(input_only_point(*rec), {1, 3}, "projected twice");
 }
 
-TEST(InputPointModifiers, ObjectSnapFindsNothingWithoutSnapping) {
+// Until the snap search exists, a snap word answers that object snaps are not available, is
+// counted as a refused entry, and the prompt takes the next point as it is; "none" still lets a
+// point through unsnapped.
+TEST(InputPointModifiers, ObjectSnapWordsSayTheyAreNotAvailable) {
   Session s = input_test::session_with_drawing();
   auto rec = input_test::install_recorder(s);
-  input_test::type_tokens(s, {"end", "1,1"});
-  EXPECT_TRUE(input_test::printed(s, "No Endpoint found for specified point."));
-  EXPECT_TRUE(rec->inputs.empty());
-  // Only the newest snap word counts.
-  input_test::type_tokens(s, {"tan", "_mid"});
-  ASSERT_EQ(s.point_entry->point_modifiers.size(), 1u);
-  EXPECT_EQ(s.point_entry->point_modifiers[0].snap_modes, 2u);
-  input_test::type_tokens(s, {"2,2"});
-  EXPECT_TRUE(input_test::printed(s, "No Midpoint found for specified point."));
-  EXPECT_TRUE(rec->inputs.empty());
-  // A deferred pick replaces a lone snap override and goes on as a plain point.
-  input_test::type_tokens(s, {"tan"});
-  ASSERT_TRUE(parse_input(s, CommandInput{CommandInput::DeferredSnap{SnapCircle{0, 0, 1}, {3, 3}, 256}}));
-  input_expect_near(input_only_point(*rec), {3, 3}, "deferred pick");
-  EXPECT_TRUE(s.point_entry->point_modifiers.empty());
+  for (const std::string_view word : {"end", "_mid", "'cen", "INT", "tan"}) {
+    const std::uint64_t refused = s.command->rejected_inputs;
+    s.output->lines.clear();
+    input_test::type_tokens(s, {word});
+    EXPECT_TRUE(input_test::printed(s, "Object snaps are not available in this build.")) << word;
+    EXPECT_EQ(s.command->rejected_inputs, refused + 1) << word;
+    EXPECT_TRUE(s.point_entry->point_modifiers.empty()) << word;
+    EXPECT_TRUE(rec->inputs.empty()) << word;
+  }
+  input_test::type_tokens(s, {"1,1"});
+  input_expect_near(input_only_point(*rec), {1, 1}, "the point after a refused snap word");
+  EXPECT_FALSE(input_test::printed(s, "No Endpoint found for specified point."));
+
+  rec->inputs.clear();
+  input_test::type_tokens(s, {"non", "2,2"});
+  input_expect_near(input_only_point(*rec), {2, 2}, "none");
 }
 
 TEST(InputPointModifiers, TooManyModifiers) {
@@ -253,8 +257,10 @@ TEST(InputPointModifiers, TooManyModifiers) {
   EXPECT_EQ(s.point_entry->point_modifiers.size(), 32u);
   // A full stack still takes the place of a newest snap override.
   s.point_entry->point_modifiers.back().kind = PointModifier::Kind::Osnap;
-  input_test::type_tokens(s, {"cen"});
-  EXPECT_EQ(s.point_entry->point_modifiers.back().snap_modes, 4u);
+  s.point_entry->point_modifiers.back().snap_modes = 4;
+  input_test::type_tokens(s, {"non"});
+  EXPECT_EQ(s.point_entry->point_modifiers.size(), 32u);
+  EXPECT_EQ(s.point_entry->point_modifiers.back().snap_modes, 0u);
 }
 
 TEST(InputPointModifiers, OtherEntriesWhileModifiersWait) {

@@ -8,6 +8,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "engine/command/actions.hpp"
 #include "engine/command/hooks.hpp"
@@ -32,6 +35,27 @@ TEST(OpenAction, WithoutFileFormatsTheBuildSaysSo) {
   ASSERT_FALSE(by_data.has_value());
   EXPECT_EQ(by_data.error().to_string(), "invalid parameters for `open`: file formats are not available in this build");
   EXPECT_TRUE(s.documents.empty());
+}
+
+// A drawing over the size limit is refused by its size, before anything is read, and the
+// message states the limit once.
+TEST(OpenAction, DrawingsOverTheLimitAreRefusedByTheirSize) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("ovik-open-size-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  struct Case { std::string name; std::uintmax_t size; std::string message; };
+  const Case cases[] = {
+      {"big.dxf", 3ull << 30, "the drawing is larger than the 1024 MB limit for DXF drawings"},
+      {"big.DWG", 600ull << 20, "the drawing is larger than the 512 MB limit for DWG drawings"},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path file = dir / c.name;
+    { std::ofstream(file) << "  0\nEOF\n"; }
+    std::filesystem::resize_file(file, c.size);  // sparse: nothing is written to the disk
+    const auto read = read_drawing_file(file.string());
+    ASSERT_FALSE(read.has_value()) << c.name;
+    EXPECT_EQ(read.error().message, file.string() + ": " + c.message);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(OpenAction, PdfWithoutItsImporterTheBuildSaysSo) {

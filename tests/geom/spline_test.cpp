@@ -52,53 +52,6 @@ Vec2 de_boor(const Spline& s, double t) {
   return {d[p].x / d[p].w, d[p].y / d[p].w};
 }
 
-// A random valid spline: degree 1..max_degree, clamped or not, interior knots possibly
-// repeated (at most `degree` times, so the curve stays continuous), rational or not.
-Spline random_spline(std::mt19937_64& rng, std::size_t max_degree, bool clamped, bool rational) {
-  std::uniform_int_distribution<std::size_t> deg(1, max_degree);
-  const std::size_t p = deg(rng);
-  std::uniform_int_distribution<std::size_t> extra(1, 12);
-  const std::size_t n = p + extra(rng);
-  std::uniform_real_distribution<double> coord(-100, 100), weight(0.2, 5.0), step(0.05, 2.0);
-  std::bernoulli_distribution repeat(0.2);
-
-  std::vector<double> knots;
-  double v = std::uniform_real_distribution<double>(-10, 10)(rng);
-  const std::size_t count = n + p + 1;
-  if (clamped) {
-    for (std::size_t i = 0; i <= p; ++i) knots.push_back(v);
-    std::size_t run = 0;
-    while (knots.size() < count - (p + 1)) {
-      if (!(repeat(rng) && run < p && knots.size() > p + 1)) {
-        v += step(rng);
-        run = 0;
-      }
-      ++run;
-      knots.push_back(v);
-    }
-    v += step(rng);
-    for (std::size_t i = 0; i <= p; ++i) knots.push_back(v);
-  } else {
-    // Unclamped: every knot distinct near both domain ends, repeats only strictly inside.
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-      const bool inside = i > p + 1 && i + 1 < n;
-      if (!(inside && run < p && repeat(rng))) {
-        v += step(rng);
-        run = 0;
-      }
-      ++run;
-      knots.push_back(v);
-    }
-  }
-  std::vector<Vec2> control;
-  for (std::size_t i = 0; i < n; ++i) control.push_back({coord(rng), coord(rng)});
-  std::vector<double> weights;
-  if (rational)
-    for (std::size_t i = 0; i < n; ++i) weights.push_back(weight(rng));
-  return make_spline(p, std::move(knots), std::move(control), std::move(weights));
-}
-
 double scale_of(const Spline& s) {
   double m = 1.0;
   for (Vec2 c : s.control) m = std::max({m, std::fabs(c.x), std::fabs(c.y)});

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numbers>
 
 #include "doc/kinds/curves.hpp"
@@ -11,6 +12,7 @@
 #include "dxf_read_test_util.hpp"
 #include "io/dxf_write/arrowheads.hpp"
 #include "io/dxf_read/assembly.hpp"
+#include "io/save.hpp"
 
 namespace dxf_read_document_tests {
 
@@ -297,8 +299,77 @@ TEST(DxfReadDocument, BlockDefinitions) {
   EXPECT_TRUE(plan.entities.empty());
   EXPECT_EQ(blocks.at("Units")->units, 4);
   EXPECT_FALSE(blocks.at("Units")->explodable);
-  EXPECT_TRUE(blocks.contains(""));
   EXPECT_EQ(blocks.at("Open")->entities.size(), 1u);  // no ENDBLK: the rest of the section
+  // An unnamed block cannot be kept under a name of its own and the first "Door" gave way to
+  // the second: neither is renamed or merged, and both losses are counted for the save.
+  EXPECT_FALSE(blocks.contains(""));
+  EXPECT_EQ(dr.read_losses, (std::map<std::string, std::uint64_t, std::less<>>{{"BLOCK record with a repeated name", 1},
+                                                                               {"unnamed BLOCK record", 1}}));
+}
+
+// A number that does not read is read as 0, as before, and the read says so once, with where
+// the first one stands.
+TEST(DxfReadDocument, NumbersThatDoNotReadAreNamedInANote) {
+  const auto note_of = [](const io::OpenedDrawing& r) {
+    for (const auto& n : r.notes)
+      if (n.find("could not be read as") != std::string::npos) return n;
+    return std::string();
+  };
+  const std::string one = "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n10\n1\n20\n2\n40\nnan\n0\nENDSEC\n0\nEOF\n";
+  const auto circle = read_ok(one);
+  EXPECT_EQ(note_of(circle), "DXF: 1 value could not be read as a number and was read as 0 (line 12)");
+  ASSERT_EQ(circle.drawing.model_space.size(), 1u);
+  EXPECT_EQ(doc::kind_if<doc::Circle>(circle.drawing.model_space.begin()->kind)->radius, 0.0);
+
+  const std::string three = "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1,5\n20\n\n11\n1e309\n0\nENDSEC\n0\nEOF\n";
+  EXPECT_EQ(note_of(read_ok(three)), "DXF: 3 values could not be read as numbers and were read as 0 (first: line 8)");
+
+  // A binary file with a NaN where a coordinate stands (the writers never write one).
+  Dxf d;
+  d.section("ENTITIES").add({T(0, "LINE"), R(10, 12345.5)}).endsec().eof();
+  std::string bytes = d.binary();
+  const double marker = 12345.5;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::size_t at = bytes.find(std::string(reinterpret_cast<const char*>(&marker), 8));
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, 8, std::string(reinterpret_cast<const char*>(&nan), 8));
+  const auto binary = io::read_dxf_document(bytes);
+  ASSERT_TRUE(binary.has_value());
+  EXPECT_EQ(note_of(*binary),
+            "DXF: 1 value could not be read as a number and was read as 0 (byte " + std::to_string(at) + ")");
+  EXPECT_EQ(note_of(read_ok(Dxf{}.section("ENTITIES").add(line("1", "0", 0, 0, 1, 1)).endsec().eof().text())), "");
+}
+
+// Release 12 files have no block records and name the space blocks "$MODEL_SPACE" and
+// "$PAPER_SPACE": they are the model and paper space blocks, not blocks of the drawing. In later
+// releases such names are ordinary blocks.
+TEST(DxfReadDocument, DollarSpaceBlocksOfRelease12) {
+  const auto file = [](std::string_view release) {
+    Dxf d;
+    d.section("HEADER").add({T(9, "$ACADVER"), T(1, release)}).endsec();
+    d.section("BLOCKS")
+        .add({T(0, "BLOCK"), T(8, "0"), T(2, "$MODEL_SPACE"), I(70, 0), R(10, 0), R(20, 0), R(30, 0), T(3, "$MODEL_SPACE")})
+        .add(line("20", "Inside", 0, 0, 1, 1))
+        .add({T(0, "ENDBLK"), T(5, "21"), T(8, "0")})
+        .add({T(0, "BLOCK"), I(67, 1), T(8, "0"), T(2, "$PAPER_SPACE"), I(70, 0), R(10, 0), R(20, 0), R(30, 0)})
+        .add({T(0, "ENDBLK"), T(5, "1D"), I(67, 1), T(8, "0")})
+        .endsec();
+    d.section("ENTITIES").add(line("30", "0", 0, 0, 5, 5)).endsec().eof();
+    return d.text();
+  };
+  const auto r12 = read_ok(file("AC1009")).drawing;
+  EXPECT_TRUE(r12.blocks.empty());
+  EXPECT_EQ(r12.model_space.size(), 2u);
+  EXPECT_TRUE(r12.read_losses.empty());
+  const auto saved = ovik::io::save_dxf_bytes(r12, std::nullopt, ovik::io::DxfFileFormat::Text).bytes;
+  EXPECT_EQ(saved.find("$MODEL_SPACE"), std::string::npos);
+  EXPECT_EQ(saved.find("$PAPER_SPACE"), std::string::npos);
+
+  const auto r2000 = read_ok(file("AC1015")).drawing;
+  EXPECT_EQ(r2000.model_space.size(), 1u);
+  ASSERT_TRUE(r2000.blocks.map().contains("$MODEL_SPACE"));
+  EXPECT_EQ(r2000.blocks.map().at("$MODEL_SPACE")->entities.size(), 1u);
+  EXPECT_TRUE(r2000.blocks.map().contains("$PAPER_SPACE"));
 }
 
 TEST(DxfReadDocument, StandardArrowheadBlocksMatchingTheProgramsOwnAreNotImported) {

@@ -14,6 +14,8 @@
 #include "dxf_read_test_util.hpp"
 #include "io/dxf_read/entity_reader.hpp"
 #include "io/dxf_read/entity_section.hpp"
+#include "geom/ellipse.hpp"
+#include "io/save.hpp"
 
 namespace dxf_read_entities_tests {
 
@@ -55,6 +57,72 @@ TEST(DxfEntityCommon, CommonRangeEndsAtTheFirstSubclassAfterAcDbEntity) {
   const auto ex = io::read_entity_common(std::vector<DxfTag>{T(100, "AcDbEntity"), T(100, "AcDbCircle"), R(39, 2.5), R(210, 1.0)});
   EXPECT_EQ(ex.thickness, 2.5);
   EXPECT_EQ(ex.extrusion, (doc::Vec3{1.0, 0.0, 1.0}));
+}
+
+// Several programs write the common groups after the subclass marker. A kind whose own data
+// does not use them takes them wherever they stand; a code the kind uses keeps its meaning.
+TEST(DxfEntityCommon, PropertiesAfterTheSubclassMarker) {
+  const std::vector<DxfTag> late{T(5, "2A"),      T(100, "AcDbEntity"), T(100, "AcDbLine"),   T(8, "Walls"),
+                                 T(6, "DASHED"),  I(62, 3),             I(370, 25),           R(48, 2.0),
+                                 I(420, 0x00FF00), I(440, 0x02000080),  I(60, 1),             R(10, 1),
+                                 T(102, "{APP"),  T(8, "Inside"),       T(102, "}"),          T(1001, "APP")};
+  const auto c = io::read_entity_common(late, "LINE");
+  EXPECT_EQ(c.layer, "Walls");
+  EXPECT_EQ(c.linetype, "DASHED");
+  EXPECT_EQ(c.color, doc::Color(ovik::colour::True{{0, 255, 0}}));
+  EXPECT_EQ(c.lineweight, doc::Lineweight(doc::LineweightMm100{25}));
+  EXPECT_EQ(c.ltscale, 2.0);
+  EXPECT_EQ(c.transparency, doc::Transparency(doc::TransparencyPercent{50}));
+  EXPECT_FALSE(c.visible);
+  // The same groups through the entity reader, for every curve kind.
+  for (const char* kind : {"LINE", "POINT", "CIRCLE", "ARC", "ELLIPSE", "RAY", "XLINE"}) {
+    const auto e = entity_of(kind, late);
+    ASSERT_TRUE(e.has_value()) << kind;
+    EXPECT_EQ(e->common, c) << kind;
+  }
+
+  // A group in the common range wins over a later one; an embedded object and the extended
+  // data end the search.
+  EXPECT_EQ(io::read_entity_common(std::vector<DxfTag>{T(100, "AcDbEntity"), T(8, "Front"), T(100, "AcDbLine"), T(8, "Back")},
+                                   "LINE").layer,
+            "Front");
+  EXPECT_EQ(io::read_entity_common(std::vector<DxfTag>{T(100, "AcDbEntity"), T(100, "AcDbText"), T(101, "Embedded Object"),
+                                                       T(8, "Embedded")},
+                                   "ATTRIB").layer,
+            "0");
+  EXPECT_EQ(io::read_entity_common(std::vector<DxfTag>{T(100, "AcDbEntity"), T(100, "AcDbLine"), T(1001, "APP"), I(1070, 8)},
+                                   "LINE").layer,
+            "0");
+
+  // MTEXT's own 48 is a column width and 420 a background colour; its layer still counts.
+  const auto mtext = io::read_entity_common(
+      std::vector<DxfTag>{T(100, "AcDbEntity"), T(100, "AcDbMText"), T(8, "Notes"), R(48, 30.0), I(420, 0xFF0000)}, "MTEXT");
+  EXPECT_EQ(mtext.layer, "Notes");
+  EXPECT_EQ(mtext.ltscale, 1.0);
+  EXPECT_EQ(mtext.color, doc::Color(ovik::colour::ByLayer{}));
+  // Kinds whose data may use these codes read the common range only.
+  EXPECT_EQ(io::read_entity_common(std::vector<DxfTag>{T(100, "AcDbEntity"), T(100, "AcDbHatch"), T(8, "X"), I(62, 5)}, "HATCH").layer,
+            "0");
+}
+
+// A file with the properties after the subclass marker keeps them through a save.
+TEST(DxfEntityCommon, PropertiesAfterTheSubclassMarkerSurviveASave) {
+  Dxf d;
+  d.section("ENTITIES")
+      .add({T(0, "LINE"), T(5, "2A"), T(100, "AcDbEntity"), T(100, "AcDbLine"), T(8, "Walls"), I(62, 1), I(370, 35),
+            R(10, 0), R(20, 0), R(30, 0), R(11, 5), R(21, 5), R(31, 0)})
+      .endsec()
+      .eof();
+  const auto first = read_ok(d.text());
+  ASSERT_EQ(first.drawing.model_space.size(), 1u);
+  const auto saved = ovik::io::save_dxf_bytes(first.drawing, std::nullopt, ovik::io::DxfFileFormat::Text);
+  const auto again = read_ok(saved.bytes);
+  ASSERT_EQ(again.drawing.model_space.size(), 1u);
+  const doc::EntityCommon& c = again.drawing.model_space.begin()->common;
+  EXPECT_EQ(c.layer, "Walls");
+  EXPECT_EQ(c.color, doc::Color(ovik::colour::Index{1}));
+  EXPECT_EQ(c.lineweight, doc::Lineweight(doc::LineweightMm100{35}));
+  EXPECT_NE(again.drawing.layers.find("Walls"), nullptr);
 }
 
 TEST(DxfEntityCommon, ValueTables) {
@@ -126,6 +194,67 @@ TEST(DxfEntityReader, CurveKinds) {
 
   EXPECT_EQ(kind_of<doc::Circle>("CIRCLE", {T(40, " 2.5 ")}).radius, 2.5);
   EXPECT_EQ(kind_of<doc::Circle>("CIRCLE", {T(40, "abc")}).radius, 0.0);
+}
+
+// An ELLIPSE whose ratio is above 1 (its "minor" axis the longer one) is the same curve with the
+// axes swapped: the minor axis becomes the major one, the ratio 1/r, the parameters a quarter
+// turn back. Clamping the ratio to 1 would change its shape.
+TEST(DxfEntityReader, EllipseWithRatioAboveOneKeepsItsCurve) {
+  const auto file_point = [](double cx, double cy, double mx, double my, double r, double z, double t) {
+    // The file's curve: c + M cos t + r (N x M) sin t, N = (0, 0, z).
+    return doc::Vec2{cx + mx * std::cos(t) - z * r * my * std::sin(t), cy + my * std::cos(t) + z * r * mx * std::sin(t)};
+  };
+  struct Case { double mx, my, r, p0, p1, z; };
+  const Case cases[] = {
+      {3.0, 1.0, 1.0095, 0.0, 2 * kPiValue, 1.0},  // full
+      {3.0, 1.0, 1.0095, 0.3, 2.0, 1.0},           // an arc
+      {-2.0, 0.5, 4.0, 5.5, 1.0, 1.0},             // an arc across parameter 0
+      {2.0, 0.0, 1.5, 0.2, 1.2, -1.0},             // extrusion pointing down
+  };
+  for (const auto& c : cases) {
+    std::vector<DxfTag> groups{R(10, 1.0), R(20, 2.0), R(11, c.mx), R(21, c.my), R(40, c.r), R(41, c.p0), R(42, c.p1)};
+    if (c.z < 0) groups.insert(groups.end(), {R(210, 0), R(220, 0), R(230, -1)});
+    const auto e = kind_of<doc::Ellipse>("ELLIPSE", groups);
+    EXPECT_NEAR(e.ratio, 1.0 / c.r, 1e-12);
+    EXPECT_NEAR(std::hypot(e.major.x, e.major.y), std::hypot(c.mx, c.my) * c.r, 1e-12);
+    const ovik::geom::EllipticArc arc{{e.center.x, e.center.y}, {e.major.x, e.major.y}, e.ratio, e.start, e.end};
+    double span = std::fmod(c.p1 - c.p0, 2 * kPiValue);
+    if (span <= 1e-9) span += 2 * kPiValue;
+    double read_span = std::fmod(e.end - e.start, 2 * kPiValue);
+    if (read_span <= 1e-9) read_span += 2 * kPiValue;
+    EXPECT_NEAR(read_span, span, 1e-9);
+    // Every point of the file's curve lies on the ellipse read, and the arc's ends are the file's
+    // (an extrusion pointing down runs the parameter the other way).
+    for (int i = 0; i <= 8; ++i) {
+      const doc::Vec2 p = file_point(1.0, 2.0, c.mx, c.my, c.r, c.z, c.p0 + span * i / 8);
+      const doc::Vec2 on = ovik::geom::ellipse_point(arc, ovik::geom::ellipse_param_of_point(arc, p));
+      EXPECT_NEAR(on.x, p.x, 1e-9) << c.r << " " << i;
+      EXPECT_NEAR(on.y, p.y, 1e-9) << c.r << " " << i;
+    }
+    if (span < 2 * kPiValue - 1e-9) {
+      const doc::Vec2 first = file_point(1.0, 2.0, c.mx, c.my, c.r, c.z, c.p0);
+      const doc::Vec2 got = ovik::geom::ellipse_point(arc, c.z < 0 ? e.end : e.start);
+      EXPECT_NEAR(got.x, first.x, 1e-9) << c.r;
+      EXPECT_NEAR(got.y, first.y, 1e-9) << c.r;
+    }
+  }
+
+  // The swapped ellipse saves and reads back as it was.
+  Dxf d;
+  d.section("ENTITIES")
+      .add({T(0, "ELLIPSE"), T(5, "2B"), T(100, "AcDbEntity"), T(8, "0"), T(100, "AcDbEllipse"), R(10, 1), R(20, 2), R(30, 0),
+            R(11, 3), R(21, 1), R(31, 0), R(40, 1.0095), R(41, 0.3), R(42, 2.0)})
+      .endsec()
+      .eof();
+  const auto first = read_ok(d.text());
+  ASSERT_EQ(first.drawing.model_space.size(), 1u);
+  const auto again =
+      read_ok(ovik::io::save_dxf_bytes(first.drawing, std::nullopt, ovik::io::DxfFileFormat::Text).bytes);
+  ASSERT_EQ(again.drawing.model_space.size(), 1u);
+  const auto* a = doc::kind_if<doc::Ellipse>(first.drawing.model_space.begin()->kind);
+  const auto* b = doc::kind_if<doc::Ellipse>(again.drawing.model_space.begin()->kind);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(*a, *b);
 }
 
 TEST(DxfEntityReader, KindsWithoutAReaderAreKeptWhole) {

@@ -15,6 +15,8 @@
 using namespace ovik;
 using namespace dxfw_test;
 
+// ezdxf reads every release as text and binary, finds nothing its audit would repair, and finds
+// the drawing's scale list and multiline style.
 TEST(DxfWriteEzdxf, EveryReleaseTextAndBinaryReadsAndAuditsWithoutErrors) {
   const std::string py = python_with_ezdxf();
   if (py.empty()) GTEST_SKIP() << "python3 with ezdxf is not installed";
@@ -47,19 +49,22 @@ TEST(DxfWriteEzdxf, EveryReleaseTextAndBinaryReadsAndAuditsWithoutErrors) {
   const auto script = dir / "check.py";
   std::ofstream(script) << R"(import sys, ezdxf
 bad = 0
-for f in sys.argv[1:]:
+for f in sys.argv[2:]:
     doc = ezdxf.readfile(f)
     audit = doc.audit()
     types = sorted(e.dxftype() for e in doc.modelspace())
     want = ['ARC', 'CIRCLE', 'ELLIPSE', 'LINE', 'POINT', 'RAY', 'XLINE']
     paper = [e.dxftype() for e in doc.layouts.get('Layout1')]
     blocks = [e.dxftype() for e in doc.blocks.get('DOOR')]
-    if audit.has_errors or types != want or paper != ['CIRCLE'] or blocks != ['LINE'] or doc.acad_release == 'R12':
+    scales = len(doc.rootdict['ACAD_SCALELIST'])
+    mlines = [name for name, _ in doc.rootdict['ACAD_MLINESTYLE'].items()]
+    if (audit.has_errors or audit.has_fixes or types != want or paper != ['CIRCLE'] or blocks != ['LINE'] or
+            doc.acad_release == 'R12' or scales != int(sys.argv[1]) or mlines != ['STANDARD']):
         bad += 1
-        print(f, [str(e.message) for e in audit.errors], types, paper, blocks)
+        print(f, [str(e.message) for e in audit.errors + audit.fixes], types, paper, blocks, scales, mlines)
 sys.exit(1 if bad else 0)
 )";
-  const std::string cmd = py + " '" + script.string() + "'" + files + " 2>&1";
+  const std::string cmd = py + " '" + script.string() + "' " + std::to_string(d.anno_scales.size()) + files + " 2>&1";
   const auto ran = ovik_test::run_shell(cmd);
   EXPECT_EQ(ran.status, 0) << ran.output;
   std::filesystem::remove_all(dir);

@@ -6,6 +6,7 @@
 #include "dxf_write_test_util.hpp"
 #include "io/dxf_write/objects.hpp"
 #include "io/save.hpp"
+#include "doc/placement.hpp"
 #include "test_util.hpp"
 
 using namespace ovik;
@@ -116,6 +117,53 @@ TEST(DxfWriteObjects, ScaleRecords) {
   EXPECT_TRUE(has(scale(2), "140=0.0"));
   EXPECT_TRUE(has(scale(2), "290=1"));
   EXPECT_TRUE(has(scale(2), "300=" + std::string(255, 'n')));
+}
+
+// A new drawing has an annotation scale list and the STANDARD multiline style: the file gets a
+// SCALE record for each scale and the MLINESTYLE record, listed in their dictionaries.
+TEST(DxfWriteObjects, NewDrawingsWriteTheirScalesAndMultilineStyle) {
+  for (const doc::Drawing& d : {doc::new_imperial_drawing(), doc::new_metric_drawing()}) {
+    const auto tags = io::save_dxf(d, DxfVersion::AC1032);
+    const std::size_t list = find_group(tags, 3, "ACAD_SCALELIST");
+    ASSERT_NE(list, SIZE_MAX);
+    const Lines dict = record(tags, "DICTIONARY", find_group(tags, 5, str(tags[list + 1])) - 1);
+    std::size_t entries = 0, scales = 0;
+    for (const auto& l : dict) entries += l.starts_with("350=") ? 1 : 0;
+    for (const auto& t : tags) scales += t.code == 0 && str(t) == "SCALE" ? 1 : 0;
+    EXPECT_EQ(entries, d.anno_scales.size());
+    EXPECT_EQ(scales, d.anno_scales.size());
+    EXPECT_GT(scales, 0u);
+    EXPECT_TRUE(has(record(tags, "MLINESTYLE"), "2=STANDARD"));
+    const std::size_t mlines = find_group(tags, 3, "ACAD_MLINESTYLE");
+    ASSERT_NE(mlines, SIZE_MAX);
+    EXPECT_TRUE(has(record(tags, "DICTIONARY", find_group(tags, 5, str(tags[mlines + 1])) - 1), "3=STANDARD"));
+  }
+  // A scale whose units are not positive and finite is left out; the next one follows.
+  doc::Drawing d = doc::new_imperial_drawing();
+  d.anno_scales = {{"zero", 1, 0}, {"huge", 1e-300, 1e300}, {"1:2", 1, 2}};
+  const auto tags = io::save_dxf(d, DxfVersion::AC1032);
+  EXPECT_EQ(find_group(tags, 300, "zero"), SIZE_MAX);
+  EXPECT_EQ(find_group(tags, 300, "huge"), SIZE_MAX);
+  EXPECT_NE(find_group(tags, 300, "1:2"), SIZE_MAX);
+}
+
+// The plot-style name dictionary is a dictionary with a default: its default entry is "Normal",
+// always written, and the layers point at it.
+TEST(DxfWriteObjects, PlotStyleNamesHaveNormalAsTheirDefault) {
+  doc::Drawing d = doc::new_imperial_drawing();
+  doc::EntityCommon red = doc::entity_common_default();
+  red.plotStyle = " Red ";
+  (void)doc::add_entity(d, doc::SpaceRef::model(), red, doc::make_kind(doc::Line{}));
+  const auto tags = io::save_dxf(d, DxfVersion::AC1032);
+  const Lines dict = record(tags, "ACDBDICTIONARYWDFLT");
+  ASSERT_FALSE(dict.empty());
+  const std::size_t normal = std::find(dict.begin(), dict.end(), "3=Normal") - dict.begin();
+  ASSERT_LT(normal + 1, dict.size());
+  const std::string normal_handle = dict[normal + 1].substr(4);
+  EXPECT_TRUE(has(dict, "3=Red"));
+  EXPECT_EQ(dict.back(), "340=" + normal_handle);
+  EXPECT_EQ(record(tags, "ACDBPLACEHOLDER")[1], "5=" + normal_handle);
+  EXPECT_TRUE(has(record(tags, "LAYER"), "390=" + normal_handle));
 }
 
 TEST(DxfWriteObjects, PlotSettingsOfAPageSetup) {

@@ -60,7 +60,8 @@ TEST(DxfWriteSkeleton, NewDrawingsAtEveryReleaseGiveTheSkeleton) {
                 (std::vector<std::string>{"TABLESTYLE", "MLEADERSTYLE", "ACDBDICTIONARYWDFLT", "ACDBPLACEHOLDER", "SCALE"}));
       const auto counts = values_of(tags, 91, "CLASS");
       if (v == DxfVersion::AC1015) EXPECT_TRUE(counts.empty());
-      else EXPECT_EQ(counts, (std::vector<std::string>{"1", "1", "1", "0", "0"}));
+      // One placeholder, the default plot-style name "Normal"; one SCALE per annotation scale.
+      else EXPECT_EQ(counts, (std::vector<std::string>{"1", "1", "1", "1", std::to_string(d.anno_scales.size())}));
 
       // One BLOCK_RECORD and one BLOCK per block: model space and the two layouts.
       EXPECT_EQ(values_of(tags, 2, "BLOCK_RECORD"),

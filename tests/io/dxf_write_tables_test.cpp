@@ -1,12 +1,14 @@
 // HEADER variables, the code page of the older releases, and the records of the TABLES section.
 #include <gtest/gtest.h>
 
+#include "doc/kinds/curves.hpp"
 #include "doc/kinds/image.hpp"
 #include "doc/kinds/text.hpp"
 #include "dxf_write_test_util.hpp"
 #include "io/dxf_write/driver.hpp"
 #include "io/dxf_write/tables.hpp"
 #include "io/save.hpp"
+#include "doc/placement.hpp"
 
 using namespace ovik;
 using namespace dxfw_test;
@@ -185,6 +187,27 @@ TEST(DxfWriteTables, Viewports) {
   EXPECT_FALSE(has(named_record(tags, "VPORT", "Two"), "74=3"));
 }
 
+// The extents of the model-space contents go into $EXTMIN and $EXTMAX, and a drawing without a
+// saved view opens on them; an empty drawing writes no extents and the default view.
+TEST(DxfWriteTables, ExtentsAndTheActiveViewFollowTheContents) {
+  doc::Drawing d = doc::new_imperial_drawing();
+  (void)add_to_model(d, doc::make_kind(doc::Line{{0, 0, 0}, {16, 5, 0}}));
+  doc::EntityCommon hidden = doc::entity_common_default();
+  hidden.visible = false;
+  (void)doc::add_entity(d, doc::SpaceRef::model(), hidden, doc::make_kind(doc::Circle{{100, 100, 0}, 5}));
+  auto tags = io::save_dxf(d, DxfVersion::AC1032);
+  EXPECT_EQ(header_var(tags, "$EXTMIN"), (Lines{"10=0.0", "20=0.0", "30=0.0"}));
+  EXPECT_EQ(header_var(tags, "$EXTMAX"), (Lines{"10=16.0", "20=5.0", "30=0.0"}));
+  Lines r = after(named_record(tags, "VPORT", "*Active"), "AcDbViewportTableRecord");
+  EXPECT_TRUE(has(r, "12=8.0") && has(r, "22=2.5")) << r[6] << " " << r[7];
+  EXPECT_TRUE(has(r, "40=11.000000000000002") || has(r, "40=11.0"));
+
+  const auto empty = io::save_dxf(doc::new_imperial_drawing(), DxfVersion::AC1032);
+  EXPECT_EQ(header_var(empty, "$EXTMIN"), Lines{});
+  r = after(named_record(empty, "VPORT", "*Active"), "AcDbViewportTableRecord");
+  EXPECT_TRUE(has(r, "12=6.0") && has(r, "22=4.5") && has(r, "40=9.0"));
+}
+
 TEST(DxfWriteTables, LinetypesCappedForTheDwgConversion) {
   doc::Drawing d = doc::new_imperial_drawing();
   doc::Linetype lt{"LONG", "", {}};
@@ -227,11 +250,15 @@ TEST(DxfWriteTables, Layers) {
   red.plot = false;
   d.layers.records_mut() = {off, red};
   const auto tags = io::save_dxf(d, DxfVersion::AC1032);
+  // Both layers use the plot style "Normal": its placeholder object.
+  const Lines normal = record(tags, "ACDBPLACEHOLDER");
+  ASSERT_FALSE(normal.empty());
+  const std::string plot_style = "390=" + normal[1].substr(2);
   EXPECT_EQ(after(named_record(tags, "LAYER", "Off"), "AcDbLayerTableRecord"),
-            (Lines{"2=Off", "70=0", "62=-3", "6=Continuous", "370=211", "1001=AcCmTransparency", "1071=33554559",
-                   "1001=AcAecLayerStandard", "1000=", "1000=" + std::string(255, 'd')}));
+            (Lines{"2=Off", "70=0", "62=-3", "6=Continuous", "370=211", plot_style, "1001=AcCmTransparency",
+                   "1071=33554559", "1001=AcAecLayerStandard", "1000=", "1000=" + std::string(255, 'd')}));
   EXPECT_EQ(after(named_record(tags, "LAYER", "Red|X"), "AcDbLayerTableRecord"),
-            (Lines{"2=Red|X", "70=48", "62=1", "420=16711680", "6=Continuous", "290=0", "370=-3"}));
+            (Lines{"2=Red|X", "70=48", "62=1", "420=16711680", "6=Continuous", "290=0", "370=-3", plot_style}));
 }
 
 TEST(DxfWriteTables, TextStylesViewsAndDimensionStyles) {

@@ -14,6 +14,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "doc/kinds/curves.hpp"
 #include "doc/kinds/text.hpp"
 #include "drawing_compare.hpp"
 #include "test_files.hpp"
@@ -429,9 +430,9 @@ for f, expected in zip(pairs[0::2], pairs[1::2]):
     audit = doc.audit()
     counts = collections.Counter(e.dxftype() for e in doc.modelspace())
     got = ','.join('%s=%d' % (t, n) for t, n in sorted(counts.items()))
-    if audit.has_errors or got != expected:
+    if audit.has_errors or audit.has_fixes or got != expected:
         bad += 1
-        print(f, [str(e.message) for e in audit.errors][:5], got, '!=', expected)
+        print(f, [str(e.message) for e in audit.errors + audit.fixes][:5], got, '!=', expected)
 print(len(pairs) // 2, 'files')
 sys.exit(1 if bad else 0)
 )";
@@ -439,6 +440,43 @@ sys.exit(1 if bad else 0)
   const auto ran = ovik_test::run_shell(cmd);
   EXPECT_EQ(ran.status, 0) << ran.output;
   EXPECT_NE(ran.output.find("24 files"), std::string::npos) << ran.output;
+  fs::remove_all(out);
+}
+
+// Every corpus drawing converted as the convert command does it (its own release, text): ezdxf's
+// audit finds nothing to repair.
+TEST(DxfRoundTripCorpus, EzdxfAuditFindsNothingToRepairInAnyConvertedDrawing) {
+  const std::string py = dxfw_test::python_with_ezdxf();
+  if (py.empty()) GTEST_SKIP() << "python3 with ezdxf is not installed";
+  const fs::path dir = corpus_dxf_dir();
+  if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+  const fs::path out = fs::temp_directory_path() / ("ovik_corpus_audit_" + std::to_string(::getpid()));
+  fs::create_directories(out);
+  std::string args;
+  std::size_t n = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().extension() != ".dxf") continue;
+    auto opened = io::open_drawing(read_file_bytes(entry.path()), entry.path().filename().string());
+    ASSERT_TRUE(opened.has_value()) << entry.path();
+    const fs::path path = out / entry.path().filename();
+    std::ofstream(path, std::ios::binary) << io::save_dxf_bytes(opened->drawing, std::nullopt, io::DxfFileFormat::Text).bytes;
+    args += " '" + path.string() + "'";
+    ++n;
+  }
+  const fs::path script = out / "audit.py";
+  std::ofstream(script) << R"(import sys, ezdxf
+bad = 0
+for f in sys.argv[1:]:
+    audit = ezdxf.readfile(f).audit()
+    if audit.has_errors or audit.has_fixes:
+        bad += 1
+        print(f, [str(e.message) for e in audit.errors + audit.fixes][:5])
+print(len(sys.argv) - 1, 'files')
+sys.exit(1 if bad else 0)
+)";
+  const auto ran = ovik_test::run_shell(py + " '" + script.string() + "'" + args + " 2>&1");
+  EXPECT_EQ(ran.status, 0) << ran.output;
+  EXPECT_NE(ran.output.find(std::to_string(n) + " files"), std::string::npos) << ran.output;
   fs::remove_all(out);
 }
 

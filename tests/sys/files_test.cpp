@@ -5,13 +5,17 @@
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
+#include <functional>
 #include <future>
+#include <csignal>
+#include <sys/wait.h>
 #include <regex>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "fifo_reader.hpp"
 #include "sys/file_access.hpp"
 #include "sys/image_budget.hpp"
 #include "sys/plotter_configs.hpp"
@@ -101,13 +105,6 @@ TEST(WriteFileAtomic, FailureLeavesTheTargetUntouched) {
   const auto missing = write_file_atomic(tmp / "missing/out.txt", "x");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message, "No such file or directory");
-
-  // The rename fails: the target is a non-empty folder.
-  write_text(tmp / "folder/inner.txt", "keep");
-  const auto onto_folder = write_file_atomic(tmp / "folder", "x");
-  ASSERT_FALSE(onto_folder);
-  EXPECT_EQ(read_text(tmp / "folder/inner.txt"), "keep");
-  EXPECT_TRUE(temp_files(tmp.path()).empty());
 }
 
 TEST(WriteFileAtomic, UnwritableFolder) {
@@ -181,6 +178,155 @@ TEST(WriteFileAtomic, WritersOfOneFileTakeTurns) {
   ASSERT_EQ(final_text.size(), 1000u);
   EXPECT_EQ(final_text.find_first_not_of(final_text[0]), std::string::npos);
   EXPECT_TRUE(temp_files(tmp.path()).empty());
+}
+
+// The ways a file is written, each onto `name` in `dir`.
+struct Writer {
+  const char* label;
+  std::function<base::Result<void>(const fs::path& dir, const std::string& name, std::string_view bytes)> write;
+};
+
+const Writer kWriters[] = {
+    {"write_file_atomic",
+     [](const fs::path& dir, const std::string& name, std::string_view bytes) {
+       return write_file_atomic(dir / name, bytes);
+     }},
+    {"write_file_checked",
+     [](const fs::path& dir, const std::string& name, std::string_view bytes) {
+       return write_file_checked(dir / name, bytes, false);
+     }},
+    {"write_file_checked under a policy",
+     [](const fs::path& dir, const std::string& name, std::string_view bytes) {
+       ScopedFileAccessPolicy scope(policy_of(std::nullopt, dir));
+       return write_file_checked(dir / name, bytes, false);
+     }},
+    {"write_file_atomic_in",
+     [](const fs::path& dir, const std::string& name, std::string_view bytes) -> base::Result<void> {
+       UniqueFd folder(::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+       if (!folder) return base::fail("the folder did not open");
+       return write_file_atomic_in(folder.get(), name, [bytes](FileSink& sink) { return sink.write(bytes); });
+     }},
+};
+
+// A FIFO gets the bytes through its reader, whichever writer writes it, and stays a FIFO; a
+// folder is refused and kept as it was. Neither leaves a temporary file.
+TEST(WriteFileAtomic, TargetsThatAreNotRegularFilesAreWrittenIntoNotReplaced) {
+  std::string bytes(300000, 'x');  // more than a pipe holds: the reader takes it as it comes
+  for (std::size_t i = 0; i < bytes.size(); i += 997) bytes[i] = static_cast<char>('a' + i % 26);
+  for (const Writer& writer : kWriters) {
+    TempDir tmp;
+    const auto fifo = tmp / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto received = test_fifo::read_async(fifo);
+    const auto written = writer.write(tmp.path(), "pipe", bytes);
+    ASSERT_TRUE(written) << writer.label << ": " << written.error().message;
+    const std::string got = received.get();
+    EXPECT_TRUE(got == bytes) << writer.label << ": the reader got " << got.size() << " bytes of " << bytes.size();
+    struct stat st{};
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << writer.label;
+
+    write_text(tmp / "folder/inner.txt", "keep");
+    const auto onto_folder = writer.write(tmp.path(), "folder", "x");
+    ASSERT_FALSE(onto_folder) << writer.label;
+    EXPECT_EQ(onto_folder.error().message, "is a folder, not a file") << writer.label;
+    EXPECT_EQ(read_text(tmp / "folder/inner.txt"), "keep") << writer.label;
+    EXPECT_TRUE(temp_files(tmp.path()).empty()) << writer.label;
+  }
+}
+
+// Runs `body` in a child process and gives its exit status as waitpid(2) reports it.
+int status_of_child(const std::function<int()>& body, const std::function<void(pid_t)>& meanwhile = {}) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body());
+  if (pid < 0) return -1;
+  if (meanwhile) meanwhile(pid);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
+// /dev/stdout names whatever standard output is: a pipe gets the bytes written into it, and a
+// file that standard output was sent to gets them as any file would.
+TEST(WriteFileAtomic, StandardOutputAsTarget) {
+  const std::string bytes = "  0\nSECTION\n  0\nEOF\n";
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
+  UniqueFd read_end(pipe_ends[0]);
+  UniqueFd write_end(pipe_ends[1]);
+  const int through_pipe = status_of_child([&] {
+    if (::dup2(write_end.get(), STDOUT_FILENO) < 0) return 2;
+    return write_file_atomic("/dev/stdout", bytes) ? 0 : 1;
+  });
+  write_end.reset();
+  std::string got;
+  char buf[256];
+  for (ssize_t n; (n = ::read(read_end.get(), buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+  ASSERT_TRUE(WIFEXITED(through_pipe));
+  EXPECT_EQ(WEXITSTATUS(through_pipe), 0);
+  EXPECT_EQ(got, bytes);
+
+  TempDir tmp;
+  const auto file = tmp / "out.dxf";
+  write_text(file, "old content, longer than the new");
+  const int into_file = status_of_child([&] {
+    UniqueFd out(::open(file.c_str(), O_WRONLY | O_CLOEXEC));
+    if (!out || ::dup2(out.get(), STDOUT_FILENO) < 0) return 2;
+    return write_file_atomic("/dev/stdout", bytes) ? 0 : 1;
+  });
+  ASSERT_TRUE(WIFEXITED(into_file));
+  EXPECT_EQ(WEXITSTATUS(into_file), 0);
+  EXPECT_EQ(read_text(file), bytes);
+  EXPECT_TRUE(temp_files(tmp.path()).empty());
+}
+
+// A process interrupted in the middle of a write (by SIGINT, SIGTERM or SIGHUP, on the writing
+// thread or another) leaves no temporary file, and still ends as that signal ends a process.
+TEST(WriteFileAtomic, AnInterruptedWriteLeavesNoTemporaryFile) {
+  struct Case {
+    int sig;
+    bool on_a_worker;
+  };
+  for (const Case c : {Case{SIGINT, false}, Case{SIGTERM, false}, Case{SIGTERM, true}, Case{SIGHUP, true}}) {
+    TempDir tmp;
+    const auto target = tmp / "big.dxf";
+    int ready[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    UniqueFd ready_in(ready[0]);
+    UniqueFd ready_out(ready[1]);
+    bool temp_seen = false;
+    const int status = status_of_child(
+        [&] {
+          // As a program started in the foreground has them, whatever this test runs under.
+          for (const int sig : {SIGINT, SIGTERM, SIGHUP}) ::signal(sig, SIG_DFL);
+          const auto write = [&] {
+            (void)write_file_atomic(target, [&](FileSink& sink) -> base::Result<void> {
+              if (auto r = sink.write(std::string(1 << 20, 'x')); !r) return r;
+              (void)!::write(ready_out.get(), "r", 1);
+              for (;;) ::pause();  // halfway through, until the signal comes
+            });
+          };
+          if (c.on_a_worker) {
+            std::thread worker(write);
+            worker.join();
+          } else {
+            write();
+          }
+          return 0;
+        },
+        [&](pid_t child) {
+          ready_out.reset();
+          char r = 0;
+          if (::read(ready_in.get(), &r, 1) == 1) temp_seen = temp_files(tmp.path()).size() == 1;
+          ::kill(child, c.sig);
+        });
+    EXPECT_TRUE(temp_seen) << c.sig;
+    ASSERT_TRUE(WIFSIGNALED(status)) << c.sig << " status " << status;
+    EXPECT_EQ(WTERMSIG(status), c.sig);
+    EXPECT_TRUE(temp_files(tmp.path()).empty()) << c.sig << (c.on_a_worker ? " on a worker" : "");
+    EXPECT_FALSE(fs::exists(target)) << c.sig;
+  }
 }
 
 TEST(CreateTempFile, NamesAndUniqueness) {

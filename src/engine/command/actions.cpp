@@ -42,6 +42,8 @@ CommandResult<nlohmann::json> execute_action(Session& session, std::string_view 
     return std::unexpected(not_available(action_id, *refused));
   }
 
+  if (!action->handler) return std::unexpected(handler_not_built(action_id));
+
   std::optional<ActionSnapshot> snapshot;
   const bool editor_before = [&] {
     const DocumentSlot* slot = active_slot(session);

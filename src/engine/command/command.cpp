@@ -162,6 +162,7 @@ CommandResult<void> run_action_on_selection(std::string_view action_id, Session&
                                             std::span<const doc::Handle> handles) {
   const ActionDescriptor* action = find_action(action_id);
   if (!action) return std::unexpected(unknown_command(action_id));
+  if (!action->handler) return std::unexpected(handler_not_built(action->id));
   nlohmann::json list = nlohmann::json::array();
   for (doc::Handle h : handles) list.push_back(doc::handle_hex(h));
   nlohmann::json args = nlohmann::json::object();

@@ -1,5 +1,6 @@
 #include "engine/command/registry.hpp"
 
+#include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
 #include <atomic>
@@ -188,10 +189,13 @@ CatalogEntry catalog_entry(const ActionDescriptor& action, const Session& sessio
   entry.params = action.params;
   entry.interactive = static_cast<bool>(action.factory);
   base::Result<void> available = action.availability ? action.availability(session) : base::Result<void>{};
+  if (available && !action.handler) available = base::fail("not available yet");
   entry.enabled = available.has_value();
   if (!available) entry.disabled_reason = std::move(available.error().message);
   return entry;
 }
+
+CommandError handler_not_built(std::string_view id) { return failed(fmt::format("`{}` is not available yet", id)); }
 
 nlohmann::ordered_json catalog_entry_json(const CatalogEntry& entry) {
   nlohmann::ordered_json j = nlohmann::ordered_json::object();

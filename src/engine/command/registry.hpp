@@ -41,7 +41,7 @@ struct ActionDescriptor {
   std::string_view params;                // one-line argument schema
   MachineFactory factory;                 // empty for tools without an interactive machine
   AvailabilityCheck availability;
-  ActionHandler handler;
+  ActionHandler handler;                  // empty while the tool is not built (handler_not_built)
   bool edits_drawing = false;
   bool transparent = false;
 };
@@ -113,7 +113,11 @@ const ActionDescriptor* find_action(std::string_view name);
 // What a typed name stands for: an id, else the user's command alias, else a built-in alias
 // (ASCII case ignored), else the lower-cased name itself.
 std::string resolve_action_name(std::string_view name);
-// Runs the availability check once and copies the descriptor's texts.
+// A tool whose handler is not built yet answers "`<id>` is not available yet" when run.
+CommandError handler_not_built(std::string_view id);
+
+// Runs the availability check once and copies the descriptor's texts. A tool that passes it but
+// has no handler is listed as not enabled, with the reason "not available yet".
 CatalogEntry catalog_entry(const ActionDescriptor& action, const Session& session);
 // The entry as the catalogue writes it: "id", "label", "menu", "shortcut", "aliases", "params",
 // "interactive", "enabled" and, only when disabled, "disabledReason", in that order.

@@ -7,6 +7,7 @@
 
 #include "doc/drawing.hpp"
 #include "doc/entity/curves.hpp"
+#include "doc/kinds/dimension.hpp"
 #include "doc/placement.hpp"
 #include "doc/tables.hpp"
 #include "engine/document/props.hpp"
@@ -102,6 +103,14 @@ bool store_replace_kind(doc::EntityStore& store, doc::Handle handle, doc::Entity
   return true;
 }
 
+bool store_replace_dimension_records(doc::EntityStore& store, doc::Handle handle,
+                                     std::vector<doc::DimAssoc> records) {
+  doc::Entity* e = doc::store_get_mut(store, handle);
+  if (!e) return false;
+  if (auto* dim = doc::kind_if<doc::Dimension>(e->kind)) dim->assoc = std::move(records);
+  return true;
+}
+
 bool store_set_layer(doc::EntityStore& store, doc::Handle handle, std::string_view layer) {
   doc::Entity* e = doc::store_get_mut(store, handle);
   if (!e) return false;
@@ -113,7 +122,7 @@ bool store_set_polyline(doc::EntityStore& store, doc::Handle handle, doc::LwPoly
   return store_replace_kind(store, handle, doc::make_kind(std::move(polyline)));
 }
 
-doc::StoreResult<void> replace_in_space(doc::Drawing& d, doc::Handle handle, doc::EntityKind kind) {
+doc::StoreResult<void> replace_kind_in_space(doc::Drawing& d, doc::Handle handle, doc::EntityKind kind) {
   const std::optional<doc::SpaceRef> space = doc::entity_space(d, handle);
   doc::EntityStore* store = space ? doc::space_store_mut(d, *space) : nullptr;
   if (!store || !store_replace_kind(*store, handle, std::move(kind))) {
@@ -126,7 +135,7 @@ CommandResult<void> replace_entity(Session& session, doc::Handle handle, doc::En
   DocumentSlot* slot = active_slot(session);
   if (!slot) return std::unexpected(no_active_document());
   doc::Drawing& d = drawing_make_mut(*slot);
-  if (auto r = replace_in_space(d, handle, std::move(kind)); !r) {
+  if (auto r = replace_kind_in_space(d, handle, std::move(kind)); !r) {
     return std::unexpected(failed(doc::store_error_text(r.error())));
   }
   return {};

@@ -21,6 +21,7 @@
 #include "engine/command/error.hpp"
 
 namespace ovik::doc {
+struct DimAssoc;
 struct Drawing;
 struct SpaceRef;
 }  // namespace ovik::doc
@@ -72,12 +73,20 @@ CommandResult<doc::Handle> insert_entity_into_space(Session& session, const doc:
 // editing first, even when the handle turns out to be unknown. NoActiveDocument; Failed with
 // "no such entity Handle(N)".
 CommandResult<void> replace_entity(Session& session, doc::Handle handle, doc::EntityKind kind);
-// The same on a drawing; NoSuchEntity when no space holds the handle.
-doc::StoreResult<void> replace_in_space(doc::Drawing& d, doc::Handle handle, doc::EntityKind kind);
+// The same on a drawing: the space that holds the handle, then its store. Only the chunk and
+// the entity that change are copied when shared, so a snapshot of the drawing (an undo step, a
+// command's own undo list) keeps the old kind data. NoSuchEntity when no space holds the
+// handle; nothing changes then.
+doc::StoreResult<void> replace_kind_in_space(doc::Drawing& d, doc::Handle handle, doc::EntityKind kind);
 // One store: true when it held the handle and the kind data (or the layer name, or the kind as
 // a polyline) was replaced; false, the new value dropped, otherwise. A shared chunk and entity
 // are copied before they change.
 bool store_replace_kind(doc::EntityStore& store, doc::Handle handle, doc::EntityKind kind);
+// One store: the association records of the dimension with that handle replaced as a whole.
+// True when the store holds the handle, whatever its kind (another kind is left as it was and
+// the records dropped); false otherwise. Copy-on-write as store_replace_kind.
+bool store_replace_dimension_records(doc::EntityStore& store, doc::Handle handle,
+                                     std::vector<doc::DimAssoc> records);
 bool store_set_layer(doc::EntityStore& store, doc::Handle handle, std::string_view layer);
 bool store_set_polyline(doc::EntityStore& store, doc::Handle handle, doc::LwPolyline polyline);
 

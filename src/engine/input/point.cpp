@@ -11,6 +11,7 @@
 #include "doc/header.hpp"
 #include "engine/command/cmdline.hpp"
 #include "engine/command/command.hpp"
+#include "engine/command/state.hpp"
 #include "engine/document/edit.hpp"
 #include "engine/document/units.hpp"
 #include "engine/document/view.hpp"
@@ -253,6 +254,13 @@ bool push_point_modifier_word(Session& session, std::string_view token, std::opt
     return true;
   }
   if (const auto modes = parse_osnap_override(rest)) {
+    if (*modes != 0) {
+      // No object snap search exists in this build: say so rather than look and find nothing,
+      // and leave the prompt waiting for a point.
+      ++session.command->rejected_inputs;
+      print_line(session, std::string(kObjectSnapsUnavailable));
+      return true;
+    }
     PointModifier m = point_entry_modifier(PointModifier::Kind::Osnap);
     m.snap_modes = *modes;
     point_entry_push(session, m);
@@ -328,8 +336,7 @@ CommandResult<void> apply_point_modifiers(Session& session, geom::Vec2 point) {
       }
       case PointModifier::Kind::Osnap:
         if (m.snap_modes == 0) break;  // "none": the point goes through unsnapped
-        // This build has no object snap search, so no snap point is ever found.
-        print_line(session, fmt::format("No {} found for specified point.", snap_mode_name(m.snap_modes)));
+        print_line(session, std::string(kObjectSnapsUnavailable));
         return {};
       case PointModifier::Kind::TempTracking:
         session.point_entry->snap_tracking.tracking.push_back({q, true});

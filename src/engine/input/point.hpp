@@ -84,10 +84,14 @@ geom::Vec2 ortho_point_profile(const DraftingSettings& settings, geom::Vec2 base
 // At most this many point modifiers wait at once.
 inline constexpr std::size_t kPointModifierLimit = 32;
 
+// What an object snap override word answers until the snap search exists.
+inline constexpr std::string_view kObjectSnapsUnavailable = "Object snaps are not available in this build.";
+
 // Recognises a point-modifier word (angle override "<a", point filter, object snap override,
 // "tt", "tk", "fro"/"from", "m2p"/"mtp", "tra" to "tracking") and pushes it on the session's
 // stack. True when the token was such a word (also when the stack was full and it was refused
-// with "Too many point modifiers.").
+// with "Too many point modifiers."). A snap override other than "none" is refused with
+// kObjectSnapsUnavailable, counted as a refused entry, and the prompt asks again.
 bool push_point_modifier_word(Session& session, std::string_view token, std::optional<geom::Vec2> prompt_base);
 
 // Completes the waiting point modifiers with a world point, newest first; when they are all

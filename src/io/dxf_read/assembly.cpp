@@ -8,6 +8,7 @@
 #include "base/strings.hpp"
 #include "doc/kinds/reference.hpp"
 #include "doc/placement.hpp"
+#include "io/dxf_read/losses.hpp"
 #include "io/dxf_write/arrowheads.hpp"
 #include "base/numeric.hpp"
 
@@ -15,6 +16,16 @@ namespace ovik::io {
 namespace {
 
 bool is_paper_space_block(std::string_view upper) { return upper.size() >= 12 && upper.starts_with("*PAPER_SPACE"); }
+
+// Release 12 and older files, which have no block records, name the two space blocks
+// "$MODEL_SPACE" and "$PAPER_SPACE"; in later releases such names are ordinary blocks.
+bool names_spaces_with_dollar(const doc::Drawing& d) {
+  const doc::HeaderValue* v = doc::header_var(d.header, "ACADVER");
+  const auto* text = v ? std::get_if<std::string>(v) : nullptr;
+  if (!text) return true;
+  const std::string version = base::to_ascii_upper(base::trim(*text));
+  return !(version.size() == 6 && version.starts_with("AC10") && version >= "AC1012");
+}
 
 // The set of lower-cased layer names, extended as layers are created.
 struct PlacementLayerNames {
@@ -153,8 +164,10 @@ bool restore_array_block(doc::ArrayParams& params, std::span<const doc::Entity* 
 void build_block_definitions(doc::Drawing& drawing, std::vector<ReadBlock> blocks, DxfReadState& state,
                              const LayoutBlockIndex& index, const ArrowheadDefinition& arrowheads, PlacementTally& tally) {
   PlacementLayerNames layer_names(drawing);
+  const bool dollar_spaces = names_spaces_with_dollar(drawing);
   for (auto& record : blocks) {
-    const std::string upper = base::to_ascii_upper(record.name);
+    std::string upper = base::to_ascii_upper(record.name);
+    if (dollar_spaces && (upper == "$MODEL_SPACE" || upper == "$PAPER_SPACE")) upper[0] = '*';
     if (upper == "*MODEL_SPACE") {
       for (auto& e : record.entities) {
         layer_names.ensure(drawing, e.entity->common.layer);
@@ -171,7 +184,14 @@ void build_block_definitions(doc::Drawing& drawing, std::vector<ReadBlock> block
       for (auto& e : record.entities) place_entity_in_store(layout_store_at(drawing, *position), std::move(e.entity), tally);
       continue;
     }
+    // A block is kept under its own name: an unnamed one cannot be, and a later one of the same
+    // name replaces the earlier. Neither is renamed or merged; what is lost is counted.
+    if (record.name.empty()) {
+      add_read_loss(state, kLostUnnamedBlocks);
+      continue;
+    }
     if (state.generated_block_names.contains(upper)) continue;
+    if (drawing.blocks.map().contains(record.name)) add_read_loss(state, kLostRepeatedBlocks);
     if (is_standard_arrowhead_name(record.name) && !state.referenced_block_names.contains(upper) &&
         is_standard_arrowhead_block(record.name, record.entities, arrowheads))
       continue;

@@ -9,6 +9,7 @@
 #include "dxf/sections.hpp"
 #include "io/dxf_read/entity_section.hpp"
 #include "io/dxf_read/header.hpp"
+#include "io/dxf_read/losses.hpp"
 #include "io/dxf_read/objects.hpp"
 #include "io/dxf_read/passes.hpp"
 #include "io/dxf_read/tables.hpp"
@@ -30,6 +31,18 @@ bool read_ends_with_eof(const std::vector<dxf::DxfTag>& tags) {
 std::string unread_label(std::string_view label) {
   if (label == "(no section)") return "outside any section";
   return fmt::format("in {}", label);
+}
+
+// Number values that did not read, for the notes: stored as 0, said once.
+void add_bad_number_note(std::vector<std::string>& notes, const dxf::DxfTokens& tokens, bool binary) {
+  const std::uint64_t n = tokens.bad_numbers;
+  if (n == 0) return;
+  const std::string where = fmt::format("{} {}", binary ? "byte" : "line", tokens.first_bad_number);
+  if (n == 1) {
+    notes.push_back(fmt::format("DXF: 1 value could not be read as a number and was read as 0 ({})", where));
+  } else {
+    notes.push_back(fmt::format("DXF: {} values could not be read as numbers and were read as 0 (first: {})", n, where));
+  }
 }
 
 void add_read_notes(std::vector<std::string>& notes, const DxfReadState& state, const UnreadCounts& unread,
@@ -189,10 +202,14 @@ OpenResult read_dxf_document(std::string_view bytes, const ArrowheadDefinition& 
   build_block_definitions(drawing, std::move(blocks), state, layout_index, arrowheads, tally);
   place_section_entities(drawing, std::move(entities), state, layout_index, tally);
   apply_stored_handle_seed(drawing, stored_seed);
+  apply_annotation_scales(drawing, objects);
   if (!drawing.layers.find("0")) {
     auto& layers = drawing.layers.records_mut();
     layers.insert(layers.begin(), doc::default_layer());
   }
+  count_section_losses(sections, drawing, objects, state);
+  drawing.read_losses = std::move(state.losses);
+  add_bad_number_note(out.notes, *tokens, dxf::is_binary_dxf(bytes));
   add_read_notes(out.notes, state, unread, tally, complete);
   out.unread_counts = std::move(unread);
   drawing.reserved_handles.clear();

@@ -1,5 +1,6 @@
 #include "io/dxf_read/entity_reader.hpp"
 
+#include <array>
 #include <cmath>
 
 #include "base/strings.hpp"
@@ -12,6 +13,7 @@ namespace {
 
 constexpr double kReadDegToRad = 0.017453292519943295;
 constexpr double kReadTwoPi = 6.283185307179586;
+constexpr double kReadQuarterTurn = 1.5707963267948966;
 
 // The end of the range in which the common groups are looked for (see read_entity_common).
 std::size_t common_range_end(Groups tags) {
@@ -39,6 +41,29 @@ std::size_t common_range_end(Groups tags) {
     if (has_entity_marker && t.code == 100 && !group_text_is(t, "AcDbEntity")) return i;
   }
   return tags.size();
+}
+
+// The common codes looked for ahead of the subclass marker: layer, line type, colour, true colour,
+// line weight, line-type scale, visibility and transparency. A set of them is a bit mask in this
+// order.
+enum CommonSlot : std::size_t { kLayer, kLinetype, kColor, kTrueColor, kLineweight, kLtscale, kVisibility, kTransparency, kSlots };
+constexpr std::int32_t kCommonCodes[kSlots] = {8, 6, 62, 420, 370, 48, 60, 440};
+constexpr std::uint8_t kAllCommonCodes = 0xFF;
+
+// Which of the common codes a kind's own data (after its subclass marker) uses. Kinds not listed
+// here (hatches, tables, multileaders, viewports, lights, proxies, ...) count as using them all,
+// so only the common range is read for them.
+std::uint8_t kind_own_common_codes(std::string_view kind) noexcept {
+  static constexpr std::string_view kNone[] = {
+      "LINE",   "POINT",     "CIRCLE", "ARC",       "ELLIPSE", "RAY",        "XLINE",  "TEXT",
+      "ATTDEF", "ATTRIB",    "INSERT", "DIMENSION", "LEADER",  "TOLERANCE",  "SOLID",  "TRACE",
+      "3DFACE", "LWPOLYLINE", "POLYLINE", "VERTEX", "SPLINE",  "MLINE",      "HELIX",  "SHAPE",
+      "IMAGE",  "WIPEOUT",   "ARC_DIMENSION"};
+  for (std::string_view k : kNone)
+    if (kind == k) return 0;
+  // MTEXT: 48 is a column width, 420 to 429 a background colour.
+  if (kind == "MTEXT") return (1u << kLtscale) | (1u << kTrueColor);
+  return kAllCommonCodes;
 }
 
 doc::Color read_color_number(std::int64_t v) {
@@ -106,24 +131,38 @@ doc::Ellipse read_ellipse(Groups tags, const doc::EntityCommon& common) {
   el.major = read_group_point(tags, 11);
   double ratio = group_real_or(tags, 40, 1.0);
   if (ratio < 1e-9) ratio = 1e-9;
-  if (ratio > 1.0) ratio = 1.0;
-  el.ratio = ratio;
   double p0 = group_real_or(tags, 41, 0.0);
   double p1 = group_real_or(tags, 42, kReadTwoPi);
-  if (common.extrusion.z < 0.0) {
-    const double d = p1 - p0;
-    if (std::isfinite(d)) {
-      double r = std::fmod(d, kReadTwoPi);
-      if (r < 0.0) r += kReadTwoPi;
-      const bool full = r >= kReadTwoPi || r <= 1e-9 || std::abs(r - kReadTwoPi) <= 1e-9;
-      if (!full) {
-        const double n0 = norm_angle(-p1);
-        const double n1 = norm_angle(-p0);
-        p0 = n0;
-        p1 = n1;
+  const auto is_full = [](double a, double b) {
+    const double d = b - a;
+    if (!std::isfinite(d)) return false;
+    double r = std::fmod(d, kReadTwoPi);
+    if (r < 0.0) r += kReadTwoPi;
+    return r >= kReadTwoPi || r <= 1e-9 || std::abs(r - kReadTwoPi) <= 1e-9;
+  };
+  if (common.extrusion.z < 0.0 && std::isfinite(p1 - p0) && !is_full(p0, p1)) {
+    const double n0 = norm_angle(-p1);
+    const double n1 = norm_angle(-p0);
+    p0 = n0;
+    p1 = n1;
+  }
+  if (ratio > 1.0) {
+    // Some programs write the longer axis as the minor one (ratio above 1). The same curve has
+    // the minor axis as its major axis, the ratio inverted and its parameters a quarter turn
+    // back: c + a cos t + r a' sin t = c + (r a') cos (t - pi/2) - a sin (t - pi/2).
+    const geom::Vec3 minor{-el.major.y * ratio, el.major.x * ratio, 0.0};
+    if (std::isfinite(ratio) && (minor.x != 0.0 || minor.y != 0.0) && std::isfinite(minor.x) && std::isfinite(minor.y)) {
+      el.major = minor;
+      ratio = 1.0 / ratio;
+      if (!is_full(p0, p1)) {
+        p0 = norm_angle(p0 - kReadQuarterTurn);
+        p1 = norm_angle(p1 - kReadQuarterTurn);
       }
+    } else {
+      ratio = 1.0;
     }
   }
+  el.ratio = std::max(ratio, 1e-9);
   el.start = p0;
   el.end = p1;
   return el;
@@ -139,31 +178,40 @@ doc::Unknown read_unknown(std::string_view kind, Groups tags) {
 
 }  // namespace
 
-doc::EntityCommon read_entity_common(Groups tags) {
+doc::EntityCommon read_entity_common(Groups tags, std::string_view kind) {
   doc::EntityCommon c;
   const std::size_t end = common_range_end(tags);
-  const dxf::DxfTag* layer = nullptr;
-  const dxf::DxfTag* linetype = nullptr;
-  const dxf::DxfTag* color = nullptr;
-  const dxf::DxfTag* truecolor = nullptr;
-  const dxf::DxfTag* lineweight = nullptr;
-  const dxf::DxfTag* ltscale = nullptr;
-  const dxf::DxfTag* visibility = nullptr;
-  const dxf::DxfTag* transparency = nullptr;
-  for (std::size_t i = 0; i < end; ++i) {
+  std::array<const dxf::DxfTag*, kSlots> found{};
+  // The first group of each code wins; `skip` holds the slots not to be filled here.
+  const auto take = [&](const dxf::DxfTag& t, std::uint8_t skip) {
+    for (std::size_t s = 0; s < kSlots; ++s)
+      if (t.code == kCommonCodes[s] && !found[s] && (skip & (1u << s)) == 0) found[s] = &t;
+  };
+  for (std::size_t i = 0; i < end; ++i) take(tags[i], 0);
+  // Several programs write the common groups after the subclass marker. A kind whose own data
+  // never uses one of these codes takes a group missing from the common range wherever it
+  // stands, up to an embedded object or the extended data; a code the kind uses keeps the
+  // kind's meaning there.
+  const std::uint8_t own = kind_own_common_codes(kind);
+  bool in_app = false;
+  for (std::size_t i = end; i < tags.size() && own != kAllCommonCodes; ++i) {
     const auto& t = tags[i];
-    switch (t.code) {
-      case 8: if (!layer) layer = &t; break;
-      case 6: if (!linetype) linetype = &t; break;
-      case 62: if (!color) color = &t; break;
-      case 420: if (!truecolor) truecolor = &t; break;
-      case 370: if (!lineweight) lineweight = &t; break;
-      case 48: if (!ltscale) ltscale = &t; break;
-      case 60: if (!visibility) visibility = &t; break;
-      case 440: if (!transparency) transparency = &t; break;
-      default: break;
+    if (t.code == 102) {
+      in_app = t.value.is_text() && t.value.text().starts_with('{');
+      continue;
     }
+    if (in_app) continue;
+    if (t.code == 101 || t.code >= 1000) break;
+    take(t, own);
   }
+  const dxf::DxfTag* layer = found[kLayer];
+  const dxf::DxfTag* linetype = found[kLinetype];
+  const dxf::DxfTag* color = found[kColor];
+  const dxf::DxfTag* truecolor = found[kTrueColor];
+  const dxf::DxfTag* lineweight = found[kLineweight];
+  const dxf::DxfTag* ltscale = found[kLtscale];
+  const dxf::DxfTag* visibility = found[kVisibility];
+  const dxf::DxfTag* transparency = found[kTransparency];
   if (layer) c.layer = value_text(layer->value);
   if (linetype) c.linetype = value_text(linetype->value);
   if (color) c.color = read_color_number(value_int(color->value));
@@ -211,7 +259,7 @@ std::optional<doc::Entity> read_dxf_entity(std::string_view kind, Groups tags, s
   (void)approximated_hatches;
   if (kind == "VIEWPORT" && is_paper_view_viewport(tags)) return std::nullopt;
   doc::Entity e;
-  e.common = read_entity_common(tags);
+  e.common = read_entity_common(tags, kind);
   if (kind == "LINE") {
     e.kind = doc::make_kind(read_line(tags));
   } else if (kind == "POINT") {

@@ -12,8 +12,11 @@
 
 namespace ovik::io {
 
-// The common properties of an entity record (layer, line type, colour, ...).
-doc::EntityCommon read_entity_common(Groups tags);
+// The common properties of an entity record (layer, line type, colour, ...) of the kind named by
+// its group 0. The groups are looked for ahead of the first subclass marker; for a kind whose own
+// data does not use a common code, that code is also taken from later in the record. An empty
+// kind reads the leading range only.
+doc::EntityCommon read_entity_common(Groups tags, std::string_view kind = {});
 
 // The entity of one record, without a handle; none for a paper-view VIEWPORT and for the records
 // that their kind reader refuses. Never fails.

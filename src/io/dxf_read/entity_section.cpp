@@ -3,8 +3,10 @@
 #include <limits>
 
 #include "base/strings.hpp"
+#include "doc/kinds/unknown.hpp"
 #include "doc/placement.hpp"
 #include "io/dxf_read/entity_reader.hpp"
+#include "io/dxf_read/losses.hpp"
 #include "base/numeric.hpp"
 
 namespace ovik::io {
@@ -48,6 +50,19 @@ std::size_t sequence_end(std::span<const dxf::DxfRecord> records, std::size_t cu
   while (cursor < records.size() && records[cursor].kind == member) ++cursor;
   if (cursor < records.size() && records[cursor].kind == "SEQEND") ++cursor;
   return cursor;
+}
+
+// The extended data and the extension dictionary of a record whose entity the drawing keeps:
+// this build reads neither, so both are counted as left out.
+void count_unread_extras(DxfReadState& state, Groups tags) {
+  std::uint64_t xdata = 0;
+  bool xdict = false;
+  for (const auto& t : tags) {
+    if (t.code >= 1000) ++xdata;
+    else if (t.code == 102 && group_text_is(t, "{ACAD_XDICTIONARY")) xdict = true;
+  }
+  add_read_loss(state, kLostExtendedData, xdata);
+  if (xdict) add_read_loss(state, kLostExtensionDictionaries);
 }
 
 }  // namespace
@@ -160,6 +175,7 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
       cursor = followers_end;
       continue;
     }
+    if (!doc::kind_if<doc::Unknown>(entity->kind)) count_unread_extras(state, tags);
     entity->handle = read_entity_handle(drawing, state, sets, written);
     out.push_back(ReadEntity{owner, paper_space, std::make_shared<doc::Entity>(std::move(*entity))});
 
@@ -168,6 +184,7 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
       auto part = read_dxf_entity(member.kind, member.tags, table_cell_budget, state.hatch_budget,
                                   state.approximated_hatches);
       if (!part) continue;
+      if (!doc::kind_if<doc::Unknown>(part->kind)) count_unread_extras(state, member.tags);
       if (auto name = read_plot_style_name(member.tags, state)) part->common.plotStyle = std::move(*name);
       part->handle = read_entity_handle(drawing, state, sets, record_written_handle(member.tags));
       out.push_back(ReadEntity{owner, paper_space, std::make_shared<doc::Entity>(std::move(*part))});

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "base/strings.hpp"
+#include "doc/annoscale.hpp"
 #include "doc/placement.hpp"
 
 namespace ovik::io {
@@ -195,6 +196,16 @@ void apply_stored_handle_seed(doc::Drawing& drawing, const std::optional<std::op
   if (!v) return;
   const std::uint64_t w = *v == 0 ? 0 : *v - 1;
   if (w < doc::kReservedHandleStart && w >= drawing.handle_seed) drawing.handle_seed = *v == 0 ? 1 : *v;
+}
+
+void apply_annotation_scales(doc::Drawing& drawing, const DxfObjectIndex& index) {
+  if (!index.scales.empty()) {
+    drawing.anno_scales = index.scales;
+    return;
+  }
+  const doc::HeaderValue* measurement = doc::header_var(drawing.header, "MEASUREMENT");
+  const auto metric = measurement ? doc::header_value_as_int(*measurement) : std::nullopt;
+  if (metric && *metric == 1) drawing.anno_scales = doc::default_anno_scales();
 }
 
 void restore_table_order(doc::Drawing& drawing, const DxfReadState& state) {

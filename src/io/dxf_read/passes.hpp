@@ -34,6 +34,10 @@ std::optional<std::optional<std::uint64_t>> handle_seed_payload(const DxfObjectI
 // The seed stored in the file (the payload, else $HANDSEED) raises the seed; it never lowers it.
 void apply_stored_handle_seed(doc::Drawing& drawing, const std::optional<std::optional<std::uint64_t>>& payload);
 
+// The annotation scales of the file's SCALE objects replace the drawing's list; without them a
+// metric drawing (MEASUREMENT 1) gets the default metric list and any other keeps its own.
+void apply_annotation_scales(doc::Drawing& drawing, const DxfObjectIndex& index);
+
 // Sorts layers, line types and text styles into the order of the file.
 void restore_table_order(doc::Drawing& drawing, const DxfReadState& state);
 

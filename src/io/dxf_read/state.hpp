@@ -23,6 +23,9 @@
 
 namespace ovik::io {
 
+// Label -> count: the records of a section that were not read, or the kinds of data left out.
+using UnreadCounts = std::map<std::string, std::uint64_t, std::less<>>;
+
 // Hash maps keyed by text: handle keys are trimmed and upper-cased, block-name keys upper-cased.
 using TextMap = std::unordered_map<std::string, std::string>;
 
@@ -85,6 +88,10 @@ struct DxfReadState {
   // Entities whose written handle was already taken (a repeated handle, or a block entity on a
   // handle that the ENTITIES section uses) and that were given a new one.
   std::uint64_t renumbered_handles = 0;
+
+  // What the file holds that the drawing does not keep, by kind; the read hands it to the
+  // drawing's `read_losses`.
+  UnreadCounts losses;
 };
 
 // The handle bookkeeping of one read, given to the entity readers.
@@ -94,10 +101,12 @@ struct HandleSets {
   bool keep_section_handles = false;
 };
 
-// Section label -> records that were not read.
-using UnreadCounts = std::map<std::string, std::uint64_t, std::less<>>;
-
 // Adds with saturation; a count of 0 creates no entry.
 void add_unread_count(UnreadCounts& counts, std::string_view label, std::uint64_t count);
+
+// Counts `n` more of a kind of data that reading left out.
+inline void add_read_loss(DxfReadState& state, std::string_view kind, std::uint64_t n = 1) {
+  add_unread_count(state.losses, kind, n);
+}
 
 }  // namespace ovik::io

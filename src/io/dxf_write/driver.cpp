@@ -8,6 +8,7 @@
 #endif
 
 #include "base/strings.hpp"
+#include "doc/extents.hpp"
 #include "doc/kinds/viewport.hpp"
 #include "dxf/release.hpp"
 #include "io/dxf_write/blocks.hpp"
@@ -17,6 +18,7 @@
 #include "io/dxf_write/handle_base.hpp"
 #include "io/dxf_write/header.hpp"
 #include "io/dxf_write/objects.hpp"
+#include "io/dxf_write/plans.hpp"
 #include "io/dxf_write/tables.hpp"
 
 namespace ovik::io {
@@ -55,6 +57,13 @@ void advise_large_buffer(void* data, std::size_t bytes) {
   (void)data;
   (void)bytes;
 #endif
+}
+
+// The extents the HEADER and the active view are written with: those of the visible model-space
+// entities, empty for an empty model space.
+SpaceExtents model_space_extents(const doc::Drawing& d) {
+  const geom::Box2 box = doc::space_extents(d, doc::SpaceRef::model());
+  return SpaceExtents{box.min.x, box.min.y, box.max.x, box.max.y};
 }
 
 std::uint64_t highest_written_handle(const std::vector<DxfTag>& tags) {
@@ -220,6 +229,9 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
 
   out.tags = std::move(w.tags);
   out.capped_linetypes = tables.capped_linetypes;
+  // What reading the file could not keep is missing from this file too.
+  for (const auto& [kind, count] : d.read_losses)
+    w.unwritten.push_back(UnwrittenRecords{UnwrittenReason::LeftOut, kind, count, doc::Handle{}});
   out.unwritten = std::move(w.unwritten);
   return out;
 }

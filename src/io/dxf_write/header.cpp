@@ -1,6 +1,8 @@
 #include "io/dxf_write/header.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "base/strings.hpp"
 #include "dxf/release.hpp"
@@ -41,6 +43,40 @@ void write_header_var_name(DxfTagWriter& w, std::string_view name) {
   std::string n = "$";
   n += name;
   write_text_group(w, 9, n);
+}
+
+// Whether the value the HEADER section got for a dimension variable is the drawing's own.
+bool same_dim_value(std::string_view name, const doc::HeaderValue& held, const DxfValue& written) {
+  if (const auto* text = std::get_if<std::string>(&held)) {
+    if (written.kind() == DxfValue::Kind::Text) return written.text() == *text;
+    // DIMDSEP is held as its character and written as its code point.
+    std::size_t pos = 0;
+    return !text->empty() && written.kind() == DxfValue::Kind::Integer &&
+           written.integer() == std::int64_t(base::decode_utf8(*text, pos));
+  }
+  auto value = doc::header_value_as_real(held);
+  if (!value || written.kind() == DxfValue::Kind::Text) return false;
+  // DIMJOGANG is held in degrees and written in radians.
+  if (name == "DIMJOGANG") *value *= 0.017453292519943295;
+  const double w = written.kind() == DxfValue::Kind::Real ? written.real() : double(written.integer());
+  return std::fabs(*value - w) <= 1e-9 * std::max(1.0, std::fabs(w));
+}
+
+// The DIMxxx variables of the drawing's header that the section did not write as held (it
+// writes those of the current dimension style) are counted as left out.
+void note_lost_dim_variables(DxfTagWriter& w, const doc::Drawing& d, std::size_t section_start) {
+  std::map<std::string_view, const DxfValue*> written;
+  for (std::size_t i = section_start; i + 1 < w.tags.size(); ++i) {
+    const DxfTag& t = w.tags[i];
+    if (t.code == 9 && t.value.kind() == DxfValue::Kind::Text && t.value.text().starts_with("$DIM"))
+      written.emplace(t.value.text().substr(1), &w.tags[i + 1].value);
+  }
+  for (const auto& [name, value] : d.header) {
+    if (!name.starts_with("DIM")) continue;
+    const auto it = written.find(name);
+    if (it == written.end() || !same_dim_value(name, value, *it->second))
+      note_unwritten(w, UnwrittenReason::LeftOut, "dimension variable", doc::Handle{});
+  }
 }
 
 }  // namespace
@@ -145,6 +181,7 @@ void push_header_variables(DxfTagWriter& w, const doc::Drawing& d) {
 
 std::size_t write_header_section(DxfTagWriter& w, const doc::Drawing& d, std::uint8_t release,
                                  const SpaceExtents& extents) {
+  const std::size_t start = w.tags.size();
   write_text_group(w, 0, "SECTION");
   write_text_group(w, 2, "HEADER");
   write_text_group(w, 9, "$ACADVER");
@@ -158,6 +195,7 @@ std::size_t write_header_section(DxfTagWriter& w, const doc::Drawing& d, std::ui
     write_point_groups(w, 10, {extents.max_x, extents.max_y, 0.0});
   }
   push_header_variables(w, d);
+  note_lost_dim_variables(w, d, start);
   write_text_group(w, 9, "$HANDSEED");
   const std::size_t at = w.tags.size();
   write_text_group(w, 5, "0");

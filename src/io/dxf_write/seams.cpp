@@ -1,15 +1,8 @@
 #include "io/dxf_write/seams.hpp"
 
-#include <limits>
-
 namespace ovik::io {
 
 std::optional<doc::Drawing> prepare_drawing_for_export(const doc::Drawing&) { return std::nullopt; }
-
-SpaceExtents model_space_extents(const doc::Drawing&) {
-  constexpr double inf = std::numeric_limits<double>::infinity();
-  return SpaceExtents{inf, inf, -inf, -inf};
-}
 
 doc::DimStyle style_with_dimvar_overrides(const doc::Drawing&, const doc::DimStyle& style) { return style; }
 bool has_dimvar_overrides(const doc::Drawing&) { return false; }
@@ -28,31 +21,17 @@ std::optional<doc::Drawing> strip_xref_dependent_symbols(const doc::Drawing&) { 
 
 GeneratedPlans plan_generated_blocks(const doc::Drawing&, DxfTagWriter&, DxfWriteContext&) { return {}; }
 
-MLineStylePlan mline_style_plan(const doc::Drawing&, const std::vector<const doc::Entity*>&, DxfTagWriter& w) {
-  MLineStylePlan plan;
-  plan.dictionary_handle = allocate_handle_text(w);
-  return plan;
-}
-
 std::vector<PayloadRecord> payload_records(const doc::Drawing& d, bool, DxfTagWriter& w, LayerStatePlan&) {
   std::vector<PayloadRecord> out;
   out.push_back(PayloadRecord{allocate_handle_text(w), "OVIK_HANDSEED", {handle_text(d.handle_seed)}});
   return out;
 }
 
-std::vector<std::pair<const doc::AnnoScale*, std::string>> scale_handles(const doc::Drawing&, DxfTagWriter&) { return {}; }
-
 std::vector<std::string> layout_object_handles(std::size_t layouts, DxfTagWriter& w) {
   std::vector<std::string> out;
   out.reserve(layouts);
   for (std::size_t i = 0; i < layouts; ++i) out.push_back(allocate_handle_text(w));
   return out;
-}
-
-std::vector<std::pair<std::string, std::string>> gather_plot_style_names(const doc::Drawing&,
-                                                                         const std::vector<const doc::Entity*>&,
-                                                                         DxfTagWriter&) {
-  return {};
 }
 
 std::vector<DxfTag> write_layer_state_records(const doc::Drawing&, const DxfWriteContext&, bool) { return {}; }

@@ -22,9 +22,6 @@ namespace ovik::io {
 // meaning the drawing itself.
 std::optional<doc::Drawing> prepare_drawing_for_export(const doc::Drawing& d);
 
-// Model-space extents of the visible entities. Until entity extents exist: empty extents.
-SpaceExtents model_space_extents(const doc::Drawing& d);
-
 // The current dimension style with the DIMxxx header variables that differ from it applied.
 // Until the document provides them: the style as it is, and no overrides.
 doc::DimStyle style_with_dimvar_overrides(const doc::Drawing& d, const doc::DimStyle& style);
@@ -62,10 +59,6 @@ struct GeneratedPlans {
 };
 GeneratedPlans plan_generated_blocks(const doc::Drawing& d, DxfTagWriter& w, DxfWriteContext& ctx);
 
-// The dictionary handle and no style until the multiline style plan exists.
-MLineStylePlan mline_style_plan(const doc::Drawing& d, const std::vector<const doc::Entity*>& entities,
-                                DxfTagWriter& w);
-
 // A program payload record: an XRECORD entry of the named object dictionary.
 struct PayloadRecord {
   std::string handle;
@@ -78,16 +71,9 @@ struct PayloadRecord {
 std::vector<PayloadRecord> payload_records(const doc::Drawing& d, bool for_dwg, DxfTagWriter& w,
                                            LayerStatePlan& layer_states);
 
-// Annotation scales with their SCALE handles. Until the scale plan exists: none.
-std::vector<std::pair<const doc::AnnoScale*, std::string>> scale_handles(const doc::Drawing& d, DxfTagWriter& w);
-
 // One LAYOUT handle per paper-space block record, in order.
 std::vector<std::string> layout_object_handles(std::size_t layouts, DxfTagWriter& w);
 
-// Plot-style names in use with their handles; fills the writer's map. Until the gathering
-// exists: none.
-std::vector<std::pair<std::string, std::string>> gather_plot_style_names(
-    const doc::Drawing& d, const std::vector<const doc::Entity*>& entities, DxfTagWriter& w);
 
 // ---- records of the OBJECTS section ------------------------------------------------------------
 

@@ -127,10 +127,8 @@ void write_ucs_table(DxfTagWriter& w, const doc::Drawing& d) {
 }
 
 void write_appid_table(DxfTagWriter& w) {
-  static constexpr std::string_view kApps[] = {"ACAD", "OVIK", "AcadAnnotative", "AcCmTransparency",
-                                               "AcAecLayerStandard"};
-  const std::string table = write_table_head(w, "APPID", 5, std::nullopt);
-  for (std::string_view app : kApps) {
+  const std::string table = write_table_head(w, "APPID", static_cast<std::int64_t>(std::size(kWrittenAppNames)), std::nullopt);
+  for (std::string_view app : kWrittenAppNames) {
     write_table_record_head(w, "APPID", table, "AcDbRegAppTableRecord");
     write_text_group(w, 2, app);
     write_int_group(w, 70, 0);

@@ -66,6 +66,9 @@ void write_style_table(DxfTagWriter& w, const doc::Drawing& d, DxfWriteContext& 
                        const std::vector<LinetypeStyleRef>& style_refs);
 void write_view_table(DxfTagWriter& w, const doc::Drawing& d);
 void write_ucs_table(DxfTagWriter& w, const doc::Drawing& d);
+// The registered applications every file is written with.
+inline constexpr std::string_view kWrittenAppNames[] = {"ACAD", "OVIK", "AcadAnnotative", "AcCmTransparency",
+                                                        "AcAecLayerStandard"};
 void write_appid_table(DxfTagWriter& w);
 void write_dimstyle_table(DxfTagWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx, std::uint8_t version);
 

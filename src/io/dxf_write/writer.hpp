@@ -40,12 +40,13 @@ enum class UnwrittenReason : std::uint8_t {
   KeptEntity,  // an entity kept from the file read, not modelled; kept records are not merged back yet
   KeptObject,  // a non-graphical record kept from the file read; likewise
   ArrayPayload,  // a block's associative-array parameters, which cannot be written as JSON yet
+  LeftOut,       // data of the file read or of the drawing that this build neither keeps nor writes
 };
 
 // Every record of one type that a save left out, counted.
 struct UnwrittenRecords {
   UnwrittenReason reason = UnwrittenReason::NoWriter;
-  std::string record_type;  // "HATCH", or a kept record's own type
+  std::string record_type;  // "HATCH", a kept record's own type, or the kind of data left out
   std::uint64_t count = 0;
   doc::Handle first_handle;  // the first one met
   friend bool operator==(const UnwrittenRecords&, const UnwrittenRecords&) = default;

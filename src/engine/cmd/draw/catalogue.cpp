@@ -41,17 +41,10 @@ MachineFactory command_not_yet(std::string_view id) {
   return [id](Session&) -> CommandResult<MachinePtr> { return std::unexpected(draw_command_not_yet(id)); };
 }
 
-// A tool whose automation form is not built yet.
-ActionHandler tool_not_yet(std::string_view id) {
-  return [id](Session&, const nlohmann::json&) -> CommandResult<nlohmann::json> {
-    return std::unexpected(draw_tool_not_yet(id));
-  };
-}
-
-// A draw tool built neither way yet.
+// A draw tool built neither way yet: no handler, so the catalogue lists it as not available yet.
 ActionDescriptor later_tool(std::string_view id, std::string_view title, Texts menu, Texts aliases,
                             std::string_view params) {
-  return draw_descriptor(id, title, menu, aliases, params, command_not_yet(id), tool_not_yet(id));
+  return draw_descriptor(id, title, menu, aliases, params, command_not_yet(id), nullptr);
 }
 
 }  // namespace

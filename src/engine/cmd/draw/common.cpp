@@ -22,8 +22,6 @@ double draw_setting_real(const Session& session, std::string_view name, double f
 
 std::string four_decimals(double value) { return fmt::format("{:.4f}", value); }
 
-CommandError draw_tool_not_yet(std::string_view id) { return failed(fmt::format("`{}` is not available yet", id)); }
-
 CommandError draw_command_not_yet(std::string_view id) {
   return failed(fmt::format("{} is not available yet.", base::to_ascii_upper(id)));
 }

@@ -24,8 +24,7 @@ double draw_setting_real(const Session& session, std::string_view name, double f
 // "5.0000": current values in prompts and messages.
 std::string four_decimals(double value);
 
-// The answers of draw tools whose commands are not built yet.
-CommandError draw_tool_not_yet(std::string_view id);
+// The answer of a draw command whose interactive form is not built yet.
 CommandError draw_command_not_yet(std::string_view id);
 
 }  // namespace ovik::engine

@@ -103,7 +103,7 @@ base::Result<std::string> read_drawing_file(std::string_view path) {
   if (bytes) return bytes;
   const std::string& why = bytes.error().message;
   if (why == fmt::format("file is larger than the {}-byte limit", limit)) {
-    return base::fail(fmt::format("{}: {} — the drawing is larger than the {} MB limit for {} drawings", path, why,
+    return base::fail(fmt::format("{}: the drawing is larger than the {} MB limit for {} drawings", path,
                                   limit / 1048576u, dwg ? "DWG" : "DXF"));
   }
   return base::fail(fmt::format("{}: {}", path, why));

@@ -42,8 +42,8 @@ CommandResult<std::size_t> open_drawing_bytes(Session& session, std::string_view
 nlohmann::json open_result(const Session& session, std::size_t index, bool from_path);
 
 // The whole file, at most 512 MiB for a .dwg or .dwt name and 1 GiB otherwise; or the failure
-// text "<path>: <why>" ("... — the drawing is larger than the N MB limit for DWG drawings" when
-// the file is over the limit).
+// text "<path>: <why>" ("<path>: the drawing is larger than the N MB limit for DWG drawings" when
+// the file is over the limit, which is checked before anything is read).
 base::Result<std::string> read_drawing_file(std::string_view path);
 
 // Standard or URL-safe Base64; line breaks, spaces and "=" are skipped wherever they stand and

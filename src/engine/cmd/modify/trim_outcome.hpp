@@ -1,0 +1,37 @@
+#pragma once
+// What trimming one object at one pick gives: the pieces that remain (kind data only; the
+// caller keeps the first under the object's handle and adds the others), nothing to do, or a
+// failure whose reason callers test and whose message the command line shows.
+
+#include <cstdint>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "doc/entity.hpp"
+#include "engine/command/error.hpp"
+
+namespace ovik::engine {
+
+enum class TrimFailure : std::uint8_t {
+  SplineNeedsTwoCuts,  // "Spline must intersect cutting edges at two or more points."
+  CannotTrimSpline,    // "Cannot trim that spline."
+};
+std::string_view message(TrimFailure reason) noexcept;
+// The Failed command error with the reason's message.
+CommandError trim_error(TrimFailure reason);
+
+struct TrimOutcome {
+  // What remains of the object, in order; empty when nothing does.
+  struct Pieces {
+    std::vector<doc::EntityKind> kinds;
+  };
+  // Nothing to trim at this pick: the object stays and no message is shown.
+  struct Nothing {};
+  struct Failure {
+    TrimFailure reason;
+  };
+  std::variant<Pieces, Nothing, Failure> value;
+};
+
+}  // namespace ovik::engine

@@ -1,0 +1,257 @@
+#include "io/dxf_read/losses.hpp"
+
+#include <algorithm>
+#include <map>
+#include <unordered_set>
+
+#include "base/strings.hpp"
+#include "dxf/excerpt.hpp"
+#include "dxf/release.hpp"
+#include "io/dxf_write/objects.hpp"
+#include "io/dxf_write/tables.hpp"
+
+namespace ovik::io {
+namespace {
+
+// The named dictionaries of the root dictionary that the drawing stands for with its own
+// tables (groups, layouts, styles, plot-style names, scales): a save writes them anew. Their
+// entries are counted one by one.
+constexpr std::string_view kOwnDictionaries[] = {"ACAD_GROUP",         "ACAD_LAYOUT",     "ACAD_MLEADERSTYLE",
+                                                 "ACAD_MLINESTYLE",    "ACAD_PLOTSTYLENAME", "ACAD_TABLESTYLE",
+                                                 "ACAD_SCALELIST"};
+
+// The program's payload records that this build reads back.
+constexpr std::string_view kReadPayloads[] = {"OVIK_HANDSEED", "TESSARON_HANDSEED"};
+
+template <std::size_t N>
+bool is_one_of(std::string_view name, const std::string_view (&names)[N]) {
+  return std::any_of(std::begin(names), std::end(names), [&](std::string_view n) { return base::iequals_ascii(name, n); });
+}
+
+std::string record_handle(Groups tags) {
+  const auto* g = first_group(tags, 5);
+  return g ? handle_key_of(g->value) : std::string();
+}
+
+// A record's data for comparing it with another: its groups as text, without the handles and
+// owners (which differ from file to file) and without the reactor and extension-dictionary lists.
+std::vector<std::pair<std::int32_t, std::string>> record_data(Groups tags) {
+  std::vector<std::pair<std::int32_t, std::string>> out;
+  bool in_app = false;
+  for (const auto& t : tags) {
+    if (t.code == 102) {
+      in_app = t.value.is_text() && t.value.text().starts_with('{');
+      continue;
+    }
+    const bool handle = t.code == 5 || t.code == 105 || (t.code >= 320 && t.code <= 369) || (t.code >= 390 && t.code <= 399);
+    if (in_app || handle) continue;
+    out.emplace_back(t.code, value_text(t.value));
+  }
+  return out;
+}
+
+// The records a save writes for the drawing's styles, by kind and upper-cased name: a style
+// record of the file is kept when the save writes it again with the same data. (The styles'
+// own settings are not read yet, so only a file's record that holds the defaults compares equal,
+// as every file this program writes does.)
+class WrittenStyles {
+ public:
+  explicit WrittenStyles(const doc::Drawing& d) {
+    DxfTagWriter w;
+    std::uint8_t release = 5;
+    if (const doc::HeaderValue* v = doc::header_var(d.header, "ACADVER"))
+      if (const auto* t = std::get_if<std::string>(v))
+        if (const auto r = dxf::parse_release_name(*t)) release = static_cast<std::uint8_t>(*r);
+    write_dimstyle_table(w, d, DxfWriteContext{}, release);
+    for (const auto& r : dxf::split_dxf_records(w.tags))
+      if (r.kind == "DIMSTYLE") add("DIMSTYLE", group_text_or_empty(r.tags, 2), r.tags);
+    w.tags.clear();
+    for (const auto& style : d.mleader_styles) {
+      write_mleader_style_records(w, style, "0", "0", std::nullopt, std::nullopt, std::nullopt);
+      add("MLEADERSTYLE", style.name, Groups(w.tags).subspan(1));
+      w.tags.clear();
+    }
+    for (const auto& style : d.table_styles) {
+      write_table_style_records(w, d, style, "0", "0");
+      add("TABLESTYLE", style.name, Groups(w.tags).subspan(1));
+      w.tags.clear();
+    }
+    DxfWriteContext ctx;
+    for (const auto& style : d.mline_styles) ctx.mline_styles.planned_styles.push_back(MlineStyleEntry{style, "0"});
+    const std::vector<DxfTag> mlines = write_mline_style_records(ctx, "0");
+    for (const auto& r : dxf::split_dxf_records(mlines))
+      if (r.kind == "MLINESTYLE") add("MLINESTYLE", group_text_or_empty(r.tags, 2), r.tags);
+  }
+
+  // Whether the save writes this record of the file, named `name`, as it stands.
+  bool keeps(std::string_view kind, std::string_view name, Groups tags) const {
+    const auto it = records_.find(key(kind, name));
+    return it != records_.end() && it->second == record_data(tags);
+  }
+
+ private:
+  static std::string key(std::string_view kind, std::string_view name) {
+    return std::string(kind) + '\n' + base::to_ascii_upper(base::trim(name));
+  }
+  void add(std::string_view kind, std::string_view name, Groups tags) { records_.emplace(key(kind, name), record_data(tags)); }
+
+  std::map<std::string, std::vector<std::pair<std::int32_t, std::string>>> records_;
+};
+
+// The plot-style names the drawing uses (lower-cased), "normal" always among them: a save
+// writes one placeholder object for each.
+std::unordered_set<std::string> plot_style_names_in_use(const doc::Drawing& d) {
+  std::unordered_set<std::string> names{"normal"};
+  const auto add = [&](std::string_view name) { names.insert(base::to_ascii_lower(base::trim(name))); };
+  for (const auto& layer : d.layers) add(layer.plotStyle);
+  const auto add_store = [&](const doc::EntityStore& store) {
+    for (const auto& e : store) add(e.common.plotStyle);
+  };
+  add_store(d.model_space);
+  for (const auto& layout : d.layouts) add_store(layout.entities);
+  for (const auto& [name, block] : d.blocks) add_store(block->entities);
+  return names;
+}
+
+// The applications whose extended data on table records the reader takes into the drawing
+// (annotative styles, layer transparency and standards, the program's own) and a save writes.
+constexpr std::string_view kReadTableApps[] = {"AcadAnnotative", "AcCmTransparency", "AcAecLayerStandard", "OVIK",
+                                               "TESSARON"};
+
+// The extended-data groups of a table record that no reader takes. A style's "ACAD" data names
+// its font family, which the style keeps; a dimension style's are part of its settings.
+std::uint64_t unread_table_xdata(std::string_view kind, Groups tags) {
+  if (kind == "DIMSTYLE") return 0;
+  std::uint64_t n = 0;
+  bool read = false;
+  for (const auto& t : tags) {
+    if (t.code == 1001) {
+      const std::string text = value_text(t.value);
+      const std::string_view app = base::trim(text);
+      read = is_one_of(app, kReadTableApps) || (kind == "STYLE" && base::iequals_ascii(app, "ACAD"));
+    }
+    if (t.code >= 1000 && !read) ++n;
+  }
+  return n;
+}
+
+// Whether a shape element of one of the drawing's line types names the shape file: a save then
+// writes the file's nameless STYLE record again.
+bool shape_file_in_use(const doc::Drawing& d, std::string_view file) {
+  for (const auto& lt : d.linetypes)
+    for (const auto& el : lt.pattern)
+      if (std::holds_alternative<std::uint16_t>(el.shape) && el.style && base::iequals_ascii(base::trim(*el.style), file))
+        return true;
+  return false;
+}
+
+void count_table_losses(Groups section, const doc::Drawing& drawing, const WrittenStyles& written, DxfReadState& state) {
+  for (const auto& r : dxf::split_dxf_records(section)) {
+    add_read_loss(state, kLostExtendedData, unread_table_xdata(r.kind, r.tags));
+    if (r.kind == "APPID") {
+      if (!is_one_of(base::trim(group_text_or_empty(r.tags, 2)), kWrittenAppNames)) add_read_loss(state, kLostAppIds);
+    } else if (r.kind == "STYLE") {
+      // A shape file is kept only as what a line type's shapes name: a nameless record that one
+      // names is written again; any other is lost (a named one would come back as a text style).
+      if ((group_int_or(r.tags, 70, 0) & 1) == 0) continue;
+      const std::string file = group_text_or_empty(r.tags, 3);
+      const bool regenerated = group_text_or_empty(r.tags, 2).empty() && !base::trim(file).empty() &&
+                               shape_file_in_use(drawing, base::trim(file));
+      if (!regenerated) add_read_loss(state, kLostShapeStyles);
+    } else if (r.kind == "DIMSTYLE") {
+      // The record gives its name; its dimension variables are not read yet.
+      const std::string name = group_text_or_empty(r.tags, 2);
+      if (!name.empty() && !written.keeps("DIMSTYLE", name, r.tags)) add_read_loss(state, kLostDimStyles);
+    }
+  }
+}
+
+void count_object_losses(Groups section, const doc::Drawing& drawing, const DxfObjectIndex& index,
+                         const WrittenStyles& written, DxfReadState& state) {
+  const std::vector<dxf::DxfRecord> records = dxf::split_dxf_records(section);
+  std::unordered_set<std::string> kept;
+  std::string plot_style_dictionary;
+  const auto root = std::find_if(records.begin(), records.end(), [](const auto& r) { return r.kind == "DICTIONARY"; });
+  if (root != records.end()) {
+    kept.insert(record_handle(root->tags));
+    for (const auto& [name, handle] : dictionary_entries(root->tags)) {
+      if (is_one_of(name, kOwnDictionaries) || is_one_of(name, kReadPayloads)) kept.insert(handle);
+      if (base::iequals_ascii(name, "ACAD_PLOTSTYLENAME")) plot_style_dictionary = handle;
+    }
+  }
+  if (!plot_style_dictionary.empty()) {
+    const auto in_use = plot_style_names_in_use(drawing);
+    for (const auto& r : records) {
+      if (record_handle(r.tags) != plot_style_dictionary) continue;
+      for (const auto& [name, handle] : dictionary_entries(r.tags))
+        if (in_use.contains(base::to_ascii_lower(base::trim(name)))) kept.insert(handle);
+      break;
+    }
+  }
+  std::uint64_t scales = 0;
+  for (const auto& r : records) {
+    // Layouts are the drawing's own; scales count below, against the ones that were read.
+    if (r.kind == "LAYOUT") continue;
+    if (r.kind == "SCALE") {
+      ++scales;
+      continue;
+    }
+    const std::string handle = record_handle(r.tags);
+    if (kept.contains(handle)) continue;
+    if (r.kind == "MLINESTYLE" || r.kind == "MLEADERSTYLE" || r.kind == "TABLESTYLE") {
+      // Multiline styles carry their name; the other two are named by their dictionary entry.
+      const auto entry = index.entry_names.find(handle);
+      const std::string name = r.kind == "MLINESTYLE" ? group_text_or_empty(r.tags, 2)
+                               : entry != index.entry_names.end() ? entry->second
+                                                                  : std::string();
+      if (written.keeps(r.kind, name, r.tags)) continue;
+    }
+    add_read_loss(state, base::trim(r.kind).empty() ? std::string("untyped object") : dxf::message_excerpt(r.kind) + " object");
+  }
+  if (scales > index.scales.size()) add_read_loss(state, "SCALE object", scales - index.scales.size());
+}
+
+// A section the reader does not know: the preview image, or the records of another section.
+void count_other_section_losses(const dxf::DxfSection& section, DxfReadState& state) {
+  if (section.name == "THUMBNAILIMAGE") {
+    add_read_loss(state, kLostPreview);
+    return;
+  }
+  const std::vector<dxf::DxfRecord> records = dxf::split_dxf_records(section.tags);
+  for (const auto& r : records) add_read_loss(state, dxf::message_excerpt(r.kind) + " record");
+  if (records.empty() && !section.tags.empty()) add_read_loss(state, dxf::message_excerpt(section.name) + " section");
+}
+
+}  // namespace
+
+void count_section_losses(std::span<const dxf::DxfSection> sections, const doc::Drawing& drawing,
+                          const DxfObjectIndex& objects, DxfReadState& state) {
+  const WrittenStyles written(drawing);
+  for (const auto& section : sections) {
+    if (section.name == "TABLES") {
+      count_table_losses(section.tags, drawing, written, state);
+    } else if (section.name == "OBJECTS") {
+      count_object_losses(section.tags, drawing, objects, written, state);
+    } else if (section.name != "HEADER" && section.name != "CLASSES" && section.name != "BLOCKS" &&
+               section.name != "ENTITIES") {
+      count_other_section_losses(section, state);
+    }
+  }
+}
+
+std::string left_out_phrase(std::string_view kind, std::uint64_t count) {
+  std::string text = std::to_string(count) + " ";
+  if (count == 1) return text.append(kind);
+  // The plural of the kind's first noun phrase: its last word before any qualifier.
+  static constexpr std::string_view kQualifiers[] = {" with ", "'s "};
+  std::size_t end = kind.size();
+  for (std::string_view q : kQualifiers) end = std::min(end, kind.find(q));
+  const std::string_view head = kind.substr(0, end);
+  const std::string_view tail = kind.substr(end);
+  if (head.ends_with("y") && !head.ends_with("ey")) text.append(head.substr(0, head.size() - 1)).append("ies");
+  else text.append(head).append("s");
+  if (tail.starts_with("'s ")) return text.append("'").append(tail.substr(2));
+  return text.append(tail);
+}
+
+}  // namespace ovik::io

@@ -1,0 +1,255 @@
+// What a DXF file holds that the drawing does not keep: counted by kind when it is read, named in
+// every save's notes and warnings, never dropped in silence; and on the shared corpus, every
+// kind of record that a converted drawing lacks is named.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "dxf/reader.hpp"
+#include "dxf/sections.hpp"
+#include "dxf_read_test_util.hpp"
+#include "io/dxf_read/losses.hpp"
+#include "io/save.hpp"
+#include "test_files.hpp"
+
+namespace dxf_losses_tests {
+
+using namespace dxf_read_test;
+namespace doc = ovik::doc;
+namespace io = ovik::io;
+namespace fs = std::filesystem;
+
+using Counts = std::map<std::string, std::uint64_t, std::less<>>;
+
+// A file with one of each kind of data this build does not keep.
+std::string file_with_losses() {
+  Dxf d;
+  d.section("HEADER").add({T(9, "$ACADVER"), T(1, "AC1027"), T(9, "$DIMTXT"), R(40, 2.5)}).endsec();
+  d.section("TABLES")
+      .add({T(0, "TABLE"), T(2, "APPID"), T(0, "APPID"), T(5, "A1"), T(2, "ACAD"), I(70, 0), T(0, "APPID"), T(5, "A2"),
+            T(2, "MYAPP"), I(70, 0), T(0, "ENDTAB")})
+      .add({T(0, "TABLE"), T(2, "STYLE"), T(0, "STYLE"), T(5, "B1"), T(2, ""), I(70, 1), T(3, "ltypeshp.shx"), T(0, "STYLE"),
+            T(5, "B2"), T(2, "Notes"), I(70, 0), T(3, "txt"), T(0, "ENDTAB")})
+      .add({T(0, "TABLE"), T(2, "DIMSTYLE"), T(0, "DIMSTYLE"), T(105, "B3"), T(2, "ISO-25"), R(140, 2.5), T(0, "ENDTAB")})
+      .endsec();
+  d.section("BLOCKS")
+      .add({T(0, "BLOCK"), T(8, "0"), R(10, 0), R(20, 0), T(0, "ENDBLK")})
+      .add({T(0, "BLOCK"), T(2, ""), T(8, "0"), R(10, 0), R(20, 0)})
+      .add(line("40", "0", 0, 0, 1, 1))
+      .add({T(0, "ENDBLK")})
+      .endsec();
+  d.section("ENTITIES")
+      .add({T(0, "LINE"), T(5, "50"), T(102, "{ACAD_XDICTIONARY"), T(360, "51"), T(102, "}"), T(100, "AcDbEntity"), T(8, "0"),
+            T(100, "AcDbLine"), R(10, 0), R(20, 0), R(11, 4), R(21, 3), T(1001, "MYAPP"), T(1000, "tag"), I(1070, 7)})
+      .endsec();
+  d.section("OBJECTS")
+      .add({T(0, "DICTIONARY"), T(5, "C"), T(330, "0"), T(100, "AcDbDictionary"), T(3, "ACAD_GROUP"), T(350, "D"),
+            T(3, "ACAD_PLOTSTYLENAME"), T(350, "E"), T(3, "ACAD_IMAGE_DICT"), T(350, "F"), T(3, "OVIK_HANDSEED"),
+            T(350, "60"), T(3, "MY_DATA"), T(350, "61"), T(3, "ACAD_SCALELIST"), T(350, "62")})
+      .add({T(0, "DICTIONARY"), T(5, "D"), T(330, "C"), T(3, "Doors"), T(350, "63")})
+      .add({T(0, "GROUP"), T(5, "63"), T(330, "D"), T(300, ""), I(70, 0), I(71, 1), T(340, "50")})
+      .add({T(0, "ACDBDICTIONARYWDFLT"), T(5, "E"), T(330, "C"), T(3, "Normal"), T(350, "64"), T(3, "Unused"),
+            T(350, "65"), T(340, "64")})
+      .add({T(0, "ACDBPLACEHOLDER"), T(5, "64"), T(330, "E")})
+      .add({T(0, "ACDBPLACEHOLDER"), T(5, "65"), T(330, "E")})
+      .add({T(0, "DICTIONARY"), T(5, "F"), T(330, "C"), T(3, "photo"), T(350, "66")})
+      .add({T(0, "IMAGEDEF"), T(5, "66"), T(330, "F"), T(1, "photo.png")})
+      .add({T(0, "XRECORD"), T(5, "60"), T(330, "C"), T(100, "AcDbXrecord"), I(280, 1), T(1, "200")})
+      .add({T(0, "XRECORD"), T(5, "61"), T(330, "C"), T(100, "AcDbXrecord"), I(280, 1), T(1, "theirs")})
+      .add({T(0, "DICTIONARY"), T(5, "51"), T(330, "50"), T(100, "AcDbDictionary")})
+      .add({T(0, "DICTIONARY"), T(5, "62"), T(330, "C"), T(3, "A"), T(350, "67"), T(3, "B"), T(350, "68")})
+      .add({T(0, "SCALE"), T(5, "67"), T(330, "62"), T(100, "AcDbScale"), I(70, 0), T(300, "1:2"), R(140, 1), R(141, 2), I(290, 0)})
+      .add({T(0, "SCALE"), T(5, "68"), T(330, "62"), T(100, "AcDbScale"), I(70, 0), T(300, "1:2"), R(140, 1), R(141, 2), I(290, 0)})
+      .endsec();
+  d.section("THUMBNAILIMAGE").add({I(90, 2), T(310, "0102")}).endsec();
+  d.section("ACDSDATA").add({T(0, "ACDSSCHEMA"), I(90, 0), T(0, "ACDSRECORD"), I(90, 0)}).endsec();
+  d.eof();
+  return d.text();
+}
+
+TEST(DxfLosses, ReadingCountsWhatTheDrawingDoesNotKeep) {
+  const auto read = read_ok(file_with_losses());
+  EXPECT_EQ(read.drawing.read_losses, (Counts{
+                                          {"ACDBPLACEHOLDER object", 1},  // the unused plot-style name
+                                          {"ACDSRECORD record", 1},
+                                          {"ACDSSCHEMA record", 1},
+                                          {"APPID record", 1},
+                                          {"DICTIONARY object", 2},  // the image dictionary and the line's own
+                                          {"DIMSTYLE record's settings", 1},
+                                          {"GROUP object", 1},
+                                          {"IMAGEDEF object", 1},
+                                          {"SCALE object", 1},   // a second scale of the same name
+                                          {"XRECORD object", 1},  // not the program's handle seed
+                                          {"entity extension dictionary", 1},
+                                          {"extended-data group", 3},
+                                          {"preview image", 1},
+                                          {"shape-file STYLE record", 1},
+                                          {"unnamed BLOCK record", 2},
+                                      }));
+  // What is kept is not counted: the scale, the style, the layouts, the structure dictionaries.
+  ASSERT_EQ(read.drawing.anno_scales.size(), 1u);
+  EXPECT_EQ(read.drawing.anno_scales[0].name, "1:2");
+}
+
+// A nameless shape-file style that a line type's shapes use is written again from the line
+// type: nothing is lost, also when the drawing's own file is read back.
+TEST(DxfLosses, ShapeFilesOfLineTypesAreKept) {
+  Dxf d;
+  d.section("TABLES")
+      .add({T(0, "TABLE"), T(2, "LTYPE"), T(0, "LTYPE"), T(5, "L1"), T(100, "AcDbSymbolTableRecord"),
+            T(100, "AcDbLinetypeTableRecord"), T(2, "BATTING"), I(70, 0), T(3, ""), I(72, 65), I(73, 1), R(40, 0.5),
+            R(49, 0.5), I(74, 4), I(75, 132), T(340, "S1"), R(46, 1.0), R(50, 0.0), R(44, 0.0), R(45, 0.0), T(0, "ENDTAB")})
+      .add({T(0, "TABLE"), T(2, "STYLE"), T(0, "STYLE"), T(5, "S1"), T(2, ""), I(70, 1), T(3, "ltypeshp.shx"), T(0, "ENDTAB")})
+      .endsec()
+      .eof();
+  const auto read = read_ok(d.text());
+  EXPECT_TRUE(read.drawing.read_losses.empty());
+  const auto saved = io::save_dxf_bytes(read.drawing, std::nullopt, io::DxfFileFormat::Text);
+  EXPECT_NE(saved.bytes.find("ltypeshp.shx"), std::string::npos);
+  const auto again = read_ok(saved.bytes);
+  EXPECT_TRUE(again.drawing.read_losses.empty()) << again.drawing.read_losses.begin()->first;
+  EXPECT_TRUE(io::save_dxf_bytes(again.drawing, std::nullopt, io::DxfFileFormat::Text).notes.empty());
+}
+
+// A kind named after the file's own text is shown short and printable: a record type can be
+// anything, terminal escape sequences included.
+TEST(DxfLosses, KindsFromTheFileAreShownShortAndPrintable) {
+  Dxf d;
+  d.section("OBJECTS")
+      .add({T(0, "DICTIONARY"), T(5, "C"), T(330, "0")})
+      .add({T(0, "\x1B]2;owned\x07" + std::string(200, 'X')), T(5, "D"), T(330, "C")})
+      .endsec()
+      .eof();
+  const auto read = read_ok(d.text());
+  ASSERT_EQ(read.drawing.read_losses.size(), 1u);
+  EXPECT_EQ(read.drawing.read_losses.begin()->first, "\\x1B]2;owned\\x07" + std::string(70, 'X') + "\u2026 object");
+}
+
+TEST(DxfLosses, EverySaveNamesThemInItsNotesAndWarnings) {
+  const auto read = read_ok(file_with_losses());
+  const auto saved = io::save_dxf_bytes(read.drawing, std::nullopt, io::DxfFileFormat::Text);
+  EXPECT_EQ(saved.notes.back(),
+            "DXF: these were left out: 1 dimension variable, 1 ACDBPLACEHOLDER object, 1 ACDSRECORD record, "
+            "1 ACDSSCHEMA record, 1 APPID record, 2 DICTIONARY objects, 1 DIMSTYLE record's settings, 1 GROUP object, "
+            "1 IMAGEDEF object, 1 SCALE object, 1 XRECORD object, 1 entity extension dictionary, "
+            "3 extended-data groups, 1 preview image, 1 shape-file STYLE record, 2 unnamed BLOCK records");
+  Counts warned;
+  for (const auto& w : saved.warnings)
+    if (w.reason == io::UnwrittenReason::LeftOut) warned[w.record_type] += w.count;
+  Counts expected = read.drawing.read_losses;
+  expected["dimension variable"] = 1;  // $DIMTXT 2.5, written as the current style's 0.18
+  EXPECT_EQ(warned, expected);
+  // A second save says the same: the counts stay with the drawing.
+  EXPECT_EQ(io::save_dxf_bytes(read.drawing, std::nullopt, io::DxfFileFormat::Binary).notes, saved.notes);
+}
+
+TEST(DxfLosses, NewDrawingsLoseNothing) {
+  for (const doc::Drawing& d : {doc::new_imperial_drawing(), doc::new_metric_drawing()}) {
+    const auto saved = io::save_dxf_bytes(d, std::nullopt, io::DxfFileFormat::Text);
+    EXPECT_TRUE(saved.notes.empty()) << saved.notes.front();
+    EXPECT_TRUE(saved.warnings.empty());
+  }
+  // A dimension variable set in the header but not in the style is named.
+  doc::Drawing d = doc::new_imperial_drawing();
+  doc::set_header_var(d.header, "DIMASZ", 3.0);
+  doc::set_header_var(d.header, "DIMDSEP", std::string(","));
+  EXPECT_EQ(io::save_dxf_bytes(d, std::nullopt, io::DxfFileFormat::Text).notes,
+            (std::vector<std::string>{"DXF: these were left out: 2 dimension variables"}));
+}
+
+TEST(DxfLosses, KindsWithTheirCounts) {
+  struct Case { std::string_view kind; std::uint64_t n; std::string_view text; };
+  const Case cases[] = {
+      {"GROUP object", 1, "1 GROUP object"},
+      {"GROUP object", 13, "13 GROUP objects"},
+      {"entity extension dictionary", 2, "2 entity extension dictionaries"},
+      {"DIMSTYLE record's settings", 3, "3 DIMSTYLE records' settings"},
+      {"BLOCK record with a repeated name", 2, "2 BLOCK records with a repeated name"},
+      {"preview image", 2, "2 preview images"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(io::left_out_phrase(c.kind, c.n), c.text);
+}
+
+// ---- the shared corpus --------------------------------------------------------------------------
+
+// Record type -> count, per section, of a whole file; the extended-data groups of the entities
+// of each type count as a kind of their own ("extended data of LINE").
+using Inventory = std::map<std::pair<std::string, std::string>, std::uint64_t>;
+constexpr std::string_view kExtendedDataOf = "extended data of ";
+
+Inventory inventory_of(std::string_view bytes) {
+  Inventory out;
+  auto tokens = ovik::dxf::tokenize_dxf(bytes, ovik::dxf::DXF_TAG_LIMIT_DEFAULT);
+  if (!tokens) return out;
+  for (const auto& section : ovik::dxf::split_dxf_sections(tokens->tags)) {
+    const std::string name(section.name);
+    for (const auto& r : ovik::dxf::split_dxf_records(section.tags)) {
+      if (name == "TABLES" && (r.kind == "TABLE" || r.kind == "ENDTAB")) continue;
+      ++out[{name, r.kind}];
+      if (name != "ENTITIES" && name != "BLOCKS") continue;
+      for (const auto& t : r.tags)
+        if (t.code >= 1000) ++out[{name, std::string(kExtendedDataOf) + r.kind}];
+    }
+  }
+  return out;
+}
+
+// Whether the notes name a kind of record the output lacks. Extended data is named as such, or
+// with its record when the whole record is left out.
+bool named_in(const std::string& notes, const std::pair<std::string, std::string>& kind) {
+  const auto word = [&](std::string_view w) {
+    for (std::size_t at = notes.find(w); at != std::string::npos; at = notes.find(w, at + 1)) {
+      const std::size_t end = at + w.size();
+      if ((at == 0 || notes[at - 1] == ' ') && (end == notes.size() || notes[end] == ',' || notes[end] == '\n' ||
+                                                 notes[end] == ' '))
+        return true;
+    }
+    return false;
+  };
+  if (kind.second.starts_with(kExtendedDataOf))
+    return word("extended-data groups") || word("extended-data group") || word(kind.second.substr(kExtendedDataOf.size()));
+  if (kind.first == "BLOCKS" && kind.second == "ENDBLK") return word("BLOCK");
+  return word(kind.second);
+}
+
+// Converting a real drawing names, in the notes of the read and of the save, every kind of
+// record the output lacks. The classes are left aside: the writer lists those of what it writes.
+// The converted file itself loses nothing when it is read and saved again.
+TEST(DxfLosses, CorpusOutputsLackNothingTheNotesDoNotName) {
+  const fs::path dir = ovik_test::corpus_dxf_dir();
+  if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+  std::size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().extension() != ".dxf") continue;
+    const std::string bytes = ovik_test::read_file_bytes(entry.path());
+    auto opened = io::open_drawing(bytes, entry.path().filename().string());
+    ASSERT_TRUE(opened.has_value()) << entry.path();
+    const auto saved = io::save_dxf_bytes(opened->drawing, std::nullopt, io::DxfFileFormat::Text);
+    std::string notes;
+    for (const auto& n : opened->notes) notes += n + "\n";
+    for (const auto& n : saved.notes) notes += n + "\n";
+    const Inventory before = inventory_of(bytes);
+    const Inventory after = inventory_of(saved.bytes);
+    for (const auto& [kind, n] : before) {
+      if (kind.first == "CLASSES") continue;
+      const auto it = after.find(kind);
+      const std::uint64_t left = it == after.end() ? 0 : it->second;
+      if (left >= n) continue;
+      EXPECT_TRUE(named_in(notes, kind))
+          << entry.path().filename() << ": " << kind.first << " " << kind.second << " " << n << " -> " << left
+          << " not named in:\n" << notes;
+    }
+    const auto again = io::open_drawing(saved.bytes, "again.dxf");
+    ASSERT_TRUE(again.has_value()) << entry.path();
+    EXPECT_EQ(again->drawing.read_losses, Counts{}) << entry.path().filename();
+    EXPECT_EQ(io::save_dxf_bytes(again->drawing, std::nullopt, io::DxfFileFormat::Text).notes,
+              std::vector<std::string>{}) << entry.path().filename();
+    ++files;
+  }
+  EXPECT_GT(files, 0u);
+}
+
+}  // namespace dxf_losses_tests

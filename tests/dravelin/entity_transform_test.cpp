@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <type_traits>
 
 #include "dravelin/src/entities/entity_type.hpp"
 #include "dravelin/src/entities/modification/transform.hpp"
@@ -28,6 +29,80 @@ template <class R>
 R after(R record, const Matrix4& m) {
   apply_matrix(record, m);
   return record;
+}
+
+// --- Moves ---------------------------------------------------------------------------------
+
+// What a move by a world offset does to the stored numbers of kinds kept in a flipped OCS
+// (normal (0, 0, −1): the OCS X axis is −X and the OCS Z axis −Z), and to those kept in world
+// coordinates whatever their normal.
+TEST(EntityTransform, MovesInAFlippedOcs) {
+  const Vector3 down{0, 0, -1};
+  CircleEntity circle;
+  circle.center = {1, 2, 3};
+  circle.normal = down;
+  ArcEntity arc;
+  arc.center = {1, 2, 3};
+  arc.normal = down;
+  LwPolyline lw;
+  lw.vertices = {{.x = 1, .y = 2}};
+  lw.elevation = 3;
+  lw.normal = down;
+  TextEntity text = new_text_entity();
+  text.insertion_point = {1, 2, 3};
+  text.alignment_point = Vector3{4, 5, 6};
+  text.normal = down;
+  Attribute attribute = new_attribute_entity("T", "v");
+  attribute.insertion_point = {1, 2, 3};
+  attribute.normal = down;
+  MText mtext = new_mtext_entity();
+  mtext.insertion_point = {1, 2, 3};
+  mtext.normal = down;
+  EllipseEntity ellipse;
+  ellipse.center = {1, 2, 3};
+  ellipse.normal = down;
+
+  const auto first_point = [](const EntityType& e) -> Vector3 {
+    return std::visit(
+        [](const auto& held) -> Vector3 {
+          const auto& r = unbox(held);
+          using R = std::remove_cvref_t<decltype(r)>;
+          if constexpr (std::is_same_v<R, CircleEntity> || std::is_same_v<R, ArcEntity> ||
+                        std::is_same_v<R, EllipseEntity>) {
+            return r.center;
+          } else if constexpr (std::is_same_v<R, LwPolyline>) {
+            return {r.vertices[0].x, r.vertices[0].y, r.elevation};
+          } else if constexpr (std::is_same_v<R, TextEntity> || std::is_same_v<R, Attribute> ||
+                               std::is_same_v<R, MText>) {
+            return r.insertion_point;
+          } else {
+            return {};
+          }
+        },
+        e.record());
+  };
+  const struct {
+    const char* what;
+    EntityType entity;
+    Vector3 offset;
+    Vector3 moved;
+  } cases[] = {
+      {"circle", circle, {1, 0, 0}, {0, 2, 3}},
+      {"arc", arc, {1, 0, 4}, {0, 2, -1}},
+      {"lightweight polyline lowered", lw, {0, 0, 4}, {1, 2, -1}},
+      {"text", text, {1, 1, 1}, {0, 3, 2}},
+      {"attribute", attribute, {1, 1, 1}, {0, 3, 2}},
+      {"multiline text: world coordinates", mtext, {1, 1, 1}, {2, 3, 4}},
+      {"ellipse: world coordinates", ellipse, {1, 1, 1}, {2, 3, 4}},
+  };
+  for (const auto& c : cases) {
+    EntityType e = c.entity;
+    e.translate(c.offset);
+    EXPECT_EQ(first_point(e), c.moved) << c.what;
+  }
+  EntityType t = text;
+  t.translate({1, 1, 1});
+  EXPECT_EQ(*std::get<TextEntity>(t.record()).alignment_point, (Vector3{3, 6, 5}));
 }
 
 // --- Curves -------------------------------------------------------------------------------

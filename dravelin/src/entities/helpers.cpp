@@ -17,12 +17,12 @@ BinaryChunkList split_binary_chunks(std::span<const std::uint8_t> bytes, std::ui
   list.flag = flag;
   std::uint32_t offset = 0;
   for (std::size_t start = 0; start < bytes.size(); start += kChunkBytes) {
-    const auto piece = bytes.subspan(start, std::min(kChunkBytes, bytes.size() - start));
+    const auto part = bytes.subspan(start, std::min(kChunkBytes, bytes.size() - start));
     BinaryChunk chunk;
-    chunk.bytes.assign(piece.begin(), piece.end());
+    chunk.bytes.assign(part.begin(), part.end());
     chunk.index = static_cast<std::int32_t>(list.chunks.size());
     chunk.bit_offset = offset;
-    const auto whole = static_cast<std::uint32_t>(8 * piece.size());
+    const auto whole = static_cast<std::uint32_t>(8 * part.size());
     chunk.bit_count = offset > total_bits ? 0 : std::min(whole, total_bits - offset);
     offset = chunk.bit_count > 0xFFFFFFFFu - offset ? 0xFFFFFFFFu : offset + chunk.bit_count;
     list.chunks.push_back(std::move(chunk));

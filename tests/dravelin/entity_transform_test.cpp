@@ -182,6 +182,16 @@ TEST(EntityTransform, ArcAnglesFollowTheirEnds) {
   const ArcEntity moved = after(a, Matrix4::translation({1, 1, 1}));
   EXPECT_NEAR(moved.start_angle, -60 * kDeg, 1e-9);
   EXPECT_NEAR(moved.end_angle, 20 * kDeg, 1e-9);
+  // A whole circle stored as an arc stays whole, mirrored or not.
+  ArcEntity whole = a;
+  whole.start_angle = 0;
+  whole.end_angle = 2 * kPi;
+  for (const Matrix4& m : {rotation_z(90), kMirrorYz}) {
+    const ArcEntity r = after(whole, m);
+    EXPECT_NEAR(r.end_angle - r.start_angle, 2 * kPi, 1e-12);
+  }
+  EXPECT_NEAR(after(whole, rotation_z(90)).start_angle, kPi / 2, 1e-12);
+
   a.radius = 0;
   const ArcEntity point = after(a, rotation_z(30));
   EXPECT_EQ(point.start_angle, 0.0);

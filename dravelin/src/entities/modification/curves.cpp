@@ -80,8 +80,16 @@ void transform_arc(ArcEntity& e, const Matrix4& m) noexcept {
   const double beta = std::atan2(dot(to.y_axis, t2), dot(to.x_axis, t2));
   // A mirror reverses the winding: the arc still runs counter-clockwise from start to end.
   const bool mirrored = m.linear_determinant() < 0;
-  e.start_angle = mirrored ? beta : alpha;
-  e.end_angle = mirrored ? alpha : beta;
+  const double sweep = e.end_angle - e.start_angle;
+  if (sweep >= kFullTurn - 1e-12) {
+    // A whole circle stored as an arc: both ends are one point, which alone would leave an
+    // arc of no sweep. It stays whole from the image of that point.
+    e.start_angle = alpha;
+    e.end_angle = alpha + sweep;
+  } else {
+    e.start_angle = mirrored ? beta : alpha;
+    e.end_angle = mirrored ? alpha : beta;
+  }
   e.radius *= m.x_scale();
 }
 

@@ -6,12 +6,10 @@
 #include "doc/drawing.hpp"
 #include "doc/entity.hpp"
 #include "doc/kinds/curves.hpp"
-#include "doc/placement.hpp"
 #include "engine/cmd/draw/chain.hpp"
 #include "engine/cmd/draw/common.hpp"
 #include "engine/document/edit.hpp"
 #include "engine/document/units.hpp"
-#include "engine/session/document.hpp"
 #include "engine/session/session.hpp"
 
 namespace ovik::engine {
@@ -27,17 +25,12 @@ geom::BulgeVertex stored_vertex(const geom::BulgeVertex& v, bool uniform) {
 
 bool width_matches(const geom::BulgeVertex& v, double w) { return v.start_width == w && v.end_width == w; }
 
-// The drawing's polyline with that handle, for changing in place (the drawing and the
-// polyline's chunk are copied first only while an undo step still shares them).
+// The drawing's polyline with that handle, for changing in place.
 CommandResult<doc::LwPolyline*> pline_in_drawing(Session& session, doc::Handle handle) {
-  DocumentSlot* slot = active_slot(session);
-  if (!slot) return std::unexpected(no_active_document());
-  doc::Drawing& d = drawing_make_mut(*slot);
-  const std::optional<doc::SpaceRef> space = doc::entity_space(d, handle);
-  doc::EntityStore* store = space ? doc::space_store_mut(d, *space) : nullptr;
-  doc::Entity* e = store ? doc::store_get_mut(*store, handle) : nullptr;
-  doc::LwPolyline* pl = e ? doc::kind_if<doc::LwPolyline>(e->kind) : nullptr;
-  if (!pl) return std::unexpected(failed(doc::store_error_text(doc::StoreError::no_such_entity(handle))));
+  CommandResult<doc::Entity*> e = entity_for_editing(session, handle);
+  if (!e) return std::unexpected(std::move(e.error()));
+  doc::LwPolyline* pl = doc::kind_if<doc::LwPolyline>((*e)->kind);
+  if (!pl) return std::unexpected(failed("the polyline drawn so far is no longer a polyline"));
   return pl;
 }
 

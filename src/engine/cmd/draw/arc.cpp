@@ -101,9 +101,6 @@ std::optional<double> arc_value_from_point(std::uint8_t code, const std::vector<
   }
 }
 
-doc::EntityKind arc_kind(const ArcGeom& a) {
-  return doc::make_kind(doc::Arc{{a.center.x, a.center.y, 0.0}, a.radius, a.start_angle, a.end_angle});
-}
 doc::EntityKind line_kind_between(geom::Vec2 a, geom::Vec2 b) {
   return doc::make_kind(doc::Line{{a.x, a.y, 0.0}, {b.x, b.y, 0.0}});
 }
@@ -144,7 +141,7 @@ StepResult continue_step(Session& session, const ArcContinuation& from, const Co
   if (const auto* p = input.get_if<CommandInput::Point>()) {
     const auto arc = storable(arc_start_tangent_end(from.start, from.tangent, p->point));
     if (!arc) return std::unexpected(failed("Invalid end point."));
-    CommandResult<doc::Handle> h = session_add_entity(session, arc_kind(*arc));
+    CommandResult<doc::Handle> h = session_add_entity(session, arc_entity_kind(*arc));
     if (!h) return std::unexpected(std::move(h.error()));
     return Step::Done;
   }
@@ -155,7 +152,7 @@ StepResult continue_step(Session& session, const ArcContinuation& from, const Co
 std::vector<TransientItem> continue_preview(const ArcContinuation& from, geom::Vec2 cursor) {
   const auto arc = storable(arc_start_tangent_end(from.start, from.tangent, cursor));
   if (!arc) return {};
-  return {arc_kind(*arc)};
+  return {arc_entity_kind(*arc)};
 }
 
 StepResult nothing_to_continue(Session& session) {
@@ -195,6 +192,10 @@ std::optional<ArcContinuation> continuation_of(const doc::EntityKind& kind) {
 }
 
 }  // namespace
+
+doc::EntityKind arc_entity_kind(const ArcGeom& a) {
+  return doc::make_kind(doc::Arc{{a.center.x, a.center.y, 0.0}, a.radius, a.start_angle, a.end_angle});
+}
 
 std::optional<ArcContinuation> last_line_or_arc(const Session& session) {
   const doc::Drawing* drawing = active_drawing(session);
@@ -327,7 +328,7 @@ StepResult ArcCircleCommand::machine_on_input(Session& session, CommandInput inp
   const auto solved = arc_circle_solve(code, values);
   CommandResult<doc::Handle> added = std::unexpected(failed(std::string(kInvalidArcOrCircle)));
   if (const auto* arc = std::get_if<ArcGeom>(&solved)) {
-    added = session_add_entity(session, arc_kind(*arc));
+    added = session_add_entity(session, arc_entity_kind(*arc));
   } else if (const auto* circle = std::get_if<geom::Circle2>(&solved)) {
     added = add_circle_remember_radius(session, circle->center, circle->radius);
   }
@@ -355,7 +356,7 @@ std::vector<TransientItem> ArcCircleCommand::machine_preview(const Session& sess
     return out;
   }
   const auto solved = arc_circle_solve(code, completed);
-  if (const auto* arc = std::get_if<ArcGeom>(&solved)) out.push_back(arc_kind(*arc));
+  if (const auto* arc = std::get_if<ArcGeom>(&solved)) out.push_back(arc_entity_kind(*arc));
   if (const auto* c = std::get_if<geom::Circle2>(&solved)) {
     out.push_back(doc::make_kind(doc::Circle{{c->center.x, c->center.y, 0.0}, c->radius}));
   }

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "doc/entity.hpp"
 #include "engine/cmd/draw/arc_construct.hpp"
 #include "engine/command/command.hpp"
 #include "engine/command/error.hpp"
@@ -68,6 +69,9 @@ class ArcContinueCommand final : public CommandMachine {
 // (or an arc that would not read back as drawn).
 std::variant<std::monostate, ArcGeom, geom::Circle2> arc_circle_solve(std::uint8_t code,
                                                                      const std::vector<ArcCircleCommand::Value>& values);
+
+// The Arc the drawing stores for an arc of the constructions (z 0).
+doc::EntityKind arc_entity_kind(const ArcGeom& arc);
 
 MachinePtr new_arc_command();  // code 0
 MachinePtr new_arc_continue_command();

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "doc/entity.hpp"
-#include "doc/kinds/curves.hpp"
 #include "engine/cmd/draw/arc.hpp"
 #include "engine/cmd/draw/common.hpp"
 #include "engine/document/edit.hpp"
@@ -48,8 +47,7 @@ std::optional<double> direction_arg(const json& args) {
 }
 
 CommandResult<json> add_arc_answer(Session& session, const ArcGeom& arc) {
-  CommandResult<doc::Handle> h = session_add_entity(
-      session, doc::make_kind(doc::Arc{{arc.center.x, arc.center.y, 0.0}, arc.radius, arc.start_angle, arc.end_angle}));
+  CommandResult<doc::Handle> h = session_add_entity(session, arc_entity_kind(arc));
   if (!h) return std::unexpected(std::move(h.error()));
   return handle_result(*h);
 }

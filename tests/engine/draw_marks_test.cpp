@@ -13,6 +13,7 @@
 #include "engine/cmd/draw/donut.hpp"
 #include "engine/command/actions.hpp"
 #include "engine/command/cmdline.hpp"
+#include "engine/command/guard.hpp"
 #include "engine/command/state.hpp"
 #include "engine/input/input.hpp"
 #include "engine/session/document.hpp"
@@ -200,6 +201,51 @@ TEST(DrawTools, FailingAddKeepsNothing) {
     EXPECT_EQ(s.documents[0].drawing, before) << id;
     EXPECT_TRUE(s.documents[0].undo_stack.empty()) << id;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What the draw machines show under the cursor: the object the cursor would complete.
+TEST(DrawPreviews, TheObjectTheCursorWouldComplete) {
+  using ovik::geom::Vec2;
+  Session s = engine_test::session_with_drawing();
+  const auto preview = [&](const char* script, Vec2 cursor) {
+    (void)run_script(s, script);
+    EXPECT_TRUE(s.command->active_command) << script;
+    auto items = s.command->active_command->machine->machine_preview(s, cursor);
+    cancel_command(s);
+    return items;
+  };
+
+  auto items = preview("ray 1,1", {1, 3});
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(ovik::doc::kind_if<Ray>(items[0])->dir, (Vec3{0, 1, 0}));
+  EXPECT_TRUE(preview("ray 1,1", {1, 1}).empty());
+
+  items = preview("solid 0,0 1,0 0,1", {1, 1});
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(ovik::doc::kind_if<Solid>(items[0])->corners[3], (Vec3{1, 1, 0}));
+
+  items = preview("donut 1 3", {5, 5});
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(ovik::doc::kind_if<LwPolyline>(items[0])->vertices[1].p, (Vec2{6, 5}));
+
+  // PLINE in arc mode: the tangent arc to the cursor; at an option step, that step's segment.
+  items = preview("pline 0,0 10,0 a", {10, 10});
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_NEAR(ovik::doc::kind_if<LwPolyline>(items[0])->vertices[0].bulge, 1.0, 1e-12);
+  items = preview("pline 0,0 l", {0, 7});
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(ovik::doc::kind_if<LwPolyline>(items[0])->vertices[1].p, (Vec2{7, 0}));
+
+  // ARC at its last step: the rubber band and the arc.
+  items = preview("arc 0,0 c 1,0", {2, 0});
+  ASSERT_EQ(items.size(), 2u);
+  const auto* arc = ovik::doc::kind_if<ovik::doc::Arc>(items[1]);
+  ASSERT_NE(arc, nullptr);
+  EXPECT_NEAR(arc->radius, 1.0, 1e-12);
 }
 
 }  // namespace

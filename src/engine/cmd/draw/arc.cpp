@@ -26,7 +26,7 @@ constexpr std::string_view kInvalidArcOrCircle = "Invalid arc or circle for thes
 
 enum class ArcStepKind : std::uint8_t { Point, Angle, Distance, Direction };
 
-struct ArcStepSpec {
+struct ArcStepForm {
   std::string_view message;
   ArcStepKind kind = ArcStepKind::Point;
 };
@@ -37,8 +37,8 @@ constexpr std::string_view kEndPrompt = "Specify end point of arc";
 constexpr std::string_view kAnglePrompt = "Specify included angle";
 constexpr std::string_view kChordPrompt = "Specify length of chord";
 
-using ArcSteps = std::array<ArcStepSpec, 3>;
-constexpr ArcStepSpec kPt(std::string_view m) { return {m, ArcStepKind::Point}; }
+using ArcSteps = std::array<ArcStepForm, 3>;
+constexpr ArcStepForm kPt(std::string_view m) { return {m, ArcStepKind::Point}; }
 
 constexpr std::array<ArcSteps, 14> kArcSteps{{
     {kPt(kStartPrompt), kPt("Specify second point of arc"), kPt(kEndPrompt)},
@@ -82,7 +82,7 @@ geom::Vec2 arc_reference_point(std::uint8_t code, const std::vector<ArcCircleCom
 }
 
 // The value a picked point gives at a numeric step; none when it gives none.
-std::optional<double> arc_value_from_point(std::uint8_t code, const std::vector<ArcCircleCommand::Value>& values,
+std::optional<double> step_value_from_point(std::uint8_t code, const std::vector<ArcCircleCommand::Value>& values,
                                            geom::Vec2 p) {
   const geom::Vec2 ref = arc_reference_point(code, values);
   switch (code) {
@@ -245,9 +245,9 @@ std::string ArcCircleCommand::machine_name() const { return code >= 11 && !conti
 Prompt ArcCircleCommand::machine_prompt(const Session&) const {
   if (continuation) return continue_prompt(*continuation);
   const std::size_t at = std::min(values.size(), arc_values_needed(code) - 1);
-  const ArcStepSpec& spec = kArcSteps[std::min<std::size_t>(code, 13)][at];
-  const bool numeric = spec.kind != ArcStepKind::Point;
-  Prompt prompt(spec.message, PromptAccepts{.point = true, .number = numeric, .enter = true});
+  const ArcStepForm& form = kArcSteps[std::min<std::size_t>(code, 13)][at];
+  const bool numeric = form.kind != ArcStepKind::Point;
+  Prompt prompt(form.message, PromptAccepts{.point = true, .number = numeric, .enter = true});
   const std::size_t n = values.size();
   if (code == 0 && n == 0) prompt = std::move(prompt).with_keywords({"Center"});
   if (code == 0 && n == 1) prompt = std::move(prompt).with_keywords({"Center", "End"});
@@ -294,7 +294,7 @@ StepResult ArcCircleCommand::machine_on_input(Session& session, CommandInput inp
     if (kind == ArcStepKind::Point) {
       values.emplace_back(p->point);
     } else {
-      const auto value = arc_value_from_point(code, values, p->point);
+      const auto value = step_value_from_point(code, values, p->point);
       if (!value) return Step::Continue;
       values.emplace_back(*value);
     }
@@ -350,7 +350,7 @@ std::vector<TransientItem> ArcCircleCommand::machine_preview(const Session& sess
   std::vector<Value> completed = values;
   if (kArcSteps[std::min<std::size_t>(code, 13)][values.size()].kind == ArcStepKind::Point) {
     completed.emplace_back(cursor);
-  } else if (const auto value = arc_value_from_point(code, values, cursor)) {
+  } else if (const auto value = step_value_from_point(code, values, cursor)) {
     completed.emplace_back(*value);
   } else {
     return out;

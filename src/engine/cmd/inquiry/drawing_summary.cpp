@@ -288,8 +288,9 @@ CommandResult<nlohmann::json> inspect_drawing_tool(Session& session, const nlohm
   result["title"] = slot->name;
 
   nlohmann::json undo = nlohmann::json::array();
-  for (auto it = slot->undo_stack.rbegin(); it != slot->undo_stack.rend() && undo.size() < kInspectUndoLabels; ++it)
-    undo.push_back(it->title);
+  const auto& undo_list = slot->undo.undo_list;
+  for (auto it = undo_list.rbegin(); it != undo_list.rend() && undo.size() < kInspectUndoLabels; ++it)
+    undo.push_back(it->label);
   result["undo"] = std::move(undo);
 
   const View view = current_view(*slot);

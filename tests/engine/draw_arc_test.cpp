@@ -61,7 +61,7 @@ void expect_stored_arc(const Arc& arc, const ArcExpect& e, const std::string& wh
   expect_arc(ArcGeom{arc.center.xy(), arc.radius, arc.start, arc.end}, e, what);
 }
 
-std::size_t undo_depth(const Session& s) { return s.documents[s.active].undo_stack.size(); }
+std::size_t undo_depth(const Session& s) { return s.documents[s.active].undo.undo_list.size(); }
 
 TEST(ArcConstructions, EachConstructionAndItsLimits) {
   struct Case {
@@ -157,7 +157,7 @@ TEST(ArcCommand, VariantsAtTheCommandLine) {
     ASSERT_EQ(arcs.size(), 1u) << c.script;
     expect_stored_arc(arcs[0], *c.arc, c.script);
     EXPECT_EQ(undo_depth(s), 1u) << c.script;
-    EXPECT_EQ(s.documents[0].undo_stack.back().title, "Arc") << c.script;
+    EXPECT_EQ(s.documents[0].undo.undo_list.back().label, "Arc") << c.script;
   }
 }
 

@@ -52,7 +52,7 @@ TEST(PointCommand, PrintsTheModesAndPlacesPoints) {
   (void)run_script(s, "point.multiple 3,4 5,6\n\n");
   EXPECT_TRUE(engine_test::printed(s, "Current point modes:  PDMODE=35  PDSIZE=0.2500"));
   EXPECT_EQ(model_kinds<Point>(s).size(), 3u);
-  EXPECT_EQ(s.documents[0].undo_stack.size(), 2u);
+  EXPECT_EQ(s.documents[0].undo.undo_list.size(), 2u);
 }
 
 TEST(PointTool, AtOrPoints) {
@@ -99,7 +99,7 @@ TEST(SolidCommand, ChainsIntoAStrip) {
   ASSERT_EQ(solids.size(), 2u);
   EXPECT_EQ(corners_of(solids[0]), (std::vector<Vec3>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}));
   EXPECT_EQ(corners_of(solids[1]), (std::vector<Vec3>{{0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {2, 1, 0}}));
-  EXPECT_EQ(s.documents[0].undo_stack.size(), 1u);
+  EXPECT_EQ(s.documents[0].undo.undo_list.size(), 1u);
 }
 
 TEST(SolidTool, WindowsOfFourAdvancingByTwo) {
@@ -178,7 +178,7 @@ TEST(RayCommand, RaysFromOneBase) {
   EXPECT_NEAR(rays[1].dir.x, 0.6, 1e-15);
   EXPECT_NEAR(rays[1].dir.y, 0.8, 1e-15);
   EXPECT_EQ(rays[1].base, (Vec3{0, 0, 0}));
-  EXPECT_EQ(s.documents[0].undo_stack.size(), 1u);
+  EXPECT_EQ(s.documents[0].undo.undo_list.size(), 1u);
 
   auto same = execute_action(s, "ray", json::parse(R"({"base": [1,1], "through": [1,1]})"));
   ASSERT_FALSE(same);
@@ -199,7 +199,7 @@ TEST(DrawTools, FailingAddKeepsNothing) {
     auto r = execute_action(s, id, json::parse(R"({"points": [[0,0],[1,0],[0,1],[1,1],[2,1]]})"));
     ASSERT_FALSE(r) << id;
     EXPECT_EQ(s.documents[0].drawing, before) << id;
-    EXPECT_TRUE(s.documents[0].undo_stack.empty()) << id;
+    EXPECT_TRUE(s.documents[0].undo.undo_list.empty()) << id;
   }
 }
 

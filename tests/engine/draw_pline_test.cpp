@@ -128,7 +128,7 @@ struct PlineRun {
   Session s = engine_test::session_with_drawing();
   explicit PlineRun(const char* script) { (void)run_script(s, script); }
   std::vector<LwPolyline> plines() const { return model_kinds<LwPolyline>(s); }
-  std::size_t undo_depth() const { return s.documents[0].undo_stack.size(); }
+  std::size_t undo_depth() const { return s.documents[0].undo.undo_list.size(); }
 };
 
 TEST(PlineCommand, ArcSegmentsAndClose) {
@@ -147,7 +147,7 @@ TEST(PlineCommand, ArcSegmentsAndClose) {
   }
   EXPECT_FALSE(run.s.command->active_command);
   ASSERT_EQ(run.undo_depth(), 1u);
-  EXPECT_EQ(run.s.documents[0].undo_stack.back().title, "Polyline");
+  EXPECT_EQ(run.s.documents[0].undo.undo_list.back().label, "Polyline");
 
   // Close in arc mode closes with the arc tangent to the last segment.
   PlineRun arc_close("pline 0,0 10,0 10,10 a cl");
@@ -261,8 +261,11 @@ TEST(PlineCommand, UpdatedInPlaceAndUndoneAsOneStep) {
   EXPECT_EQ(handle_of(), h);
   (void)run_script(s, "\n");
   EXPECT_EQ(model_kinds<LwPolyline>(s)[0].vertices.size(), 50u);
-  ASSERT_EQ(s.documents[0].undo_stack.size(), 1u);
-  EXPECT_EQ(s.documents[0].undo_stack.back().drawing_before->model_space.size(), 0u);
+  ASSERT_EQ(s.documents[0].undo.undo_list.size(), 1u);
+  EXPECT_EQ(s.documents[0].undo.undo_list.back().drawing->model_space.size(), 0u);
+  (void)run_script(s, "u");
+  EXPECT_EQ(engine_test::model_count(s), 0u);
+  EXPECT_TRUE(s.documents[0].undo.undo_list.empty());
 }
 
 }  // namespace

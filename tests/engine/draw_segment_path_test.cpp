@@ -10,6 +10,7 @@
 #include "doc/kinds/curves.hpp"
 #include "engine/cmd/draw/candidate_filters.hpp"
 #include "engine/cmd/draw/segment_path.hpp"
+#include "geom/spline.hpp"
 
 namespace {
 
@@ -100,6 +101,19 @@ TEST(SegmentPath, ReverseNearestAndEnds) {
 
   const PolylineEdge edges[] = {{{0, 0}, {0, 0}, 0}, {{0, 0}, {4, 0}, 0}};
   EXPECT_NEAR(edges_nearest_param(edges, {3, 1}), 1.75, 1e-12);  // the empty edge keeps its index
+}
+
+TEST(SegmentPath, Splines) {
+  geom::Spline line;
+  line.degree = 1;
+  line.knots = {0, 0, 1, 1};
+  line.control = {{0, 0}, {3, 4}};
+  const auto path = entity_to_segments(doc::make_kind(doc::Spline(line)));
+  ASSERT_TRUE(path);
+  EXPECT_NEAR(path_length(*path), 5.0, 1e-9);
+  EXPECT_NEAR(spline_param_near(line, {3, 4}), 1.0, 1e-9);
+  // Without points to search, the middle of the parameter range (missing knots 0 and 1).
+  EXPECT_EQ(spline_param_near(geom::Spline{}, {3, 4}), 0.5);
 }
 
 TEST(CandidateFilters, CircleNormalsAndEllipseRanges) {

@@ -26,10 +26,11 @@ double donut_setting(const Session& session, bool outside) {
 }  // namespace
 
 doc::EntityKind donut_ring(geom::Vec2 centre, double inside, double outside) {
-  const double r = (std::fabs(inside) + std::fabs(outside)) / 4.0;
+  // Each diameter is divided first so that huge diameters do not overflow.
+  const double r = std::fabs(inside) / 4.0 + std::fabs(outside) / 4.0;
   doc::LwPolyline pl;
   pl.vertices = {geom::BulgeVertex{{centre.x - r, centre.y}, 1.0}, geom::BulgeVertex{{centre.x + r, centre.y}, 1.0}};
-  pl.const_width = std::fabs(std::fabs(outside) - std::fabs(inside)) / 2.0;
+  pl.const_width = std::fabs(std::fabs(outside) / 2.0 - std::fabs(inside) / 2.0);
   pl.elevation = 0.0;
   pl.closed = true;
   pl.plinegen = false;

@@ -1,5 +1,6 @@
 #include "engine/cmd/families.hpp"
 
+#include "engine/cmd/drafting/registrar.hpp"
 #include "engine/cmd/draw/catalogue.hpp"
 #include "engine/cmd/edit/catalogue.hpp"
 #include "engine/cmd/file/open.hpp"
@@ -14,6 +15,7 @@ FamilyRegistrars command_families() {
   f.draw = register_draw_commands;
   f.draw_variants = register_draw_variant_commands;
   f.inquiry = register_inquiry_commands;
+  f.drafting = register_drafting_commands;
   return f;
 }
 

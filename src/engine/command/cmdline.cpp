@@ -16,7 +16,6 @@
 #include "engine/command/lisp.hpp"
 #include "engine/command/registry.hpp"
 #include "engine/command/state.hpp"
-#include "engine/command/sysvar.hpp"
 #include "engine/document/edit.hpp"
 #include "engine/input/input.hpp"
 #include "engine/input/point_state.hpp"
@@ -24,6 +23,7 @@
 #include "engine/json_args.hpp"
 #include "engine/session/document.hpp"
 #include "engine/session/session.hpp"
+#include "engine/sysvars/read.hpp"
 #include "forms/parse.hpp"
 
 namespace ovik::engine {
@@ -239,7 +239,7 @@ CommandResult<void> execute_command(Session& session, std::string_view text, boo
     }
     const bool decorated = name.starts_with('-') || name.starts_with('.') || name.starts_with('_');
     const std::string variable = base::to_ascii_upper(base_name);
-    if (!decorated && !variable.empty() && is_readable_sysvar(session, variable)) {
+    if (!decorated && !variable.empty() && get_sysvar(session, variable).has_value()) {
       CommandResult<void> started = execute_command(session, transparent ? "'setvar" : "setvar", quiet);
       if (!started) return started;
       return parse_input(session, CommandInput::text(variable));

@@ -66,4 +66,10 @@ struct DocumentSlot {
   std::vector<std::pair<std::optional<std::string>, View>> views;
 };
 
+// Whether the document has changes since it was opened or last saved (DBMOD): its drawing is
+// another value than the one remembered (identity, not content). In the Block Editor: the
+// drawing kept aside is not the one remembered, or the editor's drawing is not the one the
+// editor started from.
+bool document_modified(const DocumentSlot& slot);
+
 }  // namespace ovik::engine

@@ -140,4 +140,11 @@ double session_angbase(const Session& session) {
   return r && std::isfinite(*r) ? *r : 0.0;
 }
 
+bool document_modified(const DocumentSlot& slot) {
+  if (!slot.block_editing || !slot.block_editing->saved) return slot.drawing != slot.saved_drawing;
+  const DocumentSlot& outside = *slot.block_editing->saved;
+  if (outside.drawing != outside.saved_drawing) return true;
+  return slot.drawing != slot.saved_drawing;
+}
+
 }  // namespace ovik::engine

@@ -10,6 +10,7 @@
 #include "engine/document/edit.hpp"
 #include "engine/document/units.hpp"
 #include "engine/input/point_state.hpp"
+#include "engine/input/point.hpp"
 #include "engine/json_args.hpp"
 #include "engine/session/session.hpp"
 #include "geom/polyline.hpp"
@@ -55,7 +56,7 @@ CommandResult<json> add_arc_answer(Session& session, const ArcGeom& arc) {
 }  // namespace
 
 CommandResult<json> arc_variant_action(Session& session, const json& args) {
-  const PointTextReader reader = draw_point_reader(session);
+  const PointTextReader reader = typed_point_reader(session);
   const auto start = opt_point_arg(args, "start", reader);
   const auto centre = opt_point_arg(args, "center", reader);
   const auto end = opt_point_arg(args, "end", reader);
@@ -89,7 +90,7 @@ CommandResult<json> arc_variant_action(Session& session, const json& args) {
 }
 
 CommandResult<json> arc_continue_action(Session& session, const json& args) {
-  const PointTextReader reader = draw_point_reader(session);
+  const PointTextReader reader = typed_point_reader(session);
   CommandResult<geom::Vec2> end = point_arg(kArcContinueId, args, "end", reader);
   if (!end) return std::unexpected(std::move(end.error()));
   std::optional<ArcContinuation> from;

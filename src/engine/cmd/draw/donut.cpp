@@ -9,6 +9,7 @@
 #include "engine/cmd/draw/common.hpp"
 #include "engine/document/edit.hpp"
 #include "engine/document/units.hpp"
+#include "engine/input/point.hpp"
 #include "engine/json_args.hpp"
 
 namespace ovik::engine {
@@ -85,7 +86,7 @@ std::vector<TransientItem> DonutMachine::machine_preview(const Session&, geom::V
 MachinePtr new_donut_command() { return std::make_unique<DonutMachine>(); }
 
 CommandResult<nlohmann::json> donut_tool(Session& session, const nlohmann::json& args) {
-  CommandResult<geom::Vec2> centre = point_arg("donut", args, "center", draw_point_reader(session));
+  CommandResult<geom::Vec2> centre = point_arg("donut", args, "center", typed_point_reader(session));
   if (!centre) return std::unexpected(std::move(centre.error()));
   CommandResult<std::optional<double>> inside = positive_number_arg("donut", args, "inside", true);
   if (!inside) return std::unexpected(std::move(inside.error()));

@@ -8,6 +8,7 @@
 #include "doc/kinds/curves.hpp"
 #include "engine/cmd/draw/common.hpp"
 #include "engine/document/edit.hpp"
+#include "engine/input/point.hpp"
 #include "engine/json_args.hpp"
 #include "engine/session/session.hpp"
 
@@ -49,7 +50,7 @@ MachinePtr new_point_command() { return std::make_unique<PointMachine>(false); }
 MachinePtr new_point_multiple_command() { return std::make_unique<PointMachine>(true); }
 
 CommandResult<nlohmann::json> point_tool(Session& session, const nlohmann::json& args) {
-  const PointTextReader reader = draw_point_reader(session);
+  const PointTextReader reader = typed_point_reader(session);
   std::vector<geom::Vec2> points;
   if (const auto at = opt_point_arg(args, "at", reader)) {
     points.push_back(*at);

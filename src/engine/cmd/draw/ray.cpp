@@ -8,6 +8,7 @@
 #include "doc/kinds/curves.hpp"
 #include "engine/cmd/draw/common.hpp"
 #include "engine/document/edit.hpp"
+#include "engine/input/point.hpp"
 #include "engine/json_args.hpp"
 
 namespace ovik::engine {
@@ -61,7 +62,7 @@ std::vector<TransientItem> RayMachine::machine_preview(const Session&, geom::Vec
 MachinePtr new_ray_command() { return std::make_unique<RayMachine>(); }
 
 CommandResult<nlohmann::json> ray_tool(Session& session, const nlohmann::json& args) {
-  const PointTextReader reader = draw_point_reader(session);
+  const PointTextReader reader = typed_point_reader(session);
   CommandResult<geom::Vec2> base = point_arg("ray", args, "base", reader);
   if (!base) return std::unexpected(std::move(base.error()));
   CommandResult<geom::Vec2> through = point_arg("ray", args, "through", reader);

@@ -6,6 +6,7 @@
 #include "doc/kinds/surface.hpp"
 #include "engine/cmd/draw/common.hpp"
 #include "engine/document/edit.hpp"
+#include "engine/input/point.hpp"
 #include "engine/json_args.hpp"
 
 namespace ovik::engine {
@@ -66,7 +67,7 @@ std::vector<TransientItem> SolidMachine::machine_preview(const Session&, geom::V
 MachinePtr new_solid_command() { return std::make_unique<SolidMachine>(); }
 
 CommandResult<nlohmann::json> solid_tool(Session& session, const nlohmann::json& args) {
-  const auto points = points_arg(args, "points", draw_point_reader(session));
+  const auto points = points_arg(args, "points", typed_point_reader(session));
   if (!points) return std::unexpected(invalid_params("solid", "`points` is required"));
   const std::vector<geom::Vec2>& p = *points;
   if (p.size() < 3) return std::unexpected(invalid_params("solid", "`points` needs at least three points"));

@@ -362,3 +362,4 @@ TEST(SnapTracking, AcquiredPointsAreBoundedAndCleared) {
 }
 
 }  // namespace snap_tests
+

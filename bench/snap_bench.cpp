@@ -18,10 +18,10 @@ using bench_drawing::mixed_drawing;
 using ovik::doc::SpaceRef;
 using ovik::geom::Vec2;
 
-// One unit: ten pixels of a view 800 pixels high showing 80 units.
-constexpr double kSnapBenchAperture = 1.0;
-
+// The aperture is the benchmark's argument in drawing units: 1 is ten pixels of a view 800
+// pixels high showing 80 units; 10 reaches about three objects around every pick.
 void snap_bench_run(benchmark::State& state, std::uint32_t modes) {
+  const double aperture = static_cast<double>(state.range(0));
   const auto& d = mixed_drawing();
   (void)ovik::engine::spatial_index_for_store(d, d.model_space);
   std::mt19937_64 rng(7);
@@ -29,7 +29,7 @@ void snap_bench_run(benchmark::State& state, std::uint32_t modes) {
   std::size_t hits = 0;
   for (auto _ : state) {
     const Vec2 cursor{at(rng), at(rng)};
-    const auto hit = ovik::engine::object_snap(d, SpaceRef::model(), cursor, kSnapBenchAperture, modes,
+    const auto hit = ovik::engine::object_snap(d, SpaceRef::model(), cursor, aperture, modes,
                                                cursor + Vec2{3.0, 4.0}, false);
     hits += hit.has_value();
     benchmark::DoNotOptimize(hit);
@@ -38,9 +38,9 @@ void snap_bench_run(benchmark::State& state, std::uint32_t modes) {
 }
 
 void BM_ObjectSnapEveryMode(benchmark::State& state) { snap_bench_run(state, 0x3FFF); }
-BENCHMARK(BM_ObjectSnapEveryMode)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ObjectSnapEveryMode)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
 
 void BM_ObjectSnapDefaultRunningModes(benchmark::State& state) { snap_bench_run(state, 4133); }
-BENCHMARK(BM_ObjectSnapDefaultRunningModes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ObjectSnapDefaultRunningModes)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -104,7 +104,7 @@ TEST(ListCommand, DescribesTheSelectionInOrder) {
   // Nothing selected: Enter ends LIST without a listing.
   set_selection(s, {});
   const std::size_t before = s.output->lines.size();
-  ASSERT_TRUE(run_script(s, "list\n"));
+  ASSERT_TRUE(run_script(s, "list\n\n"));
   EXPECT_FALSE(s.command->active_command);
   EXPECT_LE(s.output->lines.size(), before + 2);  // the command line only
 }

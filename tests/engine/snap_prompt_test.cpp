@@ -13,6 +13,8 @@
 #include "engine/input/point_state.hpp"
 #include "engine/session/profile.hpp"
 #include "engine/session/session.hpp"
+#include "engine/input/point.hpp"
+#include "engine/snap/snap.hpp"
 #include "session_test_util.hpp"
 
 namespace snap_prompt_tests {
@@ -82,6 +84,23 @@ TEST(SnapWordsInScripts, TangentToTwoCircles) {
   ASSERT_EQ(lines.size(), 1u);
   expect_near(xy(lines[0].a), {0, 1}, "on the first circle");
   expect_near(xy(lines[0].b), {4, 1}, "on the second circle");
+}
+
+// Running object snaps (OSMODE) apply to a point picked with the cursor; the suspend bit and 0
+// turn them off.
+TEST(RunningSnaps, OsmodeAtACursorPick) {
+  Session s = engine_test::session_with_drawing();
+  ASSERT_TRUE(run_script(s, "line 0,0 10,0\n\n"));
+  s.settings->profile.osmode = 1;
+  const auto hit = running_snap_at(s, {9.95, 0.05});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->point, (Vec2{10, 0}));
+  EXPECT_EQ(hit->label, "Endpoint");
+  EXPECT_FALSE(running_snap_at(s, {5, 0.05}));
+  s.settings->profile.osmode = 1 | 16384;
+  EXPECT_FALSE(running_snap_at(s, {9.95, 0.05}));
+  s.settings->profile.osmode = 0;
+  EXPECT_FALSE(running_snap_at(s, {9.95, 0.05}));
 }
 
 }  // namespace snap_prompt_tests

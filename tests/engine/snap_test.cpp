@@ -264,6 +264,36 @@ TEST(ObjectSnap, BlocksAreDescendedWithinTheirBudget) {
   EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(took).count(), 2);
 }
 
+TEST(ObjectSnap, ThroughAFloatingViewport) {
+  Drawing d = doc::new_drawing();
+  add_to(d, line_kind({0, 0}, {10, 0}));
+  // A viewport 20 × 10 on paper centred at (50, 50), showing model space around (5, 0) at
+  // half scale.
+  doc::Viewport vp;
+  vp.center = {50, 50, 0};
+  vp.width = 20;
+  vp.height = 10;
+  vp.viewCenter = {5, 0};
+  vp.viewHeight = 20;
+  vp.id = 2;
+  vp.on = true;
+  const doc::Handle vh = add_to(d, doc::make_kind(vp), "0", SpaceRef::paper("Layout1"));
+  // The model end (10, 0) lies at (52.5, 50) on paper.
+  const auto hit =
+      object_snap(d, SpaceRef::paper("Layout1"), {52.45, 50.02}, 0.2, kSnapEndpoint, std::nullopt, false);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->kind, 1u);
+  EXPECT_EQ(hit->point, (Vec2{52.5, 50}));
+  EXPECT_EQ(hit->model_point, (Vec2{10, 0}));
+  EXPECT_EQ(hit->viewport, vh);
+  EXPECT_EQ(hit->viewport_scale, 0.5);
+  // The end (0, 0) lies at (47.5, 50), inside; a line end outside the viewport is not seen.
+  add_to(d, line_kind({30, 0}, {40, 0}));
+  EXPECT_FALSE(object_snap(d, SpaceRef::paper("Layout1"), {62.5, 50}, 0.2, kSnapEndpoint, std::nullopt, false));
+  // A layout that does not exist finds nothing.
+  EXPECT_FALSE(object_snap(d, SpaceRef::paper("Nope"), {52.5, 50}, 0.2, kSnapEndpoint, std::nullopt, false));
+}
+
 TEST(ObjectSnap, DeferredPicksCarryTheirCurve) {
   Drawing d = doc::new_drawing();
   add_to(d, line_kind({0, 0}, {10, 0}));

@@ -61,7 +61,7 @@ bool point_entry_is_tracking_word(std::string_view w) noexcept {
 
 // The snap of a point entry at the pending prompt: the active document's current space, the
 // aperture of the current view, OSNAPHATCH, and the prompt's base point and deferred picks.
-std::optional<SnapHit> snap_for_prompt(Session& session, geom::Vec2 q, std::uint32_t modes) {
+std::optional<SnapHit> snap_for_prompt(const Session& session, geom::Vec2 q, std::uint32_t modes) {
   const doc::Drawing* drawing = active_drawing(session);
   if (!drawing) return std::nullopt;
   const auto prompt = pending_prompt(session);
@@ -194,6 +194,10 @@ std::optional<PolarHint> parse_relative_polar(std::string_view text, const Angle
   const auto angle = parse_angle_override(ctx, point_entry_angle_text(s.substr(lt)));
   if (!distance || !angle || !std::isfinite(*distance) || !std::isfinite(*angle)) return std::nullopt;
   return PolarHint{*distance, *angle};
+}
+
+std::optional<SnapHit> running_snap_at(const Session& session, geom::Vec2 cursor) {
+  return snap_for_prompt(session, cursor, session.settings->profile.osmode & ~kSnapHatch);
 }
 
 double snap_aperture(const Session& session) {

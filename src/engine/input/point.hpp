@@ -26,6 +26,7 @@ namespace ovik::engine {
 
 struct CommandInput;
 struct Session;
+struct SnapHit;  // engine/snap/snap.hpp
 
 // How typed angles are read: the angular units (AUNITS), the direction of angle 0 (ANGBASE,
 // radians), the angle of the current UCS's X axis (radians, [0, 2pi)) and whether angles run
@@ -77,6 +78,11 @@ std::optional<geom::Vec2> read_typed_point(const Session& session, std::string_v
 // The cursor constrained orthogonally about a base point along axes turned by `angle`: along
 // world X or Y when the angle is zero or not finite (the larger movement wins, X on a tie).
 geom::Vec2 ortho_point(geom::Vec2 base, geom::Vec2 cursor, double angle);
+// The running object snaps (OSMODE, hatches with OSNAPHATCH) at a point picked with the cursor
+// at the pending prompt, within the aperture; none when OSMODE is 0 or suspended or nothing is
+// in reach. Typed coordinates are not snapped: they are exact by intent.
+std::optional<SnapHit> running_snap_at(const Session& session, geom::Vec2 cursor);
+
 // The object snap aperture in drawing units: the size of a pixel of the current view times
 // APERTURE (at least 1).
 double snap_aperture(const Session& session);

@@ -51,20 +51,6 @@ std::optional<LinePick> line_of(const DeferredCurve& curve) {
   return out;
 }
 
-Vec2 deferred_foot(Vec2 s, Vec2 e, Vec2 q) noexcept {
-  const Vec2 d = e - s;
-  const double len2 = d.dot(d);
-  const double t = len2 <= 1e-18 ? 0.0 : (q - s).dot(d) / len2;
-  return s + d * t;
-}
-
-std::optional<Vec2> deferred_unit(Vec2 from, Vec2 to) noexcept {
-  const Vec2 v = to - from;
-  const double len = v.length();
-  if (!(len > 1e-9)) return std::nullopt;
-  return v / len;
-}
-
 bool is_tangent(const DeferredPick& p) { return p.mode == kSnapTangent; }
 bool is_perpendicular(const DeferredPick& p) { return p.mode == kSnapPerpendicular; }
 
@@ -87,13 +73,13 @@ bool point_on_arc_sweep(const DeferredCurve& curve, Vec2 p) {
 std::vector<Vec2> perpendicular_feet(const DeferredCurve& curve, Vec2 b, Vec2 q) {
   if (const auto l = line_of(curve)) {
     if (!l->u) return {};
-    return {deferred_foot(l->s, l->e, b)};
+    return {snap_line_foot(l->s, l->e, b, false)};
   }
   const CircularPick c = *circular_of(curve);
-  const auto u = deferred_unit(c.c, b);
+  const auto u = snap_unit_towards(c.c, b);
   if (!u) {
     const double r = std::fabs(c.r);
-    const auto toward_q = deferred_unit(c.c, q);
+    const auto toward_q = snap_unit_towards(c.c, q);
     return {toward_q ? c.c + *toward_q * r : Vec2{c.c.x + r, c.c.y}};
   }
   std::vector<Vec2> out{c.c + *u * c.r, c.c - *u * c.r};
@@ -115,21 +101,21 @@ std::optional<Segments> lines_from_deferred_picks(const DeferredPick& a, const D
   Segments out;
   if (is_tangent(a) && la) return std::nullopt;
   if (is_perpendicular(a) && ca && is_perpendicular(b) && cb) {
-    if (const auto w = deferred_unit(ca->c, cb->c)) {
+    if (const auto w = snap_unit_towards(ca->c, cb->c)) {
       for (const double sa : {1.0, -1.0})
         for (const double sb : {1.0, -1.0}) out.push_back({ca->c + *w * (sa * ca->r), cb->c + *w * (sb * cb->r)});
     }
   } else if (is_perpendicular(a) && ca && is_perpendicular(b) && lb) {
     if (lb->u) {
-      const Vec2 f = deferred_foot(lb->s, lb->e, ca->c);
-      const Vec2 g = deferred_unit(ca->c, f).value_or(Vec2{-lb->u->y, lb->u->x});
+      const Vec2 f = snap_line_foot(lb->s, lb->e, ca->c, false);
+      const Vec2 g = snap_unit_towards(ca->c, f).value_or(Vec2{-lb->u->y, lb->u->x});
       out.push_back({ca->c + g * ca->r, f});
       out.push_back({ca->c - g * ca->r, f});
     }
   } else if (is_perpendicular(a) && la && is_perpendicular(b) && lb) {
     if (la->u && lb->u && std::fabs(la->u->x * lb->u->y - la->u->y * lb->u->x) <= 1e-9) {
-      const Vec2 e = deferred_foot(la->s, la->e, a.pick);
-      out.push_back({e, deferred_foot(lb->s, lb->e, e)});
+      const Vec2 e = snap_line_foot(la->s, la->e, a.pick, false);
+      out.push_back({e, snap_line_foot(lb->s, lb->e, e, false)});
     }
   } else if (is_tangent(a) && ca && is_tangent(b) && cb) {
     for (const auto& [p, q] :
@@ -138,7 +124,7 @@ std::optional<Segments> lines_from_deferred_picks(const DeferredPick& a, const D
     }
   } else if (is_tangent(a) && ca && is_perpendicular(b) && cb) {
     for (const Vec2& t : geom::tangent_points_from_point(geom::Circle2{ca->c, std::fabs(ca->r)}, cb->c)) {
-      const Vec2 v = deferred_unit(cb->c, t).value_or(Vec2{});
+      const Vec2 v = snap_unit_towards(cb->c, t).value_or(Vec2{});
       out.push_back({t, cb->c + v * cb->r});
       out.push_back({t, cb->c - v * cb->r});
     }
@@ -146,7 +132,7 @@ std::optional<Segments> lines_from_deferred_picks(const DeferredPick& a, const D
     if (lb->u) {
       for (const double sign : {1.0, -1.0}) {
         const Vec2 touch = ca->c + *lb->u * (sign * ca->r);
-        out.push_back({touch, deferred_foot(lb->s, lb->e, touch)});
+        out.push_back({touch, snap_line_foot(lb->s, lb->e, touch, false)});
       }
     }
   } else {
@@ -204,7 +190,7 @@ std::optional<PointDirection> nearest_object_direction(const doc::Drawing& d, co
       continue;
     }
     if (const auto* c = std::get_if<prim::Circle>(&curve)) {
-      const Vec2 u = deferred_unit(c->center, cursor).value_or(Vec2{1.0, 0.0});
+      const Vec2 u = snap_unit_towards(c->center, cursor).value_or(Vec2{1.0, 0.0});
       const Vec2 p = c->center + u * c->radius;
       consider(p, ccw_tangent(p, c->center));
       continue;
@@ -223,19 +209,12 @@ std::optional<PointDirection> nearest_object_direction(const doc::Drawing& d, co
     }
     for (const geom::PolylineSegment& seg : curve_segments(curve)) {
       if (const auto* a = std::get_if<geom::ArcSegment>(&seg)) {
-        geom::CircularArc arc = a->arc;
-        if (std::fabs(arc.end_angle - arc.start_angle) < 1e-15) {
-          arc.start_angle = 0.0;
-          arc.end_angle = 6.283185307178586;
-        }
+        const geom::CircularArc arc = snap_full_if_closed(a->arc);
         const Vec2 p = geom::nearest_point_on_arc(arc, cursor);
         consider(p, ccw_tangent(p, arc.center));
       } else {
         const auto& line = std::get<geom::LineSegment>(seg);
-        const Vec2 d0 = line.end - line.start;
-        const double len2 = d0.dot(d0);
-        const double t = len2 <= 1e-18 ? 0.0 : std::clamp((cursor - line.start).dot(d0) / len2, 0.0, 1.0);
-        consider(line.start + d0 * t, d0);
+        consider(snap_line_foot(line.start, line.end, cursor, true), line.end - line.start);
       }
     }
   }

@@ -1,5 +1,6 @@
 #include "engine/snap/geometry.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <variant>
@@ -316,6 +317,29 @@ bool snap_geom_boxes_meet(const Box2& a, const Box2& b) noexcept {
 }
 
 }  // namespace
+
+Vec2 snap_line_foot(Vec2 s, Vec2 e, Vec2 q, bool clamp) noexcept {
+  const Vec2 d = e - s;
+  const double len2 = d.dot(d);
+  double t = len2 <= 1e-18 ? 0.0 : (q - s).dot(d) / len2;
+  if (clamp) t = std::clamp(t, 0.0, 1.0);
+  return s + d * t;
+}
+
+std::optional<Vec2> snap_unit_towards(Vec2 from, Vec2 to) noexcept {
+  const Vec2 v = to - from;
+  const double len = v.length();
+  if (!(len > 1e-9)) return std::nullopt;
+  return v / len;
+}
+
+geom::CircularArc snap_full_if_closed(geom::CircularArc a) noexcept {
+  if (std::fabs(a.end_angle - a.start_angle) < 1e-15) {
+    a.start_angle = 0.0;
+    a.end_angle = 6.283185307178586;  // 2π − 1e-12
+  }
+  return a;
+}
 
 double snap_sweep(double first, double second) noexcept { return geom::normalize_angle(second - first); }
 

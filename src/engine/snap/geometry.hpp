@@ -78,6 +78,14 @@ double snap_sweep(double first, double second) noexcept;
 // full turn), with 1e-12 of slack at both ends.
 bool angle_on_sweep(double angle, double first, double sweep) noexcept;
 
+// The foot of q on the line through s and e (t = 0 for a line of at most 1e-9 squared length),
+// limited to the segment with `clamp`.
+geom::Vec2 snap_line_foot(geom::Vec2 s, geom::Vec2 e, geom::Vec2 q, bool clamp) noexcept;
+// The unit vector from `from` towards `to`; none when they are within 1e-9.
+std::optional<geom::Vec2> snap_unit_towards(geom::Vec2 from, geom::Vec2 to) noexcept;
+// An arc whose ends differ by less than 1e-15 as the full circle from 0 to 2π − 1e-12.
+geom::CircularArc snap_full_if_closed(geom::CircularArc a) noexcept;
+
 // ---- points sampled along curves -------------------------------------------------------------
 
 // The point halfway along a proper elliptical arc (none for a full ellipse), and along a valid

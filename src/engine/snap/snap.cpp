@@ -27,7 +27,6 @@ using geom::Vec2;
 namespace prim = doc::prim;
 
 constexpr std::size_t kIntersectionCurveLimit = 200;
-constexpr double kArcFullTurn = 6.283185307178586;  // 2π − 1e-12
 
 bool snap_clip_holds(const std::optional<SnapClip>& clip, Vec2 p) noexcept {
   if (!clip) return true;
@@ -39,31 +38,6 @@ bool snap_within(Vec2 p, Vec2 cursor, double aperture) noexcept {
 }
 
 geom::EllipticArc snap_elliptic(const prim::Ellipse& e) { return {e.center, e.major, e.ratio, e.start, e.end}; }
-
-// The foot of q on the line through s and e, not clamped; t = 0 for a degenerate line.
-Vec2 snap_line_foot(Vec2 s, Vec2 e, Vec2 q, bool clamp) noexcept {
-  const Vec2 d = e - s;
-  const double len2 = d.dot(d);
-  double t = len2 <= 1e-18 ? 0.0 : (q - s).dot(d) / len2;
-  if (clamp) t = std::clamp(t, 0.0, 1.0);
-  return s + d * t;
-}
-
-// The unit vector from c towards p, or none when they are within 1e-9.
-std::optional<Vec2> snap_unit_towards(Vec2 c, Vec2 p) noexcept {
-  const Vec2 v = p - c;
-  const double len = v.length();
-  if (!(len > 1e-9)) return std::nullopt;
-  return v / len;
-}
-
-geom::CircularArc snap_full_if_closed(geom::CircularArc a) noexcept {
-  if (std::fabs(a.end_angle - a.start_angle) < 1e-15) {
-    a.start_angle = 0.0;
-    a.end_angle = kArcFullTurn;
-  }
-  return a;
-}
 
 bool snap_is_simple(const SnapCurve& c) {
   return std::holds_alternative<prim::Segment>(c) || std::holds_alternative<prim::Circle>(c) ||

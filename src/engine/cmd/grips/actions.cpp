@@ -101,6 +101,20 @@ CommandResult<Vec2> grip_base_point(const Session& session, std::string_view id,
   return grips[*index];
 }
 
+// The objects of a transform action and its base point.
+struct GripTargets {
+  std::vector<doc::Handle> handles;
+  Vec2 base;
+};
+
+CommandResult<GripTargets> grip_targets(const Session& session, std::string_view id, const json& args) {
+  CommandResult<std::vector<doc::Handle>> handles = grip_handles_arg(session, args);
+  if (!handles) return std::unexpected(std::move(handles.error()));
+  CommandResult<Vec2> base = grip_base_point(session, id, args, *handles);
+  if (!base) return std::unexpected(std::move(base.error()));
+  return GripTargets{std::move(*handles), *base};
+}
+
 CommandResult<json> transform_grip_objects(Session& session, std::span<const doc::Handle> handles,
                                            const geom::Affine2& t, bool copy) {
   CommandResult<std::vector<doc::Handle>> done = transform_objects(session, handles, t, copy);
@@ -158,13 +172,12 @@ CommandResult<json> grip_move_action(Session& session, const json& args) {
                          base::iequals_ascii(mode->get_ref<const std::string&>(), "move");
   const bool move_form = move_mode || (!grip_member(args, "index") && grip_member(args, "base"));
   if (!move_form) return stretch_one_grip(session, id, args);
-  CommandResult<std::vector<doc::Handle>> handles = grip_handles_arg(session, args);
-  if (!handles) return std::unexpected(std::move(handles.error()));
-  CommandResult<Vec2> base = grip_base_point(session, id, args, *handles);
-  if (!base) return std::unexpected(std::move(base.error()));
+  CommandResult<GripTargets> targets = grip_targets(session, id, args);
+  if (!targets) return std::unexpected(std::move(targets.error()));
+  const auto& [handles, base] = *targets;
   CommandResult<Vec2> to = point_arg(id, args, "to", draw_point_reader(session));
   if (!to) return std::unexpected(std::move(to.error()));
-  return transform_grip_objects(session, *handles, geom::Affine2::translation(*to - *base), bool_arg(args, "copy", false));
+  return transform_grip_objects(session, handles, geom::Affine2::translation(*to - base), bool_arg(args, "copy", false));
 }
 
 CommandResult<json> grip_stretch_action(Session& session, const json& args) {
@@ -227,27 +240,25 @@ CommandResult<json> grip_stretch_action(Session& session, const json& args) {
 
 CommandResult<json> grip_rotate_action(Session& session, const json& args) {
   constexpr std::string_view id = "grip.rotate";
-  CommandResult<std::vector<doc::Handle>> handles = grip_handles_arg(session, args);
-  if (!handles) return std::unexpected(std::move(handles.error()));
-  CommandResult<Vec2> base = grip_base_point(session, id, args, *handles);
-  if (!base) return std::unexpected(std::move(base.error()));
+  CommandResult<GripTargets> targets = grip_targets(session, id, args);
+  if (!targets) return std::unexpected(std::move(targets.error()));
+  const auto& [handles, base] = *targets;
   double angle;
   if (const auto degrees = grip_number_arg(args, "angle")) {
     angle = *degrees * kDegree;
   } else {
     CommandResult<Vec2> to = point_arg(id, args, "to", draw_point_reader(session));
     if (!to) return std::unexpected(std::move(to.error()));
-    angle = geom::vec2_angle(*to - *base);
+    angle = geom::vec2_angle(*to - base);
   }
-  return transform_grip_objects(session, *handles, geom::rotation_about(*base, angle), bool_arg(args, "copy", false));
+  return transform_grip_objects(session, handles, geom::rotation_about(base, angle), bool_arg(args, "copy", false));
 }
 
 CommandResult<json> grip_scale_action(Session& session, const json& args) {
   constexpr std::string_view id = "grip.scale";
-  CommandResult<std::vector<doc::Handle>> handles = grip_handles_arg(session, args);
-  if (!handles) return std::unexpected(std::move(handles.error()));
-  CommandResult<Vec2> base = grip_base_point(session, id, args, *handles);
-  if (!base) return std::unexpected(std::move(base.error()));
+  CommandResult<GripTargets> targets = grip_targets(session, id, args);
+  if (!targets) return std::unexpected(std::move(targets.error()));
+  const auto& [handles, base] = *targets;
   double factor;
   if (const auto f = grip_number_arg(args, "factor")) {
     if (!(*f > 0.0)) return std::unexpected(invalid_params(id, "factor must be positive"));
@@ -255,23 +266,22 @@ CommandResult<json> grip_scale_action(Session& session, const json& args) {
   } else {
     CommandResult<Vec2> to = point_arg(id, args, "to", draw_point_reader(session));
     if (!to) return std::unexpected(std::move(to.error()));
-    factor = (*to - *base).length();
+    factor = (*to - base).length();
     if (!std::isfinite(factor) || !(factor > 1e-9)) return std::unexpected(invalid_params(id, "scale factor would be zero"));
   }
-  return transform_grip_objects(session, *handles, geom::scale_about(*base, factor), bool_arg(args, "copy", false));
+  return transform_grip_objects(session, handles, geom::scale_about(base, factor), bool_arg(args, "copy", false));
 }
 
 CommandResult<json> grip_mirror_action(Session& session, const json& args) {
   constexpr std::string_view id = "grip.mirror";
-  CommandResult<std::vector<doc::Handle>> handles = grip_handles_arg(session, args);
-  if (!handles) return std::unexpected(std::move(handles.error()));
-  CommandResult<Vec2> base = grip_base_point(session, id, args, *handles);
-  if (!base) return std::unexpected(std::move(base.error()));
+  CommandResult<GripTargets> targets = grip_targets(session, id, args);
+  if (!targets) return std::unexpected(std::move(targets.error()));
+  const auto& [handles, base] = *targets;
   CommandResult<Vec2> to = point_arg(id, args, "to", draw_point_reader(session));
   if (!to) return std::unexpected(std::move(to.error()));
-  const auto t = grip_mode_transform(GripMode::Mirror, *base, *to);
+  const auto t = grip_mode_transform(GripMode::Mirror, base, *to);
   if (!t) return std::unexpected(invalid_params(id, "the mirror line needs two distinct points"));
-  return transform_grip_objects(session, *handles, *t, bool_arg(args, "copy", false));
+  return transform_grip_objects(session, handles, *t, bool_arg(args, "copy", false));
 }
 
 std::optional<GripOption> read_grip_option(const json* v) {

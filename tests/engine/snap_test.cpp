@@ -262,6 +262,76 @@ TEST(ObjectSnap, BlocksAreDescendedWithinTheirBudget) {
   (void)object_snap(d, SpaceRef::model(), {1500, 1500}, 2000.0, 0x3FFF, Vec2{0, 0}, false);
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(took).count(), 2);
+
+  // A block of one closed polyline of 200,000 bulged vertices, inserted 100 × 100 times: the
+  // curves a pick takes are budgeted, not the cells alone.
+  doc::LwPolyline huge;
+  for (int i = 0; i < 200000; ++i) huge.vertices.push_back({{i * 1e-3, (i % 2) * 1e-3}, 0.3});
+  huge.closed = true;
+  doc::Block heavy = doc::new_block("HEAVY");
+  (void)doc::store_insert(heavy.entities, doc::entity_from_kind(doc::make_kind(std::move(huge)), doc::Handle{0x90000}));
+  d.blocks.insert(std::move(heavy));
+  doc::Insert many;
+  many.block = "HEAVY";
+  many.insert = {-5000, -5000, 0};
+  many.cols = 100;
+  many.rows = 100;
+  add_to(d, doc::make_kind(many));
+  const auto heavy_start = std::chrono::steady_clock::now();
+  (void)object_snap(d, SpaceRef::model(), {-5000, -5000}, 1.0, 0x3FFF, Vec2{-4990, -4990}, false);
+  const auto heavy_took = std::chrono::steady_clock::now() - heavy_start;
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(heavy_took).count(), 3);
+}
+
+TEST(ObjectSnap, BlockContentsThroughTheirReference) {
+  Drawing d = doc::new_drawing();
+  // A block of a unit circle about its base point (1, 0) and a line.
+  doc::Block b = doc::new_block("C");
+  b.base = {1, 0, 0};
+  (void)doc::store_insert(b.entities, doc::entity_from_kind(circle_kind({1, 0}, 1), doc::Handle{0x9000}));
+  (void)doc::store_insert(b.entities, doc::entity_from_kind(line_kind({1, 0}, {3, 0}), doc::Handle{0x9001}));
+  d.blocks.insert(std::move(b));
+  doc::Insert turned;  // at (10, 10), scale 2, turned a quarter
+  turned.block = "C";
+  turned.insert = {10, 10, 0};
+  turned.scale = {2, 2, 1};
+  turned.rotation = kPi / 2;
+  doc::Attrib visible, hidden;
+  visible.text.insert = {11, 11, 0};
+  hidden.text.insert = {12, 12, 0};
+  hidden.invisible = true;
+  turned.attribs = {visible, hidden};
+  add_to(d, doc::make_kind(turned));
+  const auto at = [&](Vec2 cursor, std::uint32_t modes) {
+    return object_snap(d, SpaceRef::model(), cursor, 3.0, modes, std::nullopt, false);
+  };
+  const auto centre = at({10.5, 10.5}, kSnapCenter);
+  ASSERT_TRUE(centre);
+  EXPECT_NEAR(centre->point.x, 10, 1e-12);
+  EXPECT_NEAR(centre->point.y, 10, 1e-12);
+  // The line's far end (3, 0) lies 4 units up from the insertion point.
+  const auto end = at({10.1, 12.9}, kSnapEndpoint);
+  ASSERT_TRUE(end);
+  EXPECT_NEAR(end->point.x, 10, 1e-12);
+  EXPECT_NEAR(end->point.y, 14, 1e-12);
+  // The reference's insertion point and its visible attribute; not the hidden one.
+  const auto ins = at({10.9, 11.1}, kSnapInsertion);
+  ASSERT_TRUE(ins);
+  EXPECT_EQ(ins->point, (Vec2{11, 11}));
+  const auto near_hidden = at({12.2, 12.2}, kSnapInsertion);
+  ASSERT_TRUE(near_hidden);
+  EXPECT_EQ(near_hidden->point, (Vec2{11, 11}));
+
+  // Stretched unevenly the circle becomes an ellipse: its quadrant at two units right.
+  doc::Insert stretched;
+  stretched.block = "C";
+  stretched.insert = {50, 0, 0};
+  stretched.scale = {2, 1, 1};
+  add_to(d, doc::make_kind(stretched));
+  const auto quadrant = at({51.9, 0.1}, kSnapQuadrant);
+  ASSERT_TRUE(quadrant);
+  EXPECT_NEAR(quadrant->point.x, 52, 1e-12);
+  EXPECT_NEAR(quadrant->point.y, 0, 1e-12);
 }
 
 TEST(ObjectSnap, ThroughAFloatingViewport) {

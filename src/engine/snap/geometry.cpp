@@ -34,6 +34,10 @@ struct GatherContext {
   Box2 aperture;
   std::uint32_t modes = 0;
   std::size_t budget = kSnapBlockVisitBudget;
+  // Curves all objects may still yield, and points the geometric centres may still flatten: a
+  // crafted block of huge objects referenced many times cannot make one pick take long.
+  std::size_t curve_budget = kSnapCurveBudget;
+  std::size_t flatten_budget = geom::kDefaultFlattenBudget;
   const doc::Drawing* drawing = nullptr;
   std::span<const std::string> excluded;
 
@@ -170,7 +174,17 @@ void entity_snap_geometry(GatherContext& ctx, const doc::Entity& e, const Affine
       for (const geom::Vec3& c : tr->corners) ctx.add(kSnapEndpoint, place(c.xy()));
     }
   }
-  for (SnapCurve& c : doc::entity_curves(e.kind)) {
+  std::vector<SnapCurve> curves = doc::entity_curves(e.kind);
+  if (t) {
+    // Objects of blocks: their curves are counted, and the descent ends once they are used up.
+    if (curves.size() > ctx.curve_budget) {
+      ctx.curve_budget = 0;
+      ctx.budget = 0;
+      return;
+    }
+    ctx.curve_budget -= curves.size();
+  }
+  for (SnapCurve& c : curves) {
     if (!t) {
       curve_snap_points(ctx, kind, std::move(c));
       continue;
@@ -181,8 +195,7 @@ void entity_snap_geometry(GatherContext& ctx, const doc::Entity& e, const Affine
   if (ctx.wants(kSnapGeometricCenter)) {
     std::vector<Vec2> pts;
     if (const auto* pl = doc::kind_if<doc::LwPolyline>(e.kind); pl && pl->closed) {
-      std::size_t budget = geom::kDefaultFlattenBudget;
-      pts = geom::flatten_polyline({pl->vertices, true}, ctx.r / 10, budget);
+      pts = geom::flatten_polyline({pl->vertices, true}, ctx.r / 10, ctx.flatten_budget);
       if (pts.size() >= 2 && pts.back() == pts.front()) pts.pop_back();
     } else if (const auto* sp = doc::kind_if<doc::Spline>(e.kind); sp && sp->closed) {
       pts = geom::flatten_spline(*sp, 0.001);

@@ -6,7 +6,8 @@
 //
 // The work of one gather is bounded whatever the drawing holds: at most 2000 objects of the
 // space, at most 20000 block cells and block objects over all block descents, 16 nested levels,
-// 10000 columns and rows per multiple insert.
+// 10000 columns and rows per multiple insert, 250,000 curves from the objects of blocks together
+// and 4,000,000 points flattened for geometric centres.
 
 #include <cstdint>
 #include <optional>
@@ -47,6 +48,9 @@ struct SnapGeometry {
 inline constexpr std::size_t kSnapGatherObjectLimit = 2000;
 inline constexpr std::size_t kSnapBlockVisitBudget = 20000;
 inline constexpr unsigned kSnapBlockDepthLimit = 16;
+// The curves one gather takes from the objects of blocks together; the block descents end once
+// they are used up.
+inline constexpr std::size_t kSnapCurveBudget = 250'000;
 
 // What one gather works with.
 struct SnapGatherRequest {

@@ -8,9 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <numeric>
 #include <random>
 #include <set>
@@ -18,6 +16,7 @@
 
 #include "doc/kinds/curves.hpp"
 #include "doc/store.hpp"
+#include "proc_status.hpp"
 
 namespace {
 
@@ -26,22 +25,7 @@ using namespace ovik::doc;
 constexpr std::uint64_t kCount = 1'000'000;
 constexpr std::uint64_t kFirst = 0x100;
 
-// A /proc/self/status field in KiB ("VmRSS:", "VmHWM:"), or 0.
-long status_kib(const char* key) {
-  std::FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return 0;
-  char line[256];
-  long kib = 0;
-  const std::size_t n = std::strlen(key);
-  while (std::fgets(line, sizeof line, f)) {
-    if (std::strncmp(line, key, n) == 0) {
-      kib = std::strtol(line + n, nullptr, 10);
-      break;
-    }
-  }
-  std::fclose(f);
-  return kib;
-}
+using bench::status_kib;
 
 Entity bench_line(std::uint64_t h) {
   const double x = static_cast<double>(h);

@@ -3,15 +3,14 @@
 // value read from it counts. Values are bytes (POSIX): a value that is not valid UTF-8 is kept
 // as it is, and every rule says what such a value does.
 
-#include <functional>
-#include <optional>
-#include <string>
 #include <string_view>
+
+#include "sys/settings.hpp"
 
 namespace ovik::cli {
 
 // The value of an environment variable, or none when it is not set.
-using EnvLookup = std::function<std::optional<std::string>(std::string_view name)>;
+using EnvLookup = sys::EnvironmentLookup;
 
 // Reads the real process environment.
 EnvLookup process_env();

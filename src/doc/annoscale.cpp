@@ -1,6 +1,11 @@
 #include "doc/annoscale.hpp"
 
 #include <charconv>
+#include <cmath>
+
+#include "base/strings.hpp"
+#include "doc/drawing.hpp"
+#include "doc/header.hpp"
 
 namespace ovik::doc {
 namespace {
@@ -45,6 +50,23 @@ std::vector<AnnoScale> imperial_anno_scales() {
   out.reserve(out.size() + std::size(kArch));
   for (const auto& a : kArch) out.push_back(AnnoScale{a.name, a.paper, 12.0});
   return out;
+}
+
+const AnnoScale* find_anno_scale(const std::vector<AnnoScale>& scales, std::string_view name) {
+  const std::string_view wanted = base::trim(name);
+  for (const AnnoScale& s : scales) {
+    if (base::iequals_ascii(s.name, wanted)) return &s;
+  }
+  return nullptr;
+}
+
+AnnoScale current_anno_scale(const Drawing& d) {
+  const HeaderValue* v = header_var(d.header, "CANNOSCALE");
+  const std::string* name = v ? std::get_if<std::string>(v) : nullptr;
+  const AnnoScale* s = find_anno_scale(d.anno_scales, name ? std::string_view(*name) : std::string_view("1:1"));
+  const auto usable = [](double x) { return std::isfinite(x) && x > 0.0; };
+  if (s && usable(s->paperUnits) && usable(s->drawingUnits) && usable(s->drawingUnits / s->paperUnits)) return *s;
+  return AnnoScale{"1:1", 1.0, 1.0};
 }
 
 }  // namespace ovik::doc

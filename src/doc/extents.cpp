@@ -4,6 +4,7 @@
 
 #include "base/real_text.hpp"
 #include "base/strings.hpp"
+#include "doc/annoscale.hpp"
 #include "doc/entity/curves.hpp"
 #include "doc/entity/transform.hpp"
 #include "doc/kinds/hatch.hpp"
@@ -102,15 +103,7 @@ Vec2 extents_anno_offset(const EntityCommon& c, double f) {
 
 // The factor of the current annotation scale (CANNOSCALE, "1:1" when unset), 1 when the scale
 // is not in the drawing's list.
-double current_anno_factor(const Drawing& d) {
-  const HeaderValue* v = header_var(d.header, "CANNOSCALE");
-  std::string_view name = "1:1";
-  if (v && std::holds_alternative<std::string>(*v)) name = std::get<std::string>(*v);
-  const std::string_view wanted = base::trim(name);
-  for (const auto& s : d.anno_scales)
-    if (base::iequals_ascii(s.name, wanted)) return anno_factor(s);
-  return 1.0;
-}
+double current_anno_factor(const Drawing& d) { return anno_factor(current_anno_scale(d)); }
 
 bool annotations_all_visible(const Drawing& d) {
   const HeaderValue* v = header_var(d.header, "ANNOALLVISIBLE");

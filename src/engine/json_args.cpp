@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include <cmath>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 #include "base/strings.hpp"
@@ -12,12 +13,6 @@ namespace ovik::engine {
 namespace {
 
 using nlohmann::json;
-
-const json* member(const json& args, std::string_view key) {
-  if (!args.is_object()) return nullptr;
-  const auto it = args.find(key);
-  return it == args.end() ? nullptr : &*it;
-}
 
 std::optional<double> finite_number(const json& v) {
   if (!v.is_number()) return std::nullopt;
@@ -34,25 +29,52 @@ std::string not_a_handle(std::string_view key, const json& v) {
 
 }  // namespace
 
+const json* arg_value(const json& args, std::string_view key) {
+  if (!args.is_object()) return nullptr;
+  const auto it = args.find(key);
+  return it == args.end() ? nullptr : &*it;
+}
+
 std::optional<std::string_view> string_arg(const json& args, std::string_view key) {
-  const json* v = member(args, key);
+  const json* v = arg_value(args, key);
   if (!v || !v->is_string()) return std::nullopt;
   return std::string_view(v->get_ref<const std::string&>());
 }
 
 bool bool_arg(const json& args, std::string_view key, bool fallback) {
-  const json* v = member(args, key);
+  const json* v = arg_value(args, key);
   return v && v->is_boolean() ? v->get<bool>() : fallback;
 }
 
+std::optional<bool> lenient_bool_arg(const json& args, std::string_view key) {
+  const json* v = arg_value(args, key);
+  if (!v) return std::nullopt;
+  if (v->is_boolean()) return v->get<bool>();
+  if (v->is_number_unsigned()) {
+    const auto n = v->get<std::uint64_t>();
+    if (n > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+    return n != 0;
+  }
+  if (v->is_number_integer()) return v->get<std::int64_t>() != 0;
+  if (!v->is_string()) return std::nullopt;
+  const std::string word = base::to_ascii_lower(base::trim(v->get_ref<const std::string&>()));
+  for (std::string_view yes : {"y", "1", "yes", "on", "true"}) {
+    if (word == yes) return true;
+  }
+  for (std::string_view no : {"n", "0", "no", "off", "false"}) {
+    if (word == no) return false;
+  }
+  return std::nullopt;
+}
+
 double number_arg_or(const json& args, std::string_view key, double fallback) {
-  const json* v = member(args, key);
+  const json* v = arg_value(args, key);
   if (!v) return fallback;
   return finite_number(*v).value_or(fallback);
 }
 
 CommandResult<double> number_arg(std::string_view command, const json& args, std::string_view key) {
-  const json* v = member(args, key);
+  const json* v = arg_value(args, key);
   if (v) {
     if (const auto d = finite_number(*v)) return *d;
   }
@@ -61,7 +83,7 @@ CommandResult<double> number_arg(std::string_view command, const json& args, std
 
 CommandResult<std::optional<double>> positive_number_arg(std::string_view command, const json& args,
                                                          std::string_view key, bool zero_allowed) {
-  const json* v = member(args, key);
+  const json* v = arg_value(args, key);
   if (!v || v->is_null()) return std::optional<double>{};
   if (const auto d = finite_number(*v)) {
     if (*d > 0.0 || (zero_allowed && *d == 0.0)) return std::optional<double>{*d};
@@ -92,7 +114,7 @@ std::optional<geom::Vec2> json_point(const json& value, const PointTextReader& r
 }
 
 std::optional<geom::Vec2> opt_point_arg(const json& args, std::string_view key, const PointTextReader& read_text) {
-  const json* v = member(args, key);
+  const json* v = arg_value(args, key);
   if (!v) return std::nullopt;
   return json_point(*v, read_text);
 }
@@ -105,7 +127,7 @@ CommandResult<geom::Vec2> point_arg(std::string_view command, const json& args, 
 
 std::optional<std::vector<geom::Vec2>> points_arg(const json& args, std::string_view key,
                                                   const PointTextReader& read_text) {
-  const json* v = member(args, key);
+  const json* v = arg_value(args, key);
   if (!v || !v->is_array()) return std::nullopt;
   std::vector<geom::Vec2> points;
   points.reserve(v->size());
@@ -129,7 +151,7 @@ std::optional<doc::Handle> json_handle(const json& value) {
 }
 
 CommandResult<std::vector<doc::Handle>> handles_arg(const json& args, std::span<const doc::Handle> current_selection) {
-  if (const json* many = member(args, "handles"); many && !many->is_null()) {
+  if (const json* many = arg_value(args, "handles"); many && !many->is_null()) {
     if (!many->is_array()) {
       return std::unexpected(
           failed(fmt::format("`handles` must be an array of object handles, got {}", json_text(*many))));
@@ -143,7 +165,7 @@ CommandResult<std::vector<doc::Handle>> handles_arg(const json& args, std::span<
     }
     return out;
   }
-  if (const json* one = member(args, "handle"); one && !one->is_null()) {
+  if (const json* one = arg_value(args, "handle"); one && !one->is_null()) {
     const auto h = json_handle(*one);
     if (!h) return std::unexpected(failed(not_a_handle("handle", *one)));
     return std::vector<doc::Handle>{*h};

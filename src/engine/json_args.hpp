@@ -24,10 +24,17 @@ namespace ovik::engine {
 // point). The session supplies it; an empty function reads no text as a point.
 using PointTextReader = std::function<std::optional<geom::Vec2>(std::string_view)>;
 
+// args[key] as it is given; null when the key is absent or the arguments are not an object.
+const nlohmann::json* arg_value(const nlohmann::json& args, std::string_view key);
 // args[key] when it is a string (a view into `args`).
 std::optional<std::string_view> string_arg(const nlohmann::json& args, std::string_view key);
 // args[key] when it is a boolean, else `fallback`.
 bool bool_arg(const nlohmann::json& args, std::string_view key, bool fallback);
+// A yes-or-no argument read leniently: a boolean as it is; an integer (up to the largest signed
+// 64-bit value) 0 false and any other true; a text, trimmed and in any case, "y", "1", "yes",
+// "on", "true" or "n", "0", "no", "off", "false". None for anything else (a fraction, a larger
+// integer, another text) and when absent.
+std::optional<bool> lenient_bool_arg(const nlohmann::json& args, std::string_view key);
 // args[key] when it is a number with a finite value, else `fallback`.
 double number_arg_or(const nlohmann::json& args, std::string_view key, double fallback);
 // A finite number, or InvalidParams "`key` (number) is required".

@@ -4,8 +4,12 @@
 
 #include "cli/settings.hpp"
 #include "cli_test_util.hpp"
+#include "sys/settings.hpp"
 
 using namespace ovik::cli;
+using ovik::sys::config_dir;
+using ovik::sys::font_settings;
+using ovik::sys::set_config_dir_override;
 
 TEST(CliSettings, SettingsFolderPrecedence) {
   struct Case {
@@ -53,33 +57,14 @@ TEST(CliSettings, FontSettingsFromOptionsAndOlderVariables) {
   EXPECT_EQ(legacy_env_var("OVIK_FONTALT", env), "romans.shx");
 }
 
-TEST(CliSettings, StoredFontSettings) {
-  set_font_alt("  simplex.shx  ");
-  set_font_fallbacks(" a.ttf ;; . ,b.ttf,  ,c.ttf");
-  auto s = font_settings();
-  EXPECT_EQ(s.font_alt, "simplex.shx");
-  EXPECT_EQ(s.font_fallbacks, (std::vector<std::string>{"a.ttf", "b.ttf", "c.ttf"}));
-
-  set_font_alt(" . ");
-  std::string many;
-  for (int i = 0; i < 20; ++i) many += "f" + std::to_string(i) + ",";
-  set_font_fallbacks(many);
-  s = font_settings();
-  EXPECT_EQ(s.font_alt, "");
-  ASSERT_EQ(s.font_fallbacks.size(), 16u);
-  EXPECT_EQ(s.font_fallbacks.back(), "f15");
-
-  std::string long_name;
-  for (int i = 0; i < 300; ++i) long_name += "é";
-  set_font_alt(long_name);
-  EXPECT_EQ(font_settings().font_alt.size(), 255u * 2);
-
-  apply_settings(ResolvedSettings{std::nullopt, "x", ""});
-  EXPECT_EQ(config_dir(), std::nullopt);
-  EXPECT_EQ(font_settings().font_alt, "x");
-  EXPECT_TRUE(font_settings().font_fallbacks.empty());
-  set_config_dir_override("/cfg");
-  EXPECT_EQ(config_dir(), "/cfg");
+TEST(CliSettings, AppliedProcessWide) {
+  apply_settings(ResolvedSettings{std::nullopt, "x", "a;b"});
+  EXPECT_EQ(ovik::sys::config_dir(), std::nullopt);
+  EXPECT_EQ(ovik::sys::font_settings().font_alt, "x");
+  EXPECT_EQ(ovik::sys::font_fallbacks_text(), "a, b");
+  apply_settings(ResolvedSettings{"/cfg", "", ""});
+  EXPECT_EQ(ovik::sys::config_dir(), "/cfg");
+  EXPECT_EQ(ovik::sys::font_settings(), ovik::sys::FontSettings{});
 }
 
 TEST(CliSettings, AppliedOnlyBySubCommandsThatTakeThem) {

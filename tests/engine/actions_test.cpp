@@ -30,16 +30,15 @@ TEST(ExecuteAction, SuccessGivesTheResultAndOneUndoStep) {
   ASSERT_TRUE(r) << r.error().to_string();
   EXPECT_EQ((*r)["handle"], ovik::doc::handle_hex(*ovik::doc::alloc_handle(*before)));
   const DocumentSlot& slot = s.documents[0];
-  ASSERT_EQ(slot.undo_stack.size(), 1u);
-  EXPECT_EQ(slot.undo_stack[0].title, "Test Add");
-  EXPECT_EQ(slot.undo_stack[0].drawing_before, before);
-  EXPECT_EQ(slot.undo_stack[0].selection_before, std::vector<ovik::doc::Handle>{ovik::doc::Handle{0x42}});
+  ASSERT_EQ(slot.undo.undo_list.size(), 1u);
+  EXPECT_EQ(slot.undo.undo_list[0].label, "Test Add");
+  EXPECT_EQ(slot.undo.undo_list[0].drawing, before);
   EXPECT_EQ(slot.change_counter, 2u);
   EXPECT_EQ(model_count(s), 1u);
 
   // An action that changes nothing records nothing.
   ASSERT_TRUE(execute_action(s, "techo", json{{"x", 1}}));
-  EXPECT_EQ(slot.undo_stack.size(), 1u);
+  EXPECT_EQ(slot.undo.undo_list.size(), 1u);
   EXPECT_EQ(slot.change_counter, 2u);
 }
 
@@ -80,7 +79,7 @@ TEST(ExecuteAction, FailingHandlerLeavesTheDrawingIdentical) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "invalid parameters for `tfail`: `n` is required");
   EXPECT_EQ(s.documents[0].drawing, before);  // the same value, not a copy
-  EXPECT_TRUE(s.documents[0].undo_stack.empty());
+  EXPECT_TRUE(s.documents[0].undo.undo_list.empty());
   EXPECT_EQ(s.documents[0].change_counter, 1u);
 }
 
@@ -94,10 +93,10 @@ TEST(ExecuteAction, HandlerThatThrowsIsRolledBack) {
   EXPECT_EQ(r.error().get_if<CommandError::Internal>()->command, "tthrow");
   EXPECT_EQ(s.documents[0].drawing, before);
   EXPECT_EQ(s.documents[0].selection, std::vector<ovik::doc::Handle>{ovik::doc::Handle{7}});
-  EXPECT_TRUE(s.documents[0].undo_stack.empty());
+  EXPECT_TRUE(s.documents[0].undo.undo_list.empty());
   // The session keeps working.
   EXPECT_TRUE(execute_action(s, "tthrow", json{{"index", 1}}));
-  EXPECT_EQ(s.documents[0].undo_stack.size(), 1u);
+  EXPECT_EQ(s.documents[0].undo.undo_list.size(), 1u);
 }
 
 // A handler that fails after changing the drawing keeps nothing: the drawing is the very value
@@ -112,7 +111,7 @@ TEST(ExecuteAction, FailedActionKeepsNothingItChanged) {
   EXPECT_EQ(model_count(s), 0u);
   EXPECT_EQ(s.documents[0].drawing, before);
   EXPECT_EQ(s.documents[0].selection, selection);
-  EXPECT_TRUE(s.documents[0].undo_stack.empty());
+  EXPECT_TRUE(s.documents[0].undo.undo_list.empty());
 }
 
 TEST(ExecuteAction, NonFiniteResultIsRolledBack) {
@@ -125,7 +124,7 @@ TEST(ExecuteAction, NonFiniteResultIsRolledBack) {
   EXPECT_EQ(r.error().to_string(), "invalid parameters for `tinf`: the result is too large: object " + handle +
                                        " would get infinite or undefined coordinates. Nothing was changed");
   EXPECT_EQ(s.documents[0].drawing, before);
-  EXPECT_TRUE(s.documents[0].undo_stack.empty());
+  EXPECT_TRUE(s.documents[0].undo.undo_list.empty());
 }
 
 // Only what the action changed is tested: an object that already had bad coordinates (read from
@@ -151,8 +150,8 @@ TEST(ExecuteAction, UndoStepGoesToTheDocumentThatWasActive) {
   ASSERT_TRUE(execute_action(s, "tadd", json{{"at", {0, 0}}}));
   start_new_drawing(s, false);
   ASSERT_TRUE(execute_action(s, "tadd", json{{"at", {0, 0}}}));
-  EXPECT_EQ(find_document(s, first)->undo_stack.size(), 1u);
-  EXPECT_EQ(s.documents[1].undo_stack.size(), 1u);
+  EXPECT_EQ(find_document(s, first)->undo.undo_list.size(), 1u);
+  EXPECT_EQ(s.documents[1].undo.undo_list.size(), 1u);
 }
 
 }  // namespace

@@ -228,9 +228,9 @@ TEST(CommandLine, EachCommandThatChangedTheDrawingIsOneUndoStep) {
   EXPECT_FALSE(s.command->last_command_created);
   const DocumentSlot& slot = s.documents[0];
   EXPECT_EQ(model_count(s), 3u);
-  ASSERT_EQ(slot.undo_stack.size(), 1u);  // CMDA changed nothing
-  EXPECT_EQ(slot.undo_stack[0].title, "Test Draw");
-  EXPECT_EQ(slot.undo_stack[0].drawing_before, before);
+  ASSERT_EQ(slot.undo.undo_list.size(), 1u);  // CMDA changed nothing
+  EXPECT_EQ(slot.undo.undo_list[0].label, "Test Draw");
+  EXPECT_EQ(slot.undo.undo_list[0].drawing, before);
   EXPECT_GT(slot.change_counter, 1u);
 
   // A rejected entry is printed and the command asks again.
@@ -239,11 +239,11 @@ TEST(CommandLine, EachCommandThatChangedTheDrawingIsOneUndoStep) {
   EXPECT_EQ(s.output->lines.back(), "Invalid point.");
   EXPECT_TRUE(s.command->active_command);
   ASSERT_TRUE(submit_line(s, ""));
-  EXPECT_EQ(slot.undo_stack.size(), 1u);
+  EXPECT_EQ(slot.undo.undo_list.size(), 1u);
 
   // A command that replaces the drawing itself records no step of its own.
   ASSERT_TRUE(submit_line(s, "treplace"));
-  EXPECT_EQ(slot.undo_stack.size(), 1u);
+  EXPECT_EQ(slot.undo.undo_list.size(), 1u);
   EXPECT_EQ(model_count(s), 0u);
 }
 
@@ -258,12 +258,12 @@ TEST(CommandGuard, MachineThatThrowsLeavesTheDrawingAsItWas) {
   EXPECT_EQ(s.output->lines.back().rfind("Internal error in TBOOM: ", 0), 0u) << s.output->lines.back();
   EXPECT_FALSE(s.command->active_command);
   EXPECT_EQ(s.documents[0].drawing, before);
-  EXPECT_TRUE(s.documents[0].undo_stack.empty());
+  EXPECT_TRUE(s.documents[0].undo.undo_list.empty());
 
   // The session keeps working.
   ASSERT_TRUE(submit_line(s, "tdraw 4,4 "));
   EXPECT_EQ(model_count(s), 1u);
-  EXPECT_EQ(s.documents[0].undo_stack.size(), 1u);
+  EXPECT_EQ(s.documents[0].undo.undo_list.size(), 1u);
 
   // A good index keeps the command running.
   ASSERT_TRUE(submit_line(s, "tboom"));

@@ -112,7 +112,7 @@ TEST(LineTool, LinesInOrderWithTheClosingOneLast) {
     EXPECT_EQ(line->a.z, 0.0);
     EXPECT_EQ(line->b.z, 0.0);
   }
-  EXPECT_EQ(s.documents[0].undo_stack.size(), 1u);
+  EXPECT_EQ(s.documents[0].undo.undo_list.size(), 1u);
 }
 
 TEST(LineTool, LinesTakeTheCurrentLayer) {
@@ -127,13 +127,13 @@ TEST(LineTool, LinesTakeTheCurrentLayer) {
 TEST(LineTool, StoppingHalfWayLeavesTheDrawingAsItWas) {
   Session s = engine_test::session_with_drawing();
   const auto before = s.documents[0].drawing;
-  const std::size_t undo_before = s.documents[0].undo_stack.size();
+  const std::size_t undo_before = s.documents[0].undo.undo_list.size();
   auto r = execute_action(s, "tlinehalf", json::object());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), R"(no such space Paper("Gone"))");
   EXPECT_EQ(s.documents[0].drawing, before);
   EXPECT_EQ(engine_test::model_count(s), 0u);
-  EXPECT_EQ(s.documents[0].undo_stack.size(), undo_before);
+  EXPECT_EQ(s.documents[0].undo.undo_list.size(), undo_before);
 }
 
 TEST(PlineTool, VerticesWidthsAndSettings) {
@@ -268,7 +268,7 @@ TEST(LineCommand, RelativeEntriesAndTheTranscriptPrompts) {
   EXPECT_EQ(xy(lines[0].b), (Vec2{3, 4}));
   EXPECT_NEAR(lines[1].b.x, 3.0, 1e-12);
   EXPECT_NEAR(lines[1].b.y, 9.0, 1e-12);
-  EXPECT_EQ(s.documents[0].undo_stack.size(), 1u);
+  EXPECT_EQ(s.documents[0].undo.undo_list.size(), 1u);
 }
 
 TEST(LineCommand, UndoWalksBackOneLineAtATime) {

@@ -129,7 +129,7 @@ TEST(DrawingInspect, CountsBlocksLayoutsUndoAndTheDocumentState) {
   d.open_notes = {"DXF: one", "DXF: two"};
   d.unread_counts = {{"ENTITIES", 2}, {"(no section)", UINT64_MAX}};
   DocumentSlot& slot = *active_slot(s);
-  for (int i = 0; i < 25; ++i) slot.undo_stack.push_back(UndoRecord{"step" + std::to_string(i), {}, nullptr});
+  for (int i = 0; i < 25; ++i) slot.undo.undo_list.push_back(UndoRecord{"step" + std::to_string(i), nullptr});
   set_selection(s, {paper, doc::Handle{0x100}});
 
   json r = inspect(s);

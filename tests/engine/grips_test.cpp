@@ -172,7 +172,7 @@ struct GripSession {
     circle_h = *session_add_entity(s, doc::make_kind(doc::Circle{{20, 0, 0}, 2}));
   }
   doc::Entity get(doc::Handle h) { return *entity_by_handle_cloned(s, h); }
-  std::size_t undo_steps() { return active_slot(s)->undo_stack.size(); }
+  std::size_t undo_steps() { return active_slot(s)->undo.undo_list.size(); }
 };
 
 TEST(GripActions, StretchMoveRotateScaleAndMirror) {
@@ -299,6 +299,9 @@ TEST(GripCommand, PickStretchCycleAndCopy) {
   EXPECT_EQ(doc::kind_if<doc::Line>(g.get(g.line_h).kind)->b, (ovik::geom::Vec3{12, 2, 0}));
   EXPECT_EQ(g.undo_steps(), undo_before + 1);
   EXPECT_TRUE(engine_test::printed(g.s, "** STRETCH **"));
+  // One step back restores the line.
+  ASSERT_TRUE(run_script(g.s, "u\n"));
+  EXPECT_EQ(doc::kind_if<doc::Line>(g.get(g.line_h).kind)->b, (ovik::geom::Vec3{10, 0, 0}));
 
   // No grip under the pick; Enter with no hot grip ends.
   ASSERT_TRUE(run_script(g.s, "grip 5,5\n\n"));

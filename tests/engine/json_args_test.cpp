@@ -36,6 +36,41 @@ TEST(CommandError, DisplayTexts) {
   EXPECT_EQ(invalid_params("c", "m").get_if<CommandError::InvalidParams>()->command, "c");
 }
 
+TEST(JsonArgs, LenientBoolReadsBooleansIntegersAndWords) {
+  const struct {
+    json value;
+    std::optional<bool> expected;
+  } cases[] = {
+      {true, true},
+      {false, false},
+      {0, false},
+      {7, true},
+      {-2, true},
+      {INT64_MAX, true},
+      {std::uint64_t{INT64_MAX} + 1, std::nullopt},
+      {2.5, std::nullopt},
+      {" Yes ", true},
+      {"ON", true},
+      {"1", true},
+      {"y", true},
+      {"TRUE", true},
+      {"n", false},
+      {" off", false},
+      {"0", false},
+      {"No", false},
+      {"false", false},
+      {"maybe", std::nullopt},
+      {"", std::nullopt},
+      {nullptr, std::nullopt},
+      {json::array({true}), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(lenient_bool_arg(json{{"on", c.value}}, "on"), c.expected) << c.value.dump();
+  }
+  EXPECT_EQ(lenient_bool_arg(json::object(), "on"), std::nullopt);
+  EXPECT_EQ(lenient_bool_arg(json::array({true}), "on"), std::nullopt);
+}
+
 TEST(JsonArgs, ScalarReadersFallBackOnTheWrongKind) {
   const json args = {{"s", "text"}, {"b", true}, {"one", "1"}, {"n1", 1}, {"i", 2}, {"f", 2.5}, {"str", "2.5"}, {"nul", nullptr}};
   EXPECT_EQ(string_arg(args, "s"), "text");

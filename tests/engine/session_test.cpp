@@ -68,7 +68,7 @@ TEST(Session, NewDrawingSlotAndInitialViews) {
   EXPECT_EQ(imperial.change_counter, 1u);
   EXPECT_FALSE(imperial.path);
   EXPECT_FALSE(imperial.layout);
-  EXPECT_EQ(imperial.undo_flags, (std::array<std::uint8_t, 4>{1, 1, 1, 0}));
+  EXPECT_EQ(undoctl_value(imperial.undo), 53);
   EXPECT_EQ(current_view(imperial), (View{{6.0, 4.5}, 10.0, 0.0}));
   EXPECT_EQ(ovik::doc::header_int(imperial.drawing->header, "MEASUREMENT", -1), 0);
 
@@ -173,26 +173,6 @@ TEST(Session, DrawingMakeMutCopiesOnlyWhenShared) {
   const ovik::doc::Drawing* copy = slot.drawing.get();
   drawing_make_mut(slot);
   EXPECT_EQ(slot.drawing.get(), copy);
-}
-
-TEST(Session, UndoStackFollowsTheUndoControlMode) {
-  Session s = engine_test::session_with_drawing();
-  DocumentSlot& slot = s.documents[0];
-  auto record = [&](std::string title) { return UndoRecord{std::move(title), {}, slot.drawing}; };
-  slot.redo_stack.push_back(record("redo"));
-  for (int i = 0; i < 2001; ++i) push_undo_record(slot, record(std::to_string(i)));
-  EXPECT_TRUE(slot.redo_stack.empty());
-  ASSERT_EQ(slot.undo_stack.size(), 2000u);
-  EXPECT_EQ(slot.undo_stack.front().title, "1");
-
-  slot.undo_flags[3] = 2;  // one
-  push_undo_record(slot, record("only"));
-  ASSERT_EQ(slot.undo_stack.size(), 1u);
-  EXPECT_EQ(slot.undo_stack.front().title, "only");
-
-  slot.undo_flags[3] = 1;  // none
-  push_undo_record(slot, record("dropped"));
-  EXPECT_EQ(slot.undo_stack.front().title, "only");
 }
 
 TEST(Profile, InitialValuesAndDraftingSnapshot) {

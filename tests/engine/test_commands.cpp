@@ -12,6 +12,7 @@
 #include "engine/document/units.hpp"
 #include "engine/json_args.hpp"
 #include "engine/session/document.hpp"
+#include "engine/session/undo.hpp"
 #include "session_test_util.hpp"
 
 namespace engine_test {
@@ -130,6 +131,17 @@ class TestReplaceMachine final : public CommandMachine {
     return Step::Done;
   }
   StepResult machine_on_input(Session&, CommandInput) override { return Step::Done; }
+};
+
+// Walks one step back through the history on its first input, then throws.
+class TestStepBoomMachine final : public CommandMachine {
+ public:
+  std::string machine_name() const override { return "TSTEPBOOM"; }
+  Prompt machine_prompt(const Session&) const override { return Prompt("Go", PromptAccepts{.enter = true}); }
+  StepResult machine_on_input(Session& s, CommandInput) override {
+    (void)undo_one_step(s);
+    throw std::runtime_error("after the step");
+  }
 };
 
 template <class M, class... Args>
@@ -277,10 +289,36 @@ std::vector<ActionDescriptor> test_registrar() {
   tselreq.availability = require_selection;
   all.push_back(tselreq);
 
-  // A stand-in for the undo command: only its id matters to the command line.
-  ActionDescriptor u = test_action("u", "Undo");
-  u.availability = always_available;
-  all.push_back(u);
+  // Moves the point with that handle one unit along x: an edit of one object.
+  ActionDescriptor tnudge = test_action("tnudge", "Test Nudge");
+  tnudge.edits_drawing = true;
+  tnudge.handler = [](Session& s, const json& args) -> CommandResult<json> {
+    const std::optional<Handle> h = json_handle(args.value("handle", json()));
+    ovik::doc::Entity* e = h ? ovik::doc::store_get_mut((*active_drawing_mut(s))->model_space, *h) : nullptr;
+    auto* point = e ? ovik::doc::kind_if<ovik::doc::Point>(e->kind) : nullptr;
+    if (!point) return std::unexpected(failed("no such point"));
+    point->p.x += 1.0;
+    return json();
+  };
+  all.push_back(tnudge);
+
+  // Walk one step back through the history (as the undo commands do, without the records-undo
+  // flag), then fail or throw.
+  ActionDescriptor tstepfail = test_action("tstepfail", "Test Step Fail");
+  tstepfail.handler = [](Session& s, const json&) -> CommandResult<json> {
+    (void)undo_one_step(s);
+    return std::unexpected(failed("failed after the step"));
+  };
+  all.push_back(tstepfail);
+  ActionDescriptor tstepthrow = test_action("tstepthrow", "Test Step Throw");
+  tstepthrow.handler = [](Session& s, const json&) -> CommandResult<json> {
+    (void)undo_one_step(s);
+    throw std::runtime_error("thrown after the step");
+  };
+  all.push_back(tstepthrow);
+  ActionDescriptor tstepboom = test_action("tstepboom", "Test Step Boom");
+  tstepboom.factory = factory_of<TestStepBoomMachine>();
+  all.push_back(tstepboom);
 
   return all;
 }

@@ -1,6 +1,8 @@
 #include "engine/cmd/families.hpp"
 
+#include "engine/cmd/drafting/registrar.hpp"
 #include "engine/cmd/draw/catalogue.hpp"
+#include "engine/cmd/edit/catalogue.hpp"
 #include "engine/cmd/file/open.hpp"
 #include "engine/cmd/grips/actions.hpp"
 #include "engine/cmd/inquiry/drawing_summary.hpp"
@@ -10,10 +12,12 @@ namespace ovik::engine {
 FamilyRegistrars command_families() {
   FamilyRegistrars f;
   f.file = register_file_commands;
+  f.edit = register_edit_commands;
   f.draw = register_draw_commands;
   f.draw_variants = register_draw_variant_commands;
   f.inquiry = register_inquiry_commands;
   f.grips = register_grip_actions;
+  f.drafting = register_drafting_commands;
   return f;
 }
 

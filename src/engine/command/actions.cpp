@@ -6,12 +6,12 @@
 #include "engine/command/cmdline.hpp"
 #include "engine/command/gate.hpp"
 #include "engine/command/guard.hpp"
-#include "engine/command/lisp.hpp"
 #include "engine/command/registry.hpp"
 #include "engine/command/upkeep.hpp"
 #include "engine/document/edit.hpp"
 #include "engine/session/document.hpp"
 #include "engine/session/session.hpp"
+#include "engine/session/undo.hpp"
 
 namespace ovik::engine {
 
@@ -53,18 +53,25 @@ CommandResult<nlohmann::json> execute_action(Session& session, std::string_view 
     snapshot = ActionSnapshot{slot->drawing, slot->selection, slot->id};
   }
 
+  // Only an action that records undo steps is put back when it fails: any other changes
+  // nothing, or (the undo commands) moves the drawing together with its history, and putting
+  // back the drawing alone would part the two.
+  const bool rolls_back = command_records_undo(action);
+  auto roll_back = [&] {
+    if (!snapshot || !rolls_back) return;
+    if (DocumentSlot* slot = find_document(session, snapshot->id)) {
+      slot->drawing = snapshot->drawing_before;
+      slot->selection = snapshot->selection_before;
+    }
+  };
+
   CommandResult<nlohmann::json> result = std::unexpected(failed(""));
   try {
     result = action->handler(session, args);
   } catch (...) {
     // A handler that throws has not finished its edit: the document goes back to where it was,
     // and nothing is recorded.
-    if (snapshot) {
-      if (DocumentSlot* slot = find_document(session, snapshot->id)) {
-        slot->drawing = snapshot->drawing_before;
-        slot->selection = snapshot->selection_before;
-      }
-    }
+    roll_back();
     return std::unexpected(internal_error(action_id, panic_message(std::current_exception())));
   }
 
@@ -78,12 +85,7 @@ CommandResult<nlohmann::json> execute_action(Session& session, std::string_view 
 
   // A failed action keeps nothing it did: its document goes back to the snapshot and no undo
   // step is recorded (a tool that stops half way must not leave half a result behind).
-  if (!result && snapshot) {
-    if (DocumentSlot* slot = find_document(session, snapshot->id)) {
-      slot->drawing = snapshot->drawing_before;
-      slot->selection = snapshot->selection_before;
-    }
-  }
+  if (!result) roll_back();
 
   const DocumentSlot* now = active_slot(session);
   const bool editor_unchanged = now ? now->block_editing.has_value() == editor_before : !editor_before;
@@ -101,15 +103,7 @@ CommandResult<nlohmann::json> execute_action(Session& session, std::string_view 
   if (snapshot && action->edits_drawing) {
     DocumentSlot* slot = find_document(session, snapshot->id);
     if (slot && slot->drawing != snapshot->drawing_before) {
-      UndoRecord record{std::string(action->title), std::move(snapshot->selection_before),
-                        std::move(snapshot->drawing_before)};
-      if (session.lisp->running) {
-        ++slot->change_counter;
-        record_lisp_undo(session, std::move(record));
-      } else {
-        push_undo_record(*slot, std::move(record));
-        ++slot->change_counter;
-      }
+      record_undo_step(session, *slot, UndoRecord{std::string(action->title), std::move(snapshot->drawing_before)});
     }
   }
   return result;

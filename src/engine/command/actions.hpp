@@ -14,9 +14,10 @@ namespace ovik::engine {
 
 struct Session;
 
-// The handler's JSON result, or the error. An editing action records one undo step when it
-// changed the drawing (also when it then failed, so the partial change can be undone); an
-// exception thrown by the handler puts the drawing and selection back and gives Internal.
+// The handler's JSON result, or the error. An editing action (one with the records-undo flag)
+// records one undo step when it changed the drawing; when it fails or throws, its drawing and
+// selection are put back and nothing is recorded (a throw gives Internal). An action without
+// the flag records nothing and is not put back.
 CommandResult<nlohmann::json> execute_action(Session& session, std::string_view id, const nlohmann::json& args);
 
 }  // namespace ovik::engine

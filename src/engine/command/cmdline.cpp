@@ -16,7 +16,6 @@
 #include "engine/command/lisp.hpp"
 #include "engine/command/registry.hpp"
 #include "engine/command/state.hpp"
-#include "engine/command/sysvar.hpp"
 #include "engine/document/edit.hpp"
 #include "engine/input/input.hpp"
 #include "engine/input/point_state.hpp"
@@ -24,6 +23,7 @@
 #include "engine/json_args.hpp"
 #include "engine/session/document.hpp"
 #include "engine/session/session.hpp"
+#include "engine/sysvars/read.hpp"
 #include "forms/parse.hpp"
 
 namespace ovik::engine {
@@ -239,7 +239,7 @@ CommandResult<void> execute_command(Session& session, std::string_view text, boo
     }
     const bool decorated = name.starts_with('-') || name.starts_with('.') || name.starts_with('_');
     const std::string variable = base::to_ascii_upper(base_name);
-    if (!decorated && !variable.empty() && is_readable_sysvar(session, variable)) {
+    if (!decorated && !variable.empty() && get_sysvar(session, variable).has_value()) {
       CommandResult<void> started = execute_command(session, transparent ? "'setvar" : "setvar", quiet);
       if (!started) return started;
       return parse_input(session, CommandInput::text(variable));
@@ -319,6 +319,10 @@ CommandResult<void> feed_active_command(Session& session, std::optional<CommandI
   ActiveCommand command = std::move(*session.command->active_command);
   session.command->active_command.reset();
 
+  const DocumentSlot* slot_before = active_slot(session);
+  const std::uint64_t counter_before = slot_before ? slot_before->change_counter : 0;
+  const std::uint64_t id_before = slot_before ? slot_before->id : 0;
+
   StepResult result = Step::Continue;
   try {
     if (!input) {
@@ -342,12 +346,15 @@ CommandResult<void> feed_active_command(Session& session, std::optional<CommandI
   }
 
   DocumentSlot* slot = active_slot(session);
-  if (slot && slot->drawing != command.drawing_before) ++slot->change_counter;
+  // A step that counted its own changes (the undo commands count each step they walk) is not
+  // counted again.
+  const bool counted = slot && slot->id == id_before && slot->change_counter != counter_before;
+  if (slot && slot->drawing != command.drawing_before && !counted) ++slot->change_counter;
 
   if (!result) {
     CommandError error = std::move(result.error());
     if (const auto* internal = error.get_if<CommandError::Internal>()) {
-      if (slot) slot->drawing = command.drawing_before;
+      if (slot && command_records_undo(find_action(command.name))) slot->drawing = command.drawing_before;
       print_line(session, fmt::format("Internal error in {}: {}", internal->command, internal->message));
       resume_suspended_command(session);
       return std::unexpected(std::move(error));

@@ -19,6 +19,7 @@
 #include "engine/input/selection_state.hpp"
 #include "engine/session/document.hpp"
 #include "engine/session/session.hpp"
+#include "engine/session/undo.hpp"
 
 namespace ovik::engine {
 
@@ -264,15 +265,10 @@ void end_command(Session& session, ActiveCommand command) {
 
   slot = active_slot(session);
   if (slot && slot->drawing != command.drawing_before) {
-    UndoRecord record{std::move(title), std::move(command.selection_before), std::move(command.drawing_before)};
     if (session.command->suspended_command) {
       ++slot->change_counter;
-    } else if (session.lisp->running) {
-      ++slot->change_counter;
-      record_lisp_undo(session, std::move(record));
     } else {
-      push_undo_record(*slot, std::move(record));
-      ++slot->change_counter;
+      record_undo_step(session, *slot, UndoRecord{std::move(title), std::move(command.drawing_before)});
     }
   }
 }
@@ -343,28 +339,7 @@ CommandResult<void> check_result_finite(Session& session, DocumentRef document,
                            doc::handle_hex(*bad))));
 }
 
-void record_lisp_undo(Session& session, UndoRecord record) {
-  if (!session.lisp->running) return;
-  DocumentSlot* slot = active_slot(session);
-  if (!slot || slot->id != session.lisp->document) return;
-  slot->redo_stack.clear();
-  session.lisp->undo.undone.clear();
-  auto& records = session.lisp->undo.records;
-  switch (static_cast<UndoControl>(slot->undo_flags[3])) {
-    case UndoControl::None:
-      records.clear();
-      return;
-    case UndoControl::One:
-      records.clear();
-      records.push_back(std::move(record));
-      return;
-    case UndoControl::All:
-    default:
-      records.push_back(std::move(record));
-      while (records.size() > kUndoRecordLimit) records.pop_front();
-      return;
-  }
-}
+bool command_records_undo(const ActionDescriptor* action) { return !action || action->edits_drawing; }
 
 void post_command_upkeep(Session& session, const std::shared_ptr<const doc::Drawing>& drawing_before,
                          bool has_snapshot, std::uint64_t document_id, bool solve) {

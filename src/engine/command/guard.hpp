@@ -19,7 +19,6 @@
 #include "engine/command/command.hpp"
 #include "engine/command/error.hpp"
 #include "engine/command/registry.hpp"
-#include "engine/session/undo.hpp"
 
 namespace ovik::doc {
 struct Drawing;
@@ -102,8 +101,11 @@ CommandResult<void> check_result_finite(Session& session, DocumentRef document,
                                         const std::vector<doc::Handle>& selection_before,
                                         std::string_view command);
 
-// Keeps an undo record made while a Lisp evaluation runs, by the document's undo-control mode.
-void record_lisp_undo(Session& session, UndoRecord record);
+// Whether a command records undo steps: its action has the records-undo flag, or it has no
+// registry entry. Only such a command has its drawing put back when it fails; any other either
+// changes nothing or, like the undo commands, moves the drawing and its history together, and a
+// failure must not part the two.
+bool command_records_undo(const ActionDescriptor* action);
 
 // Group members pruned, constraints re-solved, associative hatches updated.
 void post_command_upkeep(Session& session, const std::shared_ptr<const doc::Drawing>& drawing_before,

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,19 +34,13 @@ struct PendingLisp {
   }
 };
 
-// Undo records collected while a Lisp evaluation runs commands.
-struct LispUndo {
-  std::deque<UndoRecord> records;  // at most 2000, oldest dropped
-  std::deque<UndoRecord> undone;   // emptied whenever a record is added
-};
-
 // The Lisp state of a session: the fields the interpreter will use.
 struct LispState {
   std::unique_ptr<PendingLisp> pending;
-  bool running = false;
-  bool calling = false;   // a Lisp (command) call is running commands
-  std::uint64_t document = 0;
-  LispUndo undo;
+  bool running = false;    // a routine runs (its steps go to `undo_history`)
+  bool calling = false;    // a Lisp (command) call is running commands
+  std::uint64_t document = 0;  // the id of the document the routine started on
+  LispUndoHistory undo_history;
   std::array<std::uint64_t, 3> limits{5000000, 2147483648ull, 500000000};
 };
 

@@ -9,6 +9,7 @@
 
 #include "base/strings.hpp"
 #include "engine/command/command_aliases.hpp"
+#include "engine/command/interface_bars.hpp"
 #include "engine/document/edit.hpp"
 #include "engine/document/view.hpp"
 #include "engine/session/document.hpp"
@@ -47,7 +48,7 @@ std::vector<ActionDescriptor> registry_group_tools() { return {}; }
 // imageattach, image
 std::vector<ActionDescriptor> registry_image_tools() { return {}; }
 // options, menubar, toolbar
-std::vector<ActionDescriptor> registry_settings_tools() { return {}; }
+std::vector<ActionDescriptor> registry_settings_tools() { return register_interface_bar_commands(); }
 // mtextprops, updatefield, tolerance, toleranceedit, txt2mtxt
 std::vector<ActionDescriptor> registry_text_tools() { return {}; }
 // appload, lisp

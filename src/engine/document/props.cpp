@@ -1,11 +1,14 @@
 #include "engine/document/props.hpp"
 
+#include <fmt/core.h>
+
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "base/strings.hpp"
+#include "doc/annoscale.hpp"
 #include "doc/drawing.hpp"
 #include "doc/header.hpp"
 #include "doc/kinds/dimension.hpp"
@@ -43,24 +46,6 @@ doc::Lineweight props_lineweight_of_number(std::int64_t n) {
   if (v == -2) return doc::LineweightByBlock{};
   if (v >= 0 && v <= 211) return doc::LineweightMm100{static_cast<std::uint16_t>(v)};
   return doc::LineweightByLayer{};
-}
-
-bool props_usable(double v) noexcept { return std::isfinite(v) && v > 0.0; }
-
-// The current annotation scale: the entry of the drawing's scale list named by CANNOSCALE
-// ("1:1" when unset; the name trimmed, ASCII case ignored, the first entry winning) when its
-// units are usable, else 1:1.
-doc::AnnoScale props_current_anno_scale(const doc::Drawing& d) {
-  const std::string* text = props_header_text(d, "CANNOSCALE");
-  const std::string_view wanted = base::trim(text ? std::string_view(*text) : std::string_view("1:1"));
-  for (const doc::AnnoScale& s : d.anno_scales) {
-    if (!base::iequals_ascii(s.name, wanted)) continue;
-    if (props_usable(s.paperUnits) && props_usable(s.drawingUnits) && props_usable(s.drawingUnits / s.paperUnits)) {
-      return s;
-    }
-    break;
-  }
-  return doc::AnnoScale{"1:1", 1.0, 1.0};
 }
 
 // Whether the object's own style makes it annotative: the text style of a text, the block of a
@@ -130,8 +115,30 @@ void apply_new_object_settings(const doc::Drawing& d, const doc::EntityKind& kin
     common.color = colour::True{colour::Rgb{static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 8),
                                             static_cast<std::uint8_t>(bits)}};
   }
-  if (props_style_annotative(d, kind)) common.annoScales = {props_current_anno_scale(d)};
+  if (props_style_annotative(d, kind)) common.annoScales = {doc::current_anno_scale(d)};
   if (props_kind_has_thickness(kind)) common.thickness = doc::header_real(d.header, "THICKNESS", 0.0);
+}
+
+void set_current_color(doc::Drawing& d, const doc::Color& color) {
+  if (const auto* t = std::get_if<colour::True>(&color)) {
+    doc::set_header_int(d.header, "CECOLOR", colour::nearest_palette_index(t->rgb));
+    doc::set_header_int(d.header, "CECOLOR_RGB", (std::int64_t{t->rgb.r} << 16) | (std::int64_t{t->rgb.g} << 8) | t->rgb.b);
+    return;
+  }
+  doc::set_header_int(d.header, "CECOLOR", colour::color_number(color));
+  if (doc::header_var(d.header, "CECOLOR_RGB")) doc::remove_header_var(d.header, "CECOLOR_RGB");
+}
+
+std::string current_color_value(const doc::Drawing& d) {
+  if (const auto rgb = props_header_int(d, "CECOLOR_RGB"); rgb && *rgb >= 0 && *rgb <= 0xFFFFFFFF) {
+    const auto bits = static_cast<std::uint64_t>(*rgb);
+    return fmt::format("RGB:{},{},{}", (bits >> 16) & 0xFF, (bits >> 8) & 0xFF, bits & 0xFF);
+  }
+  const std::int64_t n = props_header_int(d, "CECOLOR").value_or(256);
+  const auto c = static_cast<std::uint16_t>(static_cast<std::uint64_t>(n));
+  if (c == 0) return "BYBLOCK";
+  if (c <= 255) return std::to_string(c);
+  return "BYLAYER";
 }
 
 }  // namespace ovik::engine

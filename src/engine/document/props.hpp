@@ -7,6 +7,8 @@
 // Settings are read from the drawing's header values. A setting that is missing, of the wrong
 // type, unreadable or not finite never fails: the default of a new object applies.
 
+#include <string>
+
 #include "doc/entity_fwd.hpp"
 
 namespace ovik::doc {
@@ -38,5 +40,15 @@ doc::EntityCommon current_entity_props(const Session& session);
 //   lines, points, circles, arcs, polylines and 2D solids take THICKNESS read as a number
 //   (0 when missing or not finite); other kinds keep 0.
 void apply_new_object_settings(const doc::Drawing& d, const doc::EntityKind& kind, doc::EntityCommon& common);
+
+// Makes the colour the colour of new objects; every change of the current colour goes through
+// here. ByLayer, ByBlock and an index set CECOLOR to 256, 0 or the index and remove
+// CECOLOR_RGB; a true colour sets CECOLOR to the nearest palette index (1 to 255, the lower one
+// on a tie) and CECOLOR_RGB to red * 65536 + green * 256 + blue.
+void set_current_color(doc::Drawing& d, const doc::Color& color);
+// The current colour as CECOLOR reads: "RGB:r,g,b" while CECOLOR_RGB holds an integer from 0 to
+// 4294967295; else CECOLOR as an integer cut to its low 16 bits (256 when missing or
+// unreadable): "BYBLOCK" for 0, the index for 1 to 255, "BYLAYER" otherwise.
+std::string current_color_value(const doc::Drawing& d);
 
 }  // namespace ovik::engine

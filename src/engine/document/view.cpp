@@ -9,6 +9,7 @@
 #include "doc/store.hpp"
 #include "doc/visibility.hpp"
 #include "engine/document/edit.hpp"
+#include "engine/document/units.hpp"
 #include "engine/session/document.hpp"
 #include "engine/session/profile.hpp"
 #include "engine/session/session.hpp"
@@ -158,6 +159,40 @@ double pixel_size(const Session& session) {
   double px = session.settings->view_height_px;
   if (std::isnan(px)) px = 1.0;
   return height / std::max(px, 1.0);
+}
+
+double normalized_twist(double twist) {
+  if (!std::isfinite(twist)) return 0.0;
+  double r = std::fmod(twist, kFullCircle);
+  if (r < 0.0) r += kFullCircle;
+  return r >= kFullCircle ? 0.0 : r;
+}
+
+const doc::ViewportConfig* active_viewport_config(const doc::Drawing& drawing) {
+  for (const doc::ViewportConfig& config : drawing.viewport_configs) {
+    if (base::iequals_ascii(config.name, "*Active")) return &config;
+  }
+  return nullptr;
+}
+
+void sync_active_view_twist(DocumentSlot& slot, const View& model_view) {
+  if (!slot.drawing) return;
+  const double twist = normalized_twist(model_view.twist);
+  const doc::ViewportConfig* active = active_viewport_config(*slot.drawing);
+  if (active && active->tiles.size() > 1) return;
+  const double stored = active && !active->tiles.empty() ? normalized_twist(active->tiles.front().twist) : 0.0;
+  if (stored == twist) return;
+  doc::Drawing& d = drawing_make_mut(slot);
+  std::erase_if(d.viewport_configs,
+                [](const doc::ViewportConfig& config) { return base::iequals_ascii(config.name, "*Active"); });
+  if (twist == 0.0) return;
+  doc::ViewportTile tile;
+  tile.lowerLeft = {0.0, 0.0};
+  tile.upperRight = {1.0, 1.0};
+  tile.viewCenter = model_view.center;
+  tile.viewHeight = model_view.height;
+  tile.twist = twist;
+  d.viewport_configs.insert(d.viewport_configs.begin(), doc::ViewportConfig{"*Active", {tile}});
 }
 
 Ucs current_ucs(const Session& session) {

@@ -15,6 +15,11 @@
 #include "engine/session/document.hpp"
 #include "geom/vec.hpp"
 
+namespace ovik::doc {
+struct Drawing;
+struct ViewportConfig;
+}  // namespace ovik::doc
+
 namespace ovik::engine {
 
 struct Session;
@@ -53,6 +58,16 @@ View current_view(const DocumentSlot& slot);
 void set_document_view(DocumentSlot& slot, const View& view);
 // Drawing units per screen pixel: the view height over the session's pixel height (at least 1).
 double pixel_size(const Session& session);
+
+// A twist in [0, 2pi); 0 when it is not finite.
+double normalized_twist(double twist);
+// The drawing's "*Active" viewport configuration (name compared ignoring ASCII case), or null.
+const doc::ViewportConfig* active_viewport_config(const doc::Drawing& drawing);
+// Gives the slot's drawing the twist of its model view: when the twist of the drawing's single
+// "*Active" viewport (0 without one) differs from the view's, the drawing is taken for editing
+// and the entry replaced by one viewport with the view's centre, height and twist (none for
+// twist 0). A tiled "*Active" configuration is left alone.
+void sync_active_view_twist(DocumentSlot& slot, const View& model_view);
 
 // The active document's UCS in its current space; the world UCS without one.
 Ucs current_ucs(const Session& session);

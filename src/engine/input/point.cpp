@@ -213,6 +213,12 @@ std::optional<geom::Vec2> read_typed_point(const Session& session, std::string_v
   return parse_point_text(text, session.point_entry->last_point, angle_settings_in_ucs(session), typed_point_frame(session));
 }
 
+PointTextReader typed_point_reader(const Session& session) {
+  return [&session](std::string_view text) -> std::optional<geom::Vec2> {
+    return parse_point_text(text, geom::Vec2{0.0, 0.0}, angle_settings_in_ucs(session), typed_point_frame(session));
+  };
+}
+
 geom::Vec2 ortho_point(geom::Vec2 base, geom::Vec2 cursor, double angle) {
   const geom::Vec2 d = cursor - base;
   if (angle == 0.0 || !std::isfinite(angle)) {

@@ -15,6 +15,7 @@
 
 #include "engine/command/error.hpp"
 #include "engine/input/point_state.hpp"
+#include "engine/json_args.hpp"
 #include "engine/session/profile.hpp"
 #include "geom/vec.hpp"
 
@@ -74,6 +75,9 @@ CoordinateFrame typed_point_frame(const Session& session);
 // parse_point_text with the session's last point, the active drawing's angle settings and the
 // current UCS.
 std::optional<geom::Vec2> read_typed_point(const Session& session, std::string_view text);
+// Reads coordinate text in JSON arguments as a typed point of the active document (its UCS and
+// angle settings), relative entries measured from the origin.
+PointTextReader typed_point_reader(const Session& session);
 
 // The cursor constrained orthogonally about a base point along axes turned by `angle`: along
 // world X or Y when the angle is zero or not finite (the larger movement wins, X on a tie).

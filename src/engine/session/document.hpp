@@ -3,9 +3,7 @@
 // in it, its selections, its undo history, the Block Editor state and the last view of each
 // space.
 
-#include <array>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -42,6 +40,8 @@ struct BlockEditorState {
 
 // One open document.
 struct DocumentSlot {
+  // The undo history; it moves together with `drawing`.
+  UndoStack undo;
   // The drawing, shared copy-on-write with undo records and command snapshots.
   std::shared_ptr<const doc::Drawing> drawing;
   // The value when opened or last saved; the document is modified when `drawing` is another
@@ -61,13 +61,15 @@ struct DocumentSlot {
   std::vector<doc::Handle> selection;
   std::vector<doc::Handle> previous_selection;
   bool ucs_notice_shown = false;
-  std::deque<UndoRecord> undo_stack;
-  std::deque<UndoRecord> redo_stack;
-  // The fourth is the undo-control mode (UndoControl).
-  std::array<std::uint8_t, 4> undo_flags{1, 1, 1, 0};
   std::optional<BlockEditorState> block_editing;
   // The last view shown in each space: none for model space, else the layout's name.
   std::vector<std::pair<std::optional<std::string>, View>> views;
 };
+
+// Whether the document has changes since it was opened or last saved (DBMOD): its drawing is
+// another value than the one remembered (identity, not content). In the Block Editor: the
+// drawing kept aside is not the one remembered, or the editor's drawing is not the one the
+// editor started from.
+bool document_modified(const DocumentSlot& slot);
 
 }  // namespace ovik::engine

@@ -8,13 +8,11 @@
 #include <numbers>
 
 #include "base/log.hpp"
-#include "base/strings.hpp"
 #include "doc/drawing.hpp"
 #include "doc/header.hpp"
 #include "engine/command/guard.hpp"
 #include "engine/command/lisp.hpp"
 #include "engine/command/state.hpp"
-#include "engine/document/units.hpp"
 #include "engine/document/view.hpp"
 #include "engine/input/point_state.hpp"
 #include "engine/input/selection_state.hpp"
@@ -59,16 +57,8 @@ std::size_t add_document(Session& session, DocumentSlot slot) {
 
 // The twist of the drawing's "*Active" viewport configuration in [0, 2pi); 0 without one.
 double active_viewport_twist(const doc::Drawing& d) {
-  for (const doc::ViewportConfig& config : d.viewport_configs) {
-    if (!base::iequals_ascii(config.name, "*Active")) continue;
-    if (config.tiles.empty()) return 0.0;
-    const double t = config.tiles.front().twist;
-    if (!std::isfinite(t)) return 0.0;
-    double r = std::fmod(t, kFullCircle);
-    if (r < 0.0) r += kFullCircle;
-    return r >= kFullCircle ? 0.0 : r;
-  }
-  return 0.0;
+  const doc::ViewportConfig* config = active_viewport_config(d);
+  return config && !config->tiles.empty() ? normalized_twist(config->tiles.front().twist) : 0.0;
 }
 
 // The box of the visible model-space objects. Entity extents are not part of the document
@@ -148,6 +138,13 @@ double session_angbase(const Session& session) {
     r = doc::header_value_as_real(*v);
   }
   return r && std::isfinite(*r) ? *r : 0.0;
+}
+
+bool document_modified(const DocumentSlot& slot) {
+  if (!slot.block_editing || !slot.block_editing->saved) return slot.drawing != slot.saved_drawing;
+  const DocumentSlot& outside = *slot.block_editing->saved;
+  if (outside.drawing != outside.saved_drawing) return true;
+  return slot.drawing != slot.saved_drawing;
 }
 
 }  // namespace ovik::engine

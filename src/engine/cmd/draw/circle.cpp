@@ -7,6 +7,7 @@
 #include "doc/drawing.hpp"
 #include "engine/cmd/draw/common.hpp"
 #include "engine/document/edit.hpp"
+#include "engine/input/point.hpp"
 #include "engine/json_args.hpp"
 #include "engine/document/units.hpp"
 #include "geom/ellipse.hpp"
@@ -40,7 +41,7 @@ CommandResult<json> added_handle(CommandResult<doc::Handle> h) {
 
 CommandResult<json> circle_tool(Session& session, const json& args) {
   if (!args.is_object()) return std::unexpected(invalid_params(kCircleId, kCircleForms));
-  const PointTextReader reader = draw_point_reader(session);
+  const PointTextReader reader = typed_point_reader(session);
   geom::Circle2 circle;
   if (const auto centre = opt_point_arg(args, "center", reader)) {
     circle.center = *centre;
@@ -74,7 +75,7 @@ CommandResult<json> circle_tool(Session& session, const json& args) {
 
 CommandResult<json> arc_tool(Session& session, const json& args) {
   if (!args.is_object()) return std::unexpected(invalid_params(kArcId, kArcForms));
-  const PointTextReader reader = draw_point_reader(session);
+  const PointTextReader reader = typed_point_reader(session);
   geom::CircularArc arc;
   const auto p1 = opt_point_arg(args, "p1", reader);
   const auto p2 = opt_point_arg(args, "p2", reader);

@@ -13,10 +13,6 @@ namespace ovik::engine {
 
 struct Session;
 
-// Reads coordinate text in JSON arguments as a typed point of the active document (its UCS and
-// angle settings), relative entries measured from the origin.
-PointTextReader draw_point_reader(const Session& session);
-
 // A header variable of the active drawing as a real (integer converted, text parsed); the
 // fallback when there is no drawing or the value is missing, unreadable or not finite.
 double draw_setting_real(const Session& session, std::string_view name, double fallback);

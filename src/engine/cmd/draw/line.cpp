@@ -12,6 +12,7 @@
 #include "engine/cmd/draw/common.hpp"
 #include "engine/document/edit.hpp"
 #include "engine/input/osnap_words.hpp"
+#include "engine/input/point.hpp"
 #include "engine/input/point_state.hpp"
 #include "engine/json_args.hpp"
 #include "engine/session/session.hpp"
@@ -93,7 +94,7 @@ DeferredPick as_deferred_pick(const DeferredSnap& s) {
 // Automation tools
 
 CommandResult<json> line_tool(Session& session, const json& args) {
-  const auto points = points_arg(args, "points", draw_point_reader(session));
+  const auto points = points_arg(args, "points", typed_point_reader(session));
   if (!points) return std::unexpected(invalid_params(kLineId, "`points` [[x,y],...] (2 or more) is required"));
   if (points->size() < 2) return std::unexpected(invalid_params(kLineId, "need at least 2 points"));
   const std::vector<geom::Vec2> kept = dedupe_consecutive_points(*points);
@@ -134,7 +135,7 @@ CommandResult<json> pline_tool(Session& session, const json& args) {
     }
   }
 
-  const PointTextReader reader = draw_point_reader(session);
+  const PointTextReader reader = typed_point_reader(session);
   std::vector<geom::BulgeVertex> vertices;
   if (list) {
     for (const json& element : *list) {

@@ -10,7 +10,7 @@
 #include "base/strings.hpp"
 #include "doc/entity/grips.hpp"
 #include "doc/placement.hpp"
-#include "engine/cmd/draw/common.hpp"
+#include "engine/input/point.hpp"
 #include "engine/cmd/grips/grip_command.hpp"
 #include "engine/cmd/modify/transform.hpp"
 #include "engine/document/edit.hpp"
@@ -86,7 +86,7 @@ std::optional<std::size_t> find_coincident_grip(std::span<const Vec2> grips, Vec
 
 CommandResult<Vec2> grip_base_point(const Session& session, std::string_view id, const json& args,
                                     std::span<const doc::Handle> handles) {
-  if (const auto base = opt_point_arg(args, "base", draw_point_reader(session))) return *base;
+  if (const auto base = opt_point_arg(args, "base", typed_point_reader(session))) return *base;
   std::optional<doc::Handle> object = grip_handle_arg(args, "baseHandle");
   if (!object) {
     if (handles.empty()) return std::unexpected(invalid_params(id, "`base` or `baseHandle` + `index` is required"));
@@ -131,7 +131,7 @@ CommandResult<json> stretch_one_grip(Session& session, std::string_view id, cons
   }
   const auto index = grip_index_arg(args);
   if (!index) return std::unexpected(invalid_params(id, "`index` (grip number) is required"));
-  CommandResult<Vec2> to = point_arg(id, args, "to", draw_point_reader(session));
+  CommandResult<Vec2> to = point_arg(id, args, "to", typed_point_reader(session));
   if (!to) return std::unexpected(std::move(to.error()));
   if (entity_is_locked(session, *dragged)) return std::unexpected(failed("The object is on a locked layer."));
   CommandResult<doc::Entity> e = entity_by_handle_cloned(session, *dragged);
@@ -175,7 +175,7 @@ CommandResult<json> grip_move_action(Session& session, const json& args) {
   CommandResult<GripTargets> targets = grip_targets(session, id, args);
   if (!targets) return std::unexpected(std::move(targets.error()));
   const auto& [handles, base] = *targets;
-  CommandResult<Vec2> to = point_arg(id, args, "to", draw_point_reader(session));
+  CommandResult<Vec2> to = point_arg(id, args, "to", typed_point_reader(session));
   if (!to) return std::unexpected(std::move(to.error()));
   return transform_grip_objects(session, handles, geom::Affine2::translation(*to - base), bool_arg(args, "copy", false));
 }
@@ -203,7 +203,7 @@ CommandResult<json> grip_stretch_action(Session& session, const json& args) {
     }
     pairs.push_back({*h, *i});
   }
-  const PointTextReader reader = draw_point_reader(session);
+  const PointTextReader reader = typed_point_reader(session);
   Vec2 drag;
   if (const auto delta = opt_point_arg(args, "delta", reader)) {
     drag = *delta;
@@ -247,7 +247,7 @@ CommandResult<json> grip_rotate_action(Session& session, const json& args) {
   if (const auto degrees = grip_number_arg(args, "angle")) {
     angle = *degrees * kDegree;
   } else {
-    CommandResult<Vec2> to = point_arg(id, args, "to", draw_point_reader(session));
+    CommandResult<Vec2> to = point_arg(id, args, "to", typed_point_reader(session));
     if (!to) return std::unexpected(std::move(to.error()));
     angle = geom::vec2_angle(*to - base);
   }
@@ -264,7 +264,7 @@ CommandResult<json> grip_scale_action(Session& session, const json& args) {
     if (!(*f > 0.0)) return std::unexpected(invalid_params(id, "factor must be positive"));
     factor = *f;
   } else {
-    CommandResult<Vec2> to = point_arg(id, args, "to", draw_point_reader(session));
+    CommandResult<Vec2> to = point_arg(id, args, "to", typed_point_reader(session));
     if (!to) return std::unexpected(std::move(to.error()));
     factor = (*to - base).length();
     if (!std::isfinite(factor) || !(factor > 1e-9)) return std::unexpected(invalid_params(id, "scale factor would be zero"));
@@ -277,7 +277,7 @@ CommandResult<json> grip_mirror_action(Session& session, const json& args) {
   CommandResult<GripTargets> targets = grip_targets(session, id, args);
   if (!targets) return std::unexpected(std::move(targets.error()));
   const auto& [handles, base] = *targets;
-  CommandResult<Vec2> to = point_arg(id, args, "to", draw_point_reader(session));
+  CommandResult<Vec2> to = point_arg(id, args, "to", typed_point_reader(session));
   if (!to) return std::unexpected(std::move(to.error()));
   const auto t = grip_mode_transform(GripMode::Mirror, base, *to);
   if (!t) return std::unexpected(invalid_params(id, "the mirror line needs two distinct points"));
@@ -307,7 +307,7 @@ CommandResult<json> grip_option_action(Session& session, const json& args) {
   if (!e) return std::unexpected(std::move(e.error()));
   std::optional<double> value;
   if (const json* v = grip_member(args, "value"); v && v->is_number()) value = v->get<double>();
-  const auto to = opt_point_arg(args, "to", draw_point_reader(session));
+  const auto to = opt_point_arg(args, "to", typed_point_reader(session));
   auto edited = grip_option_entity(e->kind, *index, *option, to, value);
   if (!edited) {
     return std::unexpected(

@@ -43,13 +43,6 @@ const doc::EntityStore* inspect_space_store(const doc::Drawing& d, const std::op
 // content). In the Block Editor the document's own state is the one the editor keeps aside; when
 // that is unchanged, the edits count from the drawing the editor started with, which the editing
 // state holds as its saved value.
-bool inspect_dirty(const DocumentSlot& slot) {
-  if (!slot.block_editing || !slot.block_editing->saved) return slot.drawing != slot.saved_drawing;
-  const DocumentSlot& outside = *slot.block_editing->saved;
-  if (outside.drawing != outside.saved_drawing) return true;
-  return slot.drawing != slot.saved_drawing;
-}
-
 nlohmann::json inspect_extents(const doc::Drawing& d, const std::optional<std::string>& layout) {
   const doc::SpaceRef space = layout ? doc::SpaceRef::paper(*layout) : doc::SpaceRef::model();
   const geom::Box2 box = doc::space_extents(d, space);
@@ -252,7 +245,7 @@ CommandResult<nlohmann::json> inspect_drawing_tool(Session& session, const nlohm
     if (const auto* text = std::get_if<std::string>(v)) current_layer = *text;
   result["currentLayer"] = current_layer;
   result["dimStyles"] = inspect_table_names(d.dim_styles);
-  result["dirty"] = inspect_dirty(*slot);
+  result["dirty"] = document_modified(*slot);
 
   if (list_entities && store) {
     nlohmann::json entities = nlohmann::json::array();
@@ -289,8 +282,9 @@ CommandResult<nlohmann::json> inspect_drawing_tool(Session& session, const nlohm
   result["title"] = slot->name;
 
   nlohmann::json undo = nlohmann::json::array();
-  for (auto it = slot->undo_stack.rbegin(); it != slot->undo_stack.rend() && undo.size() < kInspectUndoLabels; ++it)
-    undo.push_back(it->title);
+  const auto& undo_list = slot->undo.undo_list;
+  for (auto it = undo_list.rbegin(); it != undo_list.rend() && undo.size() < kInspectUndoLabels; ++it)
+    undo.push_back(it->label);
   result["undo"] = std::move(undo);
 
   const View view = current_view(*slot);

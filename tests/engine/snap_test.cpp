@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -258,10 +257,18 @@ TEST(ObjectSnap, BlocksAreDescendedWithinTheirBudget) {
   grid.colSpacing = 1;
   grid.rowSpacing = 1;
   add_to(d, doc::make_kind(grid));
-  const auto start = std::chrono::steady_clock::now();
-  (void)object_snap(d, SpaceRef::model(), {1500, 1500}, 2000.0, 0x3FFF, Vec2{0, 0}, false);
-  const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(took).count(), 2);
+  // What one gather takes is bounded by the visits, not by the million lines.
+  auto gathered = [&](Vec2 cursor, double aperture) {
+    SnapGatherRequest request;
+    request.drawing = &d;
+    request.cursor = cursor;
+    request.aperture = aperture;
+    request.modes = 0x3FFF;
+    return gather_snap_geometry(request);
+  };
+  const auto grid_geometry = gathered({1500, 1500}, 2000.0);
+  ASSERT_TRUE(grid_geometry);
+  EXPECT_LE(grid_geometry->curves.size(), kSnapBlockVisitBudget);
 
   // A block of one closed polyline of 200,000 bulged vertices, inserted 100 × 100 times: the
   // curves a pick takes are budgeted, not the cells alone.
@@ -277,10 +284,9 @@ TEST(ObjectSnap, BlocksAreDescendedWithinTheirBudget) {
   many.cols = 100;
   many.rows = 100;
   add_to(d, doc::make_kind(many));
-  const auto heavy_start = std::chrono::steady_clock::now();
-  (void)object_snap(d, SpaceRef::model(), {-5000, -5000}, 1.0, 0x3FFF, Vec2{-4990, -4990}, false);
-  const auto heavy_took = std::chrono::steady_clock::now() - heavy_start;
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(heavy_took).count(), 3);
+  const auto heavy_geometry = gathered({-5000, -5000}, 1.0);
+  ASSERT_TRUE(heavy_geometry);
+  EXPECT_LE(heavy_geometry->curves.size(), kSnapCurveBudget);
 }
 
 TEST(ObjectSnap, BlockContentsThroughTheirReference) {

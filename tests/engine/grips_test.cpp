@@ -315,4 +315,23 @@ TEST(GripCommand, PickStretchCycleAndCopy) {
   EXPECT_EQ(draw_test::model_kinds<doc::Circle>(g.s).size(), before + 2);
 }
 
+TEST(GripCommand, RotateByReferenceAndUndoACopy) {
+  GripSession g;
+  set_selection(g.s, {g.line_h});
+  // Base at the line's start; reference 30, new angle 90: turned by 60 degrees.
+  ASSERT_TRUE(run_script(g.s, "grip 0,0\n\n\n\nr 30 90\n"));
+  const auto l = *doc::kind_if<doc::Line>(g.get(g.line_h).kind);
+  EXPECT_NEAR(l.b.x, 10 * std::cos(kPi / 3), 1e-9);
+  EXPECT_NEAR(l.b.y, 10 * std::sin(kPi / 3), 1e-9);
+
+  // Two copies by Move, then Undo takes the second back; a third Undo has nothing to undo.
+  set_selection(g.s, {g.circle_h});
+  const std::size_t before = draw_test::model_kinds<doc::Circle>(g.s).size();
+  ASSERT_TRUE(run_script(g.s, "grip 20,0\n\n\nc 30,0 40,0 u\n"));
+  EXPECT_EQ(draw_test::model_kinds<doc::Circle>(g.s).size(), before + 1);
+  ASSERT_TRUE(run_script(g.s, "u u\n\n"));
+  EXPECT_TRUE(engine_test::printed(g.s, "Nothing to undo."));
+  EXPECT_EQ(draw_test::model_kinds<doc::Circle>(g.s).size(), before);
+}
+
 }  // namespace grips_tests

@@ -69,4 +69,23 @@ AnnoScale current_anno_scale(const Drawing& d) {
   return AnnoScale{"1:1", 1.0, 1.0};
 }
 
+void set_entity_annotative(Entity& entity, bool on, const AnnoScale& scale) {
+  if (!on) {
+    entity.common.annoScales.clear();
+    return;
+  }
+  switch (kind_index(entity.kind)) {
+    case KindIndex::Text:
+    case KindIndex::MText:
+    case KindIndex::Insert:
+    case KindIndex::Dimension:
+    case KindIndex::MLeader:
+    case KindIndex::Hatch:
+      if (entity.common.annoScales.empty()) entity.common.annoScales.push_back(scale);
+      return;
+    default:
+      return;
+  }
+}
+
 }  // namespace ovik::doc

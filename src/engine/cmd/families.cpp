@@ -5,6 +5,7 @@
 #include "engine/cmd/edit/catalogue.hpp"
 #include "engine/cmd/file/open.hpp"
 #include "engine/cmd/inquiry/drawing_summary.hpp"
+#include "engine/cmd/props/registrar.hpp"
 
 namespace ovik::engine {
 
@@ -14,6 +15,7 @@ FamilyRegistrars command_families() {
   f.edit = register_edit_commands;
   f.draw = register_draw_commands;
   f.draw_variants = register_draw_variant_commands;
+  f.properties = register_properties_commands;
   f.inquiry = register_inquiry_commands;
   f.drafting = register_drafting_commands;
   return f;

@@ -11,6 +11,7 @@
 #include "doc/header.hpp"
 #include "doc/kinds/curves.hpp"
 #include "doc/placement.hpp"
+#include "doc/visibility.hpp"
 #include "engine/cmd/props/describe.hpp"
 #include "engine/document/edit.hpp"
 #include "engine/document/props.hpp"
@@ -108,7 +109,9 @@ json entity_property_values(const doc::Drawing& d, const doc::Entity& entity) {
     out["annotativeScales"] = std::move(scales);
   }
   if (json geometry = forms::entity_to_json(entity.kind); geometry.is_object()) out["geometry"] = std::move(geometry);
-  const geom::Box2 box = doc::entity_extents_plain(d, entity, 0);
+  // A hidden object (invisible, or hidden for the session) has no box to show.
+  const bool shown = c.visible && !doc::is_hidden_handle(d, entity.handle);
+  const geom::Box2 box = shown ? doc::entity_extents_plain(d, entity, 0) : geom::Box2::empty();
   if (box.min.x <= box.max.x && box.min.y <= box.max.y) {
     out["bounds"] = json::array({json::array({box.min.x, box.min.y}), json::array({box.max.x, box.max.y})});
   }

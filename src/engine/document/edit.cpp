@@ -208,13 +208,20 @@ CommandResult<doc::Entity> entity_by_handle_cloned(const Session& session, doc::
   return *e;
 }
 
+namespace {
+
+// Outside the working set of an open in-place reference edit.
+bool outside_working_set(const doc::Drawing& d, doc::Handle handle) {
+  if (!d.ref_edit) return false;
+  const auto& working = d.ref_edit->working;
+  return std::none_of(working.begin(), working.end(),
+                      [&](const doc::RefEditState::WorkingEntry& w) { return w.handle == handle; });
+}
+
+}  // namespace
+
 EditBlock entity_edit_block(const doc::Drawing& d, const doc::Entity& entity) {
-  if (d.ref_edit) {
-    const auto& working = d.ref_edit->working;
-    const bool inside = std::any_of(working.begin(), working.end(),
-                                    [&](const doc::RefEditState::WorkingEntry& w) { return w.handle == entity.handle; });
-    if (!inside) return EditBlock::OutsideWorkingSet;
-  }
+  if (outside_working_set(d, entity.handle)) return EditBlock::OutsideWorkingSet;
   const doc::Layer* layer = doc::find_layer(d.layers, entity.common.layer);
   return layer && layer->locked ? EditBlock::LockedLayer : EditBlock::None;
 }
@@ -225,7 +232,7 @@ bool entity_is_locked(const Session& session, doc::Handle handle) {
   if (const std::shared_ptr<const doc::Entity> e = doc::find_entity(*d, handle)) {
     return entity_edit_block(*d, *e) != EditBlock::None;
   }
-  return d->ref_edit.has_value();
+  return outside_working_set(*d, handle);
 }
 
 // ---- selection -----------------------------------------------------------------------------

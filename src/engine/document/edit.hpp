@@ -119,8 +119,9 @@ CommandResult<doc::Entity> entity_by_handle_cloned(const Session& session, doc::
 // layer of the table (ASCII case ignored) that is locked. The one lock test of every edit.
 enum class EditBlock : std::uint8_t { None, OutsideWorkingSet, LockedLayer };
 EditBlock entity_edit_block(const doc::Drawing& d, const doc::Entity& entity);
-// Whether the object may not be edited (entity_edit_block); an object that is not found counts
-// only when a reference edit is open. False without a document.
+// Whether the object may not be edited (entity_edit_block); a handle that names no object only
+// when a reference edit is open and the handle is not in its working set. False without a
+// document.
 bool entity_is_locked(const Session& session, doc::Handle handle);
 
 // Replaces the active document's selection, duplicates removed in input order; nothing without

@@ -148,28 +148,15 @@ CommandResult<PropertyEdit> set_read_edit(const doc::Drawing& d, const json& arg
   return edit;
 }
 
-bool set_kind_can_be_annotative(doc::KindIndex k) {
-  switch (k) {
-    case doc::KindIndex::Text:
-    case doc::KindIndex::MText:
-    case doc::KindIndex::Insert:
-    case doc::KindIndex::Dimension:
-    case doc::KindIndex::MLeader:
-    case doc::KindIndex::Hatch:
-      return true;
-    default:
-      return false;
-  }
-}
-
 using TakenKeys = std::set<std::string, std::less<>>;
 
 // The properties every kind has. The kinds' own keys are taken by their setters.
 void set_apply_common(doc::Entity& e, const PropertyEdit& edit, TakenKeys& taken) {
   const json& args = *edit.args;
   doc::EntityCommon& c = e.common;
-  if (const json* v = arg_value(args, "annotative"); v && v->is_boolean() && set_kind_can_be_annotative(doc::kind_index(e.kind))) {
-    const bool on = v->get<bool>();
+  const json* annotative = arg_value(args, "annotative");
+  if (annotative && annotative->is_boolean() && doc::kind_can_be_annotative(doc::kind_index(e.kind))) {
+    const bool on = annotative->get<bool>();
     doc::set_entity_annotative(e, on, edit.anno_scale);
     if (auto* ml = doc::kind_if<doc::MLeader>(e.kind)) ml->annotative = on;
     // Drawn again from its own definition at the new scales.

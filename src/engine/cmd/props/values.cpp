@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "doc/annoscale.hpp"
 #include "doc/drawing.hpp"
 #include "doc/extents.hpp"
 #include "doc/header.hpp"
@@ -29,20 +30,6 @@ namespace {
 using nlohmann::json;
 
 json values_number(double v) { return std::isfinite(v) ? json(v) : json(); }
-
-bool values_kind_can_be_annotative(doc::KindIndex k) {
-  switch (k) {
-    case doc::KindIndex::Text:
-    case doc::KindIndex::MText:
-    case doc::KindIndex::Insert:
-    case doc::KindIndex::Dimension:
-    case doc::KindIndex::MLeader:
-    case doc::KindIndex::Hatch:
-      return true;
-    default:
-      return false;
-  }
-}
 
 void values_kind_measures(const doc::EntityKind& kind, json& out) {
   if (const auto* line = doc::kind_if<doc::Line>(kind)) {
@@ -102,7 +89,7 @@ json entity_property_values(const doc::Drawing& d, const doc::Entity& entity) {
   out["transparency"] = transparency_value(c.transparency);
   out["thickness"] = values_number(c.thickness);
   out["visible"] = c.visible;
-  if (values_kind_can_be_annotative(doc::kind_index(entity.kind))) {
+  if (doc::kind_can_be_annotative(doc::kind_index(entity.kind))) {
     out["annotative"] = !c.annoScales.empty();
     json scales = json::array();
     for (const doc::AnnoScale& s : c.annoScales) scales.push_back(s.name);

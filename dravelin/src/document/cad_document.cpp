@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/strings.hpp"
+#include "dravelin/src/entities/helpers.hpp"
 
 namespace dravelin {
 
@@ -36,9 +37,7 @@ EntityType* CadDocument::entity_mut(Handle handle) {
   if (entity_index_.empty()) return nullptr;
   const auto it = entity_index_.find(handle);
   if (it == entity_index_.end()) return nullptr;
-  EntityType& e = entities_[it->second].make_mut();
-  e.common_mut().raw_record.reset();
-  return &e;
+  return &entity_make_mut(entities_[it->second]);
 }
 
 void CadDocument::raise_counters_past(Handle handle) {

@@ -14,13 +14,22 @@
 
 namespace dravelin {
 
-// An entity's record exactly as the DWG reader found it, shared by every copy of the entity.
-// The DWG writer may copy it out again unchanged; any change of the entity drops it.
+// An entity's or object's record exactly as the DWG reader found it (without the leading size
+// fields), shared read-only by every copy of the entity and by every entity built from the
+// record. The DWG writer may copy it out again unchanged when it writes the same release; any
+// change of the entity drops it.
 struct RawRecordCache {
   Bytes data;
-  std::uint64_t bit_count = 0;  // valid bits of `data`
-  std::uint8_t version = 0;     // CadVersion index of the file it came from
+  std::uint64_t bit_count = 0;           // valid bits of `data`
+  std::uint64_t handle_stream_bits = 0;  // the handle-stream size the record's framing gives; 0 before R2010
+  std::uint8_t version = 0;              // CadVersion index of the file it came from
+
+  friend bool operator==(const RawRecordCache&, const RawRecordCache&) = default;
 };
+
+// The reader's and the proxy conversions' names for the same shared record.
+using DwgRecordBytes = RawRecordCache;
+using RawDwgRecord = RawRecordCache;
 
 // Data kept with an entity as read; copied with it and cleared when it is exploded.
 struct KeptWords {
@@ -60,8 +69,11 @@ struct CadEntityCommon {
   std::uint8_t shadow_flags = 0;
   bool has_ds_data = false;
   std::optional<KeptWords> kept_words;
-  // The cached derived data of the entity: every change through the document drops it.
+  // The record as read: every transform and every change through the document drops it.
   std::shared_ptr<const RawRecordCache> raw_record;
+
+  // Field by field; the raw records compare by identity.
+  friend bool operator==(const CadEntityCommon&, const CadEntityCommon&) = default;
 };
 
 // Layer "0", line-type scale 1.0, colour, line weight and transparency by layer, handle 0, all

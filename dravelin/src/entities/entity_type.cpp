@@ -6,8 +6,7 @@ namespace dravelin {
 
 namespace {
 
-// DXF type names by kind; DIMENSION, INSERT, SURFACE, UNDERLAY and EXTENDED_ENTITY are named by
-// their records.
+// DXF type names by kind; DIMENSION, INSERT and UNDERLAY are named by their records.
 constexpr std::array<std::string_view, kEntityKindCount> kKindTypeNames = {
     "POINT",      "LINE",      "CIRCLE",    "ARC",         "ELLIPSE",     "POLYLINE",   "POLYLINE",
     "POLYLINE",   "LWPOLYLINE", "TEXT",     "MTEXT",       "SPLINE",      "HELIX",      "DIMENSION",
@@ -37,7 +36,7 @@ Common& common_of(Record& record) noexcept {
         if constexpr (std::is_same_v<std::remove_cvref_t<decltype(r)>, DimensionType>) {
           return std::visit([](auto& d) -> Common& { return d.common; }, r.kind);
         } else {
-          return r.common;
+          return unbox(r).common;
         }
       },
       record);
@@ -45,40 +44,40 @@ Common& common_of(Record& record) noexcept {
 
 }  // namespace
 
-UnknownEntity new_unknown_entity(std::string name) {
-  UnknownEntity e;
-  e.name = std::move(name);
-  return e;
-}
-
 const CadEntityCommon& EntityType::common() const noexcept { return common_of<const CadEntityCommon>(record_); }
 
 CadEntityCommon& EntityType::common_mut() noexcept { return common_of<CadEntityCommon>(record_); }
 
+std::string_view EntityType::type_name() const noexcept {
+  switch (kind()) {
+    case EntityKind::DIMENSION:
+      return kDimensionTypeNames[std::get<DimensionType>(record_).kind.index()];
+    case EntityKind::INSERT:
+      return is_minsert(std::get<Insert>(record_)) ? "MINSERT" : "INSERT";
+    case EntityKind::UNDERLAY: {
+      const auto kind = std::get<UnderlayEntity>(record_).underlay_kind;
+      return kind < kUnderlayTypeNames.size() ? kUnderlayTypeNames[kind] : kUnderlayTypeNames[0];
+    }
+    default:
+      return kKindTypeNames[static_cast<std::size_t>(kind())];
+  }
+}
+
 std::string_view entity_class_name(const EntityType& entity) noexcept {
   switch (entity.kind()) {
-    case EntityKind::DIMENSION:
-      return kDimensionTypeNames[std::get<DimensionType>(entity.record()).kind.index()];
     case EntityKind::HATCH:
       return std::get<Hatch>(entity.record()).is_mpolygon ? "MPOLYGON" : "HATCH";
-    case EntityKind::INSERT: {
-      const auto& insert = std::get<Insert>(entity.record());
-      if (insert.view_rep_handle) return "ACDBVIEWREPBLOCKREFERENCE";
-      const bool minsert = insert.column_count >= 2 || insert.row_count >= 2 || insert.is_multiple;
-      return minsert ? "MINSERT" : "INSERT";
-    }
+    case EntityKind::INSERT:
+      if (std::get<Insert>(entity.record()).view_rep_handle) return "ACDBVIEWREPBLOCKREFERENCE";
+      return entity.type_name();
     case EntityKind::SURFACE: {
       const auto kind = std::get<Surface>(entity.record()).surface_kind;
       return kind < kSurfaceTypeNames.size() ? kSurfaceTypeNames[kind] : kSurfaceTypeNames[0];
     }
-    case EntityKind::UNDERLAY: {
-      const auto kind = std::get<UnderlayEntity>(entity.record()).underlay_kind;
-      return kind < kUnderlayTypeNames.size() ? kUnderlayTypeNames[kind] : kUnderlayTypeNames[0];
-    }
     case EntityKind::EXTENDED_ENTITY:
       return std::get<ExtendedEntity>(entity.record()).dxf_name;
     default:
-      return kKindTypeNames[static_cast<std::size_t>(entity.kind())];
+      return entity.type_name();
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The codec's entity value: one variant per entity kind, each record beginning with the common
-// data. The kinds' own fields come with the entity model; the document needs only the kind,
-// the common data and the few fields named below.
+// data, and the operations every kind answers: the common data, its box, a move, its type name
+// and the matrix transforms with the rotations, scalings and mirrors built on them.
 
 #include <cstdint>
 #include <optional>
@@ -11,7 +11,19 @@
 #include <variant>
 #include <vector>
 
+#include "dravelin/src/entities/blocks.hpp"
+#include "dravelin/src/entities/boxed.hpp"
 #include "dravelin/src/entities/common.hpp"
+#include "dravelin/src/entities/curves.hpp"
+#include "dravelin/src/entities/faces.hpp"
+#include "dravelin/src/entities/interface.hpp"
+#include "dravelin/src/entities/lines.hpp"
+#include "dravelin/src/entities/lwpolyline.hpp"
+#include "dravelin/src/entities/markers.hpp"
+#include "dravelin/src/entities/meshes.hpp"
+#include "dravelin/src/entities/mtext.hpp"
+#include "dravelin/src/entities/polylines.hpp"
+#include "dravelin/src/entities/text.hpp"
 
 namespace dravelin {
 
@@ -69,109 +81,150 @@ enum class EntityKind : std::uint8_t {
 
 inline constexpr std::size_t kEntityKindCount = 48;
 
-struct PointEntity { CadEntityCommon common; };
-struct LineEntity { CadEntityCommon common; };
-struct CircleEntity { CadEntityCommon common; };
-struct ArcEntity { CadEntityCommon common; };
-struct EllipseEntity { CadEntityCommon common; };
-struct SimplePolyline3D { CadEntityCommon common; };
-struct Polyline2D { CadEntityCommon common; };
-struct Polyline3D { CadEntityCommon common; };
-struct LwPolyline { CadEntityCommon common; };
-struct TextEntity { CadEntityCommon common; };
-struct MText { CadEntityCommon common; };
-struct SplineEntity { CadEntityCommon common; };
-struct HelixEntity { CadEntityCommon common; };
+// The kinds whose records arrive with their own families. Until then they hold the common data
+// and the few fields the document reads; the geometric operations leave them as they are and
+// their box is the zero box, as for the kinds without geometry.
+struct SplineEntity {
+  CadEntityCommon common;
+  friend bool operator==(const SplineEntity&, const SplineEntity&) = default;
+};
+struct HelixEntity {
+  CadEntityCommon common;
+  friend bool operator==(const HelixEntity&, const HelixEntity&) = default;
+};
 
-struct AlignedDimension { CadEntityCommon common; };
-struct LinearDimension { CadEntityCommon common; };
-struct RadialDimension { CadEntityCommon common; };
-struct DiametricDimension { CadEntityCommon common; };
-struct Angular2LineDimension { CadEntityCommon common; };
-struct Angular3PointDimension { CadEntityCommon common; };
-struct OrdinateDimension { CadEntityCommon common; };
-struct ArcDimension { CadEntityCommon common; };
-struct LargeRadialDimension { CadEntityCommon common; };
+struct AlignedDimension {
+  CadEntityCommon common;
+  friend bool operator==(const AlignedDimension&, const AlignedDimension&) = default;
+};
+struct LinearDimension {
+  CadEntityCommon common;
+  friend bool operator==(const LinearDimension&, const LinearDimension&) = default;
+};
+struct RadialDimension {
+  CadEntityCommon common;
+  friend bool operator==(const RadialDimension&, const RadialDimension&) = default;
+};
+struct DiametricDimension {
+  CadEntityCommon common;
+  friend bool operator==(const DiametricDimension&, const DiametricDimension&) = default;
+};
+struct Angular2LineDimension {
+  CadEntityCommon common;
+  friend bool operator==(const Angular2LineDimension&, const Angular2LineDimension&) = default;
+};
+struct Angular3PointDimension {
+  CadEntityCommon common;
+  friend bool operator==(const Angular3PointDimension&, const Angular3PointDimension&) = default;
+};
+struct OrdinateDimension {
+  CadEntityCommon common;
+  friend bool operator==(const OrdinateDimension&, const OrdinateDimension&) = default;
+};
+struct ArcDimension {
+  CadEntityCommon common;
+  friend bool operator==(const ArcDimension&, const ArcDimension&) = default;
+};
+struct LargeRadialDimension {
+  CadEntityCommon common;
+  friend bool operator==(const LargeRadialDimension&, const LargeRadialDimension&) = default;
+};
 
 // The payload of DIMENSION: one of nine dimension kinds, each with its own common data.
 struct DimensionType {
   std::variant<AlignedDimension, LinearDimension, RadialDimension, DiametricDimension, Angular2LineDimension,
                Angular3PointDimension, OrdinateDimension, ArcDimension, LargeRadialDimension>
       kind;
+  friend bool operator==(const DimensionType&, const DimensionType&) = default;
 };
 
 struct Hatch {
   CadEntityCommon common;
   bool is_mpolygon = false;  // written as an MPOLYGON record
+  friend bool operator==(const Hatch&, const Hatch&) = default;
 };
-struct Solid { CadEntityCommon common; };
-struct Face3d { CadEntityCommon common; };
-struct Insert {
-  CadEntityCommon common;
-  std::uint16_t column_count = 1;
-  std::uint16_t row_count = 1;
-  bool is_multiple = false;
-  // Present for a drawing-view representation reference.
-  std::optional<Handle> view_rep_handle;
-};
-struct BlockBegin { CadEntityCommon common; };
-struct BlockEnd { CadEntityCommon common; };
-struct RayEntity { CadEntityCommon common; };
-struct XLineEntity { CadEntityCommon common; };
 struct Viewport {
   CadEntityCommon common;
   std::int16_t viewport_id = 0;  // DXF 69; 0 = not given yet
+  friend bool operator==(const Viewport&, const Viewport&) = default;
 };
-struct AttributeDefinition { CadEntityCommon common; };
-struct Attribute { CadEntityCommon common; };
-struct LeaderEntity { CadEntityCommon common; };
-struct MultiLeaderEntity { CadEntityCommon common; };
-struct MLineEntity { CadEntityCommon common; };
-struct Mesh { CadEntityCommon common; };
-struct RasterImage { CadEntityCommon common; };
+struct LeaderEntity {
+  CadEntityCommon common;
+  friend bool operator==(const LeaderEntity&, const LeaderEntity&) = default;
+};
+struct MultiLeaderEntity {
+  CadEntityCommon common;
+  friend bool operator==(const MultiLeaderEntity&, const MultiLeaderEntity&) = default;
+};
+struct MLineEntity {
+  CadEntityCommon common;
+  friend bool operator==(const MLineEntity&, const MLineEntity&) = default;
+};
+struct Mesh {
+  CadEntityCommon common;
+  friend bool operator==(const Mesh&, const Mesh&) = default;
+};
+struct RasterImage {
+  CadEntityCommon common;
+  friend bool operator==(const RasterImage&, const RasterImage&) = default;
+};
 // 3DSOLID, REGION and BODY share this record; the kind alone tells them apart.
-struct ModelerGeometry { CadEntityCommon common; };
+struct ModelerGeometry {
+  CadEntityCommon common;
+  friend bool operator==(const ModelerGeometry&, const ModelerGeometry&) = default;
+};
 struct Surface {
   CadEntityCommon common;
   std::uint8_t surface_kind = 0;  // 0 SURFACE ... 6 NURBSURFACE
+  friend bool operator==(const Surface&, const Surface&) = default;
 };
-struct TableEntity { CadEntityCommon common; };
-struct ToleranceEntity { CadEntityCommon common; };
-struct PolyfaceMesh { CadEntityCommon common; };
-struct WipeoutEntity { CadEntityCommon common; };
-struct Shape { CadEntityCommon common; };
+struct TableEntity {
+  CadEntityCommon common;
+  friend bool operator==(const TableEntity&, const TableEntity&) = default;
+};
+struct ToleranceEntity {
+  CadEntityCommon common;
+  friend bool operator==(const ToleranceEntity&, const ToleranceEntity&) = default;
+};
+struct WipeoutEntity {
+  CadEntityCommon common;
+  friend bool operator==(const WipeoutEntity&, const WipeoutEntity&) = default;
+};
+struct Shape {
+  CadEntityCommon common;
+  friend bool operator==(const Shape&, const Shape&) = default;
+};
 struct UnderlayEntity {
   CadEntityCommon common;
   std::uint8_t underlay_kind = 0;  // 0 PDF, 1 DWF, 2 DGN
+  friend bool operator==(const UnderlayEntity&, const UnderlayEntity&) = default;
 };
-struct SequenceEnd { CadEntityCommon common; };
-struct Ole2Frame { CadEntityCommon common; };
-struct PolygonMesh { CadEntityCommon common; };
-struct LightEntity { CadEntityCommon common; };
-struct SectionLine { CadEntityCommon common; };
-struct DrawingView { CadEntityCommon common; };
+struct Ole2Frame {
+  CadEntityCommon common;
+  friend bool operator==(const Ole2Frame&, const Ole2Frame&) = default;
+};
+struct LightEntity {
+  CadEntityCommon common;
+  friend bool operator==(const LightEntity&, const LightEntity&) = default;
+};
+struct SectionLine {
+  CadEntityCommon common;
+  friend bool operator==(const SectionLine&, const SectionLine&) = default;
+};
+struct DrawingView {
+  CadEntityCommon common;
+  friend bool operator==(const DrawingView&, const DrawingView&) = default;
+};
 struct ExtendedEntity {
   CadEntityCommon common;
   std::string dxf_name;  // the DXF type name of the record it carries
+  friend bool operator==(const ExtendedEntity&, const ExtendedEntity&) = default;
 };
-
-// An entity the codec does not model, kept so that it can be written out again.
-struct UnknownEntity {
-  CadEntityCommon common;
-  std::string name;  // DXF record name, class DXF name, or "DWG_TYPE_" and the type number
-  std::optional<Bytes> raw_data;  // absent when the entity holds no raw record
-  std::uint64_t raw_bit_count = 0;
-  std::optional<std::vector<std::pair<std::int32_t, std::string>>> dxf_groups;
-  std::int16_t dwg_object_type = 0;
-  std::uint8_t dwg_version = 255;  // CadVersion index; 255 = not known
-};
-
-UnknownEntity new_unknown_entity(std::string name);
 
 class EntityType {
  public:
   using Record = std::variant<PointEntity, LineEntity, CircleEntity, ArcEntity, EllipseEntity, SimplePolyline3D,
-                              Polyline2D, Polyline3D, LwPolyline, TextEntity, MText, SplineEntity, HelixEntity,
+                              Polyline2D, Polyline3D, LwPolyline, TextEntity, Boxed<MText>, SplineEntity, HelixEntity,
                               DimensionType, Hatch, Solid, Face3d, Insert, BlockBegin, BlockEnd, RayEntity,
                               XLineEntity, Viewport, AttributeDefinition, Attribute, LeaderEntity,
                               MultiLeaderEntity, MLineEntity, Mesh, RasterImage, ModelerGeometry, ModelerGeometry,
@@ -179,6 +232,7 @@ class EntityType {
                               Shape, UnderlayEntity, SequenceEnd, Ole2Frame, PolygonMesh, LightEntity, SectionLine,
                               DrawingView, ExtendedEntity, UnknownEntity>;
   static_assert(std::variant_size_v<Record> == kEntityKindCount);
+  // MTEXT is held boxed, so that its large record does not widen every entity.
 
   // From a record whose type stands for one kind only.
   template <class R>
@@ -197,6 +251,63 @@ class EntityType {
 
   Handle handle() const noexcept { return common().handle; }
   void set_handle(Handle h) noexcept { common_mut().handle = h; }
+
+  // --- The common data. None of these checks anything or drops the raw record. ---
+  const std::string& layer() const noexcept { return common().layer; }
+  void set_layer(std::string layer) noexcept { common_mut().layer = std::move(layer); }
+  CadColor color() const noexcept { return common().color; }
+  void set_color(CadColor c) noexcept { common_mut().color = c; }
+  LineWeight line_weight() const noexcept { return common().line_weight; }
+  void set_line_weight(LineWeight w) noexcept { common_mut().line_weight = w; }
+  Transparency transparency() const noexcept { return common().transparency; }
+  void set_transparency(Transparency t) noexcept { common_mut().transparency = t; }
+  // For ATTDEF and ATTRIB also their own invisible flag, which set_invisible leaves alone.
+  bool is_invisible() const noexcept;
+  void set_invisible(bool invisible) noexcept { common_mut().invisible = invisible; }
+
+  // --- Geometry. Kinds without geometry have the zero box and never change. ---
+  BoundingBox bounding_box() const noexcept;
+  void translate(const Vector3& offset) noexcept;
+  // The kind's DXF type name (INSERT or MINSERT, POLYLINE for every heavy polyline form).
+  std::string_view type_name() const noexcept;
+
+  // The kind's transform as given: no check, whatever the matrix holds.
+  void apply_matrix(const Matrix4& m) noexcept;
+
+  // Rotations and scalings go to the kind's transform unchecked; a guarded form whose input is
+  // unusable (not finite, a zero angle, an axis of squared length at most 2.22e-16) does
+  // nothing. Angles in radians, by the right-hand rule.
+  void rotate_about_origin_axis(const Vector3& axis, double angle) noexcept;
+  void rotate_z_about_point(const Vector3& center, double angle) noexcept;
+  void rotate_about_axis(const Vector3& center, const Vector3& axis, double angle) noexcept;
+  void rotate_about_line(const Vector3& p1, const Vector3& p2, double angle) noexcept;
+  void rotate_about_axis_spec(const RotationAxis& axis, double angle) noexcept;
+  void rotate(const RotationAxis& axis, double angle) noexcept { rotate_about_axis_spec(axis, angle); }
+  void rotate_axis_angle_at(const Vector3& axis, double angle, const Vector3& center) noexcept {
+    rotate_about_axis(center, axis, angle);
+  }
+  void rotate_z_from_to(const Vector3& center, const Vector3& from, const Vector3& to) noexcept;
+  void rotate_from_to(const Vector3& center, const Vector3& axis, const Vector3& from, const Vector3& to) noexcept;
+  void scale_uniform(double factor) noexcept;
+  void scale_xyz(const Vector3& factors) noexcept;
+  void scale_xyz_about_point(const Vector3& factors, const Vector3& center) noexcept;
+
+  // The checked transform: nothing at all for the exact identity or a matrix with an entry
+  // that is not finite; else the kind's transform with its own handling of mirrors (text kept
+  // readable, faces kept facing the same way, ...).
+  void transform(const Matrix4& m) noexcept { transform_with_options(m, {}); }
+  void transform_with_options(const Matrix4& m, const TransformOptions& options) noexcept;
+
+  // Mirrors take the checked path with the default options.
+  void mirror_x() noexcept;
+  void mirror_y() noexcept;
+  void mirror_z() noexcept;
+  void mirror_about_line(const Vector3& p1, const Vector3& p2) noexcept;
+  void mirror_line(const Vector3& p1, const Vector3& p2) noexcept { mirror_about_line(p1, p2); }
+  void mirror_2d(const Vector3& p1, const Vector3& p2) noexcept { mirror_about_line(p1, p2); }
+  void mirror_about_plane(const PlaneSpec& plane) noexcept;
+  void mirror_plane(const PlaneSpec& plane) noexcept { mirror_about_plane(plane); }
+  void mirror_about_point_normal(const Vector3& point, const Vector3& normal) noexcept;
 
   const Record& record() const noexcept { return record_; }
   Record& record_mut() noexcept { return record_; }

@@ -16,6 +16,7 @@
 #include "engine/document/edit.hpp"
 #include "engine/document/props.hpp"
 #include "engine/session/output.hpp"
+#include "engine/session/document.hpp"
 #include "engine/session/session.hpp"
 #include "session_test_util.hpp"
 

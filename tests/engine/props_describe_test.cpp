@@ -20,6 +20,7 @@
 #include "engine/document/edit.hpp"
 #include "engine/document/props.hpp"
 #include "engine/document/units.hpp"
+#include "engine/session/document.hpp"
 #include "engine/session/session.hpp"
 #include "session_test_util.hpp"
 

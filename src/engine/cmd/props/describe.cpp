@@ -23,14 +23,6 @@ using nlohmann::json;
 // A number as the comparison sees it: 11 decimals, tiny magnitudes as 0.
 double describe_comparable(double v) { return std::fabs(v) < 1e-12 ? 0.0 : v; }
 
-const doc::Entity* describe_find(const doc::Drawing& d, doc::Handle h) {
-  if (const doc::Entity* e = doc::store_find(d.model_space, h)) return e;
-  for (const doc::Layout& l : d.layouts) {
-    if (const doc::Entity* e = doc::store_find(l.entities, h)) return e;
-  }
-  return nullptr;
-}
-
 // JSON values of the same representation: 1 and 1.0 differ here, unlike with json's own ==.
 bool describe_same_json(const json& a, const json& b) {
   if (a.type() != b.type()) return false;
@@ -161,13 +153,14 @@ std::vector<const doc::Entity*> filter_objects_by_type(std::span<const doc::Enti
 PropertyDescription describe_properties(const doc::Drawing& d, std::span<const doc::Handle> handles,
                                         std::optional<std::string_view> filter) {
   PropertyDescription out;
+  // The objects stay alive with the drawing, which the caller holds for the whole call.
   std::vector<const doc::Entity*> objects;
   objects.reserve(handles.size());
   std::unordered_set<doc::Handle> seen;
   seen.reserve(handles.size());
   for (doc::Handle h : handles) {
     if (!seen.insert(h).second) continue;
-    if (const doc::Entity* e = describe_find(d, h)) objects.push_back(e);
+    if (const std::shared_ptr<const doc::Entity> e = doc::find_entity(d, h)) objects.push_back(e.get());
   }
   for (const doc::Entity* e : objects) {
     const std::string_view type = doc::kind_display_name(e->kind);

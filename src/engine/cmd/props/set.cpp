@@ -200,22 +200,6 @@ void set_apply_common(doc::Entity& e, const PropertyEdit& edit, TakenKeys& taken
   }
 }
 
-doc::Entity* set_find_mut(doc::Drawing& d, doc::Handle h) {
-  if (doc::Entity* e = doc::store_get_mut(d.model_space, h)) return e;
-  for (doc::Layout& l : d.layouts.records_mut()) {
-    if (doc::Entity* e = doc::store_get_mut(l.entities, h)) return e;
-  }
-  return nullptr;
-}
-
-const doc::Entity* set_find(const doc::Drawing& d, doc::Handle h) {
-  if (const doc::Entity* e = doc::store_find(d.model_space, h)) return e;
-  for (const doc::Layout& l : d.layouts) {
-    if (const doc::Entity* e = doc::store_find(l.entities, h)) return e;
-  }
-  return nullptr;
-}
-
 json set_result(std::uint64_t changed, std::uint64_t locked, std::uint64_t outside, json ignored) {
   std::vector<std::string> lines;
   if (locked == 1) lines.emplace_back("1 object was on a locked layer.");
@@ -251,7 +235,7 @@ CommandResult<json> set_properties(Session& session, const json& args) {
   std::uint64_t locked = 0;
   std::uint64_t outside = 0;
   for (doc::Handle h : *handles) {
-    const doc::Entity* e = set_find(*current, h);
+    const std::shared_ptr<const doc::Entity> e = doc::find_entity(*current, h);
     if (!e) return std::unexpected(failed(doc::store_error_text(doc::StoreError::no_such_entity(h))));
     if (!seen.insert(h).second) continue;
     switch (entity_edit_block(*current, *e)) {
@@ -279,9 +263,9 @@ CommandResult<json> set_properties(Session& session, const json& args) {
 
   TakenKeys taken;
   for (doc::Handle h : targets) {
-    doc::Entity* e = set_find_mut(d, h);
-    if (!e) return std::unexpected(failed(doc::store_error_text(doc::StoreError::no_such_entity(h))));
-    set_apply_common(*e, *edit, taken);
+    CommandResult<doc::Entity*> e = entity_for_editing(session, h);
+    if (!e) return std::unexpected(std::move(e.error()));
+    set_apply_common(**e, *edit, taken);
   }
 
   json ignored = json::array();

@@ -142,7 +142,7 @@ TEST(PropsRun, LtscalePromptAndTransparentThickness) {
 }
 
 TEST(PropsRun, DashUnitsDialogue) {
-  const auto r = run({"run", "--script", "-units\n7\n4\n+8\n\n\n\n\n", "--cmd", "units {}"});
+  const auto r = run({"run", "--script=-units\n7\n4\n+8\n\n\n\n\n", "--cmd", "units {}"});
   ASSERT_EQ(r.code, 0) << r.err;
   const std::string all = r.out + r.err;
   EXPECT_NE(all.find("Requires an integer between 1 and 5."), std::string::npos) << all;

@@ -69,4 +69,28 @@ AnnoScale current_anno_scale(const Drawing& d) {
   return AnnoScale{"1:1", 1.0, 1.0};
 }
 
+bool kind_can_be_annotative(KindIndex kind) noexcept {
+  switch (kind) {
+    case KindIndex::Text:
+    case KindIndex::MText:
+    case KindIndex::Insert:
+    case KindIndex::Dimension:
+    case KindIndex::MLeader:
+    case KindIndex::Hatch:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void set_entity_annotative(Entity& entity, bool on, const AnnoScale& scale) {
+  if (!on) {
+    entity.common.annoScales.clear();
+    return;
+  }
+  if (kind_can_be_annotative(kind_index(entity.kind)) && entity.common.annoScales.empty()) {
+    entity.common.annoScales.push_back(scale);
+  }
+}
+
 }  // namespace ovik::doc

@@ -27,4 +27,14 @@ const AnnoScale* find_anno_scale(const std::vector<AnnoScale>& scales, std::stri
 // record "1:1" of one paper unit to one drawing unit.
 AnnoScale current_anno_scale(const Drawing& d);
 
+// Texts, multiline texts, block references, dimensions, multileaders and hatches: the kinds that
+// can carry annotation scales.
+bool kind_can_be_annotative(KindIndex kind) noexcept;
+
+// Makes an object annotative at a scale, or not at all. On: a text, multiline text, block
+// reference, dimension, multileader or hatch that lists no scale gets a copy of this one; an
+// object that lists scales keeps its list, and other kinds are left alone. Off: every scale is
+// removed (annotation offsets stay).
+void set_entity_annotative(Entity& entity, bool on, const AnnoScale& scale);
+
 }  // namespace ovik::doc

@@ -225,6 +225,8 @@ CommandResult<void> execute_command(Session& session, std::string_view text, boo
   const std::string base_name = base::to_ascii_lower(strip_leading(name, "-._"));
   const std::string id_name = base::to_ascii_lower(strip_leading(name, "_."));
   const ActionDescriptor* action = find_action(id_name);
+  // An alias of its own with the leading dash ("-ch" is CHANGE, "ch" PROPERTIES) comes first.
+  if (!action && id_name.starts_with('-')) action = find_action(resolve_action_name(id_name));
   if (!action) action = find_action(resolve_action_name(base_name));
 
   if (!action) {

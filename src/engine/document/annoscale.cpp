@@ -18,20 +18,6 @@ namespace {
 
 constexpr std::size_t kEntityScaleLimit = 1000;
 
-bool annoscale_kind(const doc::EntityKind& kind) {
-  switch (doc::kind_index(kind)) {
-    case doc::KindIndex::Text:
-    case doc::KindIndex::MText:
-    case doc::KindIndex::Insert:
-    case doc::KindIndex::Dimension:
-    case doc::KindIndex::MLeader:
-    case doc::KindIndex::Hatch:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool annoscale_layer_editable(const doc::Drawing& d, std::string_view layer_name) {
   const doc::Layer* layer = doc::find_layer(d.layers, layer_name);
   return !layer || (layer->on && !layer->frozen && !layer->locked);
@@ -53,7 +39,8 @@ CommandResult<void> set_cannoscale(Session& session, std::string_view name) {
 
   std::vector<doc::Handle> targets;
   for (const doc::Entity& e : d.model_space) {
-    if (!e.common.annoScales.empty() && annoscale_kind(e.kind) && annoscale_layer_editable(d, e.common.layer)) {
+    if (!e.common.annoScales.empty() && doc::kind_can_be_annotative(doc::kind_index(e.kind)) &&
+        annoscale_layer_editable(d, e.common.layer)) {
       targets.push_back(e.handle);
     }
   }

@@ -1,5 +1,6 @@
 #include "engine/document/edit.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <unordered_set>
@@ -213,20 +214,31 @@ CommandResult<doc::Entity> entity_by_handle_cloned(const Session& session, doc::
   return *e;
 }
 
+namespace {
+
+// Outside the working set of an open in-place reference edit.
+bool outside_working_set(const doc::Drawing& d, doc::Handle handle) {
+  if (!d.ref_edit) return false;
+  const auto& working = d.ref_edit->working;
+  return std::none_of(working.begin(), working.end(),
+                      [&](const doc::RefEditState::WorkingEntry& w) { return w.handle == handle; });
+}
+
+}  // namespace
+
+EditBlock entity_edit_block(const doc::Drawing& d, const doc::Entity& entity) {
+  if (outside_working_set(d, entity.handle)) return EditBlock::OutsideWorkingSet;
+  const doc::Layer* layer = doc::find_layer(d.layers, entity.common.layer);
+  return layer && layer->locked ? EditBlock::LockedLayer : EditBlock::None;
+}
+
 bool entity_is_locked(const Session& session, doc::Handle handle) {
   const doc::Drawing* d = active_drawing(session);
   if (!d) return false;
   if (const std::shared_ptr<const doc::Entity> e = doc::find_entity(*d, handle)) {
-    const doc::Layer* layer = doc::find_layer(d->layers, e->common.layer);
-    if (layer && layer->locked) return true;
+    return entity_edit_block(*d, *e) != EditBlock::None;
   }
-  if (d->ref_edit) {
-    for (const doc::RefEditState::WorkingEntry& w : d->ref_edit->working) {
-      if (w.handle == handle) return false;
-    }
-    return true;
-  }
-  return false;
+  return outside_working_set(*d, handle);
 }
 
 // ---- selection -----------------------------------------------------------------------------

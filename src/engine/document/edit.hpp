@@ -120,8 +120,14 @@ std::optional<PolylineForm> polyline_of_entity(const doc::Entity& entity);
 // A copy of the object with that handle from model space or a layout (blocks are not
 // searched). NoActiveDocument; Failed "no such object".
 CommandResult<doc::Entity> entity_by_handle_cloned(const Session& session, doc::Handle handle);
-// Whether the object may not be edited: it lies on a locked layer, or an in-place reference
-// edit is open and the handle is not in its working set. False without a document.
+// Why an object may not be edited: an in-place reference edit is open and the object is not in
+// its working set (an open edit with an empty set leaves every object out), or it lies on a
+// layer of the table (ASCII case ignored) that is locked. The one lock test of every edit.
+enum class EditBlock : std::uint8_t { None, OutsideWorkingSet, LockedLayer };
+EditBlock entity_edit_block(const doc::Drawing& d, const doc::Entity& entity);
+// Whether the object may not be edited (entity_edit_block); a handle that names no object only
+// when a reference edit is open and the handle is not in its working set. False without a
+// document.
 bool entity_is_locked(const Session& session, doc::Handle handle);
 
 // Replaces the active document's selection, duplicates removed in input order; nothing without

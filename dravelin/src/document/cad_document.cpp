@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/strings.hpp"
+#include "dravelin/src/document/default_content.hpp"
 #include "dravelin/src/entities/helpers.hpp"
 
 namespace dravelin {
@@ -17,7 +18,7 @@ bool is_block_marker(const EntityType& e) { return e.kind() == EntityKind::BLOCK
 
 }  // namespace
 
-CadDocument::CadDocument() = default;
+CadDocument::CadDocument() { create_default_content(*this); }
 
 CadDocument CadDocument::with_version(CadVersion v) {
   CadDocument document;

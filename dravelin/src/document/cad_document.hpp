@@ -57,8 +57,8 @@ struct DataStorageSection {
 
 class CadDocument {
  public:
-  // A document with the header defaults, ten empty tables, an empty class list and no
-  // entities or objects; the next-handle counter at 16 and the version AC1032.
+  // A document holding the default drawing (default_content.hpp) with its fixed handles: the
+  // next-handle counter and $HANDSEED at 49, version AC1032, no entities.
   CadDocument();
   static CadDocument with_version(CadVersion version);
 

@@ -420,4 +420,15 @@ std::optional<Handle> CadDocument::extension_dictionary_for_writer(
   return it->second;
 }
 
+std::vector<std::pair<Handle, Bytes>> registered_application_data(const CadDocument& document,
+                                                                  std::span<const std::pair<Handle, Bytes>> data) {
+  std::vector<std::pair<Handle, Bytes>> kept;
+  for (const auto& pair : data) {
+    const auto registered = std::ranges::any_of(document.app_ids.records(),
+                                                [&](const AppIdRecord& app) { return app.handle == pair.first; });
+    if (registered) kept.push_back(pair);
+  }
+  return kept;
+}
+
 }  // namespace dravelin

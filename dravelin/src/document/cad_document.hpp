@@ -241,4 +241,9 @@ class CadDocument {
   std::unordered_map<Handle, std::size_t> entity_index_;
 };
 
+// Copies of the (application handle, data) pairs whose application is one of the document's
+// registered applications, in their order.
+std::vector<std::pair<Handle, Bytes>> registered_application_data(const CadDocument& document,
+                                                                  std::span<const std::pair<Handle, Bytes>> data);
+
 }  // namespace dravelin

@@ -21,14 +21,6 @@ R record(std::string name, Handle handle) {
   return r;
 }
 
-Dictionary dictionary_at(Handle handle, Handle owner, std::vector<DictionaryEntry> entries = {}) {
-  Dictionary d;
-  d.common.handle = handle;
-  d.common.owner = owner;
-  d.entries = std::move(entries);
-  return d;
-}
-
 XRecord xrecord_at(Handle handle, Handle owner, std::vector<XRecordEntry> entries = {}) {
   XRecord x;
   x.common.handle = handle;
@@ -97,9 +89,9 @@ TEST(HandleRepair, CollidingObjectsMoveInKeyOrder) {
   CadDocument doc = document_at(16);
   (void)doc.layers.add(record<LayerRecord>("L", 30));
   add(doc, line_with(20));
-  doc.objects.emplace(30, dictionary_at(30, 0));
-  doc.objects.emplace(20, dictionary_at(20, 0));
-  doc.objects.emplace(25, dictionary_at(25, 0));
+  doc.objects.emplace(30, new_dictionary(30, 0));
+  doc.objects.emplace(20, new_dictionary(20, 0));
+  doc.objects.emplace(25, new_dictionary(25, 0));
   doc.objects.emplace(0, xrecord_at(0, 25));
   HandleRepair repair;
   doc.next_handle_seed();
@@ -121,8 +113,8 @@ TEST(HandleRepair, CollidingObjectsMoveInKeyOrder) {
 
 TEST(MovedReferences, FollowTheMoveWhereTheyNameObjects) {
   CadDocument doc = document_at(600);
-  doc.objects.emplace(500, dictionary_at(500, 0));
-  doc.objects.emplace(7, dictionary_at(7, 0, {{"X", 20}, {"Y", 21}}));
+  doc.objects.emplace(500, new_dictionary(500, 0));
+  doc.objects.emplace(7, new_dictionary(7, 0, {{"X", 20}, {"Y", 21}}));
   doc.header.named_objects_dictionary_handle = 20;
   LineEntity line;
   line.common.handle = 90;
@@ -274,8 +266,8 @@ TEST(FinishAfterRead, ImagesColourBooksAndXRecordNames) {
   add(doc, empty_side);
 
   doc.objects.emplace(70, xrecord_at(70, 71));
-  doc.objects.emplace(71, dictionary_at(71, 0, {{"B", 70}}));
-  doc.objects.emplace(72, dictionary_at(72, 0, {{"A", 70}}));
+  doc.objects.emplace(71, new_dictionary(71, 0, {{"B", 70}}));
+  doc.objects.emplace(72, new_dictionary(72, 0, {{"A", 70}}));
 
   finish_document_after_read(doc);
   EXPECT_EQ(std::get<RasterImage>(doc.entity(60)->record()).file_name, "mine.png");
@@ -299,9 +291,9 @@ TEST(RestoreExtensionData, AttributeTagsAndMaterials) {
   blocked.common.handle = 41;
   blocked.tag = "KEEP";
   add(doc, blocked);
-  doc.objects.emplace(50, dictionary_at(50, 40, {{"acad_mlatt", 51}}));
+  doc.objects.emplace(50, new_dictionary(50, 40, {{"acad_mlatt", 51}}));
   doc.objects.emplace(51, xrecord_at(51, 50, {{2, std::string("NEW")}}));
-  doc.objects.emplace(52, dictionary_at(52, 41, {{"ACAD_MLATT", 53}}));
+  doc.objects.emplace(52, new_dictionary(52, 41, {{"ACAD_MLATT", 53}}));
   doc.objects.emplace(53, xrecord_at(53, 52, {{1, std::string("x")}, {2, std::string("NO")}}));
 
   Material material;
@@ -311,7 +303,7 @@ TEST(RestoreExtensionData, AttributeTagsAndMaterials) {
   Material bare;
   bare.common.handle = 65;
   doc.objects.emplace(65, bare);
-  doc.objects.emplace(61, dictionary_at(61, 60, {{"ADVMATERIAL", 62}, {"Diffuse", 63}, {"BUMP", 64}}));
+  doc.objects.emplace(61, new_dictionary(61, 60, {{"ADVMATERIAL", 62}, {"Diffuse", 63}, {"BUMP", 64}}));
   doc.objects.emplace(62, xrecord_at(62, 61, {{460, 50.0}, {464, 50.0}, {270, std::int16_t{3}}, {290, true}}));
   doc.objects.emplace(63, xrecord_at(63, 61,
                                      {{301, std::string("Checker")},

@@ -109,29 +109,11 @@ class CadDocument {
   // Calls f(table) for each of the ten tables in their fixed order.
   template <class F>
   void for_each_table(F&& f) {
-    f(layers);
-    f(line_types);
-    f(text_styles);
-    f(dim_styles);
-    f(app_ids);
-    f(views);
-    f(vports);
-    f(ucss);
-    f(vx_table);
-    f(block_records);
+    each_table(*this, f);
   }
   template <class F>
   void for_each_table(F&& f) const {
-    f(layers);
-    f(line_types);
-    f(text_styles);
-    f(dim_styles);
-    f(app_ids);
-    f(views);
-    f(vports);
-    f(ucss);
-    f(vx_table);
-    f(block_records);
+    each_table(*this, f);
   }
 
   // --- Entities --------------------------------------------------------------------------
@@ -231,6 +213,20 @@ class CadDocument {
                                                         Handle handle) const;
 
  private:
+  template <class Self, class F>
+  static void each_table(Self& self, F& f) {
+    f(self.layers);
+    f(self.line_types);
+    f(self.text_styles);
+    f(self.dim_styles);
+    f(self.app_ids);
+    f(self.views);
+    f(self.vports);
+    f(self.ucss);
+    f(self.vx_table);
+    f(self.block_records);
+  }
+
   bool is_viewport(Handle handle) const;
   bool is_field_object(Handle handle) const;
   // Steps 1-4 shared by both extension-dictionary look-ups; nullopt = not decided, keep looking.

@@ -21,16 +21,6 @@ Handle reserve(CadDocument& document, Handle count) {
   return first;
 }
 
-Dictionary dictionary(Handle handle, Handle owner, std::vector<DictionaryEntry> entries = {}) {
-  Dictionary d;
-  d.common.handle = handle;
-  d.common.owner = owner;
-  d.entries = std::move(entries);
-  d.cloning_flag = 1;
-  d.hard_owner_flag = 0;
-  return d;
-}
-
 template <class T>
 T owned(T object, Handle handle, Handle owner) {
   object.common.handle = handle;
@@ -175,7 +165,7 @@ void create_default_content(CadDocument& doc) {
 
   const Handle root = h.named_objects_dictionary_handle;
   const auto store = [&](Handle handle, ObjectType object) { doc.objects.insert_or_assign(handle, std::move(object)); };
-  store(root, dictionary(root, 0,
+  store(root, new_dictionary(root, 0,
                          {{"ACAD_GROUP", groups},
                           {"ACAD_MLINESTYLE", mline_styles},
                           {"ACAD_LAYOUT", layouts},
@@ -186,33 +176,33 @@ void create_default_content(CadDocument& doc) {
                           {"ACAD_VISUALSTYLE", visual_styles},
                           {"ACAD_MLEADERSTYLE", mleader_styles},
                           {"ACAD_TABLESTYLE", table_styles}}));
-  store(groups, dictionary(groups, root));
-  store(mline_styles, dictionary(mline_styles, root, {{"Standard", mline_style}}));
+  store(groups, new_dictionary(groups, root));
+  store(mline_styles, new_dictionary(mline_styles, root, {{"Standard", mline_style}}));
   MLineStyle standard_mline;
   standard_mline.name = "Standard";
   standard_mline.elements = {{.offset = 0.5}, {.offset = -0.5}};
   standard_mline.start_angle = standard_mline.end_angle = std::numbers::pi / 2;
   store(mline_style, owned(std::move(standard_mline), mline_style, mline_styles));
-  store(mleader_styles, dictionary(mleader_styles, root, {{"Standard", mleader_style}}));
+  store(mleader_styles, new_dictionary(mleader_styles, root, {{"Standard", mleader_style}}));
   MultiLeaderStyle standard_mleader = new_multileader_style("Standard");
   standard_mleader.text_style_handle = h.current_text_style_handle;
   store(mleader_style, owned(std::move(standard_mleader), mleader_style, mleader_styles));
-  store(table_styles, dictionary(table_styles, root, {{"Standard", table_style}}));
+  store(table_styles, new_dictionary(table_styles, root, {{"Standard", table_style}}));
   TableStyle standard_table = new_table_style("Standard");
   for (TableCellStyle* cell : {&standard_table.data, &standard_table.header, &standard_table.title}) {
     cell->text_style_name = "Standard";
     cell->text_style_handle = h.current_text_style_handle;
   }
   store(table_style, owned(std::move(standard_table), table_style, table_styles));
-  store(layouts, dictionary(layouts, root, {{"Model", model_layout}, {"Layout1", paper_layout}}));
+  store(layouts, new_dictionary(layouts, root, {{"Model", model_layout}, {"Layout1", paper_layout}}));
   store(model_layout,
         owned(new_layout("Model", h.model_space_block_record_handle, 0, 1), model_layout, layouts));
   store(paper_layout,
         owned(new_layout("Layout1", h.paper_space_block_record_handle, 1, 0), paper_layout, layouts));
-  store(plot_settings, dictionary(plot_settings, root));
-  store(materials, dictionary(materials, root));
-  store(colours, dictionary(colours, root));
-  store(visual_styles, dictionary(visual_styles, root));
+  store(plot_settings, new_dictionary(plot_settings, root));
+  store(materials, new_dictionary(materials, root));
+  store(colours, new_dictionary(colours, root));
+  store(visual_styles, new_dictionary(visual_styles, root));
   DictionaryWithDefault plot_style_names;
   plot_style_names.entries = {{"Normal", placeholder}};
   plot_style_names.default_entry = placeholder;

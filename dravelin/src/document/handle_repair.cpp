@@ -9,6 +9,18 @@
 
 namespace dravelin {
 
+namespace {
+
+void set_object_handle(ObjectType& object, Handle handle) {
+  if (ObjectCommon* common = object.common_mut()) {
+    common->handle = handle;
+  } else if (auto* underlay = object.get_if<UnderlayDefinition>()) {
+    underlay->handle = handle;
+  }
+}
+
+}  // namespace
+
 void assign_missing_record_handles(CadDocument& doc) {
   bool exhausted = false;
   doc.for_each_table([&](auto& table) {
@@ -34,21 +46,13 @@ void rekey_objects_without_handles(CadDocument& doc) {
     if (const auto h = doc.allocate_handle()) {
       auto node = doc.objects.extract(0);
       ObjectType object = std::move(node.mapped());
-      if (ObjectCommon* common = object.common_mut()) {
-        common->handle = *h;
-      } else if (auto* underlay = object.get_if<UnderlayDefinition>()) {
-        underlay->handle = *h;
-      }
+      set_object_handle(object, *h);
       doc.objects.insert_or_assign(*h, std::move(object));
     }
   }
   for (const Handle key : own_zero) {
     ObjectType& object = doc.objects.at(key);
-    if (ObjectCommon* common = object.common_mut()) {
-      common->handle = key;
-    } else if (auto* underlay = object.get_if<UnderlayDefinition>()) {
-      underlay->handle = key;
-    }
+    set_object_handle(object, key);
   }
 }
 
@@ -126,11 +130,7 @@ void move_colliding_objects(CadDocument& doc, HandleRepair& repair) {
     const auto [old_handle, new_handle] = repair.renames[i];
     auto node = doc.objects.extract(old_handle);
     ObjectType object = std::move(node.mapped());
-    if (ObjectCommon* common = object.common_mut()) {
-      common->handle = new_handle;
-    } else if (auto* underlay = object.get_if<UnderlayDefinition>()) {
-      underlay->handle = new_handle;
-    }
+    set_object_handle(object, new_handle);
     doc.objects.insert_or_assign(new_handle, std::move(object));
   }
 }

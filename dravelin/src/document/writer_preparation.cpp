@@ -133,11 +133,7 @@ void ensure_layout_dictionary_entries(CadDocument& doc) {
   if (!is_kind(layouts, ObjectType::DICTIONARY)) {
     const auto h = doc.allocate_unused_handle();
     if (!h) return;
-    Dictionary d;
-    d.common.handle = *h;
-    d.common.owner = doc.header.named_objects_dictionary_handle;
-    d.cloning_flag = 1;
-    d.hard_owner_flag = 0;
+    Dictionary d = new_dictionary(*h, doc.header.named_objects_dictionary_handle);
     append_entry(doc.header.named_objects_dictionary_handle, "ACAD_LAYOUT", *h);
     doc.objects.insert_or_assign(*h, std::move(d));
     layouts = doc.header.layout_dictionary_handle = *h;

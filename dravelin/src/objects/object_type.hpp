@@ -43,6 +43,9 @@ struct Dictionary {
   std::uint8_t hard_owner_flag = 0;     // 280
 };
 
+// A dictionary under `handle`, owned by `owner`, cloning flag 1, not a hard owner.
+Dictionary new_dictionary(Handle handle, Handle owner, std::vector<DictionaryEntry> entries = {});
+
 // The handle of the first entry whose name equals `name` in ASCII case folding, or none.
 std::optional<Handle> dictionary_lookup(const Dictionary& dictionary, std::string_view name) noexcept;
 

@@ -17,6 +17,7 @@
 #include "engine/select/area.hpp"
 #include "engine/select/selectable.hpp"
 #include "engine/spatial/index.hpp"
+#include "mixed_drawing.hpp"
 
 namespace {
 
@@ -25,54 +26,14 @@ using ovik::doc::SpaceRef;
 using ovik::geom::Box2;
 using ovik::geom::Vec2;
 
-constexpr std::size_t kSelectBenchObjects = 1'000'000;
-// The objects are spread over a square of this side.
-constexpr double kSelectBenchSide = 20000.0;
-
-ovik::doc::EntityKind select_bench_kind(std::mt19937_64& rng) {
-  std::uniform_real_distribution<double> at(0.0, kSelectBenchSide);
-  std::uniform_real_distribution<double> size(0.5, 20.0);
-  const Vec2 p{at(rng), at(rng)};
-  const double s = size(rng);
-  using namespace ovik::doc;
-  switch (rng() % 8) {
-    case 0:
-    case 1:
-    case 2: return make_kind(Line{{p.x, p.y, 0}, {p.x + s, p.y + s / 2, 0}});
-    case 3: return make_kind(Circle{{p.x, p.y, 0}, s / 2});
-    case 4: return make_kind(Arc{{p.x, p.y, 0}, s / 2, 0.5, 2.5});
-    case 5: {
-      LwPolyline pl;
-      pl.vertices = {{p}, {p + Vec2{s, 0}, 0.4}, {p + Vec2{s, s}}, {p + Vec2{0, s}}};
-      pl.closed = true;
-      return make_kind(std::move(pl));
-    }
-    case 6: return make_kind(Point{{p.x, p.y, 0}, 0.0});
-    default: {
-      Solid sd;
-      sd.corners = {Vec3{p.x, p.y, 0}, Vec3{p.x + s, p.y, 0}, Vec3{p.x, p.y + s, 0}, Vec3{p.x + s, p.y + s, 0}};
-      return make_kind(sd);
-    }
-  }
-}
-
-// Built once: a drawing of 1,000,000 objects in model space.
-Drawing& select_bench_drawing() {
-  static Drawing d = [] {
-    Drawing out = ovik::doc::new_drawing();
-    std::mt19937_64 rng(1234);
-    for (std::size_t i = 0; i < kSelectBenchObjects; ++i)
-      (void)ovik::doc::add_entity(out, SpaceRef::model(), ovik::doc::EntityCommon{}, select_bench_kind(rng));
-    return out;
-  }();
-  return d;
-}
+using bench_drawing::kMixedSide;
+using bench_drawing::mixed_drawing;
 
 // A window of 100 × 100 units in the middle: about 25 objects lie inside, about 50 meet it.
 const Box2 kSelectBenchWindow = Box2::of({10000, 10000}, {10100, 10100});
 
 void BM_SpatialIndexBuild(benchmark::State& state) {
-  Drawing& d = select_bench_drawing();
+  Drawing& d = mixed_drawing();
   double dimscale = 1.0;
   for (auto _ : state) {
     // A new DIMSCALE makes every cached index stale: all boxes are computed and the tree loaded.
@@ -86,7 +47,7 @@ void BM_SpatialIndexBuild(benchmark::State& state) {
 BENCHMARK(BM_SpatialIndexBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SpatialIndexPatchAfterOneEdit(benchmark::State& state) {
-  Drawing& d = select_bench_drawing();
+  Drawing& d = mixed_drawing();
   const auto handles = ovik::doc::collect_store_handles(d.model_space);
   (void)ovik::engine::spatial_index_for_store(d, d.model_space);
   std::size_t n = 0;
@@ -106,7 +67,7 @@ void BM_SpatialIndexPatchAfterOneEdit(benchmark::State& state) {
 BENCHMARK(BM_SpatialIndexPatchAfterOneEdit)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_WindowSelectIndexed(benchmark::State& state) {
-  const Drawing& d = select_bench_drawing();
+  const Drawing& d = mixed_drawing();
   (void)ovik::engine::spatial_index_for_store(d, d.model_space);
   std::size_t found = 0;
   for (auto _ : state) {
@@ -119,7 +80,7 @@ void BM_WindowSelectIndexed(benchmark::State& state) {
 BENCHMARK(BM_WindowSelectIndexed)->Unit(benchmark::kMicrosecond);
 
 void BM_CrossingSelectIndexed(benchmark::State& state) {
-  const Drawing& d = select_bench_drawing();
+  const Drawing& d = mixed_drawing();
   (void)ovik::engine::spatial_index_for_store(d, d.model_space);
   std::size_t found = 0;
   for (auto _ : state) {
@@ -133,7 +94,7 @@ BENCHMARK(BM_CrossingSelectIndexed)->Unit(benchmark::kMicrosecond);
 
 // The same window as a scan of every object, the way a space without an index is searched.
 void BM_WindowSelectFullScan(benchmark::State& state) {
-  const Drawing& d = select_bench_drawing();
+  const Drawing& d = mixed_drawing();
   const double tolerance = ovik::engine::area_tolerance(kSelectBenchWindow);
   std::size_t found = 0;
   for (auto _ : state) {
@@ -151,10 +112,10 @@ void BM_WindowSelectFullScan(benchmark::State& state) {
 BENCHMARK(BM_WindowSelectFullScan)->Unit(benchmark::kMillisecond);
 
 void BM_PickIndexed(benchmark::State& state) {
-  const Drawing& d = select_bench_drawing();
+  const Drawing& d = mixed_drawing();
   (void)ovik::engine::spatial_index_for_store(d, d.model_space);
   std::mt19937_64 rng(99);
-  std::uniform_real_distribution<double> at(0.0, kSelectBenchSide);
+  std::uniform_real_distribution<double> at(0.0, kMixedSide);
   std::size_t hits = 0;
   for (auto _ : state) {
     const auto h = ovik::engine::pick_at_point_all_layers(d, SpaceRef::model(), at(rng), at(rng), 2.0);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "base/strings.hpp"
 #include "engine/cmd/draw/catalogue.hpp"
 #include "engine/command/actions.hpp"
 #include "engine/command/cmdline.hpp"
@@ -28,6 +30,15 @@ const std::vector<std::string> kDrawCatalogueIds = {
     "ellipse.arc", "divide", "measure", "revcloud", "revcloud.polygonal", "revcloud.freehand", "wipeout", "3dpoly",
     "helix", "spline.cv", "centermark", "centerline", "mline", "mlstyle", "mledit", "breakline"};
 
+// The tools with an automation handler so far.
+bool tool_built(std::string_view id) {
+  static const std::vector<std::string_view> kBuilt = {
+      "line",    "pline",   "circle",  "arc",     "point",   "point.multiple", "ray",     "donut",
+      "solid",   "arc.sce", "arc.sca", "arc.scl", "arc.sea", "arc.sed",        "arc.ser", "arc.cse",
+      "arc.csa", "arc.csl", "arc.continue"};
+  return std::find(kBuilt.begin(), kBuilt.end(), id) != kBuilt.end();
+}
+
 TEST(DrawCatalogue, RegistrarsGiveTheFortyEightToolsInOrder) {
   const std::vector<ActionDescriptor> base = register_draw_commands();
   const std::vector<ActionDescriptor> variants = register_draw_variant_commands();
@@ -42,7 +53,7 @@ TEST(DrawCatalogue, RegistrarsGiveTheFortyEightToolsInOrder) {
       EXPECT_FALSE(d.transparent) << d.id;
       EXPECT_TRUE(d.availability) << d.id;
       // Only the tools built so far have a handler.
-      const bool built = d.id == "line" || d.id == "pline" || d.id == "circle" || d.id == "arc";
+      const bool built = tool_built(d.id);
       EXPECT_EQ(static_cast<bool>(d.handler), built) << d.id;
       EXPECT_EQ(static_cast<bool>(d.factory), d.id != "mlstyle") << d.id;
       EXPECT_FALSE(d.params.empty()) << d.id;
@@ -86,7 +97,7 @@ TEST(DrawCatalogue, CatalogueWithoutAndWithADrawing) {
   for (std::size_t i = 0; i < kDrawCatalogueIds.size(); ++i) {
     const auto& entry = *(first + static_cast<std::ptrdiff_t>(i));
     const std::string& id = kDrawCatalogueIds[i];
-    const bool built = id == "line" || id == "pline" || id == "circle" || id == "arc";
+    const bool built = tool_built(id);
     EXPECT_EQ(entry["enabled"], built) << id;
     EXPECT_EQ(entry.contains("disabledReason"), !built) << id;
     if (!built) EXPECT_EQ(entry["disabledReason"], "not available yet") << id;
@@ -113,6 +124,32 @@ TEST(DrawCatalogue, CommandLineNamesAndAliases) {
     EXPECT_EQ(!d.aliases.empty(), has_alias) << d.id;
   }
   for (std::string_view id : {"point.multiple", "ray"}) EXPECT_TRUE(find_action(id)->aliases.empty()) << id;
+}
+
+// Every draw tool whose machine is built starts it under its own name; the others answer that
+// they are not available yet.
+TEST(DrawCatalogue, FactoriesStartTheirMachinesUnderTheirNames) {
+  const std::pair<std::string_view, std::string_view> started[] = {
+      {"line", "LINE"},          {"pline", "PLINE"},       {"circle", "CIRCLE"},      {"arc", "ARC"},
+      {"point", "POINT"},        {"point.multiple", "POINT"}, {"ray", "RAY"},        {"donut", "DONUT"},
+      {"solid", "SOLID"},        {"arc.sce", "ARC"},       {"arc.csl", "ARC"},        {"arc.continue", "ARC"},
+      {"circle.cd", "CIRCLE"},   {"circle.2p", "CIRCLE"},  {"circle.3p", "CIRCLE"},
+  };
+  for (const auto& [id, name] : started) {
+    Session s = engine_test::session_with_drawing();
+    const ActionDescriptor* d = find_action(id);
+    ASSERT_NE(d, nullptr) << id;
+    ASSERT_TRUE(d->factory) << id;
+    auto machine = d->factory(s);
+    ASSERT_TRUE(machine) << id << ": " << machine.error().to_string();
+    EXPECT_EQ((*machine)->machine_name(), name) << id;
+  }
+  for (std::string_view id : {"rectang", "polygon", "ellipse", "xline", "spline", "text", "circle.ttr", "divide"}) {
+    Session s = engine_test::session_with_drawing();
+    auto machine = find_action(id)->factory(s);
+    ASSERT_FALSE(machine) << id;
+    EXPECT_EQ(machine.error().to_string(), fmt::format("{} is not available yet.", ovik::base::to_ascii_upper(id)));
+  }
 }
 
 TEST(DrawCatalogue, ToolsNotBuiltYetSaySo) {

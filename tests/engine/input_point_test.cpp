@@ -222,26 +222,28 @@ TEST(InputPointModifiers, AngleOverrideIsAnnouncedAndTakesAPointOnItsLine) {
   input_expect_near(input_only_point(*rec), {1, 3}, "projected twice");
 }
 
-// Until the snap search exists, a snap word answers that object snaps are not available, is
-// counted as a refused entry, and the prompt takes the next point as it is; "none" still lets a
-// point through unsnapped.
-TEST(InputPointModifiers, ObjectSnapWordsSayTheyAreNotAvailable) {
+// A snap word with no snap point within the aperture says so, is counted as a refused entry,
+// and the point is not used: the prompt asks again. "none" lets a point through unsnapped.
+TEST(InputPointModifiers, SnapWordWithoutSnapPointAsksAgain) {
   Session s = input_test::session_with_drawing();
   auto rec = input_test::install_recorder(s);
-  for (const std::string_view word : {"end", "_mid", "'cen", "INT", "tan"}) {
+  const struct {
+    std::string_view word;
+    std::string_view line;
+  } cases[] = {{"end", "No Endpoint found for specified point."},
+               {"_mid", "No Midpoint found for specified point."},
+               {"'cen", "No Center found for specified point."},
+               {"INT", "No Intersection found for specified point."},
+               {"ext", "No Extension found for specified point."}};
+  for (const auto& c : cases) {
     const std::uint64_t refused = s.command->rejected_inputs;
     s.output->lines.clear();
-    input_test::type_tokens(s, {word});
-    EXPECT_TRUE(input_test::printed(s, "Object snaps are not available in this build.")) << word;
-    EXPECT_EQ(s.command->rejected_inputs, refused + 1) << word;
-    EXPECT_TRUE(s.point_entry->point_modifiers.empty()) << word;
-    EXPECT_TRUE(rec->inputs.empty()) << word;
+    input_test::type_tokens(s, {c.word, "1,1"});
+    EXPECT_TRUE(input_test::printed(s, c.line)) << c.word;
+    EXPECT_EQ(s.command->rejected_inputs, refused + 1) << c.word;
+    EXPECT_TRUE(s.point_entry->point_modifiers.empty()) << c.word;
+    EXPECT_TRUE(rec->inputs.empty()) << c.word;
   }
-  input_test::type_tokens(s, {"1,1"});
-  input_expect_near(input_only_point(*rec), {1, 1}, "the point after a refused snap word");
-  EXPECT_FALSE(input_test::printed(s, "No Endpoint found for specified point."));
-
-  rec->inputs.clear();
   input_test::type_tokens(s, {"non", "2,2"});
   input_expect_near(input_only_point(*rec), {2, 2}, "none");
 }

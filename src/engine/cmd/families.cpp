@@ -4,6 +4,7 @@
 #include "engine/cmd/draw/catalogue.hpp"
 #include "engine/cmd/edit/catalogue.hpp"
 #include "engine/cmd/file/open.hpp"
+#include "engine/cmd/grips/actions.hpp"
 #include "engine/cmd/inquiry/drawing_summary.hpp"
 
 namespace ovik::engine {
@@ -15,6 +16,7 @@ FamilyRegistrars command_families() {
   f.draw = register_draw_commands;
   f.draw_variants = register_draw_variant_commands;
   f.inquiry = register_inquiry_commands;
+  f.grips = register_grip_actions;
   f.drafting = register_drafting_commands;
   return f;
 }

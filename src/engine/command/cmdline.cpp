@@ -337,7 +337,7 @@ CommandResult<void> feed_active_command(Session& session, std::optional<CommandI
         if (prompt && prompt->base_point && geom::vec2_distance(*prompt->base_point, p->point) > 1e-12) {
           session.point_entry->last_rubber_band = std::make_pair(*prompt->base_point, p->point);
         }
-        session.point_entry->snap_tracking.drop_temporary();
+        clear_tracking_points(session.point_entry->tracking);
       }
       result = command.machine->machine_on_input(session, std::move(*input));
     }

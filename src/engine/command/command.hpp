@@ -24,6 +24,7 @@
 #include "doc/handle.hpp"
 #include "engine/command/error.hpp"
 #include "engine/command/prompt.hpp"
+#include "engine/snap/deferred_curve.hpp"
 #include "geom/vec.hpp"
 
 namespace ovik::engine {
@@ -33,20 +34,6 @@ struct Session;
 // ---------------------------------------------------------------------------------------------
 // Inputs
 
-// The curve a deferred tangent or perpendicular pick was made on.
-struct SnapCircle {
-  double cx = 0.0, cy = 0.0, radius = 0.0;
-  friend bool operator==(const SnapCircle&, const SnapCircle&) = default;
-};
-struct SnapArc {
-  double cx = 0.0, cy = 0.0, radius = 0.0, start_angle = 0.0, end_angle = 0.0;
-  friend bool operator==(const SnapArc&, const SnapArc&) = default;
-};
-struct SnapLine {
-  double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
-  friend bool operator==(const SnapLine&, const SnapLine&) = default;
-};
-using SnapCurve = std::variant<SnapCircle, SnapArc, SnapLine>;
 
 // One parsed entry, in variant order: a point, a deferred snap, an option keyword (canonical
 // spelling), any other typed text (unparsed), a selection (pick order), Enter, Cancel.
@@ -56,7 +43,7 @@ struct CommandInput {
     friend bool operator==(const Point&, const Point&) = default;
   };
   struct DeferredSnap {
-    SnapCurve curve;
+    DeferredCurve curve;
     geom::Vec2 pick;
     std::int32_t snap = 0;  // which deferred snap was asked for (tangent or perpendicular)
     friend bool operator==(const DeferredSnap&, const DeferredSnap&) = default;

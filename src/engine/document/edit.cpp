@@ -141,7 +141,7 @@ CommandResult<void> replace_entity(Session& session, doc::Handle handle, doc::En
   return {};
 }
 
-CommandResult<void> replace_with_polyline(Session& session, doc::Handle handle, PolylineForm form) {
+CommandResult<doc::Entity*> entity_for_editing(Session& session, doc::Handle handle) {
   DocumentSlot* slot = active_slot(session);
   if (!slot) return std::unexpected(no_active_document());
   doc::Drawing& d = drawing_make_mut(*slot);
@@ -149,8 +149,14 @@ CommandResult<void> replace_with_polyline(Session& session, doc::Handle handle, 
   doc::EntityStore* store = space ? doc::space_store_mut(d, *space) : nullptr;
   doc::Entity* e = store ? doc::store_get_mut(*store, handle) : nullptr;
   if (!e) return std::unexpected(failed(doc::store_error_text(doc::StoreError::no_such_entity(handle))));
-  e->kind = doc::make_kind(std::move(form.polyline));
-  e->common.extrusion = form.extrusion;
+  return e;
+}
+
+CommandResult<void> replace_with_polyline(Session& session, doc::Handle handle, PolylineForm form) {
+  CommandResult<doc::Entity*> e = entity_for_editing(session, handle);
+  if (!e) return std::unexpected(std::move(e.error()));
+  (*e)->kind = doc::make_kind(std::move(form.polyline));
+  (*e)->common.extrusion = form.extrusion;
   return {};
 }
 

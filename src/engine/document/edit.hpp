@@ -90,6 +90,12 @@ bool store_replace_dimension_records(doc::EntityStore& store, doc::Handle handle
 bool store_set_layer(doc::EntityStore& store, doc::Handle handle, std::string_view layer);
 bool store_set_polyline(doc::EntityStore& store, doc::Handle handle, doc::LwPolyline polyline);
 
+// The object with that handle in whichever space of the active drawing holds it, for changing
+// in place: the drawing is taken for editing first, and the object's chunk and the object are
+// copied only while someone else (an undo step, a snapshot) still shares them. NoActiveDocument;
+// Failed with "no such entity Handle(N)". The pointer lasts until the drawing changes again.
+CommandResult<doc::Entity*> entity_for_editing(Session& session, doc::Handle handle);
+
 // A 2D polyline (with its elevation) and the extrusion vector of its plane.
 struct PolylineForm {
   doc::LwPolyline polyline;

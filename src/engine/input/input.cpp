@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/strings.hpp"
+#include "doc/placement.hpp"
 #include "engine/command/cmdline.hpp"
 #include "engine/command/lisp.hpp"
 #include "engine/command/state.hpp"
@@ -18,6 +19,7 @@
 #include "engine/input/point_state.hpp"
 #include "engine/input/selection.hpp"
 #include "engine/input/selection_state.hpp"
+#include "engine/select/cursor.hpp"
 #include "engine/session/document.hpp"
 #include "engine/session/profile.hpp"
 #include "engine/session/session.hpp"
@@ -161,6 +163,25 @@ CommandResult<void> deliver_to_command(Session& session, CommandInput input) {
     lisp_eval_at_command_line(session);
   }
   return {};
+}
+
+CommandResult<void> feed_entity_to_prompt(Session& session, doc::Handle handle, std::optional<geom::Vec2> point) {
+  const auto prompt = pending_prompt(session);
+  const auto as_selection = [&] { return parse_input(session, CommandInput::selection({handle})); };
+  if (!prompt || !prompt->accepts.point || prompt->accepts.select) return as_selection();
+  const bool picks = prompt->pick_object == 1 ||
+                     (!prompt->verbatim && prompt->message.size() >= 6 && prompt->message.starts_with("Select"));
+  if (!picks) return as_selection();
+  if (!point) {
+    const doc::Drawing* d = active_drawing(session);
+    const auto e = d ? doc::find_entity(*d, handle) : nullptr;
+    if (e) point = entity_anchor_point(*e);
+  }
+  if (!point || !point->is_finite()) return as_selection();
+  session.selection_entry->pick_override = std::make_pair(handle, *point);
+  CommandResult<void> r = parse_input(session, CommandInput::point(*point));
+  session.selection_entry->pick_override.reset();
+  return r;
 }
 
 std::optional<Prompt> pending_prompt(const Session& session) {

@@ -20,6 +20,8 @@
 #include "engine/command/command.hpp"
 #include "engine/command/error.hpp"
 #include "engine/command/prompt.hpp"
+#include "doc/handle.hpp"
+#include "geom/vec.hpp"
 
 namespace ovik::engine {
 
@@ -34,6 +36,12 @@ std::optional<Prompt> pending_prompt(const Session& session);
 // that selects objects the selection rules apply; then the entry goes to the running command.
 // The error the entry ended with.
 CommandResult<void> parse_input(Session& session, CommandInput input);
+
+// Hands an object to the running command as Lisp hands over an entity name: at a prompt that
+// picks one object (or asks "Select..." for a point) as a pick at the given point, or at a point
+// on the object, that answers exactly this object; otherwise, and when no such point exists, as
+// a one-object selection. The error the entry ended with.
+CommandResult<void> feed_entity_to_prompt(Session& session, doc::Handle handle, std::optional<geom::Vec2> point);
 
 // Reads one token typed at the pending prompt and dispatches it. `lisp_allowed` lets a token
 // beginning with "(" or "!" be taken as Lisp.

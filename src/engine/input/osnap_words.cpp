@@ -54,11 +54,8 @@ std::optional<std::uint32_t> parse_osnap_override(std::string_view entry) {
 }
 
 std::string_view snap_mode_name(std::uint32_t modes) noexcept {
-  const std::uint32_t low = modes & 0x3FFFu;
-  if (low != 0 && (low & (low - 1)) == 0) {
-    for (std::size_t bit = 0; bit < kOsnapModeNames.size(); ++bit) {
-      if (low == (1u << bit)) return kOsnapModeNames[bit];
-    }
+  for (std::size_t bit = 0; bit < kOsnapModeNames.size(); ++bit) {
+    if (modes == (1u << bit)) return kOsnapModeNames[bit];
   }
   return "None";
 }

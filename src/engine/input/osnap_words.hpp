@@ -23,6 +23,10 @@ inline constexpr std::uint32_t kSnapGeometricCenter = 1024;
 inline constexpr std::uint32_t kSnapApparentIntersection = 2048;
 inline constexpr std::uint32_t kSnapExtension = 4096;
 inline constexpr std::uint32_t kSnapParallel = 8192;
+// Object snap is suspended: no hit at all.
+inline constexpr std::uint32_t kSnapSuspended = 16384;
+// Hatches take part in object snap (OSNAPHATCH).
+inline constexpr std::uint32_t kSnapHatch = 65536;
 
 // The snap modes an override word stands for ("end", "_int", "'tan", "non" for none, which is
 // 0); none when the entry is no such word. The entry is trimmed, leading "_" and "'" dropped,

@@ -1,5 +1,6 @@
 #include "engine/input/point.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -15,15 +16,14 @@
 #include "engine/document/edit.hpp"
 #include "engine/document/units.hpp"
 #include "engine/document/view.hpp"
+#include "engine/input/input.hpp"
 #include "engine/input/osnap_words.hpp"
 #include "engine/input/point_state.hpp"
+#include "engine/session/profile.hpp"
 #include "engine/session/session.hpp"
+#include "engine/snap/snap.hpp"
 
 namespace ovik::engine {
-
-void SnapTrackingState::drop_temporary() {
-  std::erase_if(tracking, [](const Entry& e) { return e.temporary; });
-}
 
 namespace {
 
@@ -57,6 +57,35 @@ PointModifier point_entry_modifier(PointModifier::Kind kind) {
 
 bool point_entry_is_tracking_word(std::string_view w) noexcept {
   return w == "tra" || w == "trac" || w == "track" || w == "tracki" || w == "trackin" || w == "tracking";
+}
+
+// The snap of a point entry at the pending prompt: the active document's current space, the
+// aperture of the current view, OSNAPHATCH, and the prompt's base point and deferred picks.
+std::optional<SnapHit> snap_for_prompt(const Session& session, geom::Vec2 q, std::uint32_t modes) {
+  const doc::Drawing* drawing = active_drawing(session);
+  if (!drawing) return std::nullopt;
+  const auto prompt = pending_prompt(session);
+  const DraftingSettings& profile = session.settings->profile;
+  const std::uint32_t with_hatch = profile.osnaphatch ? (modes | kSnapHatch) : (modes & ~kSnapHatch);
+  return object_snap(*drawing, current_space(session), q, snap_aperture(session), with_hatch,
+                     prompt ? prompt->base_point : std::nullopt, prompt && prompt->deferred_snap);
+}
+
+// Hands the hit to the command: its deferred pick when it has one, else its point. While the
+// input is handled the session knows the viewport the hit was found through.
+CommandResult<void> deliver_snap_hit(Session& session, SnapHit hit) {
+  std::optional<ThroughViewport> through;
+  if (hit.kind == 1) through = ThroughViewport{hit.model_point, hit.viewport, hit.viewport_scale};
+  auto previous = std::exchange(session.point_entry->last_snap, std::move(through));
+  CommandResult<void> r;
+  if (hit.deferred) {
+    const DeferredPick& d = *hit.deferred;
+    r = deliver_to_command(session, CommandInput{CommandInput::DeferredSnap{d.curve, d.pick, static_cast<std::int32_t>(d.mode)}});
+  } else {
+    r = deliver_to_command(session, CommandInput::point(hit.point));
+  }
+  session.point_entry->last_snap = std::move(previous);
+  return r;
 }
 
 }  // namespace
@@ -167,6 +196,14 @@ std::optional<PolarHint> parse_relative_polar(std::string_view text, const Angle
   return PolarHint{*distance, *angle};
 }
 
+std::optional<SnapHit> running_snap_at(const Session& session, geom::Vec2 cursor) {
+  return snap_for_prompt(session, cursor, session.settings->profile.osmode & ~kSnapHatch);
+}
+
+double snap_aperture(const Session& session) {
+  return pixel_size(session) * std::max(session.settings->profile.aperture, 1.0);
+}
+
 CoordinateFrame typed_point_frame(const Session& session) {
   const Ucs u = planar_ucs(session);
   return CoordinateFrame{{u.origin.x, u.origin.y}, {u.x_axis.x, u.x_axis.y}, {u.y_axis.x, u.y_axis.y}};
@@ -260,13 +297,6 @@ bool push_point_modifier_word(Session& session, std::string_view token, std::opt
     return true;
   }
   if (const auto modes = parse_osnap_override(rest)) {
-    if (*modes != 0) {
-      // No object snap search exists in this build: say so rather than look and find nothing,
-      // and leave the prompt waiting for a point.
-      ++session.command->rejected_inputs;
-      print_line(session, std::string(kObjectSnapsUnavailable));
-      return true;
-    }
     PointModifier m = point_entry_modifier(PointModifier::Kind::Osnap);
     m.snap_modes = *modes;
     point_entry_push(session, m);
@@ -340,12 +370,23 @@ CommandResult<void> apply_point_modifiers(Session& session, geom::Vec2 point) {
         q = m.base + dir * (q - m.base).dot(dir);
         break;
       }
-      case PointModifier::Kind::Osnap:
+      case PointModifier::Kind::Osnap: {
         if (m.snap_modes == 0) break;  // "none": the point goes through unsnapped
-        print_line(session, std::string(kObjectSnapsUnavailable));
-        return {};
+        std::optional<SnapHit> hit = snap_for_prompt(session, q, m.snap_modes);
+        if (!hit) {
+          // The point is not used as typed: the prompt asks again.
+          ++session.command->rejected_inputs;
+          print_line(session, fmt::format("No {} found for specified point.", snap_mode_name(m.snap_modes)));
+          return {};
+        }
+        if (!stack.empty()) {
+          q = hit->point;
+          break;
+        }
+        return deliver_snap_hit(session, std::move(*hit));
+      }
       case PointModifier::Kind::TempTracking:
-        session.point_entry->snap_tracking.tracking.push_back({q, true});
+        toggle_tracking_point(session.point_entry->tracking, q);
         session.point_entry->last_point = q;
         return {};
       case PointModifier::Kind::Tracking: {

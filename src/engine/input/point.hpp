@@ -27,6 +27,7 @@ namespace ovik::engine {
 
 struct CommandInput;
 struct Session;
+struct SnapHit;  // engine/snap/snap.hpp
 
 // How typed angles are read: the angular units (AUNITS), the direction of angle 0 (ANGBASE,
 // radians), the angle of the current UCS's X axis (radians, [0, 2pi)) and whether angles run
@@ -81,6 +82,15 @@ PointTextReader typed_point_reader(const Session& session);
 // The cursor constrained orthogonally about a base point along axes turned by `angle`: along
 // world X or Y when the angle is zero or not finite (the larger movement wins, X on a tie).
 geom::Vec2 ortho_point(geom::Vec2 base, geom::Vec2 cursor, double angle);
+// The running object snaps (OSMODE, hatches with OSNAPHATCH) at a point picked with the cursor
+// at the pending prompt, within the aperture; none when OSMODE is 0 or suspended or nothing is
+// in reach. Typed coordinates are not snapped: they are exact by intent.
+std::optional<SnapHit> running_snap_at(const Session& session, geom::Vec2 cursor);
+
+// The object snap aperture in drawing units: the size of a pixel of the current view times
+// APERTURE (at least 1).
+double snap_aperture(const Session& session);
+
 // ortho_point with the settings' snap angle, or, in isometric drafting, along the nearer axis
 // of the current isometric plane.
 geom::Vec2 ortho_point_profile(const DraftingSettings& settings, geom::Vec2 base, geom::Vec2 cursor);
@@ -88,18 +98,17 @@ geom::Vec2 ortho_point_profile(const DraftingSettings& settings, geom::Vec2 base
 // At most this many point modifiers wait at once.
 inline constexpr std::size_t kPointModifierLimit = 32;
 
-// What an object snap override word answers until the snap search exists.
-inline constexpr std::string_view kObjectSnapsUnavailable = "Object snaps are not available in this build.";
-
 // Recognises a point-modifier word (angle override "<a", point filter, object snap override,
 // "tt", "tk", "fro"/"from", "m2p"/"mtp", "tra" to "tracking") and pushes it on the session's
 // stack. True when the token was such a word (also when the stack was full and it was refused
-// with "Too many point modifiers."). A snap override other than "none" is refused with
-// kObjectSnapsUnavailable, counted as a refused entry, and the prompt asks again.
+// with "Too many point modifiers.").
 bool push_point_modifier_word(Session& session, std::string_view token, std::optional<geom::Vec2> prompt_base);
 
 // Completes the waiting point modifiers with a world point, newest first; when they are all
-// used up the resulting point goes on as `deliver_to_command` hands it on.
+// used up the resulting point goes on as `deliver_to_command` hands it on. An object snap
+// override searches its modes within the aperture of the current view; when nothing is found it
+// prints "No <mode> found for specified point.", drops the waiting modifiers and the prompt asks
+// again.
 CommandResult<void> apply_point_modifiers(Session& session, geom::Vec2 point);
 
 // Hands an entry that no point modifier waits for to the running command: a deferred snap the

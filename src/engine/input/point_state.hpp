@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "doc/handle.hpp"
+#include "engine/snap/tracking.hpp"
 #include "geom/vec.hpp"
 
 namespace ovik::engine {
@@ -29,14 +30,11 @@ struct PointModifier {
   std::uint32_t snap_modes = 0;
 };
 
-// Object snap and tracking: the acquired tracking points.
-struct SnapTrackingState {
-  struct Entry {
-    geom::Vec2 point;
-    bool temporary = false;
-  };
-  std::vector<Entry> tracking;
-  void drop_temporary();
+// Where a snap hit found through a floating viewport lies in model space.
+struct ThroughViewport {
+  geom::Vec2 model_point;
+  doc::Handle viewport;
+  double scale = 0.0;
 };
 
 // The last relative polar entry that point entry leaves for the next step of a drawing command.
@@ -53,7 +51,11 @@ struct PointEntryState {
   geom::Vec2 last_point;
   geom::Vec2 cursor;
   std::uint64_t input_counter = 0;  // +1 for every input dispatched at a prompt
-  SnapTrackingState snap_tracking;
+  // Points acquired for tracking, and the other tracking items (at most 7, oldest first).
+  std::vector<TrackingItem> tracking;
+  // While a point snapped through a floating viewport is handled: the point in model space, the
+  // viewport and its scale.
+  std::optional<ThroughViewport> last_snap;
 };
 
 }  // namespace ovik::engine

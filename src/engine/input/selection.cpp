@@ -18,6 +18,7 @@
 #include "engine/input/input.hpp"
 #include "engine/input/selection_state.hpp"
 #include "engine/select/area.hpp"
+#include "engine/select/cursor.hpp"
 #include "engine/select/selectable.hpp"
 #include "engine/session/document.hpp"
 #include "engine/session/profile.hpp"
@@ -401,10 +402,9 @@ CommandResult<std::optional<CommandInput>> selection_entry(Session& session, con
       auto handles = select_in_rect(drawing, space, frozen, selection_rect_of(*corner, p->point), crossing);
       return Out{CommandInput::selection(expand_to_groups(session, std::move(handles)))};
     }
-    const double radius = pixel_size(session) * std::fmax(session.settings->profile.pickbox, 1.0) * 1.5;
-    if (const auto hit = pick_at_point(drawing, space, frozen, p->point.x, p->point.y, radius)) {
-      return Out{CommandInput::selection(expand_to_groups(session, {*hit}))};
-    }
+    CommandResult<std::optional<doc::Handle>> hit = pick_object_at(session, space, p->point, cursor_pick_radius(session));
+    if (!hit) return std::unexpected(std::move(hit.error()));
+    if (*hit) return Out{CommandInput::selection(expand_to_groups(session, {**hit}))};
     session.selection_entry->implied_window_corner = p->point;
     return Out{};
   }

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "doc/handle.hpp"
 #include "geom/vec.hpp"
 
 namespace ovik::engine {
@@ -21,6 +23,8 @@ struct SelectionEntryState {
   std::optional<AreaSelection> area_selection;
   std::optional<geom::Vec2> implied_window_corner;
   bool single_selection = false;
+  // An object handed over for one entry: a pick exactly at the point answers it.
+  std::optional<std::pair<doc::Handle, geom::Vec2>> pick_override;
 };
 
 }  // namespace ovik::engine

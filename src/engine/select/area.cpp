@@ -12,6 +12,7 @@
 #include "engine/select/pick.hpp"
 #include "engine/select/selectable.hpp"
 #include "engine/spatial/index.hpp"
+#include "geom/point_boxes.hpp"
 
 namespace ovik::engine {
 
@@ -40,12 +41,6 @@ bool boxes_overlap_raw(const Box2& a, const Box2& b) noexcept {
 // `inner` lies within `outer`, boundaries included.
 bool box_within(const Box2& inner, const Box2& outer) noexcept {
   return rect_holds_point(outer, inner.min) && rect_holds_point(outer, inner.max);
-}
-
-Box2 box_of_finite_points(std::span<const Vec2> points) {
-  Box2 b;
-  for (Vec2 p : points) b.add(p);
-  return b;
 }
 
 // Walks the candidates of a query: through the index when it answers, else the whole store.
@@ -222,7 +217,7 @@ std::vector<doc::Handle> select_fence(const doc::Drawing& d, const doc::SpaceRef
   if (fence.size() < 2) return out;
   const SpaceSearch s = search_of(d, space);
   if (!s.store) return out;
-  const Box2 box = box_of_finite_points(fence);
+  const Box2 box = geom::finite_points_box(fence);
   const double tolerance = area_tolerance(box);
   const Box2 wide = box_widened(box, tolerance);
   std::vector<std::array<Vec2, 2>> edges;
@@ -244,7 +239,7 @@ std::vector<doc::Handle> select_in_polygon(const doc::Drawing& d, const doc::Spa
   if (polygon.size() < 3) return out;
   const SpaceSearch s = search_of(d, space);
   if (!s.store) return out;
-  const Box2 box = box_of_finite_points(polygon);
+  const Box2 box = geom::finite_points_box(polygon);
   const double spans = box_is_empty(box) ? 0.0 : (box.max.x - box.min.x) + (box.max.y - box.min.y);
   const double tolerance = std::fmax(spans, 1e-9) / 2000.0;
   // The closing edge first, then the others in order.

@@ -2,11 +2,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <iterator>
+#include <optional>
 #include <string_view>
 
+#include "engine/cmd/draw/arc.hpp"
 #include "engine/cmd/draw/circle.hpp"
 #include "engine/cmd/draw/common.hpp"
+#include "engine/cmd/draw/donut.hpp"
 #include "engine/cmd/draw/line.hpp"
+#include "engine/cmd/draw/pline.hpp"
+#include "engine/cmd/draw/point.hpp"
+#include "engine/cmd/draw/ray.hpp"
+#include "engine/cmd/draw/solid.hpp"
 
 namespace ovik::engine {
 
@@ -36,6 +45,11 @@ MachineFactory machine_of(MachinePtr (*make)()) {
   return [make](Session&) -> CommandResult<MachinePtr> { return make(); };
 }
 
+// The arc and circle variant machine with its construction code.
+MachineFactory arc_circle_machine(std::uint8_t code) {
+  return [code](Session&) -> CommandResult<MachinePtr> { return std::make_unique<ArcCircleCommand>(code); };
+}
+
 // A command whose interactive form is not built yet.
 MachineFactory command_not_yet(std::string_view id) {
   return [id](Session&) -> CommandResult<MachinePtr> { return std::unexpected(draw_command_not_yet(id)); };
@@ -45,6 +59,16 @@ MachineFactory command_not_yet(std::string_view id) {
 ActionDescriptor later_tool(std::string_view id, std::string_view title, Texts menu, Texts aliases,
                             std::string_view params) {
   return draw_descriptor(id, title, menu, aliases, params, command_not_yet(id), nullptr);
+}
+
+// The construction code the variant's machine starts with.
+std::optional<std::uint8_t> arc_variant_code(std::string_view id) {
+  static constexpr std::string_view kCodes[] = {"arc.sce", "arc.sca", "arc.scl", "arc.sea", "arc.sed",   "arc.ser",
+                                                "arc.cse", "arc.csa", "arc.csl", "circle.cd", "circle.2p", "circle.3p"};
+  for (std::size_t i = 0; i < std::size(kCodes); ++i) {
+    if (kCodes[i] == id) return static_cast<std::uint8_t>(i + 2);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -58,13 +82,13 @@ std::vector<ActionDescriptor> register_draw_commands() {
       "pline", "Polyline", {"Draw", "Polyline"}, {"pl"},
       "{vertices: [[x,y] | {p:[x,y], bulge, startWidth, endWidth}], closed?, width? (default PLINEWID unless vertices "
       "give widths)}",
-      command_not_yet("pline"), pline_tool));
+      machine_of(new_pline_command), pline_tool));
   out.push_back(draw_descriptor("circle", "Circle", {"Draw", "Circle", "Center, Radius"}, {"c"},
                                 "{center, radius} | {center, diameter} | {p1, p2} | {p1, p2, p3}",
                                 machine_of(new_circle_command), circle_tool));
   out.push_back(draw_descriptor("arc", "Arc", {"Draw", "Arc", "3 Points"}, {"a"},
                                 "{p1, p2, p3} | {center, radius, start, end (degrees)} | {start, center, end}",
-                                command_not_yet("arc"), arc_tool));
+                                machine_of(new_arc_command), arc_tool));
   out.push_back(later_tool(
       "rectang", "Rectangle", {"Draw", "Rectangle"}, {"rec", "rectangle"},
       "{p1, p2 | dimensions: [l, w] (p2 picks the quadrant) | area + length|breadth (the outline encloses it, cut "
@@ -76,21 +100,25 @@ std::vector<ActionDescriptor> register_draw_commands() {
   out.push_back(later_tool(
       "ellipse", "Ellipse", {"Draw", "Ellipse", "Center"}, {"el"},
       "{center, major: [dx,dy], ratio, start?, end? (degrees)} | {isocircle: {center, radius | diameter, plane?}}"));
-  out.push_back(later_tool("point", "Point", {"Draw", "Point", "Single Point"}, {"po"}, "{at: [x,y]} | {points: [...]}"));
-  out.push_back(later_tool("point.multiple", "Multiple Point", {"Draw", "Point", "Multiple Point"}, {},
-                           "{points: [...]}"));
+  out.push_back(draw_descriptor("point", "Point", {"Draw", "Point", "Single Point"}, {"po"},
+                                "{at: [x,y]} | {points: [...]}", machine_of(new_point_command), point_tool));
+  out.push_back(draw_descriptor("point.multiple", "Multiple Point", {"Draw", "Point", "Multiple Point"}, {},
+                                "{points: [...]}", machine_of(new_point_multiple_command), point_tool));
   out.push_back(later_tool("xline", "Construction Line", {"Draw", "Construction Line"}, {"xl"},
                            "{base, through} | {base, angle (degrees)} | {base, hor|ver: true} | {vertex, start, end} "
                            "(bisect) | {handle, distance, side} | {handle, through} (offset)"));
-  out.push_back(later_tool("ray", "Ray", {"Draw", "Ray"}, {}, "{base, through}"));
+  out.push_back(draw_descriptor("ray", "Ray", {"Draw", "Ray"}, {}, "{base, through}", machine_of(new_ray_command),
+                                ray_tool));
   out.push_back(later_tool("spline", "Spline", {"Draw", "Spline", "Fit Points"}, {"spl"},
                            "{fit: [[x,y],...], closed?, knots?: chord|sqrt|uniform, startTangent?, endTangent? "
                            "([dx,dy]), tolerance?} | {control: [...], degree?} | {object: handle|true, handles?} "
                            "(polyline to spline)"));
-  out.push_back(later_tool("donut", "Donut", {"Draw", "Donut"}, {"do", "doughnut"}, "{center, inside, outside}"));
-  out.push_back(later_tool("solid", "2D Solid", {"Draw", "2D Solid"}, {"so"},
-                           "{points: [[x,y],...]} (three or four for the first solid, two more for each next one, "
-                           "chained on its last two corners)"));
+  out.push_back(draw_descriptor("donut", "Donut", {"Draw", "Donut"}, {"do", "doughnut"}, "{center, inside, outside}",
+                                machine_of(new_donut_command), donut_tool));
+  out.push_back(draw_descriptor("solid", "2D Solid", {"Draw", "2D Solid"}, {"so"},
+                                "{points: [[x,y],...]} (three or four for the first solid, two more for each next "
+                                "one, chained on its last two corners)",
+                                machine_of(new_solid_command), solid_tool));
   out.push_back(later_tool("text", "Single Line Text", {"Draw", "Text", "Single Line Text"}, {"dt", "dtext"},
                            "{at, text, height?, rotation? (degrees), justify?: L|C|R|M|TL|TC|TR|ML|MC|MR|BL|BC|BR}"));
   out.push_back(later_tool(
@@ -159,7 +187,18 @@ std::vector<ActionDescriptor> register_draw_variant_commands() {
   };
   std::vector<ActionDescriptor> out;
   out.reserve(32);
-  for (const Variant& v : variants) out.push_back(later_tool(v.id, v.title, v.menu, v.aliases, v.params));
+  for (const Variant& v : variants) {
+    ActionDescriptor d = later_tool(v.id, v.title, v.menu, v.aliases, v.params);
+    if (const auto code = arc_variant_code(v.id)) {
+      // The lettered arcs share one handler; the circle forms run the same machine typed.
+      d.factory = arc_circle_machine(*code);
+      if (*code <= 10) d.handler = arc_variant_action;
+    } else if (v.id == "arc.continue") {
+      d.factory = machine_of(new_arc_continue_command);
+      d.handler = arc_continue_action;
+    }
+    out.push_back(std::move(d));
+  }
   std::vector<ActionDescriptor> mline = register_mline_commands();
   out.insert(out.end(), std::make_move_iterator(mline.begin()), std::make_move_iterator(mline.end()));
   std::vector<ActionDescriptor> breakline = register_breakline_command();

@@ -11,24 +11,23 @@ namespace {
 
 double chain_bulge_at(std::span<const double> bulges, std::size_t i) { return i < bulges.size() ? bulges[i] : 0.0; }
 
-// The direction of travel at the end of the piece from p0 to p1; (0, 0) when degenerate.
-geom::Vec2 chain_piece_end_direction(geom::Vec2 p0, geom::Vec2 p1, double bulge) {
+// The end direction of a chain of at least two points, not replaced when degenerate.
+geom::Vec2 chain_end_direction(std::span<const geom::Vec2> points, std::span<const double> bulges) {
+  const std::size_t n = points.size();
+  return polyline_piece_end_direction(points[n - 2], points[n - 1], chain_bulge_at(bulges, n - 2));
+}
+
+double chain_turn_angle(geom::Vec2 d, geom::Vec2 v) { return std::atan2(d.x * v.y - d.y * v.x, d.x * v.x + d.y * v.y); }
+
+}  // namespace
+
+geom::Vec2 polyline_piece_end_direction(geom::Vec2 p0, geom::Vec2 p1, double bulge) {
   const auto arc = geom::bulge_arc(p0, p1, bulge);
   if (!arc) return geom::vec2_normalize(p1 - p0);
   const geom::Vec2 radial = p1 - arc->arc.center;
   const geom::Vec2 along = geom::vec2_normalize(geom::Vec2{-radial.y, radial.x});
   return bulge < 0.0 ? along * -1.0 : along;
 }
-
-// The end direction of a chain of at least two points, not replaced when degenerate.
-geom::Vec2 chain_end_direction(std::span<const geom::Vec2> points, std::span<const double> bulges) {
-  const std::size_t n = points.size();
-  return chain_piece_end_direction(points[n - 2], points[n - 1], chain_bulge_at(bulges, n - 2));
-}
-
-double chain_turn_angle(geom::Vec2 d, geom::Vec2 v) { return std::atan2(d.x * v.y - d.y * v.x, d.x * v.x + d.y * v.y); }
-
-}  // namespace
 
 geom::Vec2 polyline_end_tangent(std::span<const geom::Vec2> points, std::span<const double> bulges) {
   if (points.size() < 2) return {1.0, 0.0};
@@ -39,7 +38,7 @@ geom::Vec2 polyline_end_tangent(std::span<const geom::Vec2> points, std::span<co
 double tangent_arc_bulge(std::span<const geom::BulgeVertex> vertices, geom::Vec2 point) {
   geom::Vec2 d{1.0, 0.0};
   const std::size_t n = vertices.size();
-  if (n >= 2) d = chain_piece_end_direction(vertices[n - 2].p, vertices[n - 1].p, vertices[n - 2].bulge);
+  if (n >= 2) d = polyline_piece_end_direction(vertices[n - 2].p, vertices[n - 1].p, vertices[n - 2].bulge);
   return std::tan(chain_turn_angle(d, point - vertices[n - 1].p) / 2.0);
 }
 

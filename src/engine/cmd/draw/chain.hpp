@@ -22,6 +22,10 @@ struct Session;
 // or a degenerate last piece.
 geom::Vec2 polyline_end_tangent(std::span<const geom::Vec2> points, std::span<const double> bulges);
 
+// The direction of travel at the end of the piece from p0 to p1 with the bulge; (0, 0) when
+// degenerate.
+geom::Vec2 polyline_piece_end_direction(geom::Vec2 p0, geom::Vec2 p1, double bulge);
+
 // The bulge of the arc from the last vertex to the point that leaves the chain tangentially:
 // 0 straight ahead, positive (counter-clockwise) to the left. At least one vertex.
 double tangent_arc_bulge(std::span<const geom::BulgeVertex> vertices, geom::Vec2 point);

@@ -16,6 +16,7 @@
 #include "engine/input/point_state.hpp"
 #include "engine/json_args.hpp"
 #include "engine/session/session.hpp"
+#include "engine/snap/snap.hpp"
 #include "forms/entity.hpp"
 #include "geom/ellipse.hpp"
 #include "geom/polyline.hpp"
@@ -76,51 +77,15 @@ bool is_perpendicular_pick(const DeferredSnap& snap) {
 
 bool finite_point(geom::Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
-// Whether a point lies within the arc's counter-clockwise run (1e-12 of slack; a run of at most
-// 1e-9 is the whole circle).
-bool snap_arc_holds(const SnapArc& arc, geom::Vec2 q) {
-  const double start = geom::normalize_angle(arc.start_angle);
-  double sweep = geom::normalize_angle(geom::normalize_angle(arc.end_angle) - start);
-  if (sweep <= 1e-9) sweep = geom::kTwoPi;
-  const double offset = geom::normalize_angle(geom::vec2_angle(q - geom::Vec2{arc.cx, arc.cy}) - start);
-  return offset <= sweep + 1e-12 || offset >= geom::kTwoPi - 1e-12;
-}
-
-// The points of a circle on the line through its centre and q; one point, towards the pick,
-// when q is at the centre.
-std::vector<geom::Vec2> radial_feet(geom::Vec2 centre, double radius, geom::Vec2 q, geom::Vec2 pick) {
-  const geom::Vec2 v = q - centre;
-  const double len = v.length();
-  if (!(len > 1e-9)) return {geom::circle_point_toward(geom::Circle2{centre, radius}, pick)};
-  const geom::Vec2 u = v / len;
-  return {centre + u * radius, centre - u * radius};
-}
-
 // Candidate points on the picked curve for a line whose other end is q.
 std::vector<geom::Vec2> deferred_candidates(const DeferredSnap& snap, geom::Vec2 q) {
-  if (is_perpendicular_pick(snap)) {
-    if (const auto* line = std::get_if<SnapLine>(&snap.curve)) {
-      const geom::Vec2 p1{line->x1, line->y1};
-      const geom::Vec2 d = geom::Vec2{line->x2, line->y2} - p1;
-      const double len2 = d.dot(d);
-      if (!(std::sqrt(len2) >= 1e-9)) return {};
-      return {p1 + d * ((q - p1).dot(d) / len2)};
-    }
-    if (const auto* c = std::get_if<SnapCircle>(&snap.curve)) return radial_feet({c->cx, c->cy}, c->radius, q, snap.pick);
-    const auto& a = std::get<SnapArc>(snap.curve);
-    return radial_feet({a.cx, a.cy}, a.radius, q, snap.pick);
-  }
-  if (is_tangent_pick(snap)) {
-    if (const auto* c = std::get_if<SnapCircle>(&snap.curve)) {
-      return geom::tangent_points_from_point(geom::Circle2{{c->cx, c->cy}, c->radius}, q);
-    }
-    if (const auto* a = std::get_if<SnapArc>(&snap.curve)) {
-      std::vector<geom::Vec2> out = geom::tangent_points_from_point(geom::Circle2{{a->cx, a->cy}, a->radius}, q);
-      std::erase_if(out, [&](geom::Vec2 p) { return !snap_arc_holds(*a, p); });
-      return out;
-    }
-  }
+  if (is_perpendicular_pick(snap)) return perpendicular_feet(snap.curve, q, snap.pick);
+  if (is_tangent_pick(snap)) return deferred_tangent_points(snap.curve, q);
   return {};
+}
+
+DeferredPick as_deferred_pick(const DeferredSnap& s) {
+  return DeferredPick{s.curve, s.pick, static_cast<std::uint32_t>(s.snap)};
 }
 
 }  // namespace
@@ -226,9 +191,26 @@ std::optional<std::pair<geom::Vec2, geom::Vec2>> resolve_line_ends(const LineEnd
     if (!swapped) return std::nullopt;
     return std::make_pair(swapped->second, swapped->first);
   }
-  // Two picked ends need the curve-to-curve solutions of object snapping, which this build does
-  // not have: no line is found for them.
-  if (!pb || !finite_point(*pb)) return std::nullopt;
+  if (!pb) {
+    // Two picked ends: of the lines that satisfy both picks, the one whose ends lie nearest the
+    // two picked points.
+    const DeferredSnap& first = std::get<DeferredSnap>(a);
+    const DeferredSnap& second = std::get<DeferredSnap>(b);
+    const auto lines = lines_between_deferred_picks(as_deferred_pick(first), as_deferred_pick(second));
+    if (!lines) return std::nullopt;
+    std::optional<std::pair<geom::Vec2, geom::Vec2>> best;
+    double best_cost = std::numeric_limits<double>::infinity();
+    for (const auto& [p, q] : *lines) {
+      if (!finite_point(p) || !finite_point(q) || !(p.distance(q) > 1e-9)) continue;
+      const double cost = p.distance(first.pick) + q.distance(second.pick);
+      if (std::isfinite(cost) && cost < best_cost) {
+        best_cost = cost;
+        best = std::make_pair(p, q);
+      }
+    }
+    return best;
+  }
+  if (!finite_point(*pb)) return std::nullopt;
   const DeferredSnap& snap = std::get<DeferredSnap>(a);
 
   std::optional<std::pair<geom::Vec2, geom::Vec2>> best;
@@ -256,8 +238,8 @@ std::optional<geom::Vec2> tangent_point_at_angle(const DeferredSnap& end, double
   }
   if (const auto* arc = std::get_if<SnapArc>(&end.curve)) {
     const auto [first, second] = pair_for(arc->cx, arc->cy, arc->radius);
-    const bool first_in = snap_arc_holds(*arc, first);
-    const bool second_in = snap_arc_holds(*arc, second);
+    const bool first_in = point_on_arc_sweep(end.curve, first);
+    const bool second_in = point_on_arc_sweep(end.curve, second);
     if (first_in && second_in) return first.distance(end.pick) < second.distance(end.pick) ? first : second;
     if (first_in) return first;
     if (second_in) return second;

@@ -1,4 +1,5 @@
 #include "engine/cmd/inquiry/drawing_summary.hpp"
+#include "engine/cmd/inquiry/list.hpp"
 
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
@@ -302,6 +303,18 @@ ActionDescriptor inspect_action_descriptor() {
   return d;
 }
 
-std::vector<ActionDescriptor> register_inquiry_commands() { return {inspect_action_descriptor()}; }
+ActionDescriptor list_action_descriptor() {
+  ActionDescriptor d;
+  d.id = "list";
+  d.title = "List";
+  d.menu = {"Tools", "Inquiry", "List"};
+  d.aliases = {"li", "ls"};
+  d.params = "{handles?}";
+  d.availability = require_open_drawing;
+  d.factory = [](Session&) -> CommandResult<MachinePtr> { return new_list_command(); };
+  return d;
+}
+
+std::vector<ActionDescriptor> register_inquiry_commands() { return {inspect_action_descriptor(), list_action_descriptor()}; }
 
 }  // namespace ovik::engine

@@ -159,6 +159,21 @@ bool is_eof_tag(std::int32_t code, const DxfValue& v) noexcept {
   return code == 0 && v.kind() == DxfValue::Kind::Text && base::trim_end(v.text()) == "EOF";
 }
 
+std::optional<std::uint16_t> hex4_at(std::string_view s, std::size_t pos) noexcept {
+  if (pos > s.size() || s.size() - pos < 4) return std::nullopt;
+  unsigned v = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const char c = s[pos + i];
+    int d = -1;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    if (d < 0) return std::nullopt;
+    v = v << 4 | unsigned(d);
+  }
+  return std::uint16_t(v);
+}
+
 }  // namespace detail
 
 }  // namespace ovik::dxf

@@ -2,6 +2,7 @@
 // Pieces shared by the text and binary readers.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "dxf/reader.hpp"
@@ -25,5 +26,9 @@ bool grow_for_one_more(std::vector<DxfTag>& tags);
 
 // Code 0 with a text reading "EOF" once trailing white space is removed.
 bool is_eof_tag(std::int32_t code, const DxfValue& v) noexcept;
+
+// The value of the four hexadecimal digits (either case) at `pos`, as "\U+" and "\M+" escapes
+// write them; none when fewer than four remain or one is no hexadecimal digit.
+std::optional<std::uint16_t> hex4_at(std::string_view s, std::size_t pos) noexcept;
 
 }  // namespace ovik::dxf::detail

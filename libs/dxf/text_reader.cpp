@@ -141,24 +141,6 @@ DxfReadResult fail(DxfReadError::UnexpectedEof e) { return std::unexpected(DxfRe
 DxfReadResult fail(DxfReadError::TooManyTags e) { return std::unexpected(DxfReadError{e}); }
 DxfReadResult fail(DxfReadError::NoMemory e) { return std::unexpected(DxfReadError{e}); }
 
-int hex_digit(char c) noexcept {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::optional<std::uint16_t> hex4(std::string_view s, std::size_t pos) noexcept {
-  if (pos + 4 > s.size()) return std::nullopt;
-  unsigned v = 0;
-  for (std::size_t i = 0; i < 4; ++i) {
-    const int d = hex_digit(s[pos + i]);
-    if (d < 0) return std::nullopt;
-    v = v << 4 | unsigned(d);
-  }
-  return std::uint16_t(v);
-}
-
 }  // namespace
 
 std::optional<std::pair<std::string_view, std::uint64_t>> next_dxf_line(std::string_view& rest, std::uint64_t& index) noexcept {
@@ -205,7 +187,7 @@ bool has_dxf_escape(std::string_view text) noexcept {
 
 std::optional<std::pair<char32_t, std::size_t>> parse_mbcs_escape(std::string_view s, std::size_t pos) {
   if (pos + 8 > s.size() || s[pos] != '\\' || s[pos + 1] != 'M' || s[pos + 2] != '+') return std::nullopt;
-  const auto code = hex4(s, pos + 4);
+  const auto code = detail::hex4_at(s, pos + 4);
   if (!code) return std::nullopt;
   const auto c = decode_mbcs_pair(s[pos + 3], *code);
   if (!c) return std::nullopt;
@@ -215,7 +197,7 @@ std::optional<std::pair<char32_t, std::size_t>> parse_mbcs_escape(std::string_vi
 std::optional<std::pair<char32_t, std::size_t>> parse_unicode_escape(std::string_view s, std::size_t pos) {
   auto one = [&](std::size_t at) -> std::optional<std::uint16_t> {
     if (at + 7 > s.size() || s[at] != '\\' || s[at + 1] != 'U' || s[at + 2] != '+') return std::nullopt;
-    return hex4(s, at + 3);
+    return detail::hex4_at(s, at + 3);
   };
   const auto u = one(pos);
   if (!u) return std::nullopt;

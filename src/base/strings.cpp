@@ -116,4 +116,10 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
   }
 }
 
+std::string_view utf8_prefix(std::string_view s, std::size_t n) noexcept {
+  std::size_t pos = 0;
+  for (std::size_t k = 0; k < n && pos < s.size(); ++k) (void)decode_utf8(s, pos);
+  return s.substr(0, pos);
+}
+
 }  // namespace ovik::base

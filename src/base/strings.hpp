@@ -34,5 +34,7 @@ std::vector<std::string_view> split(std::string_view s, char sep);
 // advances by one byte.
 char32_t decode_utf8(std::string_view s, std::size_t& pos) noexcept;
 void append_utf8(std::string& out, char32_t c);
+// The first `n` characters (code points as decode_utf8 reads them) of a UTF-8 text.
+std::string_view utf8_prefix(std::string_view s, std::size_t n) noexcept;
 
 }  // namespace ovik::base

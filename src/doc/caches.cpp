@@ -1,5 +1,6 @@
 #include "doc/caches.hpp"
 
+#include <algorithm>
 #include <optional>
 
 #include "base/strings.hpp"
@@ -44,6 +45,9 @@ std::optional<std::uint64_t> parse_size(std::string_view text) {
   return v;
 }
 
+// Graphics larger than this are cut to it.
+constexpr std::uint64_t kMaxGraphicsBytes = 16'777'216;
+
 struct SizeGroup {
   std::size_t position;
   std::uint64_t bytes;
@@ -51,20 +55,19 @@ struct SizeGroup {
 
 bool is_size_code(std::int32_t code) noexcept { return code == 92 || code == 160; }
 
-std::optional<SizeGroup> find_graphics_size_group(const KeptRecord& record) {
-  const auto& g = record.groups;
+std::optional<SizeGroup> find_graphics_size_group(std::string_view type, std::span<const DxfGroup> g) {
   std::size_t start = 0;
   bool bounded = false;
-  if (base::iequals_ascii(record.type, "ACAD_PROXY_ENTITY")) {
+  if (base::iequals_ascii(type, "ACAD_PROXY_ENTITY")) {
     for (std::size_t i = 0; i < g.size(); ++i) {
-      if (g[i].code == 100 && g[i].value == "AcDbProxyEntity") {
+      if (g[i].code == 100 && base::trim(g[i].value) == "AcDbProxyEntity") {
         start = i + 1;
         break;
       }
     }
   } else {
     std::size_t i = 0;
-    while (i < g.size() && !(g[i].code == 100 && g[i].value == "AcDbEntity")) ++i;
+    while (i < g.size() && !(g[i].code == 100 && base::trim(g[i].value) == "AcDbEntity")) ++i;
     if (i == g.size()) return std::nullopt;
     start = i + 1;
     bounded = true;
@@ -101,20 +104,25 @@ std::shared_ptr<const UnderlayPage> underlay_cache_lookup(const UnderlayCache& c
   return cache.get(underlay_page_key(underlay));
 }
 
-std::vector<std::uint8_t> kept_record_graphics(const KeptRecord& record) {
-  const auto size = find_graphics_size_group(record);
+std::vector<std::uint8_t> record_graphics_bytes(std::string_view type, std::span<const DxfGroup> groups) {
+  const auto size = find_graphics_size_group(type, groups);
   if (!size) return {};
   // The declared size comes from the file: bytes are only ever appended as the groups supply
   // them, never reserved from it.
+  const std::uint64_t declared = std::min<std::uint64_t>(size->bytes, kMaxGraphicsBytes);
   std::vector<std::uint8_t> out;
-  for (std::size_t i = size->position + 1; i < record.groups.size(); ++i) {
-    if (out.size() >= size->bytes) break;
-    const DxfGroup& g = record.groups[i];
+  for (std::size_t i = size->position + 1; i < groups.size(); ++i) {
+    if (out.size() >= declared) break;
+    const DxfGroup& g = groups[i];
     if (g.code != 310) break;
     if (!hex_append(out, g.value)) return {};
   }
-  if (out.size() > size->bytes) out.resize(static_cast<std::size_t>(size->bytes));
+  if (out.size() > declared) out.resize(static_cast<std::size_t>(declared));
   return out;
+}
+
+std::vector<std::uint8_t> kept_record_graphics(const KeptRecord& record) {
+  return record_graphics_bytes(record.type, record.groups);
 }
 
 }  // namespace ovik::doc

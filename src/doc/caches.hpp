@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,9 +80,11 @@ struct KeptRecord {
   friend bool operator==(const KeptRecord&, const KeptRecord&) = default;
 };
 
-// The graphics bytes of a kept record: the hexadecimal 310 groups right after its graphics size
-// group (92 or 160), up to the declared size; empty when there is no size group or a 310 group
-// holds anything but pairs of hexadecimal digits.
+// The graphics bytes of a record of this type: the hexadecimal 310 groups right after its
+// graphics size group (92 or 160; an ACAD_PROXY_ENTITY's in its AcDbProxyEntity data, any other
+// record's in its AcDbEntity data), up to the declared size and at most 16 MiB; empty when there
+// is no size group or a 310 group holds anything but pairs of hexadecimal digits.
+std::vector<std::uint8_t> record_graphics_bytes(std::string_view type, std::span<const DxfGroup> groups);
 std::vector<std::uint8_t> kept_record_graphics(const KeptRecord& record);
 
 }  // namespace ovik::doc

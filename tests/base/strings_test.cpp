@@ -44,6 +44,13 @@ TEST(Utf8, RoundTripsAndRejectsMalformed) {
   EXPECT_EQ(decode_utf8(overlong, pos), 0xFFFDu);
 }
 
+TEST(Utf8, PrefixCountsCharactersNotBytes) {
+  EXPECT_EQ(utf8_prefix("AД€😀B", 4), "AД€😀");
+  EXPECT_EQ(utf8_prefix("AД", 5), "AД");
+  EXPECT_EQ(utf8_prefix("AД", 0), "");
+  EXPECT_EQ(utf8_prefix("\xE2\x82Z", 2), "\xE2\x82");  // a broken sequence counts byte by byte
+}
+
 TEST(SaturatingCast, SaturatesAndMapsNanToZero) {
   EXPECT_EQ(saturating_cast<int32_t>(1e20), INT32_MAX);
   EXPECT_EQ(saturating_cast<int32_t>(-1e20), INT32_MIN);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -289,6 +290,40 @@ TEST(CliInfo, TextAndBinaryDxfGiveTheSameSummary) {
                           "linetypes", "readNotes", "skipped", "textStyles"})
     EXPECT_EQ(jt[key], jb[key]) << key;
   EXPECT_GT(jt["entityCount"].get<int>(), 0);
+}
+
+// Texts, multiline texts, attribute definitions and block references of a drawing from another
+// program are read as themselves, counted by name, and written back by convert without a note.
+TEST(CliInfo, TextsAndReferencesOfTheCorpusAreCountedAndWritten) {
+  const fs::path corpus = ovik_test::corpus_dxf_dir();
+  const fs::path example = corpus / "ldwg_example_2018.dxf";
+  if (!fs::exists(example)) GTEST_SKIP() << "no corpus at " << corpus;
+  const auto info = run({"info", example.string()});
+  ASSERT_EQ(info.code, 0) << info.err;
+  const json counts = json::parse(info.out)["counts"];
+  EXPECT_EQ(counts["Text"], 2);
+  EXPECT_EQ(counts["MText"], 1);
+  EXPECT_EQ(counts["Attribute Definition"], 2);
+  EXPECT_EQ(counts["Block Reference"], 10);
+  const auto inspect = run({"run", example.string(), "--cmd", R"(drawing.inspect {"entities":true,"limit":100000})"});
+  ASSERT_EQ(inspect.code, 0) << inspect.err;
+  const json listed = json::parse(inspect.out.substr(inspect.out.find('{')));
+  const std::set<std::string> modelled{"TEXT", "MTEXT", "ATTDEF", "INSERT", "ATTRIB"};
+  for (const json& e : listed["entities"])
+    if (e["type"] == "Proxy") EXPECT_FALSE(modelled.contains(e["geometry"]["dxf_type"].get<std::string>())) << e.dump();
+
+  cli_test::TempFolder dir;
+  for (const auto& entry : fs::directory_iterator(corpus)) {
+    if (entry.path().extension() != ".dxf") continue;
+    const auto r = run({"convert", entry.path().string(), (dir.path() / "out.dxf").string()});
+    ASSERT_EQ(r.code, 0) << entry.path() << ": " << r.err;
+    for (const std::string& line : lines_of(r.err)) {
+      if (!line.starts_with("DXF:")) continue;
+      // The notes list "count TYPE" items separated by commas.
+      for (const std::string kind : {" TEXT", " MTEXT", " ATTDEF", " ATTRIB", " INSERT"})
+        EXPECT_TRUE(line.find(kind + ",") == std::string::npos && !line.ends_with(kind)) << entry.path() << ": " << line;
+    }
+  }
 }
 
 TEST(CliCommands, CatalogueAndFilter) {

@@ -44,6 +44,11 @@
 #include "colour/color.hpp"
 #include "doc/drawing.hpp"
 #include "doc/kinds/curves.hpp"
+#include "doc/kinds/reference.hpp"
+#include "doc/kinds/text.hpp"
+#include "doc/entity/attribs.hpp"
+#include "io/dxf_read/reference_readers.hpp"
+#include "io/dxf_write/insert_records.hpp"
 #include "io/dxf_write/entity.hpp"
 #include "io/dxf_write/header.hpp"
 #include "io/dxf_write/writer.hpp"
@@ -67,6 +72,9 @@ struct Options {
   // Compare named plot styles of entities (written only when the plot-style names of the drawing
   // are gathered; ByLayer and ByBlock are always compared).
   bool named_plot_styles = false;
+  // The save was at a release before AC1021, which keeps neither an attribute's lock position nor
+  // its multiline part (its value stays, as plain text).
+  bool early_attributes = false;
   // How many differences are listed before the report stops.
   std::size_t max_differences = 25;
 };
@@ -494,7 +502,8 @@ inline geom::Vec3 unit_extrusion(const geom::Vec3& v) {
 // - CIRCLE, ARC and POINT along Z write their geometry as stored and no extrusion: the extrusion
 //   comes back as (0, 0, 1), and its side only as the sign of the thickness; tilted ones write
 //   both, as LINE does;
-// - ELLIPSE, RAY and XLINE carry neither (the ellipse's axes say its plane).
+// - ELLIPSE, RAY and XLINE carry neither (the ellipse's axes say its plane);
+// - TEXT and ATTDEF as CIRCLE; MTEXT and INSERT write a tilted extrusion and no thickness.
 inline void compare_thickness_and_extrusion(Report& r, std::string_view w, const doc::Entity& x,
                                             const doc::Entity& y) {
   const auto& cx = x.common;
@@ -506,7 +515,9 @@ inline void compare_thickness_and_extrusion(Report& r, std::string_view w, const
       return;
     case doc::KindIndex::Circle:
     case doc::KindIndex::Arc:
-    case doc::KindIndex::Point: {
+    case doc::KindIndex::Point:
+    case doc::KindIndex::Text:
+    case doc::KindIndex::AttDef: {
       if (const geom::Vec3 u = unit_extrusion(cx.extrusion); u.x != 0.0 || u.y != 0.0) {
         real_field(r, w, "thickness", cx.thickness, cy.thickness);
         vec_field(r, w, "extrusion (unit)", u, unit_extrusion(cy.extrusion));
@@ -515,6 +526,15 @@ inline void compare_thickness_and_extrusion(Report& r, std::string_view w, const
       const double signed_thickness = cx.extrusion.z < 0.0 ? -cx.thickness : cx.thickness;
       real_field(r, w, "thickness (signed by the extrusion's side)", signed_thickness,
                  cy.extrusion.z < 0.0 ? -cy.thickness : cy.thickness);
+      return;
+    }
+    case doc::KindIndex::MText:
+    case doc::KindIndex::Insert: {
+      // A tilted plane is kept; a reference seen from below was brought into the XY plane.
+      const geom::Vec3 u = unit_extrusion(cx.extrusion);
+      if ((u.x != 0.0 || u.y != 0.0) &&
+          !(x.kind.index() == doc::KindIndex::Insert && ovik::io::is_mirrored_insert(cx.extrusion)))
+        vec_field(r, w, "extrusion (unit)", u, unit_extrusion(cy.extrusion));
       return;
     }
     default:
@@ -544,7 +564,59 @@ inline void compare_common(Report& r, std::string_view w, const doc::Entity& x, 
   compare_thickness_and_extrusion(r, w, x, y);
 }
 
+inline void compare_text(Report& r, std::string_view w, const doc::Text& p, const doc::Text& q) {
+  vec_field(r, w, "insert", p.insert, q.insert);
+  field(r, w, "alignPt", p.alignPt, q.alignPt, [](const std::optional<geom::Vec3>& a, const std::optional<geom::Vec3>& b) {
+    return a.has_value() == b.has_value() && (!a || same_vec(*a, *b));
+  });
+  real_field(r, w, "height", p.height, q.height);
+  field(r, w, "value", p.value, q.value);
+  real_field(r, w, "rotation", p.rotation, q.rotation);
+  real_field(r, w, "widthFactor", p.widthFactor, q.widthFactor);
+  real_field(r, w, "oblique", p.oblique, q.oblique);
+  field(r, w, "style", p.style, q.style);
+  field(r, w, "halign", p.halign, q.halign);
+  field(r, w, "valign", p.valign, q.valign);
+}
+
+inline void compare_mtext(Report& r, std::string_view w, const doc::MText& p, const doc::MText& q) {
+  vec_field(r, w, "insert", p.insert, q.insert);
+  real_field(r, w, "height", p.height, q.height);
+  real_field(r, w, "width", p.width, q.width);
+  field(r, w, "attach", p.attach, q.attach);
+  real_field(r, w, "rotation", p.rotation, q.rotation);
+  field(r, w, "style", p.style, q.style);
+  field(r, w, "contents", p.contents, q.contents);
+  real_field(r, w, "lineSpacing", p.lineSpacing, q.lineSpacing);
+  field(r, w, "lineSpacingExact", p.lineSpacingExact, q.lineSpacingExact);
+  if (p.columns != q.columns) r.add(fmt::format("{}: columns differ", w));
+}
+
+// What an attribute keeps: at AC1021 and later also its lock position and its multiline part.
+inline void compare_attribute(Report& r, std::string_view w, const doc::Attrib& p, const doc::Attrib& q, bool full) {
+  field(r, w, "tag", p.tag, q.tag);
+  compare_text(r, w, p.text, q.text);
+  field(r, w, "invisible", p.invisible, q.invisible);
+  field(r, w, "constant", p.constant, q.constant);
+  field(r, w, "prompt", p.prompt, q.prompt);
+  field(r, w, "verify", p.modes.verify, q.modes.verify);
+  field(r, w, "preset", p.modes.preset, q.modes.preset);
+  if (!full) return;
+  field(r, w, "lockPosition", p.modes.lockPosition, q.modes.lockPosition);
+  field(r, w, "multiline", p.multiline.has_value(), q.multiline.has_value());
+  if (p.multiline && q.multiline) {
+    compare_mtext(r, fmt::format("{} multiline", w), p.multiline->mtext, q.multiline->mtext);
+    field(r, w, "readAs", p.multiline->readAs, q.multiline->readAs);
+  }
+}
+
+inline void compare_kind(Report& r, std::string_view w, const doc::Entity& x, const doc::Entity& y, bool full_attributes);
+
 inline void compare_kind(Report& r, std::string_view w, const doc::Entity& x, const doc::Entity& y) {
+  compare_kind(r, w, x, y, true);
+}
+
+inline void compare_kind(Report& r, std::string_view w, const doc::Entity& x, const doc::Entity& y, bool full_attributes) {
   if (x.kind.index() != y.kind.index()) {
     r.add(fmt::format("{}: kind {} != {}", w, doc::kind_dxf_type(x.kind), doc::kind_dxf_type(y.kind)));
     return;
@@ -584,13 +656,60 @@ inline void compare_kind(Report& r, std::string_view w, const doc::Entity& x, co
     const auto* q = doc::kind_if<doc::XLine>(ky);
     vec_field(r, w, "base", p->base, q->base);
     vec_field(r, w, "dir", p->dir, q->dir);
+  } else if (const auto* p = doc::kind_if<doc::Text>(kx)) {
+    compare_text(r, w, *p, *doc::kind_if<doc::Text>(ky));
+  } else if (const auto* p = doc::kind_if<doc::MText>(kx)) {
+    compare_mtext(r, w, *p, *doc::kind_if<doc::MText>(ky));
+  } else if (const auto* p = doc::kind_if<doc::AttDef>(kx)) {
+    compare_attribute(r, w, *p, *doc::kind_if<doc::AttDef>(ky), full_attributes);
+  } else if (const auto* p = doc::kind_if<doc::Insert>(kx)) {
+    const auto* q = doc::kind_if<doc::Insert>(ky);
+    field(r, w, "block", p->block, q->block);
+    vec_field(r, w, "insert", p->insert, q->insert);
+    vec_field(r, w, "scale", p->scale, q->scale);
+    real_field(r, w, "rotation", p->rotation, q->rotation);
+    field(r, w, "cols", p->cols, q->cols);
+    field(r, w, "rows", p->rows, q->rows);
+    if (p->cols > 1 || p->rows > 1) {
+      real_field(r, w, "colSpacing", p->colSpacing, q->colSpacing);
+      real_field(r, w, "rowSpacing", p->rowSpacing, q->rowSpacing);
+    }
+    field(r, w, "attribute count", p->attribs.size(), q->attribs.size());
+    for (std::size_t i = 0; i < std::min(p->attribs.size(), q->attribs.size()); ++i)
+      compare_attribute(r, fmt::format("{} attribute {}", w, i), p->attribs[i], q->attribs[i], full_attributes);
   } else if (!(kx == ky)) {
     r.add(fmt::format("{}: the {} data differ", w, doc::kind_dxf_type(kx)));
   }
 }
 
+// The properties an attribute of a block reference is written with: its own overrides over the
+// definition of its tag in the block (the same on both sides unless the block differs).
+inline void compare_attribute_properties(Report& r, std::string_view w, const doc::Drawing& da, const doc::Drawing& db,
+                                         const doc::Entity& x, const doc::Entity& y) {
+  const auto* p = doc::kind_if<doc::Insert>(x.kind);
+  const auto* q = doc::kind_if<doc::Insert>(y.kind);
+  if (!p || !q) return;
+  const auto definitions = [](const doc::Drawing& d, const std::string& name) {
+    const doc::Block* b = d.blocks.find(name);
+    return b ? doc::block_attdefs(b->entities) : doc::AttDefsByTag{};
+  };
+  const auto dx = definitions(da, p->block);
+  const auto dy = definitions(db, q->block);
+  for (std::size_t i = 0; i < std::min(p->attribs.size(), q->attribs.size()); ++i) {
+    const auto ex = ovik::io::resolve_attrib_properties(x, dx, p->attribs[i]).effective;
+    const auto ey = ovik::io::resolve_attrib_properties(y, dy, q->attribs[i]).effective;
+    const std::string where = fmt::format("{} attribute {}", w, i);
+    field(r, where, "layer", ex.layer, ey.layer);
+    field(r, where, "color", ex.color, ey.color);
+    field(r, where, "linetype", ex.linetype, ey.linetype, [](const std::string& a, const std::string& b) {
+      return a == b || (ovik::base::iequals_ascii(a, "ByLayer") && ovik::base::iequals_ascii(b, "ByLayer"));
+    });
+    field(r, where, "lineweight", ex.lineweight, ey.lineweight);
+  }
+}
+
 inline void compare_store(Report& r, std::string_view space, const doc::EntityStore& a, const doc::EntityStore& b,
-                          const Options& o, LeftOutCounts& left_out) {
+                          const Options& o, LeftOutCounts& left_out, const doc::Drawing& da, const doc::Drawing& db) {
   std::vector<const doc::Entity*> ea, eb;
   for (const auto& e : a) {
     if (reported_left_out(e, o)) ++left_out[std::string(doc::kind_dxf_type(e.kind))];
@@ -609,7 +728,8 @@ inline void compare_store(Report& r, std::string_view space, const doc::EntitySt
       continue;
     }
     compare_common(r, w, x, y, o);
-    compare_kind(r, w, x, y);
+    compare_kind(r, w, x, y, !o.early_attributes);
+    compare_attribute_properties(r, w, da, db, x, y);
   }
 }
 
@@ -642,7 +762,7 @@ inline void compare_layouts(Report& r, const doc::Drawing& a, const doc::Drawing
       vec_field(r, w, "UCS x axis", x.ucs->xAxis, y->ucs->xAxis);
       vec_field(r, w, "UCS y axis", x.ucs->yAxis, y->ucs->yAxis);
     }
-    compare_store(r, w, x.entities, y->entities, o, left_out);
+    compare_store(r, w, x.entities, y->entities, o, left_out, a, b);
   }
 }
 
@@ -663,7 +783,7 @@ inline void compare_blocks(Report& r, const doc::Drawing& a, const doc::Drawing&
     field(r, w, "xrefOverlay", x->xrefOverlay, y->xrefOverlay);
     field(r, w, "explodable", x->explodable, y->explodable);
     field(r, w, "units", x->units, y->units);
-    compare_store(r, w, x->entities, y->entities, o, left_out);
+    compare_store(r, w, x->entities, y->entities, o, left_out, a, b);
   }
   for (const auto& [name, y] : b.blocks)
     if (!a.blocks.find(name)) r.add(fmt::format("block '{}': not in the first drawing", name));
@@ -681,7 +801,7 @@ inline Report compare_drawings(const doc::Drawing& a, const doc::Drawing& b, con
   compare_named_records(r, a, b);
   compare_object_records(r, a, b, o);
   LeftOutCounts left_out;
-  compare_store(r, "model space", a.model_space, b.model_space, o, left_out);
+  compare_store(r, "model space", a.model_space, b.model_space, o, left_out, a, b);
   compare_layouts(r, a, b, o, left_out);
   compare_blocks(r, a, b, o, left_out);
   // What was left out of the comparison is exactly what the save reported.

@@ -354,8 +354,9 @@ TEST(DxfEntitySection, OwnersSpacesAndSequences) {
   });
   std::vector<std::string> kinds;
   for (const auto& e : out) kinds.emplace_back(doc::kind_dxf_type(e.entity->kind));
-  EXPECT_EQ(kinds, (std::vector<std::string>{"LINE", "POLYLINE", "VERTEX", "VERTEX", "SEQEND", "INSERT", "ATTRIB", "ATTRIB",
-                                             "SEQEND", "INSERT", "CIRCLE"}));
+  // The ATTRIBs and the SEQEND of a reference belong to it; those of a POLYLINE, kept as a record,
+  // are kept as records of their own.
+  EXPECT_EQ(kinds, (std::vector<std::string>{"LINE", "POLYLINE", "VERTEX", "VERTEX", "SEQEND", "INSERT", "INSERT", "CIRCLE"}));
   EXPECT_EQ(out[0].owner, "1f");
   EXPECT_TRUE(out[0].paper_space);
   EXPECT_EQ(out[0].entity->common.plotStyle, "Thin");

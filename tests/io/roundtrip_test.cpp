@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "doc/kinds/curves.hpp"
+#include "doc/kinds/hatch.hpp"
 #include "doc/kinds/text.hpp"
 #include "drawing_compare.hpp"
 #include "test_files.hpp"
@@ -65,6 +66,7 @@ void expect_same_after_round_trip(const doc::Drawing& a, std::string_view name,
       const RoundTrip rt = save_and_read(a, v, f);
       ASSERT_TRUE(rt.read.has_value()) << rt.error;
       options.left_out = &rt.saved.warnings;
+      options.early_attributes = v == DxfVersion::AC1015 || v == DxfVersion::AC1018;
       const auto report = drawing_compare::compare_drawings(a, rt.read->drawing, options);
       EXPECT_TRUE(report.empty()) << report.text();
     }
@@ -266,9 +268,9 @@ doc::Drawing rich_drawing() {
   (void)doc::add_entity(d, doc::SpaceRef::model(), c, doc::make_kind(doc::Point{{1, 2, 0}, 0.3}));
   (void)doc::add_entity(d, doc::SpaceRef::model(), common("0"), doc::make_kind(doc::Ray{{0, 0, 0}, {1, 0, 0}}));
   (void)doc::add_entity(d, doc::SpaceRef::model(), common("0"), doc::make_kind(doc::XLine{{1, 1, 1}, {0, 1, 0}}));
-  doc::Text t;
-  t.value = "not written";
-  (void)doc::add_entity(d, doc::SpaceRef::model(), common("0"), doc::make_kind(t));
+  doc::Hatch hatch;
+  hatch.pattern = "SOLID";
+  (void)doc::add_entity(d, doc::SpaceRef::model(), common("0"), doc::make_kind(hatch));
 
   doc::Block door = doc::new_block("DOOR");
   door.base = {1, 2, 0};
@@ -307,10 +309,10 @@ TEST(DxfRoundTripFixtures, EveryTransparencyAndLineWeightComesBackTheSame) {
 TEST(DxfRoundTripFixtures, DrawingMadeInTheProgramComesBackTheSame) {
   const doc::Drawing d = rich_drawing();
   expect_same_after_round_trip(d, "program drawing");
-  // The comparison leaves out only what the save reported: the TEXT.
+  // The comparison leaves out only what the save reported: the HATCH.
   const auto saved = io::save_dxf_bytes(d, DxfVersion::AC1032, io::DxfFileFormat::Text);
   ASSERT_EQ(saved.warnings.size(), 1u);
-  EXPECT_EQ(saved.warnings[0].record_type, "TEXT");
+  EXPECT_EQ(saved.warnings[0].record_type, "HATCH");
 }
 
 // The comparison itself: a changed property is found, and an entity left out without the save
@@ -348,6 +350,9 @@ TEST(DxfRoundTripFixtures, DISABLED_StyleValuesComeBackTheSame) {
 TEST(DxfRoundTripFixtures, CyrillicNamesComeBackTheSame) {
   doc::Drawing d = doc::new_imperial_drawing();
   doc::Text t;
+  t.height = 2.5;
+  t.widthFactor = 1.0;
+  t.style = "Standard";
   t.value = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";  // Привет
   (void)dxfw_test::add_to_model(d, doc::make_kind(t));
   doc::Layer layer = doc::new_layer("\xD0\xA1\xD0\xBB\xD0\xBE\xD0\xB9");  // Слой

@@ -6,7 +6,10 @@
 #include "base/strings.hpp"
 #include "doc/kinds/curves.hpp"
 #include "doc/kinds/unknown.hpp"
+#include "io/dxf_read/reference_readers.hpp"
+#include "io/dxf_read/text_readers.hpp"
 #include "io/dxf_read/xdata.hpp"
+#include "io/dxf_write/entity.hpp"
 
 namespace ovik::io {
 namespace {
@@ -176,6 +179,38 @@ doc::Unknown read_unknown(std::string_view kind, Groups tags) {
   return u;
 }
 
+// The kind readers by record type, with the kind each one makes.
+struct KindReader {
+  std::string_view type;
+  doc::KindIndex kind;
+  doc::EntityKind (*read)(Groups tags, const doc::EntityCommon& common);
+};
+
+constexpr KindReader kKindReaders[] = {
+    {"LINE", doc::KindIndex::Line, [](Groups t, const doc::EntityCommon&) { return doc::make_kind(read_line(t)); }},
+    {"CIRCLE", doc::KindIndex::Circle, [](Groups t, const doc::EntityCommon& c) { return doc::make_kind(read_circle(t, c)); }},
+    {"POINT", doc::KindIndex::Point, [](Groups t, const doc::EntityCommon&) { return doc::make_kind(read_point(t)); }},
+    {"ARC", doc::KindIndex::Arc, [](Groups t, const doc::EntityCommon& c) { return doc::make_kind(read_arc(t, c)); }},
+    {"ELLIPSE", doc::KindIndex::Ellipse, [](Groups t, const doc::EntityCommon& c) { return doc::make_kind(read_ellipse(t, c)); }},
+    {"RAY", doc::KindIndex::Ray,
+     [](Groups t, const doc::EntityCommon&) { return doc::make_kind(doc::Ray{read_group_point(t, 10), read_group_point(t, 11)}); }},
+    {"XLINE", doc::KindIndex::XLine,
+     [](Groups t, const doc::EntityCommon&) { return doc::make_kind(doc::XLine{read_group_point(t, 10), read_group_point(t, 11)}); }},
+    {"TEXT", doc::KindIndex::Text, [](Groups t, const doc::EntityCommon&) { return doc::make_kind(read_dxf_text(t)); }},
+    {"MTEXT", doc::KindIndex::MText, [](Groups t, const doc::EntityCommon& c) { return doc::make_kind(read_dxf_mtext(t, c)); }},
+    {"ATTDEF", doc::KindIndex::AttDef, [](Groups t, const doc::EntityCommon& c) { return doc::make_kind(read_dxf_attdef(t, c)); }},
+    {"INSERT", doc::KindIndex::Insert, [](Groups t, const doc::EntityCommon& c) { return doc::make_kind(read_dxf_insert(t, c)); }},
+    {"DIMENSION", doc::KindIndex::Dimension,
+     [](Groups t, const doc::EntityCommon& c) { return doc::make_kind(read_dxf_dimension(t, c)); }},
+    {"TOLERANCE", doc::KindIndex::Tolerance, [](Groups t, const doc::EntityCommon&) { return doc::make_kind(read_dxf_tolerance(t)); }},
+};
+
+const KindReader* find_kind_reader(std::string_view type) noexcept {
+  for (const auto& r : kKindReaders)
+    if (r.type == type) return &r;
+  return nullptr;
+}
+
 }  // namespace
 
 doc::EntityCommon read_entity_common(Groups tags, std::string_view kind) {
@@ -260,23 +295,9 @@ std::optional<doc::Entity> read_dxf_entity(std::string_view kind, Groups tags, s
   if (kind == "VIEWPORT" && is_paper_view_viewport(tags)) return std::nullopt;
   doc::Entity e;
   e.common = read_entity_common(tags, kind);
-  if (kind == "LINE") {
-    e.kind = doc::make_kind(read_line(tags));
-  } else if (kind == "POINT") {
-    e.kind = doc::make_kind(read_point(tags));
-  } else if (kind == "CIRCLE") {
-    e.kind = doc::make_kind(read_circle(tags, e.common));
-  } else if (kind == "ARC") {
-    e.kind = doc::make_kind(read_arc(tags, e.common));
-  } else if (kind == "ELLIPSE") {
-    e.kind = doc::make_kind(read_ellipse(tags, e.common));
-  } else if (kind == "RAY") {
-    e.kind = doc::make_kind(doc::Ray{read_group_point(tags, 10), read_group_point(tags, 11)});
-  } else if (kind == "XLINE") {
-    e.kind = doc::make_kind(doc::XLine{read_group_point(tags, 10), read_group_point(tags, 11)});
-  } else {
-    e.kind = doc::make_kind(read_unknown(kind, tags));
-  }
+  const KindReader* reader = find_kind_reader(kind);
+  if (reader && entity_kind_has_writer(reader->kind)) e.kind = reader->read(tags, e.common);
+  else e.kind = doc::make_kind(read_unknown(kind, tags));
   return e;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// One DXF entity record to one drawing entity: the common properties and the kind data. A kind
-// that has no reader yet is kept whole as `Unknown` (its type name and all its groups).
+// One DXF entity record to one drawing entity: the common properties and the kind data. A record
+// goes to its kind reader only when this build also writes that kind; any other record is kept
+// whole as `Unknown` (its type name and all its groups), so that a save never loses a record
+// that it could have written back as it came.
 
 #include <cstdint>
 #include <optional>
@@ -11,6 +13,8 @@
 #include "io/dxf_read/groups.hpp"
 
 namespace ovik::io {
+
+inline constexpr double kDegreesToRadians = 0.017453292519943295;
 
 // The common properties of an entity record (layer, line type, colour, ...) of the kind named by
 // its group 0. The groups are looked for ahead of the first subclass marker; for a kind whose own

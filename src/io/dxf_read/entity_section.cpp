@@ -5,8 +5,12 @@
 #include "base/strings.hpp"
 #include "doc/kinds/unknown.hpp"
 #include "doc/placement.hpp"
+#include "doc/kinds/reference.hpp"
 #include "io/dxf_read/entity_reader.hpp"
 #include "io/dxf_read/losses.hpp"
+#include "io/dxf_read/post_read.hpp"
+#include "io/dxf_read/text_readers.hpp"
+#include "io/dxf_write/insert_records.hpp"
 #include "base/numeric.hpp"
 
 namespace ovik::io {
@@ -146,7 +150,6 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
     std::optional<doc::Entity> entity =
         read_dxf_entity(kind, tags, table_cell_budget, state.hatch_budget, state.approximated_hatches);
 
-    if (kind == "INSERT") state.referenced_block_names.insert(base::to_ascii_upper(group_text_or_empty(tags, 2)));
     if (kind == "PDFUNDERLAY" && written) {
       if (const auto* def = first_group(tags, 340)) state.underlay_definitions[*written] = handle_key_of(def->value);
     }
@@ -155,12 +158,28 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
     }
 
     ++cursor;
-    // The records of a sequence (ATTRIBs after an INSERT, VERTEXes after a POLYLINE) are kept,
-    // each as the record it is, right after their head until the readers that join them into
-    // one entity are in this build.
+    // The records of a sequence (ATTRIBs after an INSERT, VERTEXes after a POLYLINE) belong to
+    // the entity of their head. A head kept as a record of its own keeps them, each as the record
+    // it is, right after it.
     std::size_t followers_end = cursor;
     if (kind == "INSERT") {
-      if (group_int_or(tags, 66, 0) == 1) followers_end = sequence_end(records, cursor, "ATTRIB");
+      if (group_int_or(tags, 66, 0) == 1) {
+        if (auto* insert = entity ? doc::kind_if<doc::Insert>(entity->kind) : nullptr) {
+          const std::size_t first_attribute = cursor;
+          insert->attribs = read_insert_attributes(records, cursor, entity->common.layer);
+          // What an attribute record carries beyond the attribute itself is not kept either, nor
+          // a plane of its own unlike its reference's.
+          for (std::size_t i = first_attribute; i < cursor; ++i) {
+            if (records[i].kind != "ATTRIB") continue;
+            count_unread_extras(state, records[i].tags);
+            if (!attribute_plane_kept(entity->common.extrusion, read_entity_common(records[i].tags, "ATTRIB").extrusion))
+              add_read_loss(state, kLostAttributePlanes);
+          }
+          followers_end = cursor;
+        } else {
+          followers_end = sequence_end(records, cursor, "ATTRIB");
+        }
+      }
     } else if (kind == "VERTEX" || kind == "ATTRIB") {
       skip();
       continue;
@@ -177,6 +196,7 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
     }
     if (!doc::kind_if<doc::Unknown>(entity->kind)) count_unread_extras(state, tags);
     entity->handle = read_entity_handle(drawing, state, sets, written);
+    post_read_entity(kind, tags, entity->handle, entity->kind, state);
     out.push_back(ReadEntity{owner, paper_space, std::make_shared<doc::Entity>(std::move(*entity))});
 
     for (; cursor < followers_end; ++cursor) {
@@ -187,6 +207,7 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
       if (!doc::kind_if<doc::Unknown>(part->kind)) count_unread_extras(state, member.tags);
       if (auto name = read_plot_style_name(member.tags, state)) part->common.plotStyle = std::move(*name);
       part->handle = read_entity_handle(drawing, state, sets, record_written_handle(member.tags));
+      post_read_entity(member.kind, member.tags, part->handle, part->kind, state);
       out.push_back(ReadEntity{owner, paper_space, std::make_shared<doc::Entity>(std::move(*part))});
     }
   }

@@ -26,6 +26,7 @@ inline constexpr std::string_view kLostDimStyles = "DIMSTYLE record's settings";
 inline constexpr std::string_view kLostAppIds = "APPID record";
 inline constexpr std::string_view kLostShapeStyles = "shape-file STYLE record";
 inline constexpr std::string_view kLostPreview = "preview image";
+inline constexpr std::string_view kLostAttributePlanes = "ATTRIB record's own plane";
 
 // The losses of the TABLES, OBJECTS and other sections, once the drawing is assembled (the
 // plot-style names in use decide which ACDBPLACEHOLDER objects it keeps).

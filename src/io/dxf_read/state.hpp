@@ -54,6 +54,15 @@ struct ReadBlock {
   std::int64_t xref_flags = 0;  // group 70 masked with 12: 4 external reference, 8 overlay
 };
 
+// A block reference that the program's extended data marks as a part of a multileader
+// collection: the collection's name and the reference's place in it.
+struct CollectionInsert {
+  std::string name;
+  doc::Handle handle;
+  std::uint32_t index = 0;  // below 1000000
+  friend bool operator==(const CollectionInsert&, const CollectionInsert&) = default;
+};
+
 struct BlockSettings {
   std::uint8_t units = 0;
   bool explodable = true;
@@ -78,7 +87,8 @@ struct DxfReadState {
 
   // Filled by the entity readers.
   std::unordered_set<std::string> generated_block_names;
-  std::unordered_set<std::string> referenced_block_names;
+  std::unordered_set<std::string> referenced_block_names;  // upper-cased
+  std::vector<CollectionInsert> collection_inserts;
   TextMap xref_paths;
   std::vector<PaperView> paper_views;
   std::optional<std::string> current_block;

@@ -5,20 +5,17 @@
 
 #include "base/strings.hpp"
 #include "doc/kinds/curves.hpp"
+#include "doc/kinds/reference.hpp"
+#include "doc/kinds/text.hpp"
+#include "io/dxf_write/insert_records.hpp"
+#include "io/dxf_write/mtext_records.hpp"
+#include "io/dxf_write/text_records.hpp"
 
 namespace ovik::io {
 
 namespace {
 
 bool is_by_layer_name(std::string_view name) { return base::iequals_ascii(name, "ByLayer"); }
-
-// Group 39 of the kinds whose thickness follows the extrusion's side: negated when the
-// extrusion points down; nothing for a thickness of 0.
-void write_signed_thickness(DxfTagWriter& w, const doc::EntityCommon& c) {
-  if (c.thickness == 0.0) return;
-  const double t = c.extrusion.z < 0.0 ? -c.thickness : c.thickness;
-  write_real_group(w, 39, t);
-}
 
 // An extrusion scaled to unit length; nothing for a zero vector or a vector with a component
 // that is not finite.
@@ -37,23 +34,6 @@ void write_line_extrusion(DxfTagWriter& w, const geom::Vec3& v) {
   const auto u = unit_extrusion_of(v);
   if (!u || (u->x == 0.0 && u->y == 0.0 && u->z == 1.0)) return;
   write_point_groups(w, 210, *u);
-}
-
-// The extrusion of a circle, arc or point that lies in a plane other than the world XY plane:
-// the record then carries the extrusion and its own coordinates, or the plane would be lost.
-// Up and down along Z keep the flat form (world coordinates, the side as the thickness's sign).
-std::optional<geom::Vec3> tilted_extrusion(const geom::Vec3& v) {
-  const auto u = unit_extrusion_of(v);
-  if (!u || (u->x == 0.0 && u->y == 0.0)) return std::nullopt;
-  return u;
-}
-
-// A world point in the object coordinate system of the unit normal `n` (the axes are orthonormal,
-// so the inverse is the transpose).
-geom::Vec3 world_point_to_ocs(const geom::Vec3& n, const geom::Vec3& p) {
-  const geom::Mat4 m = geom::ocs_axes(n);
-  const auto column = [&](int c) { return m[c] * p.x + m[4 + c] * p.y + m[8 + c] * p.z; };
-  return {column(0), column(1), column(2)};
 }
 
 // Thickness, then the centre: in the circle's own coordinates when it is tilted.
@@ -133,6 +113,24 @@ void write_ray_record(DxfTagWriter& w, const doc::Entity& e, std::string_view ty
 
 }  // namespace
 
+void write_signed_thickness(DxfTagWriter& w, const doc::EntityCommon& c) {
+  if (c.thickness == 0.0) return;
+  const double t = c.extrusion.z < 0.0 ? -c.thickness : c.thickness;
+  write_real_group(w, 39, t);
+}
+
+std::optional<geom::Vec3> tilted_extrusion(const geom::Vec3& v) {
+  const auto u = unit_extrusion_of(v);
+  if (!u || (u->x == 0.0 && u->y == 0.0)) return std::nullopt;
+  return u;
+}
+
+geom::Vec3 world_point_to_ocs(const geom::Vec3& n, const geom::Vec3& p) {
+  const geom::Mat4 m = geom::ocs_axes(n);
+  const auto column = [&](int c) { return m[c] * p.x + m[4 + c] * p.y + m[8 + c] * p.z; };
+  return {column(0), column(1), column(2)};
+}
+
 bool entity_kind_has_writer(doc::KindIndex kind) noexcept {
   switch (kind) {
     case doc::KindIndex::Line:
@@ -142,6 +140,10 @@ bool entity_kind_has_writer(doc::KindIndex kind) noexcept {
     case doc::KindIndex::Ellipse:
     case doc::KindIndex::Ray:
     case doc::KindIndex::XLine:
+    case doc::KindIndex::Text:
+    case doc::KindIndex::MText:
+    case doc::KindIndex::AttDef:
+    case doc::KindIndex::Insert:
       return true;
     default:
       return false;
@@ -166,6 +168,11 @@ void write_dxf_entity(DxfTagWriter& w, const doc::Drawing& d, const doc::Entity&
       const auto& x = *doc::kind_if<doc::XLine>(k);
       return write_ray_record(w, e, "XLINE", "AcDbXline", x.base, x.dir, owner, paper_space);
     }
+    case KindIndex::Text: return write_text_record(w, e, *doc::kind_if<doc::Text>(k), owner, paper_space);
+    case KindIndex::MText: return write_mtext_record(w, e, *doc::kind_if<doc::MText>(k), owner, paper_space, ctx);
+    case KindIndex::AttDef: return write_attdef_record(w, e, *doc::kind_if<doc::AttDef>(k), owner, paper_space, ctx);
+    case KindIndex::Insert:
+      return write_insert_record(w, d, e, *doc::kind_if<doc::Insert>(k), owner, paper_space, ctx);
     case KindIndex::Unknown:
       // Kept records go back into the file through the merge of kept records.
       note_unwritten(w, UnwrittenReason::KeptEntity, doc::kind_dxf_type(k), e.handle);

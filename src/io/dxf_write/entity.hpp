@@ -45,6 +45,20 @@ EntityProperties entity_properties_of(const doc::EntityCommon& c);
 // 8, 6, 62, 420 and 370.
 void write_entity_properties(DxfTagWriter& w, const EntityProperties& props, const EntityProperties* parent);
 
+// Group 39 of the kinds whose thickness follows the extrusion's side: negated when the
+// extrusion points down; nothing for a thickness of 0.
+void write_signed_thickness(DxfTagWriter& w, const doc::EntityCommon& c);
+
+// The extrusion, as a unit vector, of an entity that lies in a plane other than the world XY
+// plane: its record then carries the extrusion and its own coordinates, or the plane would be
+// lost. Up and down along Z give none: those keep the flat form (world coordinates, the side
+// as the thickness's sign).
+std::optional<geom::Vec3> tilted_extrusion(const geom::Vec3& v);
+
+// A world point in the object coordinate system of the unit normal `n` (the axes are
+// orthonormal, so the inverse is the transpose).
+geom::Vec3 world_point_to_ocs(const geom::Vec3& n, const geom::Vec3& p);
+
 // Transparency group 440: ByBlock 0x1000000, a percentage p 0x2000000 + (100 - min(p, 90)) * 255 / 100.
 std::int64_t transparency_code(std::uint8_t percent) noexcept;
 

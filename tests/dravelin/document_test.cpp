@@ -7,26 +7,14 @@
 using namespace dravelin;
 using namespace dravelin_test;
 
-TEST(CadDocument, NewDocumentStopsAtTheEmptyDocument) {
+TEST(CadDocument, NewDocumentRecordsItsVersions) {
   const CadDocument doc;
-  EXPECT_EQ(doc.next_handle, 16u);
-  EXPECT_EQ(doc.header.HANDSEED, 1u);
   EXPECT_EQ(doc.version, CadVersion::AC1032);
   EXPECT_FALSE(doc.source_version.has_value());
   EXPECT_FALSE(doc.output_version.has_value());
   EXPECT_EQ(doc.maintenance_version, 0);
   EXPECT_EQ(doc.source_flags, 0);
   EXPECT_EQ(doc.source_data_storage, nullptr);
-  EXPECT_EQ(doc.entity_count(), 0u);
-  EXPECT_TRUE(doc.objects.empty());
-  EXPECT_TRUE(doc.classes.empty());
-  std::size_t tables = 0;
-  doc.for_each_table([&](const auto& t) {
-    EXPECT_TRUE(t.empty());
-    EXPECT_EQ(t.handle, 0u);
-    ++tables;
-  });
-  EXPECT_EQ(tables, 10u);
   EXPECT_EQ(CadDocument::with_version(CadVersion::AC1015).version, CadVersion::AC1015);
 }
 

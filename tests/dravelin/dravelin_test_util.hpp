@@ -31,9 +31,23 @@ inline EntityType line_without_extension_dictionary(Handle handle) {
   return line;
 }
 
-// A document whose handle counter and seed stand at `counter`, as after default content.
+// A new document stripped of its default content (header defaults, ten empty tables without
+// handles, no classes or objects), its handle counter and seed at `counter`.
 inline CadDocument document_at(Handle counter) {
   CadDocument doc;
+  doc.header = default_header_variables();
+  doc.layers = {};
+  doc.line_types = {};
+  doc.text_styles = {};
+  doc.dim_styles = {};
+  doc.app_ids = {};
+  doc.views = {};
+  doc.vports = {};
+  doc.ucss = {};
+  doc.vx_table = {};
+  doc.block_records = {};
+  doc.classes = {};
+  doc.objects.clear();
   doc.next_handle = counter;
   doc.header.HANDSEED = counter;
   return doc;

@@ -7,14 +7,6 @@ using namespace dravelin_test;
 
 namespace {
 
-Dictionary dictionary_of(Handle handle, Handle owner, std::vector<DictionaryEntry> entries = {}) {
-  Dictionary d;
-  d.common.handle = handle;
-  d.common.owner = owner;
-  d.entries = std::move(entries);
-  return d;
-}
-
 std::size_t count_kind(const CadDocument& doc, std::size_t kind) {
   std::size_t n = 0;
   for (const auto& [h, o] : doc.objects) n += o.kind() == kind;
@@ -24,7 +16,7 @@ std::size_t count_kind(const CadDocument& doc, std::size_t kind) {
 }  // namespace
 
 TEST(Objects, DictionaryLookupFoldsAsciiOnly) {
-  const Dictionary d = dictionary_of(1, 0, {{"ACAD_LAYOUT", 10}, {"acad_layout", 11}, {"ÄRGER", 12}});
+  const Dictionary d = new_dictionary(1, 0, {{"ACAD_LAYOUT", 10}, {"acad_layout", 11}, {"ÄRGER", 12}});
   EXPECT_EQ(dictionary_lookup(d, "acad_layout"), 10u);
   EXPECT_EQ(dictionary_lookup(d, "Acad_Layout"), 10u);
   EXPECT_EQ(dictionary_lookup(d, "ÄRGER"), 12u);
@@ -57,7 +49,7 @@ TEST(Objects, XRecordInExtensionDictionaryIsCreatedOnce) {
 // New objects take handles nothing uses; they never replace what is stored.
 TEST(Objects, CreationSkipsHandlesInUse) {
   CadDocument doc = document_at(49);
-  doc.objects.emplace(49, dictionary_of(49, 0));
+  doc.objects.emplace(49, new_dictionary(49, 0));
   LayerRecord layer("L");
   layer.handle = 50;
   ASSERT_TRUE(doc.layers.add(layer).has_value());
@@ -72,7 +64,7 @@ TEST(Objects, CreationSkipsHandlesInUse) {
 
 TEST(Objects, AnEntryNamingAnotherKindIsRedirectedToANewXRecord) {
   CadDocument doc = document_at(49);
-  doc.objects.emplace(60, dictionary_of(60, 7, {{"DATA", 61}}));
+  doc.objects.emplace(60, new_dictionary(60, 7, {{"DATA", 61}}));
   doc.objects.emplace(61, Group{});
   doc.extension_dictionaries.emplace(7, 60);
   const auto x = doc.ensure_xrecord_in_extension_dictionary(7, "data");
@@ -99,14 +91,14 @@ TEST(Objects, ExtensionDictionaryLookupOrder) {
   doc.objects.emplace(12, layout);
   EXPECT_EQ(doc.extension_dictionary_of(12), 92u);
   doc.objects.emplace(13, Group{});
-  doc.objects.emplace(93, dictionary_of(93, 13));
+  doc.objects.emplace(93, new_dictionary(93, 13));
   EXPECT_EQ(doc.extension_dictionary_of(13), 93u);
-  doc.objects.emplace(94, dictionary_of(0, 14));  // a dictionary without a handle does not count
+  doc.objects.emplace(94, new_dictionary(0, 14));  // a dictionary without a handle does not count
   EXPECT_FALSE(doc.extension_dictionary_of(14).has_value());
 
   // A dictionary's own is never found by the owner scan.
-  doc.objects.emplace(20, dictionary_of(20, 0));
-  doc.objects.emplace(95, dictionary_of(95, 20));
+  doc.objects.emplace(20, new_dictionary(20, 0));
+  doc.objects.emplace(95, new_dictionary(95, 20));
   EXPECT_FALSE(doc.extension_dictionary_of(20).has_value());
   EXPECT_FALSE(doc.extension_dictionary_of(0).has_value());
 }

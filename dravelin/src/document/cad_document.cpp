@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/strings.hpp"
+#include "dravelin/src/document/default_content.hpp"
 #include "dravelin/src/entities/helpers.hpp"
 
 namespace dravelin {
@@ -17,7 +18,7 @@ bool is_block_marker(const EntityType& e) { return e.kind() == EntityKind::BLOCK
 
 }  // namespace
 
-CadDocument::CadDocument() = default;
+CadDocument::CadDocument() { create_default_content(*this); }
 
 CadDocument CadDocument::with_version(CadVersion v) {
   CadDocument document;
@@ -96,6 +97,68 @@ std::expected<void, CodecError> CadDocument::insert_entities(std::vector<EntityE
   return {};
 }
 
+EntityType& CadDocument::entity_at_mut(std::size_t position) { return entity_make_mut(entities_.at(position)); }
+
+bool CadDocument::move_entity_handle(Handle old_handle, EntityKind kind, Handle new_handle, Handle owner) {
+  const auto it = std::ranges::find_if(
+      entities_, [&](const EntityEntry& e) { return e->handle() == old_handle && e->kind() == kind; });
+  if (it == entities_.end()) return false;
+  EntityType& moved = entity_make_mut(*it);
+  moved.set_handle(new_handle);
+  moved.common_mut().owner = owner;
+  entity_index_.erase(old_handle);
+  const auto again = std::ranges::find_if(entities_, [&](const EntityEntry& e) { return e->handle() == old_handle; });
+  if (again != entities_.end()) {
+    entity_index_.insert_or_assign(old_handle, static_cast<std::size_t>(again - entities_.begin()));
+  }
+  entity_index_.insert_or_assign(new_handle, static_cast<std::size_t>(it - entities_.begin()));
+  return true;
+}
+
+std::expected<Handle, CodecError> CadDocument::add_entity_to_space(EntityType e) {
+  CadEntityCommon& common = e.common_mut();
+  common.raw_record.reset();
+  Handle h = common.handle;
+  // A handle another entity holds already would leave one of the two unreachable and written
+  // once: the later one gets a handle of its own.
+  if (h != 0 && !entity_index_.contains(h)) {
+    raise_counters_past(h);
+  } else {
+    const auto allocated = allocate_handle();
+    if (!allocated) return std::unexpected(handles_exhausted());
+    h = *allocated;
+    common.handle = h;
+  }
+  if (common.owner == 0) {
+    const bool paper = common.entity_mode == std::uint8_t{1};
+    if (paper && header.paper_space_block_record_handle != 0) {
+      common.owner = header.paper_space_block_record_handle;
+    } else if (header.model_space_block_record_handle != 0) {
+      common.owner = header.model_space_block_record_handle;
+    }
+  }
+  const EntityKind kind = e.kind();
+  if (kind != EntityKind::BLOCK && kind != EntityKind::ENDBLK && kind != EntityKind::ATTRIB) {
+    BlockRecord* owner = nullptr;
+    if (common.owner != 0) {
+      for (BlockRecord& b : block_records.records_mut()) {
+        if (b.handle == common.owner) {
+          owner = &b;
+          break;
+        }
+      }
+    }
+    if (owner == nullptr) {
+      owner = block_records.get_mut("*Model_Space");
+      if (owner != nullptr) common.owner = owner->handle;
+    }
+    if (owner != nullptr) owner->entities.push_back(h);
+  }
+  entity_index_.insert_or_assign(h, entities_.size());
+  entities_.emplace_back(std::move(e));
+  return h;
+}
+
 std::optional<EntityEntry> CadDocument::take_entity(Handle handle) {
   const auto it = entity_index_.find(handle);
   if (it == entity_index_.end()) return std::nullopt;
@@ -155,6 +218,13 @@ std::optional<Handle> CadDocument::allocate_handle() {
   if (!h) return std::nullopt;
   next_handle = *h + 1;
   header.HANDSEED = *h + 1;
+  return h;
+}
+
+std::optional<Handle> CadDocument::allocate_from_counter() {
+  const Handle h = std::max<Handle>(next_handle, 1);
+  if (h == kLastHandle) return std::nullopt;
+  next_handle = h + 1;
   return h;
 }
 
@@ -348,6 +418,17 @@ std::optional<Handle> CadDocument::extension_dictionary_for_writer(
   const auto it = writer_index.find(handle);
   if (it == writer_index.end()) return std::nullopt;
   return it->second;
+}
+
+std::vector<std::pair<Handle, Bytes>> registered_application_data(const CadDocument& document,
+                                                                  std::span<const std::pair<Handle, Bytes>> data) {
+  std::vector<std::pair<Handle, Bytes>> kept;
+  for (const auto& pair : data) {
+    const auto registered = std::ranges::any_of(document.app_ids.records(),
+                                                [&](const AppIdRecord& app) { return app.handle == pair.first; });
+    if (registered) kept.push_back(pair);
+  }
+  return kept;
 }
 
 }  // namespace dravelin

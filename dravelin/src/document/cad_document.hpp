@@ -57,8 +57,8 @@ struct DataStorageSection {
 
 class CadDocument {
  public:
-  // A document with the header defaults, ten empty tables, an empty class list and no
-  // entities or objects; the next-handle counter at 16 and the version AC1032.
+  // A document holding the default drawing (default_content.hpp) with its fixed handles: the
+  // next-handle counter and $HANDSEED at 49, version AC1032, no entities.
   CadDocument();
   static CadDocument with_version(CadVersion version);
 
@@ -108,17 +108,12 @@ class CadDocument {
 
   // Calls f(table) for each of the ten tables in their fixed order.
   template <class F>
+  void for_each_table(F&& f) {
+    each_table(*this, f);
+  }
+  template <class F>
   void for_each_table(F&& f) const {
-    f(layers);
-    f(line_types);
-    f(text_styles);
-    f(dim_styles);
-    f(app_ids);
-    f(views);
-    f(vports);
-    f(ucss);
-    f(vx_table);
-    f(block_records);
+    each_table(*this, f);
   }
 
   // --- Entities --------------------------------------------------------------------------
@@ -142,6 +137,19 @@ class CadDocument {
   // As take_entity, then the value: moved out when nothing else shares it, else a copy.
   std::optional<EntityType> remove_entity(Handle handle);
 
+  // The entity at a list position for change: made exclusive, its cached data dropped.
+  EntityType& entity_at_mut(std::size_t position);
+  // Gives the first entity in list order of that kind and handle the new handle and owner; the
+  // index then maps the old handle to the first entity that still has it, if any. False when no
+  // such entity exists.
+  bool move_entity_handle(Handle old_handle, EntityKind kind, Handle new_handle, Handle owner);
+
+  // Puts an entity read from a file into the document: a handle (a fresh one when it has none or
+  // when another entity already holds its own), an owner (paper space for a paper-space entity,
+  // else model space) and its place in the owning block record's list (ATTRIB, BLOCK and ENDBLK
+  // are not listed). Fails only when no handle is left to give.
+  std::expected<Handle, CodecError> add_entity_to_space(EntityType entity);
+
   std::span<const EntityEntry> iter_entities() const noexcept { return entities_; }
   std::size_t entity_count() const noexcept { return entities_.size(); }
   // The entities found for the handles, in their order; handles without one are skipped.
@@ -155,6 +163,9 @@ class CadDocument {
   // The larger of the counter and $HANDSEED; both then move one past it. None when the top of
   // the handle range is reached (nothing is given out twice).
   std::optional<Handle> allocate_handle();
+  // The counter alone: the counter's value, the counter one past it, $HANDSEED left as it is.
+  // None at the top of the handle range.
+  std::optional<Handle> allocate_from_counter();
   // The handle allocate_handle would give, without taking it.
   std::optional<Handle> peek_handle();
   // Raises the counter and $HANDSEED past every handle stored in the document; answers the
@@ -202,6 +213,20 @@ class CadDocument {
                                                         Handle handle) const;
 
  private:
+  template <class Self, class F>
+  static void each_table(Self& self, F& f) {
+    f(self.layers);
+    f(self.line_types);
+    f(self.text_styles);
+    f(self.dim_styles);
+    f(self.app_ids);
+    f(self.views);
+    f(self.vports);
+    f(self.ucss);
+    f(self.vx_table);
+    f(self.block_records);
+  }
+
   bool is_viewport(Handle handle) const;
   bool is_field_object(Handle handle) const;
   // Steps 1-4 shared by both extension-dictionary look-ups; nullopt = not decided, keep looking.
@@ -211,5 +236,10 @@ class CadDocument {
   std::vector<EntityEntry> entities_;
   std::unordered_map<Handle, std::size_t> entity_index_;
 };
+
+// Copies of the (application handle, data) pairs whose application is one of the document's
+// registered applications, in their order.
+std::vector<std::pair<Handle, Bytes>> registered_application_data(const CadDocument& document,
+                                                                  std::span<const std::pair<Handle, Bytes>> data);
 
 }  // namespace dravelin

@@ -166,6 +166,8 @@ struct Mesh {
 };
 struct RasterImage {
   CadEntityCommon common;
+  std::string file_name;                  // taken from its image definition when empty
+  std::optional<Handle> image_definition; // 340
   friend bool operator==(const RasterImage&, const RasterImage&) = default;
 };
 // 3DSOLID, REGION and BODY share this record; the kind alone tells them apart.

@@ -23,6 +23,16 @@ Common* object_common_of(Record& record) noexcept {
 
 }  // namespace
 
+Dictionary new_dictionary(Handle handle, Handle owner, std::vector<DictionaryEntry> entries) {
+  Dictionary d;
+  d.common.handle = handle;
+  d.common.owner = owner;
+  d.entries = std::move(entries);
+  d.cloning_flag = 1;
+  d.hard_owner_flag = 0;
+  return d;
+}
+
 std::optional<Handle> dictionary_lookup(const Dictionary& dictionary, std::string_view name) noexcept {
   const auto it = std::find_if(dictionary.entries.begin(), dictionary.entries.end(),
                                [&](const DictionaryEntry& e) { return ovik::base::iequals_ascii(e.name, name); });

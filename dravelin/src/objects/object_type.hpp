@@ -43,6 +43,9 @@ struct Dictionary {
   std::uint8_t hard_owner_flag = 0;     // 280
 };
 
+// A dictionary under `handle`, owned by `owner`, cloning flag 1, not a hard owner.
+Dictionary new_dictionary(Handle handle, Handle owner, std::vector<DictionaryEntry> entries = {});
+
 // The handle of the first entry whose name equals `name` in ASCII case folding, or none.
 std::optional<Handle> dictionary_lookup(const Dictionary& dictionary, std::string_view name) noexcept;
 
@@ -102,6 +105,7 @@ struct TableCellBorder {
 struct TableCellStyle {
   std::optional<std::int64_t> identifier;
   std::string text_style_name = "Standard";
+  Handle text_style_handle = 0;  // 0 = found by name when written
   std::string format_text;
   std::array<TableCellBorder, 6> borders{};
   double text_height = 0.18;
@@ -118,10 +122,58 @@ struct TableCellStyle {
 // The cell style the readers start every cell style they read from.
 TableCellStyle default_table_cell_style();
 
-struct Layout { ObjectCommon common; };
+// A DXF group kept as read (code and the value's text) for a record whose groups the codec
+// does not model one by one.
+struct KeptGroup {
+  std::int32_t code = 0;
+  std::string text;
+
+  friend bool operator==(const KeptGroup&, const KeptGroup&) = default;
+};
+
+struct Layout {
+  ObjectCommon common;
+  std::string name;                    // 1
+  Handle block_record = 0;             // 330 under AcDbLayout: the space block it shows
+  std::int16_t tab_order = 0;          // 71
+  std::int16_t layout_flags = 0;       // 70
+  Vector2 limits_min;                  // 10
+  Vector2 limits_max{12.0, 9.0};       // 11
+  double print_scale_numerator = 1.0;  // 142
+  double print_scale_denominator = 1.0;  // 143
+  double standard_scale_factor = 1.0;  // 147
+  std::int16_t plot_type = 5;          // 74
+  std::int16_t shade_plot_resolution = 300;  // 77
+  Handle last_active_viewport = 0;     // 331
+  std::vector<Handle> viewports;
+  Handle ucs = 0;                      // 345
+  Handle base_ucs = 0;                 // 346
+  Handle plot_view = 0;                // 6 by handle in DWG
+  Handle shade_plot = 0;               // 333 under AcDbPlotSettings
+  std::vector<KeptGroup> extra_groups;
+};
 struct Group { ObjectCommon common; };
-struct MLineStyle { ObjectCommon common; };
-struct ImageDefinition { ObjectCommon common; };
+struct MLineStyleElement {
+  double offset = 0.0;
+  CadColor color = CadColor::by_layer();
+  std::string line_type = "BYLAYER";
+
+  friend bool operator==(const MLineStyleElement&, const MLineStyleElement&) = default;
+};
+struct MLineStyle {
+  ObjectCommon common;
+  std::string name;
+  std::string description;
+  std::vector<MLineStyleElement> elements;
+  double start_angle = 1.5707963267948966;  // radians
+  double end_angle = 1.5707963267948966;
+  std::int16_t flags = 0;
+  CadColor fill_color = CadColor::by_layer();
+};
+struct ImageDefinition {
+  ObjectCommon common;
+  std::string file_name;  // 1
+};
 // The one kind without common data.
 struct UnderlayDefinition {
   Handle handle = 0;
@@ -129,9 +181,14 @@ struct UnderlayDefinition {
   std::uint8_t underlay_kind = 0;  // 0 PDF, 1 DWF, 2 DGN
 };
 struct PlotSettings { ObjectCommon common; };
-struct MultiLeaderStyle { ObjectCommon common; };
+struct MultiLeaderStyle {
+  ObjectCommon common;
+  std::string name;
+  Handle text_style_handle = 0;  // 342
+};
 struct TableStyle {
   ObjectCommon common;
+  std::string name;
   TableCellStyle data = default_table_cell_style();
   TableCellStyle header = default_table_cell_style();
   TableCellStyle title = default_table_cell_style();
@@ -145,14 +202,55 @@ struct ContextData {
 };
 struct DictionaryVariable { ObjectCommon common; };
 struct VisualStyle { ObjectCommon common; };
-struct Material { ObjectCommon common; };
+// A procedural texture of a material channel; kind 0 is the checker, with its two colours.
+struct ProceduralMapColor {
+  bool present = false;
+  std::int32_t value = 0;  // 95 / 96
+  double factor = 1.0;     // 460 / 461
+  std::int16_t method = 1; // 278 / 279
+
+  friend bool operator==(const ProceduralMapColor&, const ProceduralMapColor&) = default;
+};
+struct ProceduralMap {
+  std::int16_t kind = 0;  // 277
+  ProceduralMapColor first;
+  ProceduralMapColor second;
+  std::optional<std::string> generic_value;
+
+  friend bool operator==(const ProceduralMap&, const ProceduralMap&) = default;
+};
+// The material channels whose maps can carry a procedural texture, in their fixed order.
+enum class MaterialChannel : std::uint8_t { DIFFUSE, SPECULAR, REFLECTION, OPACITY, BUMP, REFRACTION, NORMAL };
+inline constexpr std::size_t kMaterialChannelCount = 7;
+
+struct Material {
+  ObjectCommon common;
+  std::string name;
+  // The advanced values that only an "ADVMATERIAL" XRECORD carries through DWG files.
+  bool has_advanced_values = false;
+  std::array<double, 5> advanced_reals{};        // 460 to 464
+  std::array<std::int16_t, 3> advanced_shorts{}; // 270, 272, 273
+  bool flag_290 = false;
+  bool flag_293 = false;
+  std::array<std::optional<ProceduralMap>, kMaterialChannelCount> procedural_maps{};
+};
 struct ImageDefinitionReactor { ObjectCommon common; };
 struct GeoData { ObjectCommon common; };
 struct SpatialFilter { ObjectCommon common; };
 struct RasterVariables { ObjectCommon common; };
-struct ColorBookColor { ObjectCommon common; };
+// DBCOLOR: a colour of a colour book.
+struct ColorBookColor {
+  ObjectCommon common;
+  CadColor color = CadColor::by_layer();
+  std::optional<std::string> book_name;
+  std::optional<std::string> color_name;
+};
 struct Placeholder { ObjectCommon common; };
-struct DictionaryWithDefault { ObjectCommon common; };
+struct DictionaryWithDefault {
+  ObjectCommon common;
+  std::vector<DictionaryEntry> entries;
+  Handle default_entry = 0;  // 340
+};
 struct WipeoutVariables { ObjectCommon common; };
 struct BlockVisibilityParameter { ObjectCommon common; };
 // Parameters, grips, actions and evaluation-graph elements of dynamic blocks.

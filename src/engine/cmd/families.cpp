@@ -6,6 +6,7 @@
 #include "engine/cmd/file/open.hpp"
 #include "engine/cmd/grips/actions.hpp"
 #include "engine/cmd/inquiry/drawing_summary.hpp"
+#include "engine/cmd/modify/catalogue.hpp"
 #include "engine/cmd/props/registrar.hpp"
 
 namespace ovik::engine {
@@ -17,6 +18,7 @@ FamilyRegistrars command_families() {
   f.draw = register_draw_commands;
   f.draw_variants = register_draw_variant_commands;
   f.properties = register_properties_commands;
+  f.modify = register_modify_commands;
   f.inquiry = register_inquiry_commands;
   f.grips = register_grip_actions;
   f.drafting = register_drafting_commands;

@@ -41,6 +41,11 @@ struct CommandState {
   double last_area = 0.0;
   double last_perimeter = 0.0;
   double last_distance = 0.0;
+  // What ROTATE, SCALE and COPY keep for their next run: the last angle (radians), the last
+  // factor, and whether COPY makes a single copy.
+  double last_rotation_angle = 0.0;
+  double last_scale_factor = 1.0;
+  bool copy_mode_single = false;
 };
 
 }  // namespace ovik::engine

@@ -214,31 +214,40 @@ CommandResult<doc::Entity> entity_by_handle_cloned(const Session& session, doc::
   return *e;
 }
 
-namespace {
-
-// Outside the working set of an open in-place reference edit.
-bool outside_working_set(const doc::Drawing& d, doc::Handle handle) {
-  if (!d.ref_edit) return false;
-  const auto& working = d.ref_edit->working;
-  return std::none_of(working.begin(), working.end(),
-                      [&](const doc::RefEditState::WorkingEntry& w) { return w.handle == handle; });
-}
-
-}  // namespace
-
 EditBlock entity_edit_block(const doc::Drawing& d, const doc::Entity& entity) {
-  if (outside_working_set(d, entity.handle)) return EditBlock::OutsideWorkingSet;
-  const doc::Layer* layer = doc::find_layer(d.layers, entity.common.layer);
-  return layer && layer->locked ? EditBlock::LockedLayer : EditBlock::None;
+  return EditLockTest(d).block(entity);
 }
 
 bool entity_is_locked(const Session& session, doc::Handle handle) {
   const doc::Drawing* d = active_drawing(session);
   if (!d) return false;
-  if (const std::shared_ptr<const doc::Entity> e = doc::find_entity(*d, handle)) {
-    return entity_edit_block(*d, *e) != EditBlock::None;
+  return EditLockTest(*d).locked(handle);
+}
+
+EditLockTest::EditLockTest(const doc::Drawing& drawing) : drawing_(drawing) {
+  if (!drawing.ref_edit) return;
+  working_ = std::make_unique<std::unordered_set<doc::Handle>>();
+  for (const doc::RefEditState::WorkingEntry& w : drawing.ref_edit->working) working_->insert(w.handle);
+}
+
+EditLockTest::~EditLockTest() = default;
+
+bool EditLockTest::outside_working_set(doc::Handle handle) const { return working_ && !working_->contains(handle); }
+
+EditBlock EditLockTest::block(const doc::Entity& entity) {
+  if (outside_working_set(entity.handle)) return EditBlock::OutsideWorkingSet;
+  if (!has_last_ || entity.common.layer != last_layer_) {
+    const doc::Layer* layer = doc::find_layer(drawing_.layers, entity.common.layer);
+    last_layer_ = entity.common.layer;
+    last_locked_ = layer && layer->locked;
+    has_last_ = true;
   }
-  return outside_working_set(*d, handle);
+  return last_locked_ ? EditBlock::LockedLayer : EditBlock::None;
+}
+
+bool EditLockTest::locked(doc::Handle handle) {
+  if (const std::shared_ptr<const doc::Entity> e = doc::find_entity(drawing_, handle)) return locked(*e);
+  return outside_working_set(handle);
 }
 
 // ---- selection -----------------------------------------------------------------------------

@@ -12,7 +12,9 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "doc/handle.hpp"
@@ -129,6 +131,28 @@ EditBlock entity_edit_block(const doc::Drawing& d, const doc::Entity& entity);
 // when a reference edit is open and the handle is not in its working set. False without a
 // document.
 bool entity_is_locked(const Session& session, doc::Handle handle);
+
+// The same test for many objects of one drawing: the reference edit's working set is gathered
+// once and the last layer looked up is remembered. The drawing must outlive it unchanged.
+class EditLockTest {
+ public:
+  explicit EditLockTest(const doc::Drawing& drawing);
+  ~EditLockTest();
+  // Why the object found in the drawing may not be edited (its handle and layer are what count).
+  EditBlock block(const doc::Entity& entity);
+  bool locked(const doc::Entity& entity) { return block(entity) != EditBlock::None; }
+  // An object no space holds is locked only by the reference-edit rule.
+  bool locked(doc::Handle handle);
+
+ private:
+  bool outside_working_set(doc::Handle handle) const;
+
+  const doc::Drawing& drawing_;
+  std::unique_ptr<std::unordered_set<doc::Handle>> working_;  // only while a reference edit is open
+  std::string last_layer_;
+  bool last_locked_ = false;
+  bool has_last_ = false;
+};
 
 // Replaces the active document's selection, duplicates removed in input order; nothing without
 // a document.

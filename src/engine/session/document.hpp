@@ -17,7 +17,8 @@
 
 namespace ovik::doc {
 struct Drawing;
-}
+struct Entity;
+}  // namespace ovik::doc
 
 namespace ovik::engine {
 
@@ -36,6 +37,17 @@ struct View {
 struct BlockEditorState {
   std::string block_name;
   std::shared_ptr<const DocumentSlot> saved;
+};
+
+// One object the last erase removed, with what stood around it in its space's store order
+// then, so that OOPS can put it back at its place.
+struct EraseRecord {
+  std::optional<doc::Handle> previous;
+  std::optional<doc::Handle> next;
+  // The layout that held it; none for model space.
+  std::optional<std::string> layout;
+  // The removed object, shared with the drawings that still hold it.
+  std::shared_ptr<const doc::Entity> entity;
 };
 
 // One open document.
@@ -64,6 +76,8 @@ struct DocumentSlot {
   std::optional<BlockEditorState> block_editing;
   // The last view shown in each space: none for model space, else the layout's name.
   std::vector<std::pair<std::optional<std::string>, View>> views;
+  // What the last erase that removed something removed, in the order the handles were given.
+  std::vector<EraseRecord> oops_buffer;
 };
 
 // Whether the document has changes since it was opened or last saved (DBMOD): its drawing is

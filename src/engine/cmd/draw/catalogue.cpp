@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/cmd/descriptor.hpp"
 #include "engine/cmd/draw/arc.hpp"
 #include "engine/cmd/draw/circle.hpp"
 #include "engine/cmd/draw/common.hpp"
@@ -25,25 +26,7 @@ using Texts = std::vector<std::string_view>;
 
 // Every draw tool edits the drawing, needs an open drawing, has no shortcut and is not
 // transparent.
-ActionDescriptor draw_descriptor(std::string_view id, std::string_view title, Texts menu, Texts aliases,
-                                 std::string_view params, MachineFactory factory, ActionHandler handler) {
-  ActionDescriptor d;
-  d.id = id;
-  d.title = title;
-  d.menu = std::move(menu);
-  d.aliases = std::move(aliases);
-  d.params = params;
-  d.factory = std::move(factory);
-  d.availability = require_open_drawing;
-  d.handler = std::move(handler);
-  d.edits_drawing = true;
-  d.transparent = false;
-  return d;
-}
-
-MachineFactory machine_of(MachinePtr (*make)()) {
-  return [make](Session&) -> CommandResult<MachinePtr> { return make(); };
-}
+constexpr auto& draw_descriptor = editing_descriptor;
 
 // The arc and circle variant machine with its construction code.
 MachineFactory arc_circle_machine(std::uint8_t code) {

@@ -234,11 +234,12 @@ CommandResult<json> set_properties(Session& session, const json& args) {
   seen.reserve(handles->size());
   std::uint64_t locked = 0;
   std::uint64_t outside = 0;
+  EditLockTest lock_test(*current);
   for (doc::Handle h : *handles) {
     const std::shared_ptr<const doc::Entity> e = doc::find_entity(*current, h);
     if (!e) return std::unexpected(failed(doc::store_error_text(doc::StoreError::no_such_entity(h))));
     if (!seen.insert(h).second) continue;
-    switch (entity_edit_block(*current, *e)) {
+    switch (lock_test.block(*e)) {
       case EditBlock::OutsideWorkingSet:
         ++outside;
         break;

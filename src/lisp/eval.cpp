@@ -245,11 +245,16 @@ class Stepper {
         if (args.is_nil()) return raise(std::string(kTooFew));
         return setq_step(args, Value());
       case kIf: {
-        const std::vector<Value> parts = list_to_values(args);
-        if (parts.size() < 2) return raise(std::string(kTooFew));
-        if (parts.size() > 3) return raise(std::string(kTooMany));
-        push(EvalFrame{.kind = FrameKind::IfBranch, .a = parts[1], .b = parts.size() == 3 ? parts[2] : Value()});
-        set_eval(parts[0]);
+        const Value* parts[3] = {nullptr, nullptr, nullptr};
+        std::size_t n = 0;
+        ListIter it(args);
+        while (const Value* p = it.next()) {
+          if (n == 3) return raise(std::string(kTooMany));
+          parts[n++] = p;
+        }
+        if (n < 2) return raise(std::string(kTooFew));
+        push(EvalFrame{.kind = FrameKind::IfBranch, .a = *parts[1], .b = n == 3 ? *parts[2] : Value()});
+        set_eval(*parts[0]);
         return true;
       }
       case kCond:

@@ -35,8 +35,8 @@ struct PicksetRecord;
 class Value {
  public:
   Value() noexcept : tag_(Tag::Nil) { u_.heap = nullptr; }
-  ~Value() { release(); }
-  Value(const Value& o) noexcept : tag_(o.tag_), u_(o.u_) { retain(); }
+  [[gnu::always_inline]] ~Value() { release(); }
+  [[gnu::always_inline]] Value(const Value& o) noexcept : tag_(o.tag_), u_(o.u_) { retain(); }
   Value(Value&& o) noexcept : tag_(o.tag_), u_(o.u_) { o.tag_ = Tag::Nil; }
   Value& operator=(const Value& o) noexcept {
     if (this != &o) {
@@ -119,14 +119,18 @@ class Value {
   bool unshared() const noexcept;
 
  private:
-  bool on_heap() const noexcept { return tag_ == Tag::Str || tag_ == Tag::Sym || tag_ == Tag::List || tag_ == Tag::Usubr || tag_ == Tag::Pickset; }
-  void retain() const noexcept {
+  // The heap tags are the ones in kHeapTags.
+  bool on_heap() const noexcept { return (kHeapTags >> static_cast<unsigned>(tag_)) & 1u; }
+  static constexpr unsigned kHeapTags = (1u << static_cast<unsigned>(Tag::Str)) | (1u << static_cast<unsigned>(Tag::Sym)) |
+                                        (1u << static_cast<unsigned>(Tag::List)) | (1u << static_cast<unsigned>(Tag::Usubr)) |
+                                        (1u << static_cast<unsigned>(Tag::Pickset));
+  [[gnu::always_inline]] void retain() const noexcept {
     if (on_heap()) u_.heap->refs.fetch_add(1, std::memory_order_relaxed);
   }
-  void release() noexcept {
+  [[gnu::always_inline]] void release() noexcept {
     if (on_heap() && u_.heap->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) destroy(tag_, u_.heap);
   }
-  static void destroy(Tag tag, HeapObject* object) noexcept;
+  [[gnu::noinline, gnu::cold]] static void destroy(Tag tag, HeapObject* object) noexcept;
   friend struct ReleaseWork;
 
   Tag tag_;

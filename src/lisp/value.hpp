@@ -111,9 +111,9 @@ class Value {
   // The text of a STR or the name of a SYM.
   const std::string& text() const noexcept;
   std::size_t symbol_hash() const noexcept;
-  const ConsCell& cell() const noexcept { return *reinterpret_cast<const ConsCell*>(u_.heap); }
-  const UserFunction& function() const noexcept { return *reinterpret_cast<const UserFunction*>(u_.heap); }
-  PicksetRecord& pickset() const noexcept { return *reinterpret_cast<PicksetRecord*>(u_.heap); }
+  const ConsCell& cell() const noexcept;
+  const UserFunction& function() const noexcept;
+  PicksetRecord& pickset() const noexcept;
   const void* identity() const noexcept { return tag_ == Tag::Subr ? static_cast<const void*>(u_.builtin) : u_.heap; }
   // Whether no other value holds this heap payload.
   bool unshared() const noexcept;
@@ -166,8 +166,11 @@ struct PicksetRecord : HeapObject {
   std::vector<std::uint64_t> handles;
 };
 
-inline const std::string& Value::text() const noexcept { return reinterpret_cast<const TextObject*>(u_.heap)->text; }
-inline std::size_t Value::symbol_hash() const noexcept { return reinterpret_cast<const TextObject*>(u_.heap)->hash; }
+inline const std::string& Value::text() const noexcept { return static_cast<const TextObject*>(u_.heap)->text; }
+inline std::size_t Value::symbol_hash() const noexcept { return static_cast<const TextObject*>(u_.heap)->hash; }
+inline const ConsCell& Value::cell() const noexcept { return *static_cast<const ConsCell*>(u_.heap); }
+inline const UserFunction& Value::function() const noexcept { return *static_cast<const UserFunction*>(u_.heap); }
+inline PicksetRecord& Value::pickset() const noexcept { return *static_cast<PicksetRecord*>(u_.heap); }
 inline bool Value::unshared() const noexcept {
   return on_heap() && u_.heap->refs.load(std::memory_order_acquire) == 1;
 }

@@ -106,7 +106,7 @@ std::string ezdxf_python() {
   return std::system(cmd.c_str()) == 0 ? "/usr/bin/python3" : "";
 }
 
-TEST(LispProgram, ScriptedLispEchoesAndErrorsOnStandardError) {
+TEST(LispProgram, ScriptedExpressionsAndErrorsGoToStandardError) {
   const cli_test::Run r = cli_test::run({"run", "--script", "(setq a 5) (setq b 6)", "--script", "!a", "--script",
                                          "(list 1e6 0.1 (/ 1 3.0) PI 2147483648 \"a\\tb\" (quote (quote x)))",
                                          "--script", "(car 1)", "--script", "(+ 2147483647 1)"});

@@ -211,6 +211,7 @@ CommandResult<std::optional<lisp::Value>> run_lisp_source(Session& session, std:
   const DocumentSlot* slot = active_slot(session);
   if (!slot) return std::unexpected(no_active_document());
 
+  prune_lisp_interpreters(session);
   auto routine = std::make_unique<PendingLisp>();
   routine->document = slot->id;
   routine->name = "LISP";

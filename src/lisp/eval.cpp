@@ -406,6 +406,31 @@ class Stepper {
         set_eval(std::move(next));
         return true;
       }
+      // The loops turn their frame over in place.
+      case FrameKind::WhileTest:
+        if (!v.is_nil()) {
+          Value body = top.b;
+          top.kind = FrameKind::WhileBody;
+          top.c = Value();
+          begin_sequence(body, Value());
+          return true;
+        }
+        break;
+      case FrameKind::WhileBody: {
+        Value test = top.a;
+        top.kind = FrameKind::WhileTest;
+        top.c = std::move(v);
+        set_eval(std::move(test));
+        return true;
+      }
+      case FrameKind::RepeatLoop:
+        if (top.count > 0) {
+          Value body = top.b;
+          top.count -= 1;
+          begin_sequence(body, Value());
+          return true;
+        }
+        break;
       default:
         break;
     }
@@ -722,7 +747,13 @@ LispResult<Value> lisp_apply(LispContext& ctx, const Value& function, std::span<
   const std::uint64_t charge_before = std::exchange(acct.to_charge, 0);
   std::uint64_t limit = base::saturating_add(acct.used, acct.budget);
   if (acct.current_limit) limit = std::min(limit, *acct.current_limit);
-  const std::optional<std::uint64_t> outer_limit = acct.current_limit;
+  // The callback's limit holds while it runs and is put back however it ends (an exception
+  // from a builtin included).
+  struct LimitScope {
+    CallbackAccounting& acct;
+    std::optional<std::uint64_t> outer;
+    ~LimitScope() { acct.current_limit = outer; }
+  } scope{acct, acct.current_limit};
   acct.current_limit = limit;
 
   Machine m = Machine::for_apply(function, arguments);
@@ -731,7 +762,14 @@ LispResult<Value> lisp_apply(LispContext& ctx, const Value& function, std::span<
   LispResult<Value> result = lisp_fail(fmt::format("callback stopped after {} steps", acct.budget));
   while (acct.used < limit) {
     std::uint64_t steps = 0;
-    EvalOutcome out = lisp_eval_line(m, inner, std::min<std::uint64_t>(limit - acct.used, kRunSteps), steps);
+    EvalOutcome out;
+    try {
+      out = lisp_eval_line(m, inner, std::min<std::uint64_t>(limit - acct.used, kRunSteps), steps);
+    } catch (...) {
+      // The callback's bindings are put back before the exception goes on.
+      unwind_all(m, ctx.interpreter);
+      throw;
+    }
     total = base::saturating_add(total, steps);
     if (out.kind == EvalOutcome::Kind::Paused) continue;
     if (out.kind == EvalOutcome::Kind::Finished) {
@@ -742,7 +780,6 @@ LispResult<Value> lisp_apply(LispContext& ctx, const Value& function, std::span<
     break;
   }
   if (!m.empty()) unwind_all(m, ctx.interpreter);
-  acct.current_limit = outer_limit;
   add_walk_count(walk_before);
   acct.to_charge = base::saturating_add(charge_before, total);
   return result;

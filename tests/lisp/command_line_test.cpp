@@ -144,6 +144,11 @@ TEST(LispCommandLine, AnExceptionIsAnInternalErrorAndTheDrawingIsPutBack) {
   EXPECT_EQ(slot->undo.undo_list.size(), records + 1);
   EXPECT_FALSE(s.lisp->pending);
   EXPECT_EQ(script(s, "(+ 1 1)"), Lines{"2"});
+  // Also from inside a callback: its limit is put back, so later callbacks run as before.
+  EXPECT_EQ(script(s, "(vl-sort '(2 1) '(lambda (a b) (test-throw)))"), Lines{"\t; error: internal error: boom"});
+  EXPECT_FALSE(s.lisp->accounting.current_limit);
+  EXPECT_EQ(script(s, "(vl-sort '(2 1) '<)"), Lines{"(1 2)"});
+  EXPECT_EQ(model_count(s), 1u);
 }
 
 TEST(LispCommandLine, LispAtAPointPromptSuppliesThePoint) {

@@ -13,6 +13,7 @@
 #include "doc/header.hpp"
 #include "doc/kinds/hatch.hpp"
 #include "doc/kinds/unknown.hpp"
+#include "doc/kinds/viewport.hpp"
 #include "engine/cmd/modify/transform.hpp"
 #include "engine/command/actions.hpp"
 #include "modify_test_util.hpp"
@@ -406,6 +407,95 @@ TEST(ModifyTools, CopyingWholeGroupsMakesAnonymousGroupsOfTheCopies) {
   auto names = duplicate_copied_groups(none, no_pairs);
   ASSERT_TRUE(names);
   EXPECT_TRUE(names->empty());
+}
+
+// A viewport moved without its clip boundary takes the boundary along when both lie in the
+// same space and the boundary may be edited; the boundary is not listed.
+TEST(ModifyTools, ClipBoundariesFollowTheirViewports) {
+  struct Case {
+    const char* where;  // of the boundary
+    bool locked;
+    bool with_boundary;
+    double boundary_x;  // of the boundary's first vertex afterwards
+  };
+  const Case cases[] = {
+      {"Layout1", false, false, 5}, {"Layout1", true, false, 0}, {"Layout2", false, false, 0},
+      {"Model", false, false, 0},   {"Layout1", false, true, 5},
+  };
+  for (const Case& c : cases) {
+    Session s = engine_test::session_with_drawing();
+    lock_layer(s, "Locked");
+    doc::LwPolyline outline;
+    outline.vertices = {{{0, 0}}, {{2, 0}}, {{2, 2}}};
+    outline.closed = true;
+    const std::string where = c.where;
+    const doc::SpaceRef space = where == "Model" ? doc::SpaceRef::model() : doc::SpaceRef::paper(where);
+    const doc::Handle boundary = add(s, doc::make_kind(outline), c.locked ? "Locked" : "0", space);
+    doc::Viewport vp;
+    vp.center = {1, 1, 0};
+    vp.width = 2;
+    vp.height = 2;
+    vp.clip = boundary;
+    const doc::Handle viewport = add(s, doc::make_kind(vp), "0", doc::SpaceRef::paper("Layout1"));
+    const json handles = c.with_boundary ? handles_json({viewport, boundary}) : handles_json({viewport});
+    auto r = execute_action(s, "move", json{{"handles", handles}, {"delta", {5, 0}}});
+    ASSERT_TRUE(r) << r.error().to_string();
+    EXPECT_EQ((*r)["moved"], c.with_boundary ? 2 : 1) << c.where;
+    const auto moved_vp = doc::find_entity(*active_drawing(s), viewport);
+    EXPECT_EQ(doc::kind_if<doc::Viewport>(moved_vp->kind)->center.x, 6.0) << c.where;
+    const auto b = doc::find_entity(*active_drawing(s), boundary);
+    EXPECT_EQ(doc::kind_if<doc::LwPolyline>(b->kind)->vertices[0].p.x, c.boundary_x)
+        << c.where << (c.locked ? " locked" : "");
+  }
+}
+
+// A pure move of an annotative object whose scales include the current one moves only its
+// position for that scale; any other transform, or another current scale, moves the geometry.
+TEST(ModifyTools, AnnotativeObjectsMoveTheirCurrentScalePosition) {
+  struct Case {
+    const char* current;
+    const char* tool;
+    const char* args;
+    bool offset_only;
+  };
+  const Case cases[] = {
+      {"1:2", "move", R"({"delta": [3, 4]})", true},
+      {"1:4", "move", R"({"delta": [3, 4]})", false},
+      {"1:2", "copy", R"({"delta": [3, 4]})", false},
+      {"1:2", "rotate", R"({"base": [0, 0], "angle": 90})", false},
+  };
+  for (const Case& c : cases) {
+    Session s = engine_test::session_with_drawing();
+    doc::Drawing& d = drawing_mut(s);
+    d.anno_scales = {doc::AnnoScale{"1:1", 1, 1}, doc::AnnoScale{"1:2", 1, 2}, doc::AnnoScale{"1:4", 1, 4}};
+    doc::set_header_text(d.header, "CANNOSCALE", c.current);
+    doc::EntityCommon common;
+    common.annoScales = {doc::AnnoScale{"1:1", 1, 1}, doc::AnnoScale{"1:2", 1, 2}};
+    common.annoOffsets = {doc::AnnoOffset{"1:2", {1, 1}}};
+    const doc::Handle h =
+        *doc::add_entity(d, doc::SpaceRef::model(), common, doc::make_kind(doc::Line{{1, 0, 0}, {2, 0, 0}}));
+    json args = json::parse(c.args);
+    args["handles"] = handles_json({h});
+    auto r = execute_action(s, c.tool, args);
+    ASSERT_TRUE(r) << r.error().to_string();
+    const auto e = doc::find_entity(*active_drawing(s), h);
+    if (c.offset_only) {
+      expect_line(s, h, 1, 0, 2, 0);
+      EXPECT_EQ(e->common.annoOffsets, (std::vector<doc::AnnoOffset>{{"1:2", {4, 5}}})) << c.current;
+    } else if (std::string(c.tool) == "copy") {
+      const doc::Handle copy = handle_of((*r)["handles"][0]);
+      expect_line(s, copy, 4, 4, 5, 4);
+      EXPECT_EQ(doc::find_entity(*active_drawing(s), copy)->common.annoOffsets, common.annoOffsets);
+    } else if (std::string(c.tool) == "move") {
+      expect_line(s, h, 4, 4, 5, 4);
+      EXPECT_EQ(e->common.annoOffsets, common.annoOffsets) << c.current;
+    } else {
+      // The offsets turn with the object.
+      ASSERT_EQ(e->common.annoOffsets.size(), 1u);
+      EXPECT_NEAR(e->common.annoOffsets[0].offset.x, -1, 1e-12);
+      EXPECT_NEAR(e->common.annoOffsets[0].offset.y, 1, 1e-12);
+    }
+  }
 }
 
 // A run that changes nothing keeps the very same drawing, so no undo step is recorded.

@@ -66,7 +66,7 @@ TEST(Explode, ClosedPolylineBecomesFourLinesOnConsecutiveHandles) {
   }
   EXPECT_EQ(active_drawing(s)->handle_seed, seed + 4);
   EXPECT_FALSE(doc::find_entity(*active_drawing(s), pline));
-  // The pieces go last in the draw order; the neighbours stay.
+  // The new lines go last in the draw order; the neighbours stay.
   const std::vector<doc::Handle> order = model_handles(s);
   ASSERT_EQ(order.size(), 6u);
   EXPECT_EQ(order[0], before);
@@ -98,7 +98,7 @@ TEST(Explode, ArcSegmentsAndThreeDimensionalPolylines) {
   EXPECT_NEAR(std::fabs(a->end - a->start), std::numbers::pi, 1e-12);
   expect_line(s, handle_of(r["handles"][1]), 2, 0, 2, 3);
   EXPECT_EQ(line_of(s, handle_of(r["handles"][1]))->a.z, 2.0);
-  // The 3D polyline: its zero-length piece is left out, the closing one is there.
+  // The 3D polyline: its zero-length segment is left out, the closing one is there.
   const std::vector<std::pair<doc::Vec3, doc::Vec3>> lines = {
       {{0, 0, 0}, {1, 0, 1}}, {{1, 0, 1}, {1, 1, 2}}, {{1, 1, 2}, {0, 0, 0}}};
   for (std::size_t i = 0; i < 3; ++i) {
@@ -109,8 +109,8 @@ TEST(Explode, ArcSegmentsAndThreeDimensionalPolylines) {
   }
 }
 
-// The pieces go into the space that held the object, whatever space is current.
-TEST(Explode, PiecesStayInTheSpaceThatHeldTheObject) {
+// The lines and arcs go into the space that held the object, whatever space is current.
+TEST(Explode, ResultsStayInTheSpaceThatHeldTheObject) {
   Session s = engine_test::session_with_drawing();
   const doc::Handle in_layout = add(s, doc::make_kind(square()), "0", doc::SpaceRef::paper("Layout1"));
   const doc::Handle in_model = add(s, doc::make_kind(square(false)));

@@ -120,7 +120,7 @@ TEST(LayerPrompt, ListingAndNameLists) {
   EXPECT_TRUE(out[2].ends_with(" Lineweight")) << out[2];
   EXPECT_EQ(out[3], "Current layer:  \"0\"");
 
-  // a, an empty piece, B*, a again: A, B1, b2 once each, nothing printed for the repeat.
+  // a, an empty item, B*, a again: A, B1, b2 once each, nothing printed for the repeat.
   out = typed(s, "-layer ? a,,B*,a,zz\n\n");
   EXPECT_EQ(out[1], "Cannot find layer \"zz\".") << joined(out);
   ASSERT_GE(out.size(), 7u);

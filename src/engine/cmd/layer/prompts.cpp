@@ -117,14 +117,14 @@ std::optional<std::string> typed_text(const CommandInput& input) {
   return std::string(trimmed);
 }
 
-// The comma-separated, trimmed, non-empty pieces of a name list; at most 1000.
-std::vector<std::string_view> name_pieces(std::string_view text) {
+// The comma-separated, trimmed, non-empty items of a name list; at most 1000.
+std::vector<std::string_view> name_items(std::string_view text) {
   std::vector<std::string_view> out;
-  for (std::string_view piece : base::split(text, ',')) {
-    piece = base::trim(piece);
-    if (piece.empty()) continue;
+  for (std::string_view item : base::split(text, ',')) {
+    item = base::trim(item);
+    if (item.empty()) continue;
     if (out.size() == 1000) break;
-    out.push_back(piece);
+    out.push_back(item);
   }
   return out;
 }
@@ -319,7 +319,7 @@ class LayerPromptMachine final : public CommandMachine {
       }
       case S::New: {
         if (!t) return Step::Continue;
-        for (std::string_view name : name_pieces(*t)) run(session, "layer.new", json{{"name", std::string(name)}});
+        for (std::string_view name : name_items(*t)) run(session, "layer.new", json{{"name", std::string(name)}});
         return Step::Continue;
       }
       case S::RenameNew: {
@@ -503,16 +503,16 @@ std::vector<std::string> resolve_layer_name_list(Session& session, std::string_v
   std::vector<std::string> result;
   std::unordered_set<std::string> have;
   std::vector<std::string_view> unmatched;
-  for (std::string_view piece : name_pieces(text)) {
+  for (std::string_view item : name_items(text)) {
     bool matched = false;
     for (const doc::Layer& layer : d->layers) {
-      if (!wildcard_match(piece, layer.name)) continue;
+      if (!wildcard_match(item, layer.name)) continue;
       matched = true;
       if (have.insert(doc::lower_name(layer.name)).second) result.push_back(layer.name);
     }
-    if (!matched) unmatched.push_back(piece);
+    if (!matched) unmatched.push_back(item);
   }
-  for (std::string_view piece : unmatched) print_line(session, "Cannot find layer \"" + std::string(piece) + "\".");
+  for (std::string_view item : unmatched) print_line(session, "Cannot find layer \"" + std::string(item) + "\".");
   return result;
 }
 

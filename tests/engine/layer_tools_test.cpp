@@ -170,6 +170,14 @@ TEST(LayerTools, RenameCarriesObjectsBlocksViewportsAndTheCurrentLayer) {
   vp.layerColors = {{"walls", ovik::colour::Index{3}}};
   const doc::Handle vp_handle =
       *doc::add_entity(d, doc::SpaceRef::paper("Layout1"), doc::EntityCommon{}, doc::make_kind(std::move(vp)));
+  doc::Unknown proxy;
+  proxy.dxf_type = "ACAD_PROXY_ENTITY";
+  doc::Entity shown;
+  shown.common.layer = "wALLS";
+  proxy.graphics.push_back(shown);
+  const doc::Handle proxy_handle =
+      *doc::add_entity(d, doc::SpaceRef::model(), doc::EntityCommon{}, doc::make_kind(std::move(proxy)));
+  d.layer_name_list = {"Walls", "Other"};
   const std::shared_ptr<const doc::Drawing> before = active_slot(s)->drawing;
 
   ASSERT_EQ(outcome(s, "layer.set", {{"name", "walls"}, {"newName", "Partitions"}}), "ok");
@@ -186,6 +194,10 @@ TEST(LayerTools, RenameCarriesObjectsBlocksViewportsAndTheCurrentLayer) {
   EXPECT_EQ(moved_vp->frozenLayers, (std::vector<std::string>{"Partitions", "Other"}));
   EXPECT_EQ(moved_vp->layerColors.at(0).first, "Partitions");
   EXPECT_EQ(moved_vp->layerColors.at(0).second, ovik::colour::Color(ovik::colour::Index{3}));
+
+  EXPECT_EQ(doc::kind_if<doc::Unknown>(doc::find_entity(after, proxy_handle)->kind)->graphics.at(0).common.layer,
+            "Partitions");
+  EXPECT_EQ(after.layer_name_list, (std::vector<std::string>{"Partitions", "Other"}));
 
   // A change of case only is a rename too.
   ASSERT_EQ(outcome(s, "layer.set", {{"name", "Partitions"}, {"newName", "PARTITIONS"}}), "ok");

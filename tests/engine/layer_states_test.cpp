@@ -151,6 +151,20 @@ TEST(LayerStates, FindPrefersAnExactName) {
   EXPECT_EQ(doc::find_layer_state(d, "x"), std::nullopt);
 }
 
+TEST(LayerStates, SnapshotReplacesOnlyTheLayersItNames) {
+  doc::Drawing d = doc::new_drawing();
+  d.layers.push_back(doc::new_layer("Walls"));
+  d.layers.push_back(doc::new_layer("Doors"));
+  doc::Layer walls = doc::new_layer("WALLS");
+  walls.color = ovik::colour::Index{1};
+  walls.frozen = true;
+  doc::restore_layer_snapshot(d, {walls, doc::new_layer("Gone")});
+  EXPECT_EQ(*doc::find_layer(d.layers, "walls"), walls);
+  EXPECT_EQ(doc::find_layer(d.layers, "Gone"), nullptr);
+  EXPECT_EQ(*doc::find_layer(d.layers, "Doors"), doc::new_layer("Doors"));
+  EXPECT_EQ(d.layers.size(), 4u);
+}
+
 TEST(LayerPrevious, KeepsLayersCreatedSinceThatObjectsUse) {
   Session s = engine_test::session_with_drawing();
   EXPECT_EQ(outcome(s, "layerp"), "invalid parameters for `layerp`: No previous layer state.");

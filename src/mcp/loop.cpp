@@ -49,15 +49,15 @@ base::Result<void> serve_lines(AutomationServer& server, int input_fd, const Rep
     std::string_view chunk(buffer, static_cast<std::size_t>(n));
     while (!chunk.empty()) {
       const std::size_t lf = chunk.find('\n');
-      const std::string_view piece = chunk.substr(0, lf);
+      const std::string_view part = chunk.substr(0, lf);
       if (!skipping) {
         // The carriage return of a line at the limit does not count against it.
-        if (line.size() + piece.size() > max_line_bytes + 1) {
+        if (line.size() + part.size() > max_line_bytes + 1) {
           skipping = true;
           line.clear();
           line.shrink_to_fit();
         } else {
-          line.append(piece);
+          line.append(part);
         }
       }
       if (lf == std::string_view::npos) break;

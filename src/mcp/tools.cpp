@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -127,6 +128,82 @@ bool contains_lower(const json& text, std::string_view needle) {
   return text.is_string() && base::to_ascii_lower(text.get_ref<const std::string&>()).find(needle) != std::string::npos;
 }
 
+constexpr std::array<std::string_view, 15> kToolNames{
+    "command_line", "script",      "execute", "list_commands", "inspect_drawing", "query_entities", "render", "find_text",
+    "new_drawing",  "open",        "save",    "cancel",        "screenshot",      "ui_inspect",     "ui_click"};
+// The first twelve; the last three act on the window of a running application.
+constexpr std::size_t kHeadlessTools = 12;
+
+json build_tool(std::size_t index, const Translate& translate) {
+  const json page = with_minimum("integer", 0);
+  switch (index) {
+    case 0:
+      return tool("command_line", kCommandLineText, {{"text", typed("string")}}, {"text"}, translate);
+    case 1:
+      return tool("script", kScriptText, {{"text", typed("string")}}, {"text"}, translate);
+    case 2:
+      return tool("execute", kExecuteText, {{"command", typed("string")}, {"params", typed("object")}}, {"command"},
+                  translate);
+    case 3:
+      return tool("list_commands", kListCommandsText, {{"filter", typed("string")}}, {}, translate);
+    case 4:
+      return tool("inspect_drawing", kInspectText, {{"entities", typed("boolean")}, {"limit", typed("integer")}}, {},
+                  translate);
+    case 5:
+      return tool("query_entities", kQueryText,
+                  {{"type", typed("string")},
+                   {"layer", typed("string")},
+                   {"selected", typed("boolean")},
+                   {"window", window_schema()},
+                   {"crossing", typed("boolean")},
+                   {"limit", page},
+                   {"offset", page}},
+                  {}, translate);
+    case 6: {
+      json background = typed("string");
+      background["description"] = translate(kBackgroundText);
+      json plot_style = typed("string");
+      plot_style["description"] = translate(kPlotStyleText);
+      return tool("render", kRenderText,
+                  {{"width", with_minimum("integer", 16)},
+                   {"height", with_minimum("integer", 16)},
+                   {"fit", typed("boolean")},
+                   {"window", window_schema()},
+                   {"background", std::move(background)},
+                   {"plot_style", std::move(plot_style)},
+                   {"path", typed("string")}},
+                  {}, translate);
+    }
+    case 7:
+      return tool("find_text", kFindTextText,
+                  {{"contains", typed("string")},
+                   {"query", typed("string")},
+                   {"layer", typed("string")},
+                   {"window", window_schema()},
+                   {"limit", page},
+                   {"offset", page}},
+                  {}, translate);
+    case 8:
+      return tool("new_drawing", kNewDrawingText, {{"metric", typed("boolean")}}, {}, translate);
+    case 9:
+      return tool("open", kOpenText, {{"path", typed("string")}}, {"path"}, translate);
+    case 10:
+      return tool("save", kSaveText, {{"path", typed("string")}}, {}, translate);
+    case 11:
+      return tool("cancel", kCancelText, json::object(), {}, translate);
+    case 12:
+      return tool("screenshot", kScreenshotText, {{"path", typed("string")}}, {}, translate);
+    case 13:
+      return tool("ui_inspect", kUiInspectText, json::object(), {}, translate);
+    case 14:
+      return tool("ui_click", kUiClickText,
+                  {{"x", typed("number")}, {"y", typed("number")}, {"space", typed("string")}, {"button", typed("string")}},
+                  {"x", "y"}, translate);
+    default:
+      return json();
+  }
+}
+
 }  // namespace
 
 std::string untranslated(std::string_view english) { return std::string(english); }
@@ -138,57 +215,9 @@ std::vector<std::string_view> tool_texts() {
 }
 
 json tool_catalog(bool has_ui, const Translate& translate) {
-  const json page = with_minimum("integer", 0);
   json tools = json::array();
-  tools.push_back(tool("command_line", kCommandLineText, {{"text", typed("string")}}, {"text"}, translate));
-  tools.push_back(tool("script", kScriptText, {{"text", typed("string")}}, {"text"}, translate));
-  tools.push_back(tool("execute", kExecuteText, {{"command", typed("string")}, {"params", typed("object")}},
-                       {"command"}, translate));
-  tools.push_back(tool("list_commands", kListCommandsText, {{"filter", typed("string")}}, {}, translate));
-  tools.push_back(tool("inspect_drawing", kInspectText, {{"entities", typed("boolean")}, {"limit", typed("integer")}},
-                       {}, translate));
-  tools.push_back(tool("query_entities", kQueryText,
-                       {{"type", typed("string")},
-                        {"layer", typed("string")},
-                        {"selected", typed("boolean")},
-                        {"window", window_schema()},
-                        {"crossing", typed("boolean")},
-                        {"limit", page},
-                        {"offset", page}},
-                       {}, translate));
-  json background = typed("string");
-  background["description"] = translate(kBackgroundText);
-  json plot_style = typed("string");
-  plot_style["description"] = translate(kPlotStyleText);
-  tools.push_back(tool("render", kRenderText,
-                       {{"width", with_minimum("integer", 16)},
-                        {"height", with_minimum("integer", 16)},
-                        {"fit", typed("boolean")},
-                        {"window", window_schema()},
-                        {"background", std::move(background)},
-                        {"plot_style", std::move(plot_style)},
-                        {"path", typed("string")}},
-                       {}, translate));
-  tools.push_back(tool("find_text", kFindTextText,
-                       {{"contains", typed("string")},
-                        {"query", typed("string")},
-                        {"layer", typed("string")},
-                        {"window", window_schema()},
-                        {"limit", page},
-                        {"offset", page}},
-                       {}, translate));
-  tools.push_back(tool("new_drawing", kNewDrawingText, {{"metric", typed("boolean")}}, {}, translate));
-  tools.push_back(tool("open", kOpenText, {{"path", typed("string")}}, {"path"}, translate));
-  tools.push_back(tool("save", kSaveText, {{"path", typed("string")}}, {}, translate));
-  tools.push_back(tool("cancel", kCancelText, json::object(), {}, translate));
-  if (has_ui) {
-    tools.push_back(tool("screenshot", kScreenshotText, {{"path", typed("string")}}, {}, translate));
-    tools.push_back(tool("ui_inspect", kUiInspectText, json::object(), {}, translate));
-    tools.push_back(tool("ui_click", kUiClickText,
-                         {{"x", typed("number")}, {"y", typed("number")}, {"space", typed("string")},
-                          {"button", typed("string")}},
-                         {"x", "y"}, translate));
-  }
+  const std::size_t count = has_ui ? kToolNames.size() : kHeadlessTools;
+  for (std::size_t i = 0; i < count; ++i) tools.push_back(build_tool(i, translate));
   return json{{"tools", std::move(tools)}};
 }
 
@@ -268,16 +297,12 @@ json filter_commands(const json& arguments, json answer) {
 
 std::expected<json, std::string> call_tool(McpBackend& backend, std::string_view name, const json& arguments,
                                            const Translate& translate) {
-  const json catalog = tool_catalog(true, translate);
-  const json* found = nullptr;
-  for (const json& t : catalog["tools"]) {
-    if (t["name"].get_ref<const std::string&>() == name) {
-      found = &t;
-      break;
-    }
-  }
-  if (!found) return std::unexpected(fmt::format("unknown tool `{}`", name));
-  const json& schema = (*found)["inputSchema"];
+  // Only the named tool is built: its schema (with its translated property texts, which a
+  // refusal quotes) is all the check needs.
+  const auto slot = std::ranges::find(kToolNames, name);
+  if (slot == kToolNames.end()) return std::unexpected(fmt::format("unknown tool `{}`", name));
+  const json found = build_tool(static_cast<std::size_t>(slot - kToolNames.begin()), translate);
+  const json& schema = found["inputSchema"];
 
   json args = json::object();
   if (arguments.is_object()) {

@@ -72,6 +72,11 @@ TEST(McpProtocolRun, RawLinesGetExactReplies) {
       {" \t\xC2\xA0 ", {}},
       {"\xff", {R"({"error":{"code":-32700,"message":"parse error: the line is not valid UTF-8"},"id":null,"jsonrpc":"2.0"})"}},
       {R"({"id":4,"method":"ping","params":[1]})", {R"({"id":4,"jsonrpc":"2.0","result":{}})"}},
+      // A refused command line is a result that says so; a failed action is a tool error.
+      {R"({"id":11,"method":"tools/call","params":{"name":"command_line","arguments":{"text":"bogus"}}})",
+       {R"({"id":11,"jsonrpc":"2.0","result":{"content":[{"text":"{\n  \"accept\": null,\n  \"buffer\": \"\",\n  \"error\": \"unknown command `bogus`\",\n  \"history\": [\n    \"unknown command `bogus`\"\n  ],\n  \"historyExpanded\": false,\n  \"keywords\": [],\n  \"output\": [\n    \"unknown command `bogus`\"\n  ],\n  \"prompt\": \"Command:\",\n  \"running\": null\n}","type":"text"}]}})"}},
+      {R"({"id":12,"method":"tools/call","params":{"name":"execute","arguments":{"command":"bogus"}}})",
+       {R"({"id":12,"jsonrpc":"2.0","result":{"content":[{"text":"unknown command `bogus`","type":"text"}],"isError":true}})"}},
   };
   std::string input;
   std::vector<std::string> expected;
@@ -79,16 +84,22 @@ TEST(McpProtocolRun, RawLinesGetExactReplies) {
     input += c.input + "\n";
     expected.insert(expected.end(), c.replies.begin(), c.replies.end());
   }
+  // Then the drawing, unchanged by all of the above.
+  input += R"({"id":"d","method":"resources/read","params":{"uri":"ovik://drawing"}})" "\n";
   // A last line without a line feed is answered too.
   input += R"({"id":"last","method":"ping"})";
-  expected.push_back(R"({"id":"last","jsonrpc":"2.0","result":{}})");
 
   const auto r = run_mcp({"mcp"}, input);
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const std::vector<std::string> got = lines_of(r.out);
-  ASSERT_EQ(got.size(), expected.size()) << r.out;
+  ASSERT_EQ(got.size(), expected.size() + 2) << r.out;
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(got[i], expected[i]) << "reply " << i;
+  const json drawing = json::parse(json::parse(got[expected.size()])["result"]["contents"][0]["text"].get<std::string>());
+  EXPECT_EQ(drawing["entityCount"], 0);
+  EXPECT_EQ(drawing["dirty"], false);
+  EXPECT_EQ(drawing["undo"], json::array());
+  EXPECT_EQ(got.back(), R"({"id":"last","jsonrpc":"2.0","result":{}})");
 }
 
 TEST(McpProtocolRun, FaultyLinesLeaveTheDrawingAlone) {

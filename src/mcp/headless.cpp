@@ -81,20 +81,7 @@ json catalog_entry_value(const engine::CatalogEntry& e) {
   return entry;
 }
 
-// The size a render asks for: a number, clamped to 16 through 8192, its fraction dropped.
-std::uint32_t render_size(const json& params, const char* key, double fallback) {
-  double v = fallback;
-  if (params.is_object()) {
-    const auto it = params.find(key);
-    if (it != params.end() && it->is_number()) v = it->get<double>();
-  }
-  if (std::isnan(v)) v = fallback;
-  return static_cast<std::uint32_t>(std::clamp(v, 16.0, 8192.0));
-}
-
 CallResult render(engine::Session& session, const json& params) {
-  (void)render_size(params, "width", 1600.0);
-  (void)render_size(params, "height", 1000.0);
   const doc::Drawing* drawing = engine::active_drawing(session);
   if (!drawing) return std::unexpected(engine::no_active_document().to_string());
   std::expected<RenderArgs, std::string> args = parse_render_args(*drawing, params);
@@ -105,7 +92,8 @@ CallResult render(engine::Session& session, const json& params) {
         return std::unexpected(std::move(allowed.error().message));
     }
   }
-  // The display list, the rasteriser and the PNG encoder are not part of this build.
+  // The display list, the rasteriser and the PNG encoder are not part of this build, so the
+  // pixel size and the window have nothing to act on yet.
   return std::unexpected(std::string(kPngUnavailable));
 }
 

@@ -38,8 +38,9 @@ inline std::string read_fd(int fd) {
 }
 
 // The executable with the arguments, English texts unless `env` says otherwise.
+// With `full_stdout`, standard output is /dev/full: every reply fails to be written.
 inline Run run_mcp(const std::vector<std::string>& args, std::string_view input,
-                   std::map<std::string, std::string> env = {{"OVIK_LOCALE", "en"}}) {
+                   std::map<std::string, std::string> env = {{"OVIK_LOCALE", "en"}}, bool full_stdout = false) {
   const std::string exe = ovik_test::cli_exe();
   std::vector<std::string> argv_s{exe};
   argv_s.insert(argv_s.end(), args.begin(), args.end());
@@ -57,7 +58,11 @@ inline Run run_mcp(const std::vector<std::string>& args, std::string_view input,
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+  if (full_stdout) {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+  }
   posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
   for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
     posix_spawn_file_actions_addclose(&actions, fd);

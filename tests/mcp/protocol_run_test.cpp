@@ -127,6 +127,13 @@ TEST(McpProtocolRun, EndOfInputEndsQuietly) {
   }
 }
 
+TEST(McpProtocolRun, AFailedReplyWriteEndsTheServer) {
+  const auto r = run_mcp({"mcp"}, mcp_test::request(1, "ping", json::object()) + mcp_test::request(2, "ping", json::object()),
+                         {{"OVIK_LOCALE", "en"}}, true);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "error: " + std::make_error_code(std::errc::no_space_on_device).message() + "\n");
+}
+
 TEST(McpProtocolRun, TranslatedCatalogueKeepsNamesAndSchemas) {
   const std::string input = mcp_test::request(1, "tools/list", json::object()) +
                             mcp_test::request(2, "resources/list", json::object()) +

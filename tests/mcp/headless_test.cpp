@@ -51,8 +51,17 @@ TEST(McpHeadless, CommandLineState) {
   EXPECT_EQ(refused["output"], (json{"unknown command `bogus`"}));
   EXPECT_EQ(refused["history"].back(), "unknown command `bogus`");
 
+  // A script answers what it printed and the state after it; Enter at an idle prompt repeats
+  // the last command.
+  const json script = *b.call("cmdline.script", {{"text", "circle\n1,1\n2\n"}});
+  EXPECT_EQ(script["state"]["prompt"], "Command:");
+  EXPECT_FALSE(script["output"].empty());
+  const json enter = *b.call("cmdline.key", json::object());
+  EXPECT_EQ(enter["running"], "circle");
+  (void)b.call("cmdline.key", {{"key", "Escape"}});
+
   const json counts = json::parse(b.call("drawing.inspect", json::object())->dump())["counts"];
-  EXPECT_EQ(counts, (json{{"Circle", 1}}));
+  EXPECT_EQ(counts, (json{{"Circle", 2}}));
 }
 
 TEST(McpHeadless, ControlMethods) {

@@ -150,6 +150,20 @@ TEST_F(McpRoots, OpensOnlyUnderTheRoots) {
   EXPECT_EQ(json::parse(answers[4].text)["title"], "w.dxf");
 }
 
+TEST_F(McpRoots, RenderPathsFollowTheWriteRoot) {
+  const std::string w = write_root().string();
+  const std::string out = (outside() / "x.png").string();
+  const auto answers = session(tool_call(1, "render", {{"path", out}}) + tool_call(2, "render", {{"path", w}}) +
+                               tool_call(3, "render", {{"path", w + "/new/x.png"}}));
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_EQ(answers[0].text, "automation path rejected: outside the write root " + w + ": " + out);
+  EXPECT_EQ(answers[1].text, "automation path rejected: the write root itself cannot be written: " + w);
+  // Allowed: what stops it is the missing image output, and nothing is written.
+  EXPECT_EQ(answers[2].text, "PNG output is not available in this build");
+  for (const auto& a : answers) EXPECT_TRUE(a.is_error);
+  EXPECT_TRUE(fs::is_empty(write_root()));
+}
+
 TEST_F(McpRoots, ReadRootAloneGrantsNoWrites) {
   const auto r = run_mcp({"mcp", "--automation-read-root", read_root().string()},
                          tool_call(1, "save", {{"path", (read_root() / "x.dxf").string()}}) +

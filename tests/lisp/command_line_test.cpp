@@ -79,6 +79,19 @@ TEST(LispCommandLine, EachExpressionIsEvaluatedAndEchoed) {
   EXPECT_EQ(s.output->lines, (Lines{"7", "8"}));
 }
 
+TEST(LispCommandLine, OutputBuiltinsBecomeSessionLines) {
+  Session s = session_with_drawing();
+  // ALERT prints what is pending first, then its message line by line.
+  EXPECT_EQ(script(s, "(progn (princ \"p\") (alert \"one\\r\\ntwo\\n\") (princ))"), (Lines{"p", "one", "two"}));
+  EXPECT_EQ(script(s, "(progn (alert \"\") (princ))"), Lines{});
+  EXPECT_EQ(script(s, "(progn (princ \"a\") (terpri) (alert \"b\") (princ))"), (Lines{"a\n", "b"}));
+  EXPECT_EQ(script(s, "(progn (prompt \"ask\") (princ))"), Lines{"ask"});
+  EXPECT_EQ(script(s, "(prompt 5)"), Lines{"\t; error: bad argument type: stringp: 5"});
+  EXPECT_EQ(script(s, "(prompt \"a\" \"b\")"), Lines{"\t; error: too many arguments"});
+  EXPECT_EQ(script(s, "(princ 1 2 3)"), Lines{"\t; error: too many arguments"});
+  EXPECT_EQ(script(s, "(list (vl-load-com) (gc) (redraw))"), Lines{"(nil nil nil)"});
+}
+
 TEST(LispCommandLine, ErrorsArePrintedOrHandled) {
   Session s = session_with_drawing();
   EXPECT_EQ(script(s, "(car 1)"), Lines{"\t; error: bad argument type: consp: 1"});

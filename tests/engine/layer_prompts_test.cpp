@@ -18,6 +18,7 @@
 #include "engine/command/state.hpp"
 #include "engine/document/edit.hpp"
 #include "engine/names.hpp"
+#include "engine/session/document.hpp"
 #include "engine/session/output.hpp"
 #include "engine/session/profile.hpp"
 #include "engine/session/session.hpp"

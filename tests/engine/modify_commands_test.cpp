@@ -456,14 +456,14 @@ TEST(ModifyCommands, AliasesStartTheirMachines) {
 // Commands built later say so, at the command line and as tools.
 TEST(ModifyCommands, LaterCommandsAreNotAvailableYet) {
   const std::pair<std::string_view, std::string_view> typed[] = {
-      {"trim", "TRIM"}, {"tr", "TRIM"}, {"ex", "EXTEND"}, {"s", "STRETCH"}, {"o", "OFFSET"}, {"f", "FILLET"},
-      {"cha", "CHAMFER"}, {"br", "BREAK"}, {"breakatpoint", "BREAKATPOINT"}, {"j", "JOIN"}, {"extrim", "EXTRIM"}};
+      {"trim", "TRIM"}, {"tr", "TRIM"}, {"ex", "EXTEND"}, {"s", "STRETCH"}, {"o", "OFFSET"},
+      {"br", "BREAK"}, {"breakatpoint", "BREAKATPOINT"}, {"j", "JOIN"}, {"extrim", "EXTRIM"}};
   for (const auto& [entry, name] : typed) {
     OneLine t;
     EXPECT_EQ(type(t.s, entry), std::string(name) + " is not available yet.") << entry;
     EXPECT_FALSE(running(t.s));
   }
-  for (std::string_view id : {"trim", "extend", "join", "stretch", "offset", "fillet", "chamfer", "break",
+  for (std::string_view id : {"trim", "extend", "join", "stretch", "offset", "break",
                               "breakatpoint", "extrim"}) {
     OneLine t;
     auto r = execute_action(t.s, id, nlohmann::json::object());

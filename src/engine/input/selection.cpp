@@ -16,6 +16,7 @@
 #include "engine/document/edit.hpp"
 #include "engine/document/view.hpp"
 #include "engine/input/input.hpp"
+#include "engine/input/point_state.hpp"
 #include "engine/input/selection_state.hpp"
 #include "engine/select/area.hpp"
 #include "engine/select/cursor.hpp"
@@ -404,7 +405,11 @@ CommandResult<std::optional<CommandInput>> selection_entry(Session& session, con
     }
     CommandResult<std::optional<doc::Handle>> hit = pick_object_at(session, space, p->point, cursor_pick_radius(session));
     if (!hit) return std::unexpected(std::move(hit.error()));
-    if (*hit) return Out{CommandInput::selection(expand_to_groups(session, {**hit}))};
+    if (*hit) {
+      // Commands that care where an object was picked (FILLET keeps that side) read it here.
+      session.point_entry->picked_object = std::make_pair(**hit, p->point);
+      return Out{CommandInput::selection(expand_to_groups(session, {**hit}))};
+    }
     session.selection_entry->implied_window_corner = p->point;
     return Out{};
   }

@@ -8,6 +8,7 @@
 #include "engine/cmd/draw/common.hpp"
 #include "engine/cmd/modify/erase.hpp"
 #include "engine/cmd/modify/explode.hpp"
+#include "engine/cmd/modify/fillet.hpp"
 #include "engine/cmd/modify/select_then.hpp"
 #include "engine/cmd/modify/transform_actions.hpp"
 
@@ -80,13 +81,15 @@ std::vector<ActionDescriptor> register_modify_commands() {
       "to (normally a point on that boundary), selecting the nearer end of the object (of an open polyline, the end on "
       "the pick's side of its middle parameter); edges are the boundary edges, and the nearest forward intersection "
       "is used."));
-  out.push_back(later_command(
+  out.push_back(modify_descriptor(
       "fillet", "Fillet", {"Modify", "Fillet"}, {"f"},
-      "{h1, p1, h2, p2, radius?, trim?: bool} (lines, arcs, circles) | {handle, polyline: true, radius?}"));
-  out.push_back(later_command(
+      "{h1, p1, h2, p2, radius?, trim?: bool} (lines, arcs, circles) | {handle, polyline: true, radius?}",
+      machine_of(new_fillet_machine), fillet_action));
+  out.push_back(modify_descriptor(
       "chamfer", "Chamfer", {"Modify", "Chamfer"}, {"cha"},
       "{h1, p1, h2, p2, d1?, d2? | length, angle (degrees), trim?: bool} | {handle, polyline: true, d1?, d2? | length, "
-      "angle}"));
+      "angle}",
+      machine_of(new_chamfer_machine), chamfer_action));
   out.push_back(modify_descriptor("explode", "Explode", {"Modify", "Explode"}, {"x"}, "{handles?}",
                                   machine_of(new_explode_machine), explode_action));
   out.push_back(later_command(

@@ -176,7 +176,7 @@ std::vector<Vec2> outline_fence_crossings(const Outline& runs, Vec2 c, Vec2 d) {
       const Vec2 r = run[i + 1] - p;
       const double denom = r.cross(f);
       if (!(std::fabs(denom) >= std::max(r.length() * f.length(), 1e-300) * 1e-14)) continue;
-      const Vec2 w = p - c;
+      const Vec2 w = c - p;
       const double s = w.cross(r) / denom;  // along the fence
       const double t = w.cross(f) / denom;  // along the outline segment
       if (s < -1e-9 || s > 1.0 + 1e-9 || t < -1e-9 || t > 1.0 + 1e-9) continue;

@@ -317,6 +317,25 @@ TEST(TrimAction, FencesAndWindows) {
   }
 }
 
+// A fence over a space big enough for the spatial index: later cuts see the pieces of earlier
+// ones, not the objects as they were before the fence.
+TEST(TrimAction, AFenceSeesThePiecesItMade) {
+  Session s = session_with_drawing();
+  std::vector<doc::Handle> verticals;
+  for (int i = 0; i < 300; ++i) verticals.push_back(add_line(s, {i + 0.5, -5, 0}, {i + 0.5, 5, 0}));
+  json edges = {hex(add_line(s, {-1, -2, 0}, {301, -2, 0})), hex(add_line(s, {-1, 2, 0}, {301, 2, 0}))};
+  for (doc::Handle v : verticals) edges.push_back(hex(v));
+  const doc::Handle h = add_line(s, {-1, 0, 0}, {301, 0, 0});  // not an edge
+  // The first leg cuts the middle out of every vertical line; the second crosses the horizontal
+  // line at x = 155.9, where the verticals no longer reach, so it cannot be cut there.
+  EXPECT_EQ(run(s, "trim", json{{"fence", {{-0.7, 0.5}, {301, 0.5}, {10.8, -0.5}}}, {"edges", edges}}),
+            R"({"trimmed":300})");
+  EXPECT_EQ(line_of(s, h).a, (Vec3{-1, 0, 0}));
+  EXPECT_EQ(line_of(s, h).b, (Vec3{301, 0, 0}));
+  EXPECT_EQ(line_of(s, verticals[7]).b, (Vec3{7.5, -2, 0}));
+  EXPECT_EQ(active_drawing(s)->model_space.size(), 603u);
+}
+
 TEST(TrimAction, AFenceOverAHugeCircleStaysCheap) {
   Session s = session_with_drawing();
   const doc::Handle c = add(s, doc::make_kind(doc::Circle{{0, 0, 0}, 1e6}));

@@ -142,6 +142,57 @@ CommandResult<std::vector<PolylineSegment>> collect_cutting_edges(const Session&
   return out;
 }
 
+BatchEdges::BatchEdges(const Session& session) {
+  if (const DocumentSlot* slot = active_slot(session))
+    index_ = spatial_index_for_space(*slot->drawing, slot_current_space(*slot));
+}
+
+BatchEdges::~BatchEdges() = default;
+
+void BatchEdges::replaced(doc::Handle original, std::vector<doc::Handle> now) { stand_for_[original] = std::move(now); }
+
+void BatchEdges::grown(doc::Handle handle) {
+  if (grown_set_.emplace(handle, true).second) grown_.push_back(handle);
+}
+
+CommandResult<std::vector<PolylineSegment>> BatchEdges::gather(const Session& session, const CuttingEdges& spec,
+                                                                doc::Handle excluded,
+                                                                const std::optional<geom::Box2>& reach) const {
+  const DocumentSlot* slot = active_slot(session);
+  if (!slot) return std::unexpected(no_active_document());
+  // Without an index (a small space) or a reach, the current space is scanned as it is.
+  if (!index_ || !reach || !reach->is_valid() || spec.extend_edges)
+    return collect_cutting_edges_unstaged(session, spec, excluded, reach);
+  const doc::Drawing& d = *slot->drawing;
+  if (!doc::space_store(d, slot_current_space(*slot))) return std::unexpected(no_active_document());
+  std::vector<PolylineSegment> out;
+  if (spec.edges && spec.edges->empty()) return out;
+  const auto take = [&](const doc::Entity& e) {
+    if (e.handle == excluded || !doc::entity_visible(d, e)) return;
+    if (spec.edges && std::find(spec.edges->begin(), spec.edges->end(), e.handle) == spec.edges->end()) return;
+    entity_edge_segments(false, out, e.kind);
+  };
+  const std::optional<std::vector<std::uint32_t>> positions = spatial_query_rect(*index_, *reach, true);
+  if (!positions) return collect_cutting_edges_unstaged(session, spec, excluded, reach);
+  // Edge order decides nothing here: equal candidates along one reach are the same point.
+  for (std::uint32_t pos : *positions) {
+    const std::optional<SpatialEntry> entry = spatial_entry_at(*index_, pos);
+    if (!entry || !entry->entity) continue;
+    if (grown_set_.contains(entry->entity->handle)) continue;  // taken as it is now, below
+    const auto it = stand_for_.find(entry->entity->handle);
+    if (it == stand_for_.end()) {
+      take(*entry->entity);
+      continue;
+    }
+    for (doc::Handle h : it->second)
+      if (const std::shared_ptr<const doc::Entity> now = doc::find_entity(d, h)) take(*now);
+  }
+  // An extended object may now reach where its old box did not.
+  for (doc::Handle h : grown_)
+    if (const std::shared_ptr<const doc::Entity> now = doc::find_entity(d, h)) take(*now);
+  return out;
+}
+
 CommandResult<std::vector<PolylineSegment>> collect_cutting_edges_unstaged(const Session& session,
                                                                            const CuttingEdges& spec,
                                                                            doc::Handle excluded,

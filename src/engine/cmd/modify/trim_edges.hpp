@@ -4,7 +4,9 @@
 // arcs as whole circles and open polylines lengthened at both ends when edges are extended).
 
 #include <map>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <span>
 #include <utility>
 #include <vector>
@@ -51,5 +53,32 @@ CommandResult<std::vector<geom::PolylineSegment>> collect_cutting_edges(const Se
                                                                          const std::optional<geom::Box2>& reach = {});
 CommandResult<std::vector<geom::PolylineSegment>> collect_cutting_edges_unstaged(
     const Session& session, const CuttingEdges& spec, doc::Handle excluded, const std::optional<geom::Box2>& reach = {});
+
+class SpatialIndex;
+
+// The edges of a run of trims or extensions over many objects (a fence, a window). Rebuilding
+// the spatial index after every cut would cost more than the cuts, so the index of the space as
+// it was at the start is kept, and the objects changed since are followed by hand: a trimmed
+// object is stood for by its pieces (which lie within its old box), an extended one is tested by
+// its new box.
+class BatchEdges {
+ public:
+  explicit BatchEdges(const Session& session);
+  ~BatchEdges();
+  // The object (present at the start) is now stood for by these handles (none when erased).
+  void replaced(doc::Handle original, std::vector<doc::Handle> now);
+  // The object grew beyond its old box.
+  void grown(doc::Handle handle);
+  // As collect_cutting_edges_unstaged with a reach, on the session's current drawing.
+  CommandResult<std::vector<geom::PolylineSegment>> gather(const Session& session, const CuttingEdges& spec,
+                                                           doc::Handle excluded,
+                                                           const std::optional<geom::Box2>& reach) const;
+
+ private:
+  std::shared_ptr<const SpatialIndex> index_;
+  std::unordered_map<doc::Handle, std::vector<doc::Handle>> stand_for_;
+  std::vector<doc::Handle> grown_;
+  std::unordered_map<doc::Handle, bool> grown_set_;
+};
 
 }  // namespace ovik::engine

@@ -236,11 +236,12 @@ CommandResult<doc::EntityKind> extend_object_by_handle(const Session& session, d
 }
 
 CommandResult<void> extend_object_in_drawing(Session& session, doc::Handle handle, Vec2 pick,
-                                             const CuttingEdges& spec) {
+                                             const CuttingEdges& spec, const BatchEdges* batch) {
   std::optional<geom::Box2> reach;
   if (const std::shared_ptr<const doc::Entity> e = active_drawing(session) ? doc::find_entity(*active_drawing(session), handle) : nullptr)
     reach = extend_reach_box(e->kind, pick);
-  CommandResult<std::vector<PolylineSegment>> edges = collect_cutting_edges_unstaged(session, spec, handle, reach);
+  CommandResult<std::vector<PolylineSegment>> edges =
+      batch ? batch->gather(session, spec, handle, reach) : collect_cutting_edges_unstaged(session, spec, handle, reach);
   if (!edges) return std::unexpected(std::move(edges.error()));
   CommandResult<doc::EntityKind> kind = extend_object_by_handle(session, handle, pick, *edges);
   if (!kind) return std::unexpected(std::move(kind.error()));
@@ -256,11 +257,13 @@ CommandResult<void> extend_at_pick(Session& session, doc::Handle handle, Vec2 pi
 }
 
 std::expected<std::vector<doc::Handle>, TrimPickError> trim_object_at_pick(Session& session, doc::Handle handle,
-                                                                           Vec2 pick, const CuttingEdges& spec) {
+                                                                           Vec2 pick, const CuttingEdges& spec,
+                                                                           const BatchEdges* batch) {
   std::optional<geom::Box2> reach;
   if (const doc::Drawing* d = active_drawing(session))
     if (const std::shared_ptr<const doc::Entity> e = doc::find_entity(*d, handle)) reach = object_box(session, *e);
-  CommandResult<std::vector<PolylineSegment>> edges = collect_cutting_edges_unstaged(session, spec, handle, reach);
+  CommandResult<std::vector<PolylineSegment>> edges =
+      batch ? batch->gather(session, spec, handle, reach) : collect_cutting_edges_unstaged(session, spec, handle, reach);
   if (!edges) return std::unexpected(TrimPickError{std::move(edges.error()), std::nullopt});
   CommandResult<TrimOutcome> outcome = trim_object_by_handle(session, handle, pick, spec, *edges);
   if (!outcome) return std::unexpected(TrimPickError{std::move(outcome.error()), std::nullopt});
@@ -405,13 +408,14 @@ CommandError explain_trim_extend_failure(const Session& session, doc::Handle han
 
 std::expected<std::vector<doc::Handle>, TrimPickError> trim_extend_at_pick(Session& session, doc::Handle handle,
                                                                            Vec2 pick, bool extend,
-                                                                           const CuttingEdges& spec, bool quick) {
+                                                                           const CuttingEdges& spec, bool quick,
+                                                                           const BatchEdges* batch) {
   if (extend) {
-    CommandResult<void> r = extend_at_pick(session, handle, pick, spec);
+    CommandResult<void> r = extend_object_in_drawing(session, handle, pick, spec, batch);
     if (!r) return std::unexpected(TrimPickError{std::move(r.error()), std::nullopt});
     return std::vector<doc::Handle>{handle};
   }
-  auto r = trim_object_at_pick(session, handle, pick, spec);
+  auto r = trim_object_at_pick(session, handle, pick, spec, batch);
   if (r || !quick || !r.error().reason || !misses_all_edges(*r.error().reason)) return r;
   // Quick mode: an object that reaches no cutting edge goes as a whole.
   DocumentSlot* slot = active_slot(session);
@@ -528,6 +532,7 @@ CommandResult<std::size_t> trim_extend_crossings(Session& session, const Crossin
   std::size_t count = 0;
   std::optional<CommandError> remembered;
   const double t = crossings.tolerance;
+  BatchEdges batch(session);
   for (const CrossingHit& hit : crossings.hits) {
     std::vector<doc::Handle> pieces{hit.handle};
     // A crossing on a coarsened outline lies within its own tolerance of the object.
@@ -548,10 +553,15 @@ CommandResult<std::size_t> trim_extend_crossings(Session& session, const Crossin
       }
       if (!chosen) continue;
       const doc::Handle target = pieces[*chosen];
-      auto r = trim_extend_at_pick(session, target, p, extend, spec, quick);
+      auto r = trim_extend_at_pick(session, target, p, extend, spec, quick, &batch);
       if (r) {
         pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(*chosen));
         pieces.insert(pieces.end(), r->begin(), r->end());
+        if (extend) {
+          batch.grown(target);
+        } else {
+          batch.replaced(hit.handle, pieces);
+        }
         ++count;
       } else {
         remembered = std::move(r.error().error);

@@ -29,8 +29,9 @@ CommandResult<TrimOutcome> trim_object_by_handle(const Session& session, doc::Ha
 CommandResult<doc::EntityKind> extend_object_by_handle(const Session& session, doc::Handle handle, geom::Vec2 pick,
                                                        std::span<const geom::PolylineSegment> edges);
 // Extends the object in the drawing, keeping its handle and properties.
+// `batch`: the edges of a run over many objects (a fence or a window), else gathered afresh.
 CommandResult<void> extend_object_in_drawing(Session& session, doc::Handle handle, geom::Vec2 pick,
-                                             const CuttingEdges& spec);
+                                             const CuttingEdges& spec, const BatchEdges* batch = nullptr);
 CommandResult<void> extend_at_pick(Session& session, doc::Handle handle, geom::Vec2 pick, const CuttingEdges& spec);
 
 // A trim that failed: the error shown, and the reason when the trim geometry gave it.
@@ -41,7 +42,8 @@ struct TrimPickError {
 // Trims the object at the pick and writes the result: the handles that stand for it (its own,
 // kept and reshaped, then the new pieces), or none when nothing of it remains.
 std::expected<std::vector<doc::Handle>, TrimPickError> trim_object_at_pick(Session& session, doc::Handle handle,
-                                                                           geom::Vec2 pick, const CuttingEdges& spec);
+                                                                           geom::Vec2 pick, const CuttingEdges& spec,
+                                                                           const BatchEdges* batch = nullptr);
 CommandResult<std::vector<doc::Handle>> trim_at_pick(Session& session, doc::Handle handle, geom::Vec2 pick,
                                                      const CuttingEdges& spec);
 
@@ -65,7 +67,8 @@ CommandError explain_trim_extend_failure(const Session& session, doc::Handle han
 // mode erases an object that reaches no cutting edge (an empty list).
 std::expected<std::vector<doc::Handle>, TrimPickError> trim_extend_at_pick(Session& session, doc::Handle handle,
                                                                            geom::Vec2 pick, bool extend,
-                                                                           const CuttingEdges& spec, bool quick);
+                                                                           const CuttingEdges& spec, bool quick,
+                                                                           const BatchEdges* batch = nullptr);
 
 // An object a fence or window meets, with the points at which to pick it, in order.
 struct CrossingHit {

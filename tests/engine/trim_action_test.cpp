@@ -410,14 +410,14 @@ TEST(TrimEdges, TheSpatialGatherAnswersAsTheFullOne) {
     }
   }
   const doc::Drawing& d = *active_drawing(s);
-  const CuttingEdges spec;
+  const CuttingEdges edge_choice;
   int trimmed = 0, extended = 0;
   for (doc::Handle h : lines) {
     const std::shared_ptr<const doc::Entity> e = doc::find_entity(d, h);
     const auto* l = doc::kind_if<doc::Line>(e->kind);
     const Vec2 pick = l->a.xy() * 0.3 + l->b.xy() * 0.7;
-    const auto all = collect_cutting_edges_unstaged(s, spec, h);
-    const auto near = collect_cutting_edges_unstaged(s, spec, h, displayed_extents(d, *e));
+    const auto all = collect_cutting_edges_unstaged(s, edge_choice, h);
+    const auto near = collect_cutting_edges_unstaged(s, edge_choice, h, displayed_extents(d, *e));
     ASSERT_TRUE(all && near);
     EXPECT_LT(near->size(), all->size());
     const TrimOutcome full = trim_geometry(e->kind, pick, true, *all);
@@ -427,7 +427,7 @@ TEST(TrimEdges, TheSpatialGatherAnswersAsTheFullOne) {
       EXPECT_EQ(p->kinds, std::get<TrimOutcome::Pieces>(part.value).kinds);
       ++trimmed;
     }
-    const auto ahead = collect_cutting_edges_unstaged(s, spec, h, extend_reach_box(e->kind, pick));
+    const auto ahead = collect_cutting_edges_unstaged(s, edge_choice, h, extend_reach_box(e->kind, pick));
     ASSERT_TRUE(ahead);
     const auto grown_full = extend_geometry(e->kind, pick, *all);
     const auto grown_part = extend_geometry(e->kind, pick, *ahead);

@@ -109,7 +109,7 @@ void entity_edge_segments(bool extend_edges, std::vector<PolylineSegment>& out, 
   }
 }
 
-CommandResult<std::vector<PolylineSegment>> collect_cutting_edges(const Session& session, const CuttingEdges& spec,
+CommandResult<std::vector<PolylineSegment>> collect_cutting_edges(const Session& session, const CuttingEdges& edge_choice,
                                                                    doc::Handle excluded, const StagedPieces& staged,
                                                                    const std::optional<geom::Box2>& reach) {
   const DocumentSlot* slot = active_slot(session);
@@ -119,21 +119,21 @@ CommandResult<std::vector<PolylineSegment>> collect_cutting_edges(const Session&
   const doc::EntityStore* store = doc::space_store(d, space);
   if (!store) return std::unexpected(no_active_document());
   std::vector<PolylineSegment> out;
-  if (spec.edges && spec.edges->empty()) return out;
+  if (edge_choice.edges && edge_choice.edges->empty()) return out;
   const auto listed = [&](doc::Handle h) {
-    return !spec.edges || std::find(spec.edges->begin(), spec.edges->end(), h) != spec.edges->end();
+    return !edge_choice.edges || std::find(edge_choice.edges->begin(), edge_choice.edges->end(), h) != edge_choice.edges->end();
   };
   const auto take = [&](const doc::Entity& e) {
     if (!doc::entity_visible(d, e)) return;
     if (const auto it = staged.find(e.handle); it != staged.end()) {
       for (const auto& [h, kind] : it->second)
-        if (h != excluded && listed(h)) entity_edge_segments(spec.extend_edges, out, kind);
+        if (h != excluded && listed(h)) entity_edge_segments(edge_choice.extend_edges, out, kind);
       return;
     }
-    if (e.handle != excluded && listed(e.handle)) entity_edge_segments(spec.extend_edges, out, e.kind);
+    if (e.handle != excluded && listed(e.handle)) entity_edge_segments(edge_choice.extend_edges, out, e.kind);
   };
   // Extended edges reach anywhere, and staged pieces may lie where their object did not.
-  if (reach && reach->is_valid() && !spec.extend_edges && staged.empty()) {
+  if (reach && reach->is_valid() && !edge_choice.extend_edges && staged.empty()) {
     const std::shared_ptr<const SpatialIndex> index = spatial_index_for_space(d, space);
     for (const SelectionCandidate& c : selection_candidates(d, space, index.get(), *reach, true, false)) take(*c.entity);
     return out;
@@ -155,25 +155,25 @@ void BatchEdges::grown(doc::Handle handle) {
   if (grown_set_.emplace(handle, true).second) grown_.push_back(handle);
 }
 
-CommandResult<std::vector<PolylineSegment>> BatchEdges::gather(const Session& session, const CuttingEdges& spec,
+CommandResult<std::vector<PolylineSegment>> BatchEdges::gather(const Session& session, const CuttingEdges& edge_choice,
                                                                 doc::Handle excluded,
                                                                 const std::optional<geom::Box2>& reach) const {
   const DocumentSlot* slot = active_slot(session);
   if (!slot) return std::unexpected(no_active_document());
   // Without an index (a small space) or a reach, the current space is scanned as it is.
-  if (!index_ || !reach || !reach->is_valid() || spec.extend_edges)
-    return collect_cutting_edges_unstaged(session, spec, excluded, reach);
+  if (!index_ || !reach || !reach->is_valid() || edge_choice.extend_edges)
+    return collect_cutting_edges_unstaged(session, edge_choice, excluded, reach);
   const doc::Drawing& d = *slot->drawing;
   if (!doc::space_store(d, slot_current_space(*slot))) return std::unexpected(no_active_document());
   std::vector<PolylineSegment> out;
-  if (spec.edges && spec.edges->empty()) return out;
+  if (edge_choice.edges && edge_choice.edges->empty()) return out;
   const auto take = [&](const doc::Entity& e) {
     if (e.handle == excluded || !doc::entity_visible(d, e)) return;
-    if (spec.edges && std::find(spec.edges->begin(), spec.edges->end(), e.handle) == spec.edges->end()) return;
+    if (edge_choice.edges && std::find(edge_choice.edges->begin(), edge_choice.edges->end(), e.handle) == edge_choice.edges->end()) return;
     entity_edge_segments(false, out, e.kind);
   };
   const std::optional<std::vector<std::uint32_t>> positions = spatial_query_rect(*index_, *reach, true);
-  if (!positions) return collect_cutting_edges_unstaged(session, spec, excluded, reach);
+  if (!positions) return collect_cutting_edges_unstaged(session, edge_choice, excluded, reach);
   // Edge order decides nothing here: equal candidates along one reach are the same point.
   for (std::uint32_t pos : *positions) {
     const std::optional<SpatialEntry> entry = spatial_entry_at(*index_, pos);
@@ -194,11 +194,11 @@ CommandResult<std::vector<PolylineSegment>> BatchEdges::gather(const Session& se
 }
 
 CommandResult<std::vector<PolylineSegment>> collect_cutting_edges_unstaged(const Session& session,
-                                                                           const CuttingEdges& spec,
+                                                                           const CuttingEdges& edge_choice,
                                                                            doc::Handle excluded,
                                                                            const std::optional<geom::Box2>& reach) {
   static const StagedPieces none;
-  return collect_cutting_edges(session, spec, excluded, none, reach);
+  return collect_cutting_edges(session, edge_choice, excluded, none, reach);
 }
 
 }  // namespace ovik::engine

@@ -28,7 +28,6 @@ struct CuttingEdges {
   std::optional<std::vector<doc::Handle>> edges;
   bool extend_edges = false;
 };
-using CuttingEdgeSpec = CuttingEdges;
 
 // Pieces an operation in progress has made of an object: while an object's handle is here, its
 // pieces stand in for it as edges.
@@ -43,16 +42,16 @@ inline constexpr double kFullCircleEndAngle = 6.283185307178586;
 // Appends the edge segments of one object's kind data.
 void entity_edge_segments(bool extend_edges, std::vector<geom::PolylineSegment>& out, const doc::EntityKind& kind);
 
-// The edge segments of the working space for the spec, the excluded object left out, staged
+// The edge segments of the working space that `edge_choice` names, the excluded object left out, staged
 // pieces in place of their objects. `reach`: only objects whose boxes meet it can matter, so only
 // those are gathered (through the spatial index); none, or extended edges, gather every object.
 // NoActiveDocument without a document or when the working space names a missing layout.
-CommandResult<std::vector<geom::PolylineSegment>> collect_cutting_edges(const Session& session, const CuttingEdges& spec,
+CommandResult<std::vector<geom::PolylineSegment>> collect_cutting_edges(const Session& session, const CuttingEdges& edge_choice,
                                                                          doc::Handle excluded,
                                                                          const StagedPieces& staged,
                                                                          const std::optional<geom::Box2>& reach = {});
 CommandResult<std::vector<geom::PolylineSegment>> collect_cutting_edges_unstaged(
-    const Session& session, const CuttingEdges& spec, doc::Handle excluded, const std::optional<geom::Box2>& reach = {});
+    const Session& session, const CuttingEdges& edge_choice, doc::Handle excluded, const std::optional<geom::Box2>& reach = {});
 
 class SpatialIndex;
 
@@ -70,7 +69,7 @@ class BatchEdges {
   // The object grew beyond its old box.
   void grown(doc::Handle handle);
   // As collect_cutting_edges_unstaged with a reach, on the session's current drawing.
-  CommandResult<std::vector<geom::PolylineSegment>> gather(const Session& session, const CuttingEdges& spec,
+  CommandResult<std::vector<geom::PolylineSegment>> gather(const Session& session, const CuttingEdges& edge_choice,
                                                            doc::Handle excluded,
                                                            const std::optional<geom::Box2>& reach) const;
 

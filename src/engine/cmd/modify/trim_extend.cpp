@@ -220,11 +220,11 @@ std::pair<Outline, double> crossing_outline(const doc::Drawing& d, const doc::En
 }  // namespace
 
 CommandResult<TrimOutcome> trim_object_by_handle(const Session& session, doc::Handle handle, Vec2 pick,
-                                                 const CuttingEdges& spec, std::span<const PolylineSegment> edges) {
+                                                 const CuttingEdges& edge_choice, std::span<const PolylineSegment> edges) {
   CommandResult<doc::Entity> e = editable_object(session, handle);
   if (!e) return std::unexpected(std::move(e.error()));
   const bool self_cutting =
-      !spec.edges || std::find(spec.edges->begin(), spec.edges->end(), handle) != spec.edges->end();
+      !edge_choice.edges || std::find(edge_choice.edges->begin(), edge_choice.edges->end(), handle) != edge_choice.edges->end();
   return trim_geometry(e->kind, pick, self_cutting, edges);
 }
 
@@ -236,12 +236,12 @@ CommandResult<doc::EntityKind> extend_object_by_handle(const Session& session, d
 }
 
 CommandResult<void> extend_object_in_drawing(Session& session, doc::Handle handle, Vec2 pick,
-                                             const CuttingEdges& spec, const BatchEdges* batch) {
+                                             const CuttingEdges& edge_choice, const BatchEdges* batch) {
   std::optional<geom::Box2> reach;
   if (const std::shared_ptr<const doc::Entity> e = active_drawing(session) ? doc::find_entity(*active_drawing(session), handle) : nullptr)
     reach = extend_reach_box(e->kind, pick);
   CommandResult<std::vector<PolylineSegment>> edges =
-      batch ? batch->gather(session, spec, handle, reach) : collect_cutting_edges_unstaged(session, spec, handle, reach);
+      batch ? batch->gather(session, edge_choice, handle, reach) : collect_cutting_edges_unstaged(session, edge_choice, handle, reach);
   if (!edges) return std::unexpected(std::move(edges.error()));
   CommandResult<doc::EntityKind> kind = extend_object_by_handle(session, handle, pick, *edges);
   if (!kind) return std::unexpected(std::move(kind.error()));
@@ -252,20 +252,20 @@ CommandResult<void> extend_object_in_drawing(Session& session, doc::Handle handl
   return {};
 }
 
-CommandResult<void> extend_at_pick(Session& session, doc::Handle handle, Vec2 pick, const CuttingEdges& spec) {
-  return extend_object_in_drawing(session, handle, pick, spec);
+CommandResult<void> extend_at_pick(Session& session, doc::Handle handle, Vec2 pick, const CuttingEdges& edge_choice) {
+  return extend_object_in_drawing(session, handle, pick, edge_choice);
 }
 
 std::expected<std::vector<doc::Handle>, TrimPickError> trim_object_at_pick(Session& session, doc::Handle handle,
-                                                                           Vec2 pick, const CuttingEdges& spec,
+                                                                           Vec2 pick, const CuttingEdges& edge_choice,
                                                                            const BatchEdges* batch) {
   std::optional<geom::Box2> reach;
   if (const doc::Drawing* d = active_drawing(session))
     if (const std::shared_ptr<const doc::Entity> e = doc::find_entity(*d, handle)) reach = object_box(session, *e);
   CommandResult<std::vector<PolylineSegment>> edges =
-      batch ? batch->gather(session, spec, handle, reach) : collect_cutting_edges_unstaged(session, spec, handle, reach);
+      batch ? batch->gather(session, edge_choice, handle, reach) : collect_cutting_edges_unstaged(session, edge_choice, handle, reach);
   if (!edges) return std::unexpected(TrimPickError{std::move(edges.error()), std::nullopt});
-  CommandResult<TrimOutcome> outcome = trim_object_by_handle(session, handle, pick, spec, *edges);
+  CommandResult<TrimOutcome> outcome = trim_object_by_handle(session, handle, pick, edge_choice, *edges);
   if (!outcome) return std::unexpected(TrimPickError{std::move(outcome.error()), std::nullopt});
   if (std::holds_alternative<TrimOutcome::Nothing>(outcome->value)) return std::vector<doc::Handle>{handle};
   if (const auto* f = std::get_if<TrimOutcome::Failure>(&outcome->value))
@@ -277,8 +277,8 @@ std::expected<std::vector<doc::Handle>, TrimPickError> trim_object_at_pick(Sessi
 }
 
 CommandResult<std::vector<doc::Handle>> trim_at_pick(Session& session, doc::Handle handle, Vec2 pick,
-                                                     const CuttingEdges& spec) {
-  auto r = trim_object_at_pick(session, handle, pick, spec);
+                                                     const CuttingEdges& edge_choice) {
+  auto r = trim_object_at_pick(session, handle, pick, edge_choice);
   if (!r) return std::unexpected(std::move(r.error().error));
   return std::move(*r);
 }
@@ -358,14 +358,14 @@ CommandResult<std::vector<doc::Handle>> replace_with_pieces(Session& session, do
 }
 
 CommandError explain_trim_extend_failure(const Session& session, doc::Handle handle, Vec2 pick,
-                                         const CuttingEdges& spec, bool extending, CommandError failure) {
+                                         const CuttingEdges& edge_choice, bool extending, CommandError failure) {
   if (!names_generic_failure(failure, extending)) return failure;
   const doc::Drawing* d = active_drawing(session);
   if (!d) return failure;
   const std::shared_ptr<const doc::Entity> e = doc::find_entity(*d, handle);
   const doc::Line* line = e ? doc::kind_if<doc::Line>(e->kind) : nullptr;
   if (!line) return failure;
-  const CommandResult<std::vector<PolylineSegment>> edges = collect_cutting_edges_unstaged(session, spec, handle);
+  const CommandResult<std::vector<PolylineSegment>> edges = collect_cutting_edges_unstaged(session, edge_choice, handle);
   if (!edges) return failure;
   const Vec2 a = line->a.xy();
   const Vec2 b = line->b.xy();
@@ -408,14 +408,14 @@ CommandError explain_trim_extend_failure(const Session& session, doc::Handle han
 
 std::expected<std::vector<doc::Handle>, TrimPickError> trim_extend_at_pick(Session& session, doc::Handle handle,
                                                                            Vec2 pick, bool extend,
-                                                                           const CuttingEdges& spec, bool quick,
+                                                                           const CuttingEdges& edge_choice, bool quick,
                                                                            const BatchEdges* batch) {
   if (extend) {
-    CommandResult<void> r = extend_object_in_drawing(session, handle, pick, spec, batch);
+    CommandResult<void> r = extend_object_in_drawing(session, handle, pick, edge_choice, batch);
     if (!r) return std::unexpected(TrimPickError{std::move(r.error()), std::nullopt});
     return std::vector<doc::Handle>{handle};
   }
-  auto r = trim_object_at_pick(session, handle, pick, spec, batch);
+  auto r = trim_object_at_pick(session, handle, pick, edge_choice, batch);
   if (r || !quick || !r.error().reason || !misses_all_edges(*r.error().reason)) return r;
   // Quick mode: an object that reaches no cutting edge goes as a whole.
   DocumentSlot* slot = active_slot(session);
@@ -528,7 +528,7 @@ CommandResult<CrossingResult> window_crossings(const Session& session, Vec2 firs
 }
 
 CommandResult<std::size_t> trim_extend_crossings(Session& session, const CrossingResult& crossings, bool extend,
-                                                 const CuttingEdges& spec, bool quick) {
+                                                 const CuttingEdges& edge_choice, bool quick) {
   std::size_t count = 0;
   std::optional<CommandError> remembered;
   const double t = crossings.tolerance;
@@ -553,7 +553,7 @@ CommandResult<std::size_t> trim_extend_crossings(Session& session, const Crossin
       }
       if (!chosen) continue;
       const doc::Handle target = pieces[*chosen];
-      auto r = trim_extend_at_pick(session, target, p, extend, spec, quick, &batch);
+      auto r = trim_extend_at_pick(session, target, p, extend, edge_choice, quick, &batch);
       if (r) {
         pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(*chosen));
         pieces.insert(pieces.end(), r->begin(), r->end());
@@ -575,10 +575,10 @@ CommandResult<std::size_t> trim_extend_crossings(Session& session, const Crossin
 }
 
 CommandResult<std::size_t> trim_extend_window(Session& session, Vec2 first, Vec2 opposite, bool extend,
-                                              const CuttingEdges& spec, bool quick) {
+                                              const CuttingEdges& edge_choice, bool quick) {
   CommandResult<CrossingResult> crossings = window_crossings(session, first, opposite);
   if (!crossings) return std::unexpected(std::move(crossings.error()));
-  return trim_extend_crossings(session, *crossings, extend, spec, quick);
+  return trim_extend_crossings(session, *crossings, extend, edge_choice, quick);
 }
 
 }  // namespace ovik::engine

@@ -23,7 +23,7 @@ struct Session;
 // the lookup (model space, then the layouts). "The object is on a locked layer.", "no such
 // object", NoActiveDocument.
 CommandResult<TrimOutcome> trim_object_by_handle(const Session& session, doc::Handle handle, geom::Vec2 pick,
-                                                 const CuttingEdges& spec,
+                                                 const CuttingEdges& edge_choice,
                                                  std::span<const geom::PolylineSegment> edges);
 // The extended geometry of an object, after the same lock test and lookup.
 CommandResult<doc::EntityKind> extend_object_by_handle(const Session& session, doc::Handle handle, geom::Vec2 pick,
@@ -31,8 +31,8 @@ CommandResult<doc::EntityKind> extend_object_by_handle(const Session& session, d
 // Extends the object in the drawing, keeping its handle and properties.
 // `batch`: the edges of a run over many objects (a fence or a window), else gathered afresh.
 CommandResult<void> extend_object_in_drawing(Session& session, doc::Handle handle, geom::Vec2 pick,
-                                             const CuttingEdges& spec, const BatchEdges* batch = nullptr);
-CommandResult<void> extend_at_pick(Session& session, doc::Handle handle, geom::Vec2 pick, const CuttingEdges& spec);
+                                             const CuttingEdges& edge_choice, const BatchEdges* batch = nullptr);
+CommandResult<void> extend_at_pick(Session& session, doc::Handle handle, geom::Vec2 pick, const CuttingEdges& edge_choice);
 
 // A trim that failed: the error shown, and the reason when the trim geometry gave it.
 struct TrimPickError {
@@ -42,10 +42,10 @@ struct TrimPickError {
 // Trims the object at the pick and writes the result: the handles that stand for it (its own,
 // kept and reshaped, then the new pieces), or none when nothing of it remains.
 std::expected<std::vector<doc::Handle>, TrimPickError> trim_object_at_pick(Session& session, doc::Handle handle,
-                                                                           geom::Vec2 pick, const CuttingEdges& spec,
+                                                                           geom::Vec2 pick, const CuttingEdges& edge_choice,
                                                                            const BatchEdges* batch = nullptr);
 CommandResult<std::vector<doc::Handle>> trim_at_pick(Session& session, doc::Handle handle, geom::Vec2 pick,
-                                                     const CuttingEdges& spec);
+                                                     const CuttingEdges& edge_choice);
 
 // The object replaced by its pieces: the first keeps its handle and properties, the others
 // become new objects with a copy of its properties beside it; dimensions associated with it
@@ -61,13 +61,13 @@ doc::EntityKind carry_over_piece_fields(const doc::EntityKind& object, doc::Enti
 
 // Replaces the generic failure of a trim or extend of a line by advice on the pick.
 CommandError explain_trim_extend_failure(const Session& session, doc::Handle handle, geom::Vec2 pick,
-                                         const CuttingEdges& spec, bool extending, CommandError failure);
+                                         const CuttingEdges& edge_choice, bool extending, CommandError failure);
 
 // One pick: extending gives [handle]; trimming gives the handles of trim_at_pick, and in Quick
 // mode erases an object that reaches no cutting edge (an empty list).
 std::expected<std::vector<doc::Handle>, TrimPickError> trim_extend_at_pick(Session& session, doc::Handle handle,
                                                                            geom::Vec2 pick, bool extend,
-                                                                           const CuttingEdges& spec, bool quick,
+                                                                           const CuttingEdges& edge_choice, bool quick,
                                                                            const BatchEdges* batch = nullptr);
 
 // An object a fence or window meets, with the points at which to pick it, in order.
@@ -89,9 +89,9 @@ CommandResult<CrossingResult> window_crossings(const Session& session, geom::Vec
 // The number of successful single-object operations; "No objects found." when none succeeded
 // and none failed.
 CommandResult<std::size_t> trim_extend_crossings(Session& session, const CrossingResult& crossings, bool extend,
-                                                 const CuttingEdges& spec, bool quick);
+                                                 const CuttingEdges& edge_choice, bool quick);
 CommandResult<std::size_t> trim_extend_window(Session& session, geom::Vec2 first, geom::Vec2 opposite, bool extend,
-                                              const CuttingEdges& spec, bool quick);
+                                              const CuttingEdges& edge_choice, bool quick);
 
 // The automation handlers: {handle, pick} | {fence} | {crossing}, with edges, mode, edgeMode.
 CommandResult<nlohmann::json> trim_action(Session& session, const nlohmann::json& args);

@@ -115,7 +115,8 @@ TEST(TrimAction, ACircleBecomesTheArcAwayFromThePick) {
   const doc::Handle c = add(s, doc::make_kind(doc::Circle{{0, 0, 2}, 5.0}));
   add_line(s, {-10, 0, 0}, {10, 0, 0});
   EXPECT_EQ(run(s, "trim", json{{"handle", hex(c)}, {"pick", {0, 5}}}), json({{"handles", {hex(c)}}}).dump());
-  const auto* a = doc::kind_if<doc::Arc>(entity(s, c).kind);
+  const doc::Entity now = entity(s, c);
+  const auto* a = doc::kind_if<doc::Arc>(now.kind);
   ASSERT_NE(a, nullptr);
   EXPECT_NEAR(a->start, 3.141592653589793, 1e-12);
   EXPECT_NEAR(a->end, 0.0, 1e-12);
@@ -142,7 +143,8 @@ TEST(TrimAction, PiecesKeepWhatTheGeometryCannotKnow) {
   const doc::Handle ph = add(s, doc::make_kind(p));
   add_line(s, {5, 15, 0}, {5, 25, 0});
   ASSERT_EQ(run(s, "trim", json{{"handle", hex(ph)}, {"pick", {8, 20}}}), json({{"handles", {hex(ph)}}}).dump());
-  const auto* q = doc::kind_if<doc::LwPolyline>(entity(s, ph).kind);
+  const doc::Entity now = entity(s, ph);
+  const auto* q = doc::kind_if<doc::LwPolyline>(now.kind);
   ASSERT_NE(q, nullptr);
   EXPECT_EQ(q->vertices.size(), 2u);
   EXPECT_EQ(q->const_width, 0.5);
@@ -345,7 +347,8 @@ TEST(TrimAction, AFenceOverAHugeCircleStaysCheap) {
   const auto r = execute_action(s, "trim", json{{"fence", {{1e6 - 0.5, 0}, {1e6 + 0.5, 0}}}});
   ASSERT_TRUE(r) << outcome(r);
   EXPECT_EQ(*r, json({{"trimmed", 1}}));
-  const auto* a = doc::kind_if<doc::Arc>(entity(s, c).kind);
+  const doc::Entity now = entity(s, c);
+  const auto* a = doc::kind_if<doc::Arc>(now.kind);
   ASSERT_NE(a, nullptr);
   EXPECT_NEAR(a->start, 3.141592653589793 / 2, 1e-9);
   EXPECT_NEAR(a->end, 3 * 3.141592653589793 / 2, 1e-9);
@@ -359,7 +362,8 @@ TEST(TrimAction, DimensionsFollowThePieceThatHoldsTheirPoint) {
   const auto r = execute_action(t.s, "trim", json{{"handle", hex(t.h)}, {"pick", {5, 0}}});
   ASSERT_TRUE(r) << outcome(r);
   const doc::Handle n = *doc::parse_handle_hex((*r)["handles"][1].get<std::string>());
-  const auto* d = doc::kind_if<doc::Dimension>(entity(t.s, dh).kind);
+  const doc::Entity now = entity(t.s, dh);
+  const auto* d = doc::kind_if<doc::Dimension>(now.kind);
   ASSERT_NE(d, nullptr);
   ASSERT_EQ(d->assoc.size(), 3u);
   EXPECT_EQ(d->assoc[0].handle, t.h);  // the start is still the line's

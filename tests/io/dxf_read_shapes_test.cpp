@@ -186,6 +186,7 @@ TEST(DxfReadPolylineSequence, VerticesEndAtSeqendOrAtAnyOtherRecord) {
 TEST(DxfReadPolylineSequence, PolyfaceKeepsValidFacesWithTheirInvisibleEdges) {
   Sequence s({{"POLYLINE", {I(70, 64)}}, vertex(0, 0, 0, 192), vertex(1, 0, 0, 192), vertex(1, 1, 0, 192),
               vertex(0, 1, 0, 192), face(1, -2, 3, 0), face(1, 2, 5, 0), face(-1, 3, -4, 0), face(0, 1, 2, 3),
+              face(2, 0, 0, 0), face(3, -4, 0, 0), face(3, 9, 0, 0),
               {"VERTEX", {I(70, 128), I(71, 1), I(72, 2), I(73, 3), DxfTag(74, DxfValue::from_integer(5'000'000'000))}},
               {"SEQEND", {}}});
   std::size_t cursor = 0;
@@ -194,7 +195,8 @@ TEST(DxfReadPolylineSequence, PolyfaceKeepsValidFacesWithTheirInvisibleEdges) {
   const auto* mesh = doc::kind_if<doc::PolyfaceMesh>(r->kind);
   ASSERT_NE(mesh, nullptr);
   EXPECT_EQ(mesh->vertices.size(), 4u);
-  EXPECT_EQ(mesh->faces, (std::vector<doc::PolyfaceFace>{{1, -2, 3, 0}, {-1, 3, -4, 0}}));
+  // Faces of one or two vertices (a point, an edge) are faces of the mesh too.
+  EXPECT_EQ(mesh->faces, (std::vector<doc::PolyfaceFace>{{1, -2, 3, 0}, {-1, 3, -4, 0}, {2, 0, 0, 0}, {3, -4, 0, 0}}));
   // Without a valid face there is nothing to read: the caller keeps the records.
   Sequence bad({{"POLYLINE", {I(70, 64)}}, vertex(0, 0, 0, 192), face(1, 2, 5, 0), {"SEQEND", {}}});
   EXPECT_FALSE(bad.read(cursor));

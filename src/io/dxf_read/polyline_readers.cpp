@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
-#include "doc/entity/queries.hpp"
 #include "doc/kinds/surface.hpp"
 #include "geom/polyline.hpp"
 #include "io/dxf_read/entity_reader.hpp"
+#include "io/dxf_write/shape_records.hpp"
 
 namespace ovik::io {
 namespace {
@@ -234,7 +234,7 @@ std::optional<PolylineSequence> read_polyline_sequence(std::span<const dxf::DxfR
     for (const auto& v : vertices) mesh.vertices.push_back({v.x, v.y, v.z});
     for (const auto& f : faces) {
       const doc::PolyfaceFace face{narrow_index(f[0]), narrow_index(f[1]), narrow_index(f[2]), narrow_index(f[3])};
-      if (doc::polyface_face(mesh.vertices, face)) mesh.faces.push_back(face);
+      if (polyface_face_kept(mesh.vertices.size(), face)) mesh.faces.push_back(face);
     }
     if (mesh.faces.empty()) return std::nullopt;
     out.kind = doc::make_kind(std::move(mesh));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "base/strings.hpp"
@@ -33,7 +34,34 @@ void write_seqend(DxfTagWriter& w, const doc::Entity& e) { begin_sequence_member
 
 double distance2(geom::Vec2 a, geom::Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
+std::size_t face_vertex_index(std::int32_t number) noexcept {
+  return static_cast<std::size_t>(std::llabs(static_cast<std::int64_t>(number)) - 1);
+}
+
+// A kept polyface face as a 3D face: the corners it names, the fourth repeating the third for a
+// triangle; a face of one or two vertices repeats its last corner (a point or an edge).
+doc::Face3d polyface_face_as_face3d(const std::vector<geom::Vec3>& vertices, const doc::PolyfaceFace& f) {
+  if (auto r = doc::polyface_face(vertices, f)) return doc::Face3d{r->corners, r->hidden_edges};
+  doc::Face3d out;
+  std::size_t filled = 0;
+  for (std::int32_t number : f) {
+    if (number == 0) continue;
+    out.corners[filled] = vertices[face_vertex_index(number)];
+    if (number < 0) out.hidden_edges |= static_cast<std::uint8_t>(1u << filled);
+    ++filled;
+  }
+  for (std::size_t i = filled; i < 4 && filled > 0; ++i) out.corners[i] = out.corners[filled - 1];
+  return out;
+}
+
 }  // namespace
+
+bool polyface_face_kept(std::size_t vertex_count, const doc::PolyfaceFace& face) noexcept {
+  if (face[0] == 0) return false;
+  for (std::int32_t number : face)
+    if (number != 0 && face_vertex_index(number) >= vertex_count) return false;
+  return true;
+}
 
 void write_lwpolyline_record(DxfTagWriter& w, const doc::Entity& e, const doc::LwPolyline& pl, std::string_view owner,
                              bool ps) {
@@ -73,20 +101,15 @@ void write_polyline3d_record(DxfTagWriter& w, const doc::Entity& e, const doc::P
 void write_polyface_record(DxfTagWriter& w, const doc::Drawing& d, const doc::Entity& e, const doc::PolyfaceMesh& mesh,
                            std::string_view owner, bool ps, const DxfWriteContext& ctx) {
   std::vector<const doc::PolyfaceFace*> faces;
-  std::vector<doc::ResolvedPolyfaceFace> resolved;
-  for (const auto& f : mesh.faces) {
-    if (auto r = doc::polyface_face(mesh.vertices, f)) {
-      faces.push_back(&f);
-      resolved.push_back(*r);
-    }
-  }
+  for (const auto& f : mesh.faces)
+    if (polyface_face_kept(mesh.vertices.size(), f)) faces.push_back(&f);
   if (mesh.vertices.size() > kPolyfaceRecordLimit || faces.size() > kPolyfaceRecordLimit) {
     // Too large for the sequence form, whose counts are 16-bit: each face as a 3D face.
-    for (std::size_t i = 0; i < resolved.size(); ++i) {
+    for (std::size_t i = 0; i < faces.size(); ++i) {
       doc::Entity face;
       face.common = e.common;
       face.handle = i == 0 ? e.handle : doc::Handle{allocate_handle(w)};
-      face.kind = doc::make_kind(doc::Face3d{resolved[i].corners, resolved[i].hidden_edges});
+      face.kind = doc::make_kind(polyface_face_as_face3d(mesh.vertices, *faces[i]));
       write_dxf_entity(w, d, face, owner, ps, ctx);
     }
     return;

@@ -19,6 +19,11 @@ void write_lwpolyline_record(DxfTagWriter& w, const doc::Entity& e, const doc::L
 void write_polyline3d_record(DxfTagWriter& w, const doc::Entity& e, const doc::Polyline3d& pl, std::string_view owner,
                              bool paper_space);
 
+// Whether a polyface face record is kept and written: its first vertex number is not 0 and every
+// number that is not 0 names a vertex of the mesh. Faces of one or two vertices (drawn as a point
+// or an edge) are faces of the mesh like the others.
+bool polyface_face_kept(std::size_t vertex_count, const doc::PolyfaceFace& face) noexcept;
+
 // A polyface mesh as POLYLINE with vertex and face records; one too large for that form (over
 // 32,767 vertices or faces) as one 3DFACE per face, the first under the mesh's handle.
 inline constexpr std::size_t kPolyfaceRecordLimit = 32767;

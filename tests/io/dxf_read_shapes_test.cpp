@@ -532,6 +532,11 @@ TEST(DxfReadFaces, WipeoutBoundaryFromTheImageFrame) {
   const auto* w = doc::kind_if<doc::Wipeout>(e->kind);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->boundary, (std::vector<geom::Vec2>{{10, 70}, {110, 20}}));
+  // A rectangular clip gives its two corners: the boundary is the rectangle, closed.
+  const auto rect = entity_of("WIPEOUT", {R(10, 10), R(20, 20), R(11, 100), R(21, 0), R(12, 0), R(22, 50), I(71, 1),
+                                          I(91, 2), R(14, -0.5), R(24, -0.5), R(14, 0.5), R(24, 0.5)});
+  EXPECT_EQ(doc::kind_if<doc::Wipeout>(rect->kind)->boundary,
+            (std::vector<geom::Vec2>{{10, 70}, {110, 70}, {110, 20}, {10, 20}, {10, 70}}));
 }
 
 // ---- MLINE -----------------------------------------------------------------------------------

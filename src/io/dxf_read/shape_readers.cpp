@@ -273,7 +273,14 @@ std::vector<geom::Vec2> wipeout_boundary_to_world(std::span<const geom::Vec2> ve
 
 doc::Wipeout read_dxf_wipeout(Groups tags) {
   doc::Wipeout w;
-  const auto vertices = collect_dxf_points(tags, 14);
+  auto vertices = collect_dxf_points(tags, 14);
+  // A rectangular clip (71 = 1) is stored as two opposite corners; as a two-point outline the
+  // wipeout would mask nothing, so it becomes the rectangle they span.
+  if (group_int_or(tags, 71, 0) == 1 && vertices.size() == 2) {
+    const geom::Vec2 a = vertices[0];
+    const geom::Vec2 b = vertices[1];
+    vertices = {a, {b.x, a.y}, b, {a.x, b.y}, a};
+  }
   w.boundary = wipeout_boundary_to_world(vertices, first_point(tags, 10), first_point(tags, 11), first_point(tags, 12));
   return w;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "doc/kinds/curves.hpp"
@@ -16,6 +17,7 @@
 #include "io/dxf_read/mline_styles.hpp"
 #include "io/dxf_read/polyline_readers.hpp"
 #include "io/dxf_read/shape_readers.hpp"
+#include "io/save.hpp"
 
 namespace dxf_read_shapes_tests {
 
@@ -657,6 +659,54 @@ TEST(DxfReadMLineStyles, RecordsBecomeStylesMergedByName) {
   ASSERT_EQ(doors.elements.size(), 1u);
   EXPECT_EQ(doors.elements[0].offset, 0.0);
   EXPECT_NEAR(doors.startCaps.angle, 10 * kPi / 180, 1e-15);
+}
+
+}  // namespace dxf_read_shapes_tests
+
+namespace dxf_read_shapes_tests {
+
+// Values that are not finite (binary files can hold them) never stop a reader or leave a
+// non-finite value where the kind clamps its numbers.
+TEST(DxfReadShapes, NonFiniteValuesAreRead) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    std::string_view type;
+    std::vector<DxfTag> tags;
+    KindIndex want;
+  };
+  const Case cases[] = {
+      {"LWPOLYLINE", {R(10, nan), R(20, 1), R(42, nan), R(10, 1), R(20, inf), R(210, 1), R(220, 0), R(230, 0)}, KindIndex::LwPolyline},
+      {"LWPOLYLINE", {R(10, 0), R(20, 0), R(42, inf), R(10, 1), R(20, 0), R(210, 0.6), R(220, 0), R(230, 0.8)}, KindIndex::LwPolyline},
+      {"SPLINE", {I(71, 3), R(40, nan), R(10, inf), R(20, 0), R(11, nan), R(21, 0), R(11, 1), R(21, 1)}, KindIndex::Spline},
+      {"HELIX", {T(100, "AcDbHelix"), R(10, nan), R(11, inf), R(12, nan), R(40, nan), R(41, inf), R(42, nan)}, KindIndex::Helix},
+      {"SOLID", {R(10, nan), R(11, inf), R(210, nan)}, KindIndex::Solid},
+      {"WIPEOUT", {R(11, inf), R(14, nan), R(24, 0)}, KindIndex::Wipeout},
+      {"MLINE", {R(40, nan), R(11, 0), R(12, inf), R(13, nan), I(74, 2), R(41, nan), R(41, inf)}, KindIndex::MLine},
+  };
+  for (const auto& c : cases) {
+    const auto e = entity_of(c.type, c.tags);
+    ASSERT_TRUE(e) << c.type;
+    EXPECT_EQ(e->kind.index(), c.want) << c.type;
+  }
+  const doc::Helix h = io::read_dxf_helix(cases[3].tags);
+  for (double v : {h.baseRadius, h.topRadius, h.height, h.turns, h.startAngle, h.center.x, h.center.y})
+    EXPECT_TRUE(std::isfinite(v));
+}
+
+// A kept spline or helix is named in the notes of a save, never dropped in silence.
+TEST(DxfReadShapes, KeptSplineIsNamedWhenSaved) {
+  Dxf f;
+  f.section("ENTITIES")
+      .add({T(0, "SPLINE"), T(5, "40"), T(100, "AcDbEntity"), T(8, "0"), T(100, "AcDbSpline"), I(71, 1), R(40, 0), R(40, 0),
+            R(40, 1), R(40, 1), R(10, 0), R(20, 0), R(30, 0), R(10, 1), R(20, 1), R(30, 5)})
+      .endsec()
+      .eof();
+  const auto d = read_ok(f.text()).drawing;
+  ASSERT_EQ(count_kind(d.model_space, KindIndex::Unknown), 1u);
+  const auto saved = io::save_dxf_bytes(d, ovik::dxf::DxfVersion::AC1032, io::DxfFileFormat::Text);
+  ASSERT_FALSE(saved.notes.empty());
+  EXPECT_NE(saved.notes[0].find("1 SPLINE"), std::string::npos) << saved.notes[0];
 }
 
 }  // namespace dxf_read_shapes_tests

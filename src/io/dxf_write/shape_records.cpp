@@ -56,6 +56,25 @@ doc::Face3d polyface_face_as_face3d(const std::vector<geom::Vec3>& vertices, con
 
 }  // namespace
 
+RecordEstimate entity_record_estimate(const doc::Entity& e) noexcept {
+  constexpr std::size_t kHead = 16;
+  constexpr std::size_t kSequenceMember = 14;
+  const doc::EntityKind& k = e.kind;
+  if (const auto* pl = doc::kind_if<doc::LwPolyline>(k)) return {kHead + 4 * pl->vertices.size(), 0};
+  if (const auto* pl = doc::kind_if<doc::Polyline3d>(k))
+    return {kHead + kSequenceMember * (pl->points.size() + 1), pl->points.size() + 1};
+  if (const auto* m = doc::kind_if<doc::PolyfaceMesh>(k)) {
+    const std::size_t records = m->vertices.size() + m->faces.size() + 1;
+    return {kHead + kSequenceMember * records, records};
+  }
+  if (const auto* s = doc::kind_if<doc::Spline>(k))
+    return {kHead + s->knots.size() + 4 * s->control.size() + 3 * s->fit.size(), 0};
+  if (const auto* ml = doc::kind_if<doc::MLine>(k))
+    return {kHead + ml->vertices.size() * (12 + ml->def.elements.size() * 6), 0};
+  if (const auto* w = doc::kind_if<doc::Wipeout>(k)) return {kHead + 20 + 2 * w->boundary.size(), 0};
+  return {};
+}
+
 bool polyface_face_kept(std::size_t vertex_count, const doc::PolyfaceFace& face) noexcept {
   if (face[0] == 0) return false;
   for (std::int32_t number : face)

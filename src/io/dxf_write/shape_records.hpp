@@ -13,6 +13,14 @@
 
 namespace ovik::io {
 
+// About how many groups the entity's records take, and how many handles its sequence records
+// (VERTEX, SEQEND, faces written one by one) draw at write time; for reserving the writer's lists.
+struct RecordEstimate {
+  std::size_t groups = 16;
+  std::size_t fresh_handles = 0;
+};
+RecordEstimate entity_record_estimate(const doc::Entity& e) noexcept;
+
 // A 2D polyline as LWPOLYLINE; a 3D polyline as POLYLINE with its VERTEX and SEQEND records.
 void write_lwpolyline_record(DxfTagWriter& w, const doc::Entity& e, const doc::LwPolyline& pl, std::string_view owner,
                              bool paper_space);

@@ -30,14 +30,14 @@ geom::Vec3 poly_apply_divide(const geom::Mat4& m, geom::Vec3 p) noexcept {
 // The points of the arc from `a` (with its bulge and widths) to `b`, ends included, flattened
 // to `fraction` of the diagonal of the arc's box.
 std::vector<geom::Vec2> flatten_arc(const geom::BulgeVertex& a, geom::Vec2 b, double fraction) {
-  geom::BulgePolyline piece;
-  piece.vertices = {a, geom::BulgeVertex{b, 0.0, 0.0, 0.0}};
-  const geom::Box2 box = geom::polyline_extents(piece);
+  geom::BulgePolyline arc_run;
+  arc_run.vertices = {a, geom::BulgeVertex{b, 0.0, 0.0, 0.0}};
+  const geom::Box2 box = geom::polyline_extents(arc_run);
   double diagonal = std::hypot(box.max.x - box.min.x, box.max.y - box.min.y);
   double tolerance = fraction * diagonal;
   if (!std::isfinite(diagonal) || diagonal == 0.0 || !std::isfinite(tolerance) || tolerance <= 0.0) tolerance = 1e-6;
   std::size_t budget = kArcPointBudget;
-  return geom::flatten_polyline(piece, tolerance, budget);
+  return geom::flatten_polyline(arc_run, tolerance, budget);
 }
 
 bool extrusion_tested(const geom::Vec3& e) noexcept {

@@ -338,22 +338,22 @@ void write_mline_record(DxfTagWriter& w, const doc::Entity& e, const doc::MLine&
           if (s0 < s1) gaps.emplace_back(s0, s1);
         }
         std::stable_sort(gaps.begin(), gaps.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-        std::vector<std::pair<double, double>> pieces;
+        std::vector<std::pair<double, double>> spans;
         double u = 0.0;
         for (const auto& g : gaps) {
-          if (g.first > u + 1e-12) pieces.emplace_back(u, g.first);
+          if (g.first > u + 1e-12) spans.emplace_back(u, g.first);
           u = std::max(u, g.second);
         }
-        if (D > u + 1e-12) pieces.emplace_back(u, D);
-        if (pieces.empty()) {
+        if (D > u + 1e-12) spans.emplace_back(u, D);
+        if (spans.empty()) {
           params.push_back(D);
         } else {
-          const double x = pieces.front().first;
+          const double x = spans.front().first;
           params.push_back(x);
-          for (std::size_t i = 0; i < pieces.size(); ++i) {
-            const bool last = i + 1 == pieces.size();
-            if (i > 0) params.push_back(pieces[i].first - x);
-            if (!(last && std::abs(pieces[i].second - D) <= 1e-9)) params.push_back(pieces[i].second - x);
+          for (std::size_t i = 0; i < spans.size(); ++i) {
+            const bool last = i + 1 == spans.size();
+            if (i > 0) params.push_back(spans[i].first - x);
+            if (!(last && std::abs(spans[i].second - D) <= 1e-9)) params.push_back(spans[i].second - x);
           }
         }
       }

@@ -371,3 +371,47 @@ TEST(FilletScript, PolylineOption) {
 }
 
 }  // namespace fillet_command_tests
+
+namespace fillet_command_tests {
+
+// Radius 0 between a line and a circle or an arc: the line is cut or extended to the crossing
+// nearest the picks; a circle stays whole, an arc is cut or extended to it as well.
+TEST(FilletTools, LineWithCircleOrArcAtTheirCorner) {
+  {
+    Session s = engine_test::session_with_drawing();
+    const doc::Handle line = add_line(s, -10, 0, 10, 0);
+    const doc::Circle circle{{0, 0, 0}, 5};
+    const doc::Handle c = add(s, doc::make_kind(circle));
+    EXPECT_EQ(act(s, "fillet", {{"h1", hex(line)}, {"h2", hex(c)}, {"p1", {-8, 0}}, {"p2", {-4, 3}}}),
+              json({{"arc", nullptr}}));
+    expect_line(s, line, -10, 0, -5, 0);
+    EXPECT_EQ(*doc::kind_if<doc::Circle>(doc::find_entity(*active_drawing(s), c)->kind), circle);
+  }
+  {
+    // The arc from 0° to 90° of radius 5 is extended back to the line y = -3, which is extended
+    // up to the arc's circle.
+    Session s = engine_test::session_with_drawing();
+    const doc::Handle line = add_line(s, 10, -3, 8, -3);
+    const doc::Handle arc = add(s, doc::make_kind(doc::Arc{{0, 0, 0}, 5, 0, kPi / 2}));
+    act(s, "fillet", {{"h1", hex(line)}, {"h2", hex(arc)}, {"p1", {9, -3}}, {"p2", {0, 5}}});
+    expect_line(s, line, 10, -3, 4, -3);
+    const doc::Arc a = *doc::kind_if<doc::Arc>(doc::find_entity(*active_drawing(s), arc)->kind);
+    EXPECT_NEAR(a.start, 2 * kPi - std::atan2(3, 4), 1e-12);
+    EXPECT_NEAR(a.end, kPi / 2, 1e-12);
+  }
+  {
+    Session s = engine_test::session_with_drawing();
+    const doc::Handle line = add_line(s, -10, 9, 10, 9);
+    const doc::Handle c = add(s, doc::make_kind(doc::Circle{{0, 0, 0}, 5}));
+    const doc::Handle arc = add(s, doc::make_kind(doc::Arc{{20, 0, 0}, 1, 0, 1}));
+    const doc::Handle text = add(s, doc::make_kind(doc::Point{{30, 0, 0}}));
+    const std::string kinds =
+        "Fillet works on lines, arcs, circles, elliptical arcs and splines (and polylines with the Polyline option).";
+    EXPECT_EQ(error_of(s, "fillet", {{"h1", hex(line)}, {"h2", hex(c)}}), "The objects do not intersect.");
+    EXPECT_EQ(error_of(s, "fillet", {{"h1", hex(arc)}, {"h2", hex(arc)}}), "Cannot fillet an object to itself.");
+    EXPECT_EQ(error_of(s, "fillet", {{"h1", hex(line)}, {"h2", hex(text)}}), kinds);
+    expect_line(s, line, -10, 9, 10, 9);
+  }
+}
+
+}  // namespace fillet_command_tests

@@ -415,3 +415,25 @@ TEST(FilletTools, LineWithCircleOrArcAtTheirCorner) {
 }
 
 }  // namespace fillet_command_tests
+
+namespace fillet_command_tests {
+
+// The arc or bevel belongs with the first object: its layer and colour, not the current ones
+// nor the second object's.
+TEST(FilletTools, JointTakesTheFirstObjectsProperties) {
+  for (std::string_view id : {"fillet", "chamfer"}) {
+    Session s = engine_test::session_with_drawing();
+    const doc::Handle a = add_line(s, 0, 0, 10, 0, "Walls");
+    const doc::Handle b = add_line(s, 0, 0, 0, 10, "Doors");
+    (*entity_for_editing(s, a))->common.color = ovik::colour::Index{3};
+    const json r = act(s, id, {{"h1", hex(a)}, {"h2", hex(b)}, {"p1", {5, 0}}, {"p2", {0, 5}}, {"radius", 1}, {"d1", 1}});
+    const doc::Handle made = handle_of(r[id == "fillet" ? "arc" : "line"]);
+    const auto e = doc::find_entity(*active_drawing(s), made);
+    ASSERT_TRUE(e) << id;
+    EXPECT_EQ(e->common.layer, "Walls") << id;
+    EXPECT_EQ(e->common.color, doc::Color(ovik::colour::Index{3})) << id;
+    EXPECT_EQ(undo_steps(s), 1u);
+  }
+}
+
+}  // namespace fillet_command_tests

@@ -10,6 +10,7 @@
 #include "doc/kinds/curves.hpp"
 #include "doc/placement.hpp"
 #include "engine/cmd/modify/fillet_curves.hpp"
+#include "engine/cmd/modify/fillet_pline.hpp"
 #include "engine/document/edit.hpp"
 #include "engine/document/view.hpp"
 #include "geom/fillet.hpp"
@@ -47,8 +48,6 @@ Vec2 kept_direction(Vec2 corner, Vec2 start, Vec2 end, Vec2 pick) {
 
 doc::EntityKind flat_line(Vec2 p, Vec2 q) { return doc::make_kind(doc::Line{{p.x, p.y, 0.0}, {q.x, q.y, 0.0}}); }
 
-bool is_polyline(const std::shared_ptr<const doc::Entity>& e) { return e && doc::kind_if<doc::LwPolyline>(e->kind); }
-
 }  // namespace fillet_impl
 
 using namespace fillet_impl;
@@ -70,15 +69,15 @@ CommandResult<std::optional<doc::Handle>> fillet_or_chamfer_objects(Session& ses
                                                                     Vec2 second_pick, double radius,
                                                                     const std::optional<ChamferParams>& chamfer,
                                                                     bool trim) {
+  if (auto pline = fillet_polyline_segment(session, first, first_pick, second, second_pick, radius, chamfer,
+                                           chamfer_distances, trim)) {
+    return std::move(*pline);
+  }
   const doc::Drawing* now = active_drawing(session);
   if (!now) return std::unexpected(no_active_document());
   const std::shared_ptr<const doc::Entity> a = doc::find_entity(*now, first);
   const std::shared_ptr<const doc::Entity> b = doc::find_entity(*now, second);
   if (!a || !b) return std::unexpected(failed("no such object"));
-  if (is_polyline(a) || is_polyline(b)) {
-    return std::unexpected(failed("Filleting or chamfering a polyline with another object is not available in this "
-                                  "build; use the Polyline option for its corners."));
-  }
   // The objects as they were, for putting back when trimming is off.
   const doc::Entity snapshot_a = *a;
   const doc::Entity snapshot_b = *b;

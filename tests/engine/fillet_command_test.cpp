@@ -360,7 +360,7 @@ TEST(FilletTools, PolylineCornersKeepTheirPlaceAndWidths) {
 TEST(FilletScript, PolylineOption) {
   Session s = engine_test::session_with_drawing();
   const doc::Handle h = add_square(s, 10);
-  ASSERT_TRUE(run_script(s, "fillet r 1 polyline 10,5"));
+  ASSERT_TRUE(run_script(s, "fillet r 1 p 10,5"));
   EXPECT_TRUE(has_line(s, "4 lines were filleted"));
   EXPECT_EQ(polyline_of(s, h).vertices.size(), 8u);
   EXPECT_FALSE(running(s));

@@ -280,7 +280,10 @@ CommandResult<void> read_point_input(Session& session, std::string_view token, b
     return lisp_answer_to_prompt(session, source);
   }
 
-  if (prompt_wants_selection(prompt) && input_is_selection_word(t)) {
+  // A prompt for one object that offers its own option under the same letter ("P" for
+  // FILLET's Polyline) means that option rather than a selection word.
+  if (prompt_wants_selection(prompt) && input_is_selection_word(t) &&
+      (prompt.accepts.select || !match_keyword_input(prompt, t))) {
     return parse_input(session, CommandInput::text(std::string(t)));
   }
 

@@ -117,12 +117,18 @@ void add_clipped_polygon(cairo_t* cr, const ClipRect& r, std::vector<Vec2> poly)
   cairo_close_path(cr);
 }
 
+// A batch is stroked once it holds this many segments: cairo's stroker costs more than linearly
+// in the size of one path (a batch of a whole drawing's circles takes several times as long as
+// stroking them one by one), while small batches still join short hairlines of one colour.
+constexpr std::size_t kBatchSegments = 64;
+
 std::uint8_t item_alpha(const DisplayItem& item) noexcept {
   return static_cast<std::uint8_t>((255 * (100 - std::min<int>(item.transparency, 90)) + 50) / 100);
 }
 
 struct Batch {
   bool pending = false;
+  std::size_t segments = 0;
   std::array<std::uint8_t, 4> key{};
   double width = 0.0;
 };
@@ -139,6 +145,7 @@ void stroke_pending_path(cairo_t* cr, Batch& batch) {
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   cairo_stroke(cr);
   batch.pending = false;
+  batch.segments = 0;
 }
 
 // Paints one placed image through its pixel-to-device transform.
@@ -294,8 +301,16 @@ std::optional<Pixmap> rasterize_display_list(const DisplayList& list, const Rast
       if (!any || x1 < wx0 || x0 > wx1 || y1 < wy0 || y0 > wy1) continue;
       double width = style.base_width;
       if (style.px_per_mm > 0.0f && item.width_mm > 0.0f) width = std::max<double>(width, style.px_per_mm * item.width_mm);
+      // Points closer than a quarter pixel to the last one kept change nothing visible but cost
+      // the stroker as much as any other: they are dropped (the last point always stays).
       device.clear();
-      for (Vec2 p : ip) device.push_back(finite_point(p) ? dev.map(p) : p);
+      for (std::size_t i = 0; i < ip.size(); ++i) {
+        const Vec2 q = finite_point(ip[i]) ? dev.map(ip[i]) : ip[i];
+        if (!device.empty() && i + 1 < ip.size() && finite_point(q) && finite_point(device.back()) &&
+            std::fabs(q.x - device.back().x) < 0.25 && std::fabs(q.y - device.back().y) < 0.25)
+          continue;
+        device.push_back(q);
+      }
       const double margin = width + 2.0;
       const ClipRect rect{-margin, -margin, view.width + margin, view.height + margin};
       const bool thin = width == 0.0 || (width <= 1.0 && style.antialias);
@@ -305,6 +320,8 @@ std::optional<Pixmap> rasterize_display_list(const DisplayList& list, const Rast
         batch.key = key;
         batch.width = width;
         add_clipped_polyline(cr, rect, device);
+        batch.segments += device.size();
+        if (batch.segments >= kBatchSegments) stroke_pending_path(cr, batch);
         continue;
       }
       stroke_pending_path(cr, batch);

@@ -235,3 +235,29 @@ TEST(ExportPng, FarAwayGeometryDrawsNoWildLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RenderViews, FitAndSize) {
+  using ovik::render::Vec2;
+  const auto fit = ovik::render::fit_render_view({0, 0}, {100, 100}, 1000, 1000, 0.1);
+  EXPECT_DOUBLE_EQ(fit.scale, 9.0);
+  const auto empty = ovik::render::fit_render_view({1, 1}, {0, 0}, 10, 10, 0.0);
+  EXPECT_EQ(empty.scale, 1.0);
+  EXPECT_EQ(empty.cx, 0.0);
+  const auto huge = ovik::render::fit_render_view({-1.7e308, 0}, {1.7e308, 1}, 100, 100, 0.0);
+  EXPECT_TRUE(std::isfinite(huge.cx) && huge.scale > 0);
+  EXPECT_EQ(huge.cx, 0.0);
+
+  const auto both = ovik::render::size_render_view({0, 0}, {100, 50}, std::nullopt, std::nullopt);
+  EXPECT_EQ(both.width, 1600u);
+  EXPECT_EQ(both.height, 800u);
+  EXPECT_DOUBLE_EQ(both.scale, 16.0);
+  const auto narrow = ovik::render::size_render_view({0, 0}, {100, 50}, 10u, std::nullopt);
+  EXPECT_EQ(narrow.width, 16u);
+  EXPECT_EQ(narrow.height, 16u);  // round(10 / 2) = 5, then at least 16
+  const auto tall = ovik::render::size_render_view({0, 0}, {100, 50}, std::nullopt, 100u);
+  EXPECT_EQ(tall.width, 200u);
+}
+
+}  // namespace

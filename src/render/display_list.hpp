@@ -214,7 +214,7 @@ struct RenderFrame {
 };
 
 // The appending operations. Points are in the entity's coordinates and pass through the frame's
-// transform (push_like takes output coordinates). A piece below its kind's minimum, or whose
+// transform (push_like takes output coordinates). A primitive below its kind's minimum, or whose
 // points no longer fit 32-bit indices, appends nothing; an exhausted budget appends nothing and
 // sets `truncated`.
 void push_stroke(DisplayListBuilder& b, const RenderFrame& frame, std::span<const Vec2> points, const ColorWord& colour,

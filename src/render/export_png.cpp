@@ -1,5 +1,6 @@
 #include "render/export_png.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -30,6 +31,36 @@ RasterView fit_render_view(Vec2 min, Vec2 max, std::uint32_t width, std::uint32_
   v.scale = scale;
   v.cx = overflow_free_midpoint(min.x, max.x);
   v.cy = overflow_free_midpoint(min.y, max.y);
+  return v;
+}
+
+RasterView size_render_view(Vec2 min, Vec2 max, std::optional<std::uint32_t> width, std::optional<std::uint32_t> height) {
+  const bool valid = min.x <= max.x && min.y <= max.y;
+  const auto extent = [](double lo, double hi) {
+    const double d = hi - lo;
+    return std::isinf(d) ? kMaxFiniteDouble : d;
+  };
+  double aspect = 1.0;
+  if (valid) {
+    const double ex = extent(min.x, max.x), ey = extent(min.y, max.y);
+    if (ex > 1e-12 && ey > 1e-12) aspect = ex / ey;
+  }
+  const auto clamp_u32 = [](double v) {
+    return static_cast<std::uint32_t>(std::clamp(std::round(v), 0.0, 4294967295.0));
+  };
+  std::uint32_t w, h;
+  if (width) {
+    w = std::max<std::uint32_t>(*width, 16);
+    h = height ? *height : clamp_u32(*width / aspect);
+  } else if (height) {
+    w = std::max<std::uint32_t>(clamp_u32(aspect * *height), 16);
+    h = *height;
+  } else {
+    w = 1600;
+    h = clamp_u32(1600 / aspect);
+  }
+  h = std::max<std::uint32_t>(h, 16);
+  RasterView v = fit_render_view(min, max, w, h, 0.0);
   return v;
 }
 

@@ -27,6 +27,11 @@ RasterView window_render_view(const ExportWindow& w, std::uint32_t width, std::u
 // Bounds into W × H with a margin fraction; empty bounds give centre (0, 0), 1 pixel per unit.
 RasterView fit_render_view(Vec2 min, Vec2 max, std::uint32_t width, std::uint32_t height, double margin);
 
+// The render tool's view: the image size from the given width and/or height (at least 16
+// pixels; 1600 wide when neither is given) and the bounds' aspect, the bounds fitted without a
+// margin.
+RasterView size_render_view(Vec2 min, Vec2 max, std::optional<std::uint32_t> width, std::optional<std::uint32_t> height);
+
 // The display list options every picture export uses: no line weights, transparency on.
 RenderOptions export_render_options();
 

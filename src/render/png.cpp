@@ -177,29 +177,29 @@ std::expected<void, std::string> BandedPngWriter::write_band(std::span<const std
   auto jobs = compress_png_rows(std::span<const std::uint8_t>(pending_).first(complete * row_bytes), prev, row_bytes, 4,
                                 rows_per_job, static_cast<int>(3 * class_), last, threads);
   if (!jobs) return std::unexpected("a band of rows could not be compressed: " + jobs.error());
-  std::vector<std::uint8_t> piece;
+  std::vector<std::uint8_t> stream;
   std::size_t total = 6;
   for (const auto& j : *jobs) total += j.bytes.size();
   try {
-    piece.reserve(total);
+    stream.reserve(total);
   } catch (const std::bad_alloc&) {
     return std::unexpected("not enough memory for PNG data");
   }
   if (!header_written_) {
     static constexpr std::uint8_t kFlg[4] = {0x01, 0x01, 0x9C, 0xDA};
-    piece.push_back(0x78);
-    piece.push_back(kFlg[class_]);
+    stream.push_back(0x78);
+    stream.push_back(kFlg[class_]);
     header_written_ = true;
   }
   for (const auto& j : *jobs) {
-    piece.insert(piece.end(), j.bytes.begin(), j.bytes.end());
+    stream.insert(stream.end(), j.bytes.begin(), j.bytes.end());
     adler_ = static_cast<std::uint32_t>(adler32_combine(adler_, j.adler, static_cast<z_off_t>(j.filtered_length)));
   }
   if (last)
-    for (int s = 24; s >= 0; s -= 8) piece.push_back(static_cast<std::uint8_t>(adler_ >> s));
+    for (int s = 24; s >= 0; s -= 8) stream.push_back(static_cast<std::uint8_t>(adler_ >> s));
   constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
-  for (std::size_t at = 0; at < piece.size(); at += kMaxChunk)
-    put_chunk(*out_, "IDAT", std::span<const std::uint8_t>(piece).subspan(at, std::min(kMaxChunk, piece.size() - at)));
+  for (std::size_t at = 0; at < stream.size(); at += kMaxChunk)
+    put_chunk(*out_, "IDAT", std::span<const std::uint8_t>(stream).subspan(at, std::min(kMaxChunk, stream.size() - at)));
   previous_.assign(pending_.begin() + static_cast<std::ptrdiff_t>((complete - 1) * row_bytes),
                    pending_.begin() + static_cast<std::ptrdiff_t>(complete * row_bytes));
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(complete * row_bytes));

@@ -206,6 +206,9 @@ void paint_image(cairo_t* cr, const DisplayImage& img, const Device& dev, double
   cairo_matrix_init(&m, xx, yx, xy, yy, o.x, o.y);
   cairo_transform(cr, &m);
   cairo_set_source_surface(cr, surf, 0, 0);
+  // Edge pixels are repeated outward, so the image's border is not blended with nothing; the
+  // image rectangle itself is the clip.
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
   double opacity = (1.0 - std::min<int>(img.fade, 100) / 100.0) * (alpha / 255.0) * std::min<int>(img.opacity, 100) / 100.0;
   if (!(opacity >= 0.0)) opacity = 0.0;
   cairo_rectangle(cr, 0, 0, px->width, px->height);

@@ -178,3 +178,61 @@ TEST(Rasterize, RgbaToPixmapPremultiplies) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace ovik::render;
+
+// A 2 × 1 image, red then green, placed with its pixel (0, 0) at (10, 90) and each pixel
+// 40 units wide, rows running down.
+DisplayList image_list(std::uint8_t fade, std::uint8_t contrast, std::vector<std::vector<Vec2>> clip = {}) {
+  DisplayList l;
+  auto img = std::make_shared<RgbaImage>();
+  img->width = 2;
+  img->height = 1;
+  img->pixels = {255, 0, 0, 255, 0, 255, 0, 255};
+  DisplayImage di;
+  di.pixels = img;
+  di.origin = {10, 90};
+  di.u = {40, 0};
+  di.v = {0, -40};
+  di.fade = fade;
+  di.contrast = contrast;
+  di.clip = std::move(clip);
+  l.images.push_back(di);
+  l.stroke_points = {{10, 90}, {90, 90}, {90, 50}, {10, 50}};
+  DisplayItem it;
+  it.kind = ItemKind::Image;
+  it.first = 0;
+  it.count = 4;
+  l.items.push_back(it);
+  return l;
+}
+
+TEST(RasterizeImages, PixelsFadeContrastAndClip) {
+  const std::uint8_t black[3] = {0, 0, 0};
+  RasterStyle s;
+  for (int i = 0; i < 3; ++i) s.background[i] = black[i];
+  const RasterView v{50, 50, 1, 100, 100};
+  const auto at = [](const Pixmap& p, std::uint32_t x, std::uint32_t y) {
+    const std::uint8_t* q = &p.rgba[(y * p.width + x) * 4];
+    return std::array<int, 3>{q[0], q[1], q[2]};
+  };
+  auto p = rasterize_display_list(image_list(0, 100), v, s);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(at(*p, 20, 30), (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(at(*p, 70, 30), (std::array<int, 3>{0, 255, 0}));
+  EXPECT_EQ(at(*p, 50, 80), (std::array<int, 3>{0, 0, 0}));  // below the image
+
+  p = rasterize_display_list(image_list(100, 100), v, s);
+  EXPECT_EQ(at(*p, 20, 30), (std::array<int, 3>{0, 0, 0}));  // fully faded
+
+  p = rasterize_display_list(image_list(0, 50), v, s);
+  EXPECT_EQ(at(*p, 20, 30), (std::array<int, 3>{192, 64, 64}));  // half way toward 128
+
+  p = rasterize_display_list(image_list(0, 100, {{{10, 90}, {50, 90}, {50, 50}, {10, 50}}}), v, s);
+  EXPECT_EQ(at(*p, 20, 30), (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(at(*p, 70, 30), (std::array<int, 3>{0, 0, 0}));  // clipped away
+}
+
+}  // namespace

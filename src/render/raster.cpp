@@ -22,10 +22,14 @@ double span(double lo, double hi) noexcept {
 
 struct Device {
   const RasterView& v;
+  // Rounded to single precision as the painting works in it; values beyond its range are
+  // clamped first (such points are cut to the picture before painting anyway).
+  static double to_float(double d) noexcept {
+    if (std::isnan(d)) return d;
+    return static_cast<float>(std::clamp(d, -1e37, 1e37));
+  }
   Vec2 map(Vec2 p) const noexcept {
-    const float x = static_cast<float>(v.width / 2.0 + v.scale * (p.x - v.cx));
-    const float y = static_cast<float>(v.height / 2.0 - v.scale * (p.y - v.cy));
-    return {x, y};
+    return {to_float(v.width / 2.0 + v.scale * (p.x - v.cx)), to_float(v.height / 2.0 - v.scale * (p.y - v.cy))};
   }
 };
 

@@ -220,20 +220,31 @@ std::expected<std::string, std::string> encode_pixmap_png(const Pixmap& pixmap) 
   std::string out;
   auto writer = BandedPngWriter::begin(out, pixmap.width, rows);
   if (!writer) return std::unexpected(writer.error());
-  std::vector<std::uint8_t> row(row_bytes);
-  for (std::uint32_t y = 0; y < rows; ++y) {
-    const std::uint8_t* src = pixmap.rgba.data() + static_cast<std::size_t>(y) * row_bytes;
-    for (std::size_t i = 0; i < row_bytes; i += 4) {
-      const unsigned a = src[i + 3];
-      if (a == 255) {
-        std::memcpy(&row[i], src + i, 4);
-        continue;
+  // Rows are demultiplied into bands of one compression job per thread, so that the jobs of a
+  // band run in parallel; job boundaries, and so the bytes, do not depend on the band size.
+  unsigned threads = std::thread::hardware_concurrency();
+  threads = threads == 0 ? 1 : std::min(threads, 32u);
+  const std::size_t rows_per_job = std::max<std::size_t>(1, row_bytes + 1 <= 524288 ? 524288 / (row_bytes + 1) : 0);
+  const std::size_t band_rows = rows_per_job * threads;
+  std::vector<std::uint8_t> band;
+  for (std::uint32_t y = 0; y < rows;) {
+    const std::size_t n = std::min<std::size_t>(band_rows, rows - y);
+    band.resize(n * row_bytes);
+    for (std::size_t r = 0; r < n; ++r, ++y) {
+      const std::uint8_t* src = pixmap.rgba.data() + static_cast<std::size_t>(y) * row_bytes;
+      std::uint8_t* dst = band.data() + r * row_bytes;
+      for (std::size_t i = 0; i < row_bytes; i += 4) {
+        const unsigned a = src[i + 3];
+        if (a == 255) {
+          std::memcpy(dst + i, src + i, 4);
+          continue;
+        }
+        for (int c = 0; c < 3; ++c)
+          dst[i + c] = a == 0 ? 0 : static_cast<std::uint8_t>(std::min(255.0, std::floor(src[i + c] / (a / 255.0) + 0.5)));
+        dst[i + 3] = static_cast<std::uint8_t>(a);
       }
-      for (int c = 0; c < 3; ++c)
-        row[i + c] = a == 0 ? 0 : static_cast<std::uint8_t>(std::min(255.0, std::floor(src[i + c] / (a / 255.0) + 0.5)));
-      row[i + 3] = static_cast<std::uint8_t>(a);
     }
-    if (auto ok = writer->write_band(row); !ok) return std::unexpected(ok.error());
+    if (auto ok = writer->write_band(band); !ok) return std::unexpected(ok.error());
   }
   if (auto ok = writer->finish(); !ok) return std::unexpected(ok.error());
   return out;

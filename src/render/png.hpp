@@ -50,7 +50,7 @@ class BandedPngWriter {
   unsigned class_ = 2;
 };
 
-// The PNG of a premultiplied pixmap (alpha undone row by row); an error when it has no row.
+// The PNG of a premultiplied pixmap (alpha undone band by band); an error when it has no row.
 std::expected<std::string, std::string> encode_pixmap_png(const Pixmap& pixmap);
 
 // Sets every pixel outside the rectangle (pixels; rounded, clamped) to opaque white.

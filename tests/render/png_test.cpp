@@ -128,3 +128,43 @@ TEST(PaintOutsideRect, WhitensOnlyOutside) {
 }
 
 }  // namespace
+
+namespace {
+
+// The compressed stream does not depend on how the rows are handed over (only its division into
+// IDAT chunks does).
+std::string idat_stream(const std::string& png) {
+  std::string data;
+  for (std::size_t at = 8; at + 12 <= png.size();) {
+    const std::uint32_t len = render_test::be32(png, at);
+    if (png.compare(at + 4, 4, "IDAT") == 0) data += png.substr(at + 8, len);
+    at += 12 + len;
+  }
+  return data;
+}
+
+TEST(PngBands, BandSizesGiveTheSameStream) {
+  using namespace ovik::render;
+  const std::uint32_t w = 700, h = 900;  // 2800 row bytes: 187 rows per job
+  std::vector<std::uint8_t> rows(std::size_t{w} * h * 4);
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+  std::vector<std::string> files;
+  for (std::size_t band : {std::size_t{1}, std::size_t{187}, std::size_t{500}, std::size_t{900}}) {
+    std::string out;
+    auto writer = BandedPngWriter::begin(out, w, h);
+    ASSERT_TRUE(writer);
+    for (std::size_t y = 0; y < h; y += band) {
+      const std::size_t n = std::min<std::size_t>(band, h - y);
+      ASSERT_TRUE(writer->write_band(std::span<const std::uint8_t>(rows).subspan(y * w * 4, n * w * 4)));
+    }
+    ASSERT_TRUE(writer->finish());
+    files.push_back(std::move(out));
+  }
+  for (std::size_t i = 1; i < files.size(); ++i)
+    EXPECT_TRUE(idat_stream(files[i]) == idat_stream(files[0])) << "band set " << i;
+  const auto img = render_test::read_png(files[0]);
+  ASSERT_TRUE(img);
+  EXPECT_TRUE(img->rgba == rows);
+}
+
+}  // namespace

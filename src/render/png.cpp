@@ -220,12 +220,11 @@ std::expected<std::string, std::string> encode_pixmap_png(const Pixmap& pixmap) 
   std::string out;
   auto writer = BandedPngWriter::begin(out, pixmap.width, rows);
   if (!writer) return std::unexpected(writer.error());
-  // Rows are demultiplied into bands of one compression job per thread, so that the jobs of a
-  // band run in parallel; job boundaries, and so the bytes, do not depend on the band size.
-  unsigned threads = std::thread::hardware_concurrency();
-  threads = threads == 0 ? 1 : std::min(threads, 32u);
+  // Rows are demultiplied into bands of 32 compression jobs (the most threads the writer uses),
+  // so that the jobs of a band run in parallel. The band size is fixed, not taken from the
+  // machine, because IDAT chunks follow the bands: the file is the same on every machine.
   const std::size_t rows_per_job = std::max<std::size_t>(1, row_bytes + 1 <= 524288 ? 524288 / (row_bytes + 1) : 0);
-  const std::size_t band_rows = rows_per_job * threads;
+  const std::size_t band_rows = rows_per_job * 32;
   std::vector<std::uint8_t> band;
   for (std::uint32_t y = 0; y < rows;) {
     const std::size_t n = std::min<std::size_t>(band_rows, rows - y);

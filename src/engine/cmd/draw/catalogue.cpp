@@ -17,6 +17,7 @@
 #include "engine/cmd/draw/point.hpp"
 #include "engine/cmd/draw/ray.hpp"
 #include "engine/cmd/draw/solid.hpp"
+#include "engine/cmd/draw/tangent_circle.hpp"
 
 namespace ovik::engine {
 
@@ -175,7 +176,11 @@ std::vector<ActionDescriptor> register_draw_variant_commands() {
     if (const auto code = arc_variant_code(v.id)) {
       // The lettered arcs share one handler; the circle forms run the same machine typed.
       d.factory = arc_circle_machine(*code);
-      if (*code <= 10) d.handler = arc_variant_action;
+      d.handler = *code <= 10 ? arc_variant_action : circle_points_action;
+    } else if (v.id == "circle.ttr" || v.id == "circle.ttt") {
+      const TangentMode mode = v.id == "circle.ttr" ? TangentMode::Ttr : TangentMode::Ttt;
+      d.factory = [mode](Session&) -> CommandResult<MachinePtr> { return new_tangent_circle_command(mode); };
+      d.handler = mode == TangentMode::Ttr ? circle_ttr_action : circle_ttt_action;
     } else if (v.id == "arc.continue") {
       d.factory = machine_of(new_arc_continue_command);
       d.handler = arc_continue_action;

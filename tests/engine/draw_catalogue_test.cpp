@@ -35,7 +35,7 @@ bool tool_built(std::string_view id) {
   static const std::vector<std::string_view> kBuilt = {
       "line",    "pline",   "circle",  "arc",     "point",   "point.multiple", "ray",     "donut",
       "solid",   "arc.sce", "arc.sca", "arc.scl", "arc.sea", "arc.sed",        "arc.ser", "arc.cse",
-      "arc.csa", "arc.csl", "arc.continue"};
+      "arc.csa", "arc.csl", "arc.continue", "circle.cd", "circle.2p", "circle.3p", "circle.ttr", "circle.ttt"};
   return std::find(kBuilt.begin(), kBuilt.end(), id) != kBuilt.end();
 }
 
@@ -133,7 +133,8 @@ TEST(DrawCatalogue, FactoriesStartTheirMachinesUnderTheirNames) {
       {"line", "LINE"},          {"pline", "PLINE"},       {"circle", "CIRCLE"},      {"arc", "ARC"},
       {"point", "POINT"},        {"point.multiple", "POINT"}, {"ray", "RAY"},        {"donut", "DONUT"},
       {"solid", "SOLID"},        {"arc.sce", "ARC"},       {"arc.csl", "ARC"},        {"arc.continue", "ARC"},
-      {"circle.cd", "CIRCLE"},   {"circle.2p", "CIRCLE"},  {"circle.3p", "CIRCLE"},
+      {"circle.cd", "CIRCLE"},   {"circle.2p", "CIRCLE"},  {"circle.3p", "CIRCLE"},   {"circle.ttr", "CIRCLE"},
+      {"circle.ttt", "CIRCLE"},
   };
   for (const auto& [id, name] : started) {
     Session s = engine_test::session_with_drawing();
@@ -144,7 +145,7 @@ TEST(DrawCatalogue, FactoriesStartTheirMachinesUnderTheirNames) {
     ASSERT_TRUE(machine) << id << ": " << machine.error().to_string();
     EXPECT_EQ((*machine)->machine_name(), name) << id;
   }
-  for (std::string_view id : {"rectang", "polygon", "ellipse", "xline", "spline", "text", "circle.ttr", "divide"}) {
+  for (std::string_view id : {"rectang", "polygon", "ellipse", "xline", "spline", "text", "divide"}) {
     Session s = engine_test::session_with_drawing();
     auto machine = find_action(id)->factory(s);
     ASSERT_FALSE(machine) << id;

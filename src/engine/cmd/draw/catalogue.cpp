@@ -16,6 +16,7 @@
 #include "engine/cmd/draw/pline.hpp"
 #include "engine/cmd/draw/point.hpp"
 #include "engine/cmd/draw/ray.hpp"
+#include "engine/cmd/draw/rectang.hpp"
 #include "engine/cmd/draw/solid.hpp"
 #include "engine/cmd/draw/tangent_circle.hpp"
 
@@ -73,11 +74,12 @@ std::vector<ActionDescriptor> register_draw_commands() {
   out.push_back(draw_descriptor("arc", "Arc", {"Draw", "Arc", "3 Points"}, {"a"},
                                 "{p1, p2, p3} | {center, radius, start, end (degrees)} | {start, center, end}",
                                 machine_of(new_arc_command), arc_tool));
-  out.push_back(later_tool(
+  out.push_back(draw_descriptor(
       "rectang", "Rectangle", {"Draw", "Rectangle"}, {"rec", "rectangle"},
       "{p1, p2 | dimensions: [l, w] (p2 picks the quadrant) | area + length|breadth (the outline encloses it, cut "
       "corners included), rotation? (deg), fillet? (wins over a chamfer), chamfer?: [d1, d2], width?, elevation?, "
-      "thickness?, center?: bool (p1 is the centre, not a corner; the size spans it evenly)}"));
+      "thickness?, center?: bool (p1 is the centre, not a corner; the size spans it evenly)}",
+      machine_of(new_rectang_command), rectang_action));
   out.push_back(later_tool("polygon", "Polygon", {"Draw", "Polygon"}, {"pol"},
                            "{sides, center, radius, inscribed?: bool, angle?: deg to a vertex (inscribed) or edge "
                            "midpoint (default: bottom edge horizontal)} | {sides, edge: [[x,y],[x,y]]}"));

@@ -35,7 +35,7 @@ bool tool_built(std::string_view id) {
   static const std::vector<std::string_view> kBuilt = {
       "line",    "pline",   "circle",  "arc",     "point",   "point.multiple", "ray",     "donut",
       "solid",   "arc.sce", "arc.sca", "arc.scl", "arc.sea", "arc.sed",        "arc.ser", "arc.cse",
-      "arc.csa", "arc.csl", "arc.continue", "circle.cd", "circle.2p", "circle.3p", "circle.ttr", "circle.ttt", "rectang"};
+      "arc.csa", "arc.csl", "arc.continue", "circle.cd", "circle.2p", "circle.3p", "circle.ttr", "circle.ttt", "rectang", "polygon"};
   return std::find(kBuilt.begin(), kBuilt.end(), id) != kBuilt.end();
 }
 
@@ -134,7 +134,7 @@ TEST(DrawCatalogue, FactoriesStartTheirMachinesUnderTheirNames) {
       {"point", "POINT"},        {"point.multiple", "POINT"}, {"ray", "RAY"},        {"donut", "DONUT"},
       {"solid", "SOLID"},        {"arc.sce", "ARC"},       {"arc.csl", "ARC"},        {"arc.continue", "ARC"},
       {"circle.cd", "CIRCLE"},   {"circle.2p", "CIRCLE"},  {"circle.3p", "CIRCLE"},   {"circle.ttr", "CIRCLE"},
-      {"circle.ttt", "CIRCLE"},  {"rectang", "RECTANG"},
+      {"circle.ttt", "CIRCLE"},  {"rectang", "RECTANG"},  {"polygon", "POLYGON"},
   };
   for (const auto& [id, name] : started) {
     Session s = engine_test::session_with_drawing();
@@ -145,7 +145,7 @@ TEST(DrawCatalogue, FactoriesStartTheirMachinesUnderTheirNames) {
     ASSERT_TRUE(machine) << id << ": " << machine.error().to_string();
     EXPECT_EQ((*machine)->machine_name(), name) << id;
   }
-  for (std::string_view id : {"polygon", "ellipse", "xline", "spline", "text", "divide"}) {
+  for (std::string_view id : {"ellipse", "xline", "spline", "text", "divide"}) {
     Session s = engine_test::session_with_drawing();
     auto machine = find_action(id)->factory(s);
     ASSERT_FALSE(machine) << id;

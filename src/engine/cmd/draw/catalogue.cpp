@@ -15,6 +15,7 @@
 #include "engine/cmd/draw/line.hpp"
 #include "engine/cmd/draw/pline.hpp"
 #include "engine/cmd/draw/point.hpp"
+#include "engine/cmd/draw/polygon.hpp"
 #include "engine/cmd/draw/ray.hpp"
 #include "engine/cmd/draw/rectang.hpp"
 #include "engine/cmd/draw/solid.hpp"
@@ -80,9 +81,10 @@ std::vector<ActionDescriptor> register_draw_commands() {
       "corners included), rotation? (deg), fillet? (wins over a chamfer), chamfer?: [d1, d2], width?, elevation?, "
       "thickness?, center?: bool (p1 is the centre, not a corner; the size spans it evenly)}",
       machine_of(new_rectang_command), rectang_action));
-  out.push_back(later_tool("polygon", "Polygon", {"Draw", "Polygon"}, {"pol"},
-                           "{sides, center, radius, inscribed?: bool, angle?: deg to a vertex (inscribed) or edge "
-                           "midpoint (default: bottom edge horizontal)} | {sides, edge: [[x,y],[x,y]]}"));
+  out.push_back(draw_descriptor("polygon", "Polygon", {"Draw", "Polygon"}, {"pol"},
+                                "{sides, center, radius, inscribed?: bool, angle?: deg to a vertex (inscribed) or "
+                                "edge midpoint (default: bottom edge horizontal)} | {sides, edge: [[x,y],[x,y]]}",
+                                machine_of(new_polygon_command), polygon_action));
   out.push_back(later_tool(
       "ellipse", "Ellipse", {"Draw", "Ellipse", "Center"}, {"el"},
       "{center, major: [dx,dy], ratio, start?, end? (degrees)} | {isocircle: {center, radius | diameter, plane?}}"));

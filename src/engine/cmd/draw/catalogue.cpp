@@ -12,6 +12,7 @@
 #include "engine/cmd/draw/circle.hpp"
 #include "engine/cmd/draw/common.hpp"
 #include "engine/cmd/draw/donut.hpp"
+#include "engine/cmd/draw/ellipse.hpp"
 #include "engine/cmd/draw/line.hpp"
 #include "engine/cmd/draw/pline.hpp"
 #include "engine/cmd/draw/point.hpp"
@@ -85,9 +86,10 @@ std::vector<ActionDescriptor> register_draw_commands() {
                                 "{sides, center, radius, inscribed?: bool, angle?: deg to a vertex (inscribed) or "
                                 "edge midpoint (default: bottom edge horizontal)} | {sides, edge: [[x,y],[x,y]]}",
                                 machine_of(new_polygon_command), polygon_action));
-  out.push_back(later_tool(
+  out.push_back(draw_descriptor(
       "ellipse", "Ellipse", {"Draw", "Ellipse", "Center"}, {"el"},
-      "{center, major: [dx,dy], ratio, start?, end? (degrees)} | {isocircle: {center, radius | diameter, plane?}}"));
+      "{center, major: [dx,dy], ratio, start?, end? (degrees)} | {isocircle: {center, radius | diameter, plane?}}",
+      [](Session&) -> CommandResult<MachinePtr> { return new_ellipse_command(false, false); }, ellipse_action));
   out.push_back(draw_descriptor("point", "Point", {"Draw", "Point", "Single Point"}, {"po"},
                                 "{at: [x,y]} | {points: [...]}", machine_of(new_point_command), point_tool));
   out.push_back(draw_descriptor("point.multiple", "Multiple Point", {"Draw", "Point", "Multiple Point"}, {},
@@ -185,6 +187,10 @@ std::vector<ActionDescriptor> register_draw_variant_commands() {
       const TangentMode mode = v.id == "circle.ttr" ? TangentMode::Ttr : TangentMode::Ttt;
       d.factory = [mode](Session&) -> CommandResult<MachinePtr> { return new_tangent_circle_command(mode); };
       d.handler = mode == TangentMode::Ttr ? circle_ttr_action : circle_ttt_action;
+    } else if (v.id == "ellipse.axis" || v.id == "ellipse.arc") {
+      const bool arc = v.id == "ellipse.arc";
+      d.factory = [arc](Session&) -> CommandResult<MachinePtr> { return new_ellipse_command(false, arc); };
+      d.handler = arc ? ellipse_arc_action : ellipse_axis_action;
     } else if (v.id == "arc.continue") {
       d.factory = machine_of(new_arc_continue_command);
       d.handler = arc_continue_action;

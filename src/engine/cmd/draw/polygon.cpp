@@ -28,7 +28,7 @@ constexpr std::int64_t kMinSides = 3;
 constexpr std::int64_t kMaxSides = 1024;
 constexpr std::string_view kPolygonId = "polygon";
 
-std::size_t vertex_count(std::int64_t sides) { return static_cast<std::size_t>(std::clamp(sides, kMinSides, kMaxSides)); }
+std::size_t polygon_vertex_count(std::int64_t sides) { return static_cast<std::size_t>(std::clamp(sides, kMinSides, kMaxSides)); }
 
 doc::EntityKind polygon_kind(std::vector<geom::BulgeVertex> vertices) {
   doc::LwPolyline pl;
@@ -67,7 +67,7 @@ StepResult add_polygon(Session& session, std::vector<geom::BulgeVertex> vertices
 // The point at the given radius where the default polygon, its bottom edge horizontal, has a
 // vertex (inscribed) or an edge midpoint (circumscribed).
 geom::Vec2 bottom_edge_point(geom::Vec2 centre, double radius, std::int64_t sides, bool inscribed) {
-  const double n = static_cast<double>(vertex_count(sides));
+  const double n = static_cast<double>(polygon_vertex_count(sides));
   const double angle = inscribed ? -geom::kPi / 2.0 + geom::kPi / n : -geom::kPi / 2.0;
   return centre + geom::Vec2{std::cos(angle), std::sin(angle)} * radius;
 }
@@ -76,7 +76,7 @@ geom::Vec2 bottom_edge_point(geom::Vec2 centre, double radius, std::int64_t side
 
 std::vector<geom::BulgeVertex> polygon_from_center(geom::Vec2 centre, std::int64_t sides, geom::Vec2 through,
                                                    bool inscribed) {
-  const std::size_t n = vertex_count(sides);
+  const std::size_t n = polygon_vertex_count(sides);
   double r = through.distance(centre);
   double start = geom::vec2_angle(through - centre);
   const double step = geom::kTwoPi / static_cast<double>(n);
@@ -94,7 +94,7 @@ std::vector<geom::BulgeVertex> polygon_from_center(geom::Vec2 centre, std::int64
 }
 
 std::vector<geom::BulgeVertex> polygon_from_edge(geom::Vec2 p1, geom::Vec2 p2, std::int64_t sides) {
-  const std::size_t n = vertex_count(sides);
+  const std::size_t n = polygon_vertex_count(sides);
   const double length = p1.distance(p2);
   double direction = geom::vec2_angle(p2 - p1);
   const double step = geom::kTwoPi / static_cast<double>(n);

@@ -28,14 +28,14 @@ constexpr double kQuarterBulge = 0.41421356237309503;
 constexpr double kFilletCornerArea = 0.8584073464102069;
 constexpr std::string_view kRectangId = "rectang";
 
-geom::Vec2 unit_towards(geom::Vec2 from, geom::Vec2 to) {
+geom::Vec2 rectang_unit_towards(geom::Vec2 from, geom::Vec2 to) {
   const geom::Vec2 d = to - from;
   const double len = d.length();
   return len > geom::kDirEps ? d / len : geom::Vec2{};
 }
 
 // (x, y) rotated by the angle.
-geom::Vec2 rotated(geom::Vec2 v, double angle) {
+geom::Vec2 rectang_rotated(geom::Vec2 v, double angle) {
   const double c = std::cos(angle);
   const double s = std::sin(angle);
   return {c * v.x - s * v.y, s * v.x + c * v.y};
@@ -64,8 +64,8 @@ bool rotation_shown(double rotation) {
   return deg != "0.00" && deg != "360.00";
 }
 
-CommandError requires_number() { return failed("Requires a number."); }
-CommandError value_not_positive() { return failed("Value must be positive."); }
+CommandError rectang_requires_number() { return failed("Requires a number."); }
+CommandError rectang_value_not_positive() { return failed("Value must be positive."); }
 
 }  // namespace
 
@@ -97,8 +97,8 @@ std::vector<geom::BulgeVertex> rectangle_outline(double x0, double y0, double x1
     }
     const geom::Vec2 prev = corners[(k + 3) % 4];
     const geom::Vec2 next = corners[(k + 1) % 4];
-    out.push_back({p + unit_towards(p, prev) * t, bulge, 0.0, 0.0});
-    out.push_back({p + unit_towards(p, next) * u, 0.0, 0.0, 0.0});
+    out.push_back({p + rectang_unit_towards(p, prev) * t, bulge, 0.0, 0.0});
+    out.push_back({p + rectang_unit_towards(p, next) * u, 0.0, 0.0, 0.0});
   }
   return out;
 }
@@ -107,7 +107,7 @@ doc::LwPolyline rectangle_polyline(geom::Vec2 origin, double length, double widt
                                    double c1, double c2, double line_width, double elevation) {
   doc::LwPolyline pl;
   pl.vertices = rectangle_outline(0.0, 0.0, length, width, f, c1, c2);
-  for (geom::BulgeVertex& v : pl.vertices) v.p = origin + rotated(v.p, rotation);
+  for (geom::BulgeVertex& v : pl.vertices) v.p = origin + rectang_rotated(v.p, rotation);
   pl.closed = true;
   pl.const_width = line_width > 0.0 ? line_width : 0.0;
   pl.elevation = elevation;
@@ -224,7 +224,7 @@ Prompt RectangCommand::machine_prompt(const Session& session) const {
 // first point.
 std::optional<std::pair<double, double>> RectangCommand::size_to(geom::Vec2 point) const {
   if (!first) return std::nullopt;
-  const geom::Vec2 local = rotated(point - *first, -values.rotation);
+  const geom::Vec2 local = rectang_rotated(point - *first, -values.rotation);
   if (dims) {
     return std::pair{local.x < 0.0 ? -dims->first : dims->first, local.y < 0.0 ? -dims->second : dims->second};
   }
@@ -234,7 +234,7 @@ std::optional<std::pair<double, double>> RectangCommand::size_to(geom::Vec2 poin
 
 geom::Vec2 RectangCommand::origin_for(double a, double b) const {
   if (!centre_mode) return *first;
-  return *first - rotated({a / 2.0, b / 2.0}, values.rotation);
+  return *first - rectang_rotated({a / 2.0, b / 2.0}, values.rotation);
 }
 
 StepResult RectangCommand::create(Session& session, double a, double b) {
@@ -262,9 +262,9 @@ StepResult RectangCommand::machine_on_input(Session& session, CommandInput input
   // does not read and any other entry are refused, and the main prompt follows.
   auto number_or = [&](double current) -> CommandResult<double> {
     if (enter) return current;
-    if (!text) return std::unexpected(requires_number());
+    if (!text) return std::unexpected(rectang_requires_number());
     const auto value = parse_distance(text->text);
-    if (!value) return std::unexpected(requires_number());
+    if (!value) return std::unexpected(rectang_requires_number());
     return *value;
   };
   auto keep_settings = [&] { session.command->rectang = values; };
@@ -322,7 +322,7 @@ StepResult RectangCommand::machine_on_input(Session& session, CommandInput input
       if (!v) return std::unexpected(std::move(v.error()));
       if (!(*v > 0.0)) {
         ask = Ask::Area;
-        return std::unexpected(value_not_positive());
+        return std::unexpected(rectang_value_not_positive());
       }
       area = *v;
       ask = Ask::AreaBasis;
@@ -341,7 +341,7 @@ StepResult RectangCommand::machine_on_input(Session& session, CommandInput input
       if (!v) return std::unexpected(std::move(v.error()));
       if (!(*v > 0.0)) {
         ask = asked;
-        return std::unexpected(value_not_positive());
+        return std::unexpected(rectang_value_not_positive());
       }
       const auto [length, width] =
           dims_from_area(area, *v, asked == Ask::AreaWidth, values.fillet, values.chamfer1, values.chamfer2);
@@ -468,7 +468,7 @@ CommandResult<json> rectang_action(Session& session, const json& args) {
     a = std::fabs(*length);
     b = std::fabs(*breadth);
     if (const auto p2 = opt_point_arg(args, "p2", reader)) {
-      const geom::Vec2 local = rotated(*p2 - *p1, -rotation);
+      const geom::Vec2 local = rectang_rotated(*p2 - *p1, -rotation);
       if (local.x < 0.0) a = -a;
       if (local.y < 0.0) b = -b;
     }
@@ -487,14 +487,14 @@ CommandResult<json> rectang_action(Session& session, const json& args) {
   } else {
     CommandResult<geom::Vec2> p2 = point_arg(kRectangId, args, "p2", reader);
     if (!p2) return std::unexpected(std::move(p2.error()));
-    const geom::Vec2 local = rotated(*p2 - *p1, -rotation) * (centred ? 2.0 : 1.0);
+    const geom::Vec2 local = rectang_rotated(*p2 - *p1, -rotation) * (centred ? 2.0 : 1.0);
     a = local.x;
     b = local.y;
   }
   if (!std::isfinite(a) || !std::isfinite(b) || std::fabs(a) < 1e-12 || std::fabs(b) < 1e-12) {
     return std::unexpected(invalid_params(kRectangId, "rectangle has no area"));
   }
-  const geom::Vec2 origin = centred ? *p1 - rotated({a / 2.0, b / 2.0}, rotation) : *p1;
+  const geom::Vec2 origin = centred ? *p1 - rectang_rotated({a / 2.0, b / 2.0}, rotation) : *p1;
   doc::LwPolyline pl = rectangle_polyline(origin, a, b, rotation, f, d1, d2, width->value_or(0.0),
                                           number_arg_or(args, "elevation", 0.0));
   CommandResult<doc::Handle> h = session_add_entity(session, doc::make_kind(std::move(pl)));

@@ -35,7 +35,7 @@ bool tool_built(std::string_view id) {
   static const std::vector<std::string_view> kBuilt = {
       "line",    "pline",   "circle",  "arc",     "point",   "point.multiple", "ray",     "donut",
       "solid",   "arc.sce", "arc.sca", "arc.scl", "arc.sea", "arc.sed",        "arc.ser", "arc.cse",
-      "arc.csa", "arc.csl", "arc.continue", "circle.cd", "circle.2p", "circle.3p", "circle.ttr", "circle.ttt", "rectang", "polygon", "ellipse", "ellipse.axis", "ellipse.arc"};
+      "arc.csa", "arc.csl", "arc.continue", "circle.cd", "circle.2p", "circle.3p", "circle.ttr", "circle.ttt", "rectang", "polygon", "ellipse", "ellipse.axis", "ellipse.arc", "xline"};
   return std::find(kBuilt.begin(), kBuilt.end(), id) != kBuilt.end();
 }
 
@@ -136,6 +136,7 @@ TEST(DrawCatalogue, FactoriesStartTheirMachinesUnderTheirNames) {
       {"circle.cd", "CIRCLE"},   {"circle.2p", "CIRCLE"},  {"circle.3p", "CIRCLE"},   {"circle.ttr", "CIRCLE"},
       {"circle.ttt", "CIRCLE"},  {"rectang", "RECTANG"},  {"polygon", "POLYGON"},
       {"ellipse", "ELLIPSE"},    {"ellipse.axis", "ELLIPSE"}, {"ellipse.arc", "ELLIPSE"},
+      {"xline", "XLINE"},
   };
   for (const auto& [id, name] : started) {
     Session s = engine_test::session_with_drawing();
@@ -146,7 +147,7 @@ TEST(DrawCatalogue, FactoriesStartTheirMachinesUnderTheirNames) {
     ASSERT_TRUE(machine) << id << ": " << machine.error().to_string();
     EXPECT_EQ((*machine)->machine_name(), name) << id;
   }
-  for (std::string_view id : {"xline", "spline", "text", "divide"}) {
+  for (std::string_view id : {"spline", "text", "divide", "wipeout"}) {
     Session s = engine_test::session_with_drawing();
     auto machine = find_action(id)->factory(s);
     ASSERT_FALSE(machine) << id;

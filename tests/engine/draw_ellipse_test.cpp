@@ -12,6 +12,8 @@
 #include "engine/command/cmdline.hpp"
 #include "engine/command/state.hpp"
 #include "engine/session/profile.hpp"
+#include "engine/input/input.hpp"
+#include "engine/session/document.hpp"
 #include "engine/session/session.hpp"
 #include "session_test_util.hpp"
 

@@ -13,6 +13,8 @@
 #include "engine/command/actions.hpp"
 #include "engine/command/cmdline.hpp"
 #include "engine/command/state.hpp"
+#include "engine/input/input.hpp"
+#include "engine/session/document.hpp"
 #include "engine/session/session.hpp"
 #include "session_test_util.hpp"
 

@@ -21,6 +21,7 @@
 #include "engine/cmd/draw/rectang.hpp"
 #include "engine/cmd/draw/solid.hpp"
 #include "engine/cmd/draw/tangent_circle.hpp"
+#include "engine/cmd/draw/xline.hpp"
 
 namespace ovik::engine {
 
@@ -94,9 +95,10 @@ std::vector<ActionDescriptor> register_draw_commands() {
                                 "{at: [x,y]} | {points: [...]}", machine_of(new_point_command), point_tool));
   out.push_back(draw_descriptor("point.multiple", "Multiple Point", {"Draw", "Point", "Multiple Point"}, {},
                                 "{points: [...]}", machine_of(new_point_multiple_command), point_tool));
-  out.push_back(later_tool("xline", "Construction Line", {"Draw", "Construction Line"}, {"xl"},
-                           "{base, through} | {base, angle (degrees)} | {base, hor|ver: true} | {vertex, start, end} "
-                           "(bisect) | {handle, distance, side} | {handle, through} (offset)"));
+  out.push_back(draw_descriptor("xline", "Construction Line", {"Draw", "Construction Line"}, {"xl"},
+                                "{base, through} | {base, angle (degrees)} | {base, hor|ver: true} | {vertex, start, "
+                                "end} (bisect) | {handle, distance, side} | {handle, through} (offset)",
+                                machine_of(new_xline_command), xline_action));
   out.push_back(draw_descriptor("ray", "Ray", {"Draw", "Ray"}, {}, "{base, through}", machine_of(new_ray_command),
                                 ray_tool));
   out.push_back(later_tool("spline", "Spline", {"Draw", "Spline", "Fit Points"}, {"spl"},

@@ -35,7 +35,7 @@ std::optional<std::string> dispatch_subcommand(const Cli& cli, OutputWriter& w) 
     std::optional<std::string> operator()(const ConvertArgs& a) const { return error_of(cmd_convert(a, w)); }
     std::optional<std::string> operator()(const RunArgs& a) const { return error_of(cmd_run(a, w)); }
     std::optional<std::string> operator()(const CommandsArgs& a) const { return error_of(cmd_commands(a, w)); }
-    std::optional<std::string> operator()(const McpArgs&) const { return not_in_this_build("mcp"); }
+    std::optional<std::string> operator()(const McpArgs& a) const { return error_of(cmd_mcp(a, w)); }
     std::optional<std::string> operator()(const PerfArgs&) const { return not_in_this_build("perf"); }
     std::optional<std::string> operator()(const SampleArgs&) const { return not_in_this_build("sample"); }
     std::optional<std::string> operator()(const RoundtripArgs&) const { return not_in_this_build("roundtrip"); }

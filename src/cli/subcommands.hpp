@@ -34,6 +34,8 @@ CliResult cmd_info(const InfoArgs& args, OutputWriter& w);
 CliResult cmd_commands(const CommandsArgs& args, OutputWriter& w);
 CliResult cmd_convert(const ConvertArgs& args, OutputWriter& w);
 CliResult cmd_run(const RunArgs& args, OutputWriter& w);
+// Serves MCP on standard input and output until the input ends.
+CliResult cmd_mcp(const McpArgs& args, OutputWriter& w);
 
 // Runs the engine's "open" action with {"path": path}; its JSON result is dropped. A path that
 // is not valid UTF-8 fails with "<path>: the file name is not valid Unicode" (translated).

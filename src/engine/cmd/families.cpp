@@ -6,6 +6,7 @@
 #include "engine/cmd/file/open.hpp"
 #include "engine/cmd/grips/actions.hpp"
 #include "engine/cmd/inquiry/drawing_summary.hpp"
+#include "engine/cmd/layer/registrar.hpp"
 #include "engine/cmd/modify/catalogue.hpp"
 #include "engine/cmd/props/registrar.hpp"
 
@@ -17,6 +18,7 @@ FamilyRegistrars command_families() {
   f.edit = register_edit_commands;
   f.draw = register_draw_commands;
   f.draw_variants = register_draw_variant_commands;
+  f.layer = register_layer_commands;
   f.properties = register_properties_commands;
   f.modify = register_modify_commands;
   f.inquiry = register_inquiry_commands;

@@ -8,6 +8,8 @@
 #include "base/strings.hpp"
 #include "doc/drawing.hpp"
 #include "doc/header.hpp"
+#include "engine/cmd/file/new_drawing.hpp"
+#include "engine/cmd/file/save.hpp"
 #include "engine/command/hooks.hpp"
 #include "engine/json_args.hpp"
 #include "engine/session/document.hpp"
@@ -190,6 +192,8 @@ ActionDescriptor open_action_descriptor() {
   return d;
 }
 
-std::vector<ActionDescriptor> register_file_commands() { return {open_action_descriptor()}; }
+std::vector<ActionDescriptor> register_file_commands() {
+  return {new_action_descriptor(), open_action_descriptor(), qsave_action_descriptor(), saveas_action_descriptor()};
+}
 
 }  // namespace ovik::engine

@@ -28,7 +28,7 @@ struct Session;
 // The descriptor of "open" (title "Open...", menu File > Open..., shortcut Cmd+O).
 ActionDescriptor open_action_descriptor();
 
-// The file family's registrar. Only "open" of the family is built so far.
+// The file family's registrar: new, open, qsave and saveas so far.
 std::vector<ActionDescriptor> register_file_commands();
 
 CommandResult<nlohmann::json> open_tool(Session& session, const nlohmann::json& args);

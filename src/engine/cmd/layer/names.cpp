@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +49,18 @@ std::optional<doc::Lineweight> lineweight_from_json(const nlohmann::json& value)
   const std::optional<double> mm = base::parse_real_text(base::trim(text));
   if (!mm) return std::nullopt;
   return lineweight_from_mm(*mm);
+}
+
+double snap_lineweight_mm(double mm) {
+  static constexpr std::array<int, 24> kStandard{0,  5,  9,  13, 15, 18, 20,  25,  30,  35,  40,  50,
+                                                 53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+  // Hundredths to a millionth, so that a value typed midway (0.11 mm) is a tie and not a hair
+  // nearer the thicker weight after binary rounding.
+  const double h = std::round(mm * 100.0 * 1e6) / 1e6;
+  int best = kStandard[0];
+  for (const int s : kStandard)
+    if (std::fabs(s - h) < std::fabs(best - h)) best = s;
+  return best / 100.0;
 }
 
 }  // namespace ovik::engine

@@ -24,4 +24,8 @@ std::optional<doc::Lineweight> lineweight_from_mm(double mm);
 // as a text with every trailing "mm" removed and white space trimmed. None for anything else.
 std::optional<doc::Lineweight> lineweight_from_json(const nlohmann::json& value);
 
+// The standard line weight nearest to the millimetres typed at a prompt (-LAYER, CHPROP): the
+// first of 0.00, 0.05, 0.09, ... 2.11 mm at the smallest distance, so a tie keeps the thinner.
+double snap_lineweight_mm(double mm);
+
 }  // namespace ovik::engine

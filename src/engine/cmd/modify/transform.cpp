@@ -198,6 +198,12 @@ void remap_copied_hatch(doc::Entity& e, const std::unordered_map<doc::Handle, do
   if (!any_link) h->associative = false;
 }
 
+bool is_identity(const Operation& op) {
+  const geom::Affine2& m = op.m;
+  return m.a == 1.0 && m.b == 0.0 && m.c == 0.0 && m.d == 1.0 && m.e == 0.0 && m.f == 0.0 &&
+         (op.variant != Variant::Scale3d || op.factor == 1.0);
+}
+
 // One object to change in place.
 struct Target {
   doc::Handle handle;
@@ -232,9 +238,15 @@ CommandResult<std::vector<doc::Handle>> transform_in_place(Session& session, std
   }
   std::vector<doc::Handle> result;
   if (targets.empty()) return result;
+  result.reserve(targets.size());
+  if (is_identity(op)) {
+    // Nothing would change: the objects are listed and the drawing stays the very same value,
+    // so the command records no undo step.
+    for (const Target& t : targets) result.push_back(t.handle);
+    return result;
+  }
   CommandResult<doc::Drawing*> d = active_drawing_mut(session);
   if (!d) return std::unexpected(std::move(d.error()));
-  result.reserve(targets.size());
   doc::EntityStore* store = nullptr;
   const doc::SpaceRef* store_space = nullptr;
   for (const Target& t : targets) {
@@ -285,7 +297,7 @@ CommandResult<std::vector<doc::Handle>> transform_copies(Session& session, std::
     pairs.emplace_back(h, *fresh);
   }
   if (pairs.empty()) return result;
-  if (op.variant != Variant::Scale3d) {
+  {
     std::unordered_map<doc::Handle, doc::Handle> map;
     map.reserve(pairs.size());
     for (const auto& [from, to] : pairs) map[from] = to;

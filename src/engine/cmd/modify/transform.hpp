@@ -5,8 +5,10 @@
 //
 // In place, objects on locked layers (and outside an open reference edit's working set) are
 // skipped and left out of the result; copies are made of them all the same. Handles that no
-// space holds are skipped silently. The drawing is taken for editing only once something is to
-// change, so a run that changes nothing leaves the document's drawing the very same value.
+// space holds are skipped silently. A copied hatch links to the copies of its boundary
+// objects, and to nothing that was not copied with it. The drawing is taken for editing only
+// once something is to change, so a run that changes nothing leaves the document's drawing the
+// very same value.
 
 #include <cstddef>
 #include <span>
@@ -36,7 +38,7 @@ CommandResult<std::vector<doc::Handle>> transform_objects(Session& session, std:
 CommandResult<std::vector<doc::Handle>> transform_selection(Session& session, std::span<const doc::Handle> handles,
                                                             const geom::Affine2& m, bool copy);
 // Scales about a 3D base point: x and y by the map, every height about the base's z, and the
-// thickness by the factor. Copies keep their hatches' links as they are.
+// thickness by the factor.
 CommandResult<std::vector<doc::Handle>> scale_objects(Session& session, std::span<const doc::Handle> handles,
                                                       geom::Vec3 base, double factor, bool copy);
 // One set of copies per transform; the number of copies made.

@@ -158,9 +158,9 @@ TEST(TangentTarget, PickedObjects) {
       {"arc", make_kind(ovik::doc::Arc{{2, 3, 0}, 4, 0.1, 0.2}), {0, 0}, TangentCircle{{2, 3}, 4}},
       {"ray", make_kind(ovik::doc::Ray{{1, 2, 0}, {0, 1, 0}}), {0, 0}, TangentLine{{1, 2}, {1, 3}}},
       {"xline", make_kind(ovik::doc::XLine{{1, 2, 0}, {1, 0, 0}}), {0, 0}, TangentLine{{1, 2}, {2, 2}}},
-      {"polyline straight piece", make_kind(pl), {5, 1}, TangentLine{{0, 0}, {10, 0}}},
-      {"polyline arc piece", make_kind(pl), {16, 5}, TangentCircle{{10, 5}, 5}},
-      {"polyline: a tie keeps the earlier piece", make_kind(pl), {10, 0}, TangentLine{{0, 0}, {10, 0}}},
+      {"polyline straight segment", make_kind(pl), {5, 1}, TangentLine{{0, 0}, {10, 0}}},
+      {"polyline arc segment", make_kind(pl), {16, 5}, TangentCircle{{10, 5}, 5}},
+      {"polyline: a tie keeps the earlier segment", make_kind(pl), {10, 0}, TangentLine{{0, 0}, {10, 0}}},
       {"empty polyline", make_kind(ovik::doc::LwPolyline{}), {0, 0}, std::nullopt},
       {"point", make_kind(ovik::doc::Point{{1, 1, 0}, 0}), {1, 1}, std::nullopt},
   };

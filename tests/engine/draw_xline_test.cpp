@@ -84,7 +84,7 @@ TEST(XlineCommand, OffsetDistanceIsRememberedAndRefusalsKeepTheStep) {
   EXPECT_EQ(command_line_prompt(s), "XLINE Select a line object:");
   ASSERT_TRUE(submit_line(s, "50,50"));
   EXPECT_TRUE(engine_test::printed(s, "*Invalid selection*"));
-  // The arc piece of the polyline is not a line.
+  // The arc segment of the polyline is not a line.
   ASSERT_TRUE(submit_line(s, "20,10"));
   EXPECT_TRUE(engine_test::printed(s, "Select a line object."));
   ASSERT_TRUE(submit_line(s, "5,5"));
@@ -150,7 +150,7 @@ TEST(XlineTool, ArgumentForms) {
   };
   for (const Case& c : cases) {
     Session s = engine_test::session_with_drawing();
-    // 100: a line along +x; 101: a polyline whose first piece runs along y = 5; 102: a circle.
+    // 100: a line along +x; 101: a polyline whose first segment runs along y = 5; 102: a circle.
     ASSERT_TRUE(run_script(s, "line 0,0 10,0  pline 0,5 10,5 10,9  circle 0,0 1\n"));
     const std::size_t before = engine_test::model_count(s);
     const std::size_t undo_before = s.documents[0].undo.undo_list.size();

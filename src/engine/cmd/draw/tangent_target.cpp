@@ -10,7 +10,7 @@ namespace ovik::engine {
 
 namespace {
 
-std::optional<geom::TangentTarget> nearest_polyline_piece(const doc::LwPolyline& pl, geom::Vec2 pick) {
+std::optional<geom::TangentTarget> nearest_polyline_segment(const doc::LwPolyline& pl, geom::Vec2 pick) {
   const geom::BulgePolyline poly{pl.vertices, pl.closed};
   std::optional<geom::TangentTarget> best;
   double best_distance = std::numeric_limits<double>::infinity();
@@ -25,7 +25,7 @@ std::optional<geom::TangentTarget> nearest_polyline_piece(const doc::LwPolyline&
       distance = geom::nearest_point_on_arc(arc, pick).distance(pick);
       target = geom::TangentCircle{arc.center, std::fabs(arc.radius)};
     }
-    // A later piece wins only when strictly nearer.
+    // A later segment wins only when strictly nearer.
     if (!best || distance < best_distance) {
       best = target;
       best_distance = distance;
@@ -49,7 +49,7 @@ std::optional<geom::TangentTarget> tangent_target_of(const doc::EntityKind& kind
   if (const auto* arc = doc::kind_if<doc::Arc>(kind)) {
     return geom::TangentCircle{arc->center.xy(), std::fabs(arc->radius)};
   }
-  if (const auto* pl = doc::kind_if<doc::LwPolyline>(kind)) return nearest_polyline_piece(*pl, pick);
+  if (const auto* pl = doc::kind_if<doc::LwPolyline>(kind)) return nearest_polyline_segment(*pl, pick);
   if (const auto* ray = doc::kind_if<doc::Ray>(kind)) {
     return geom::TangentLine{ray->base.xy(), ray->base.xy() + ray->dir.xy()};
   }

@@ -1,6 +1,6 @@
 #pragma once
 // How a picked object takes part in a tangency: lines, rays, construction lines and the straight
-// pieces of 2D polylines as infinite lines; circles, arcs and arc pieces as whole circles. The
+// segments of 2D polylines as infinite lines; circles, arcs and arc segments as whole circles. The
 // tangent circles and FILLET of lines, arcs and circles use it.
 
 #include <optional>
@@ -11,9 +11,9 @@
 
 namespace ovik::engine {
 
-// The target of the object at the pick point; a polyline gives its piece nearest the pick (the
+// The target of the object at the pick point; a polyline gives its segment nearest the pick (the
 // earlier one on ties). None for other kinds, a line of 1e-9 or less and a polyline without
-// pieces.
+// segments.
 std::optional<geom::TangentTarget> tangent_target_of(const doc::EntityKind& kind, geom::Vec2 pick);
 
 }  // namespace ovik::engine

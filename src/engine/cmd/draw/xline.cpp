@@ -145,7 +145,7 @@ Prompt XlineCommand::machine_prompt(const Session& session) const {
     case XlineStep::ReferenceLine:
     case XlineStep::OffsetLine: {
       // Typed coordinates at a "Select" prompt would be read as an object pick and the point
-      // dropped; XLINE needs the point itself (it decides which piece of a polyline counts), so
+      // dropped; XLINE needs the point itself (it decides which segment of a polyline counts), so
       // the question is given as written and read as a point prompt.
       Prompt prompt("Select a line object:", point);
       prompt.verbatim = true;

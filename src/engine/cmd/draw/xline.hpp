@@ -26,8 +26,8 @@ CommandResult<doc::Handle> add_xline(Session& session, geom::Vec2 base, geom::Ve
 // The unit bisector of the angle at the vertex from the start point to the end point; a quarter
 // turn from the start's direction for a straight angle; none when either arm has no length.
 std::optional<geom::Vec2> bisector_direction(geom::Vec2 vertex, geom::Vec2 start, geom::Vec2 end);
-// A point and the unit direction of a line, ray or construction line, or of a straight piece of
-// a polyline (the piece nearest the pick, else the first); Failed "Select a line object." for
+// A point and the unit direction of a line, ray or construction line, or of a straight segment of
+// a polyline (the segment nearest the pick, else the first); Failed "Select a line object." for
 // anything else.
 CommandResult<std::pair<geom::Vec2, geom::Vec2>> line_of_object(const Session& session, doc::Handle handle,
                                                                 std::optional<geom::Vec2> pick);

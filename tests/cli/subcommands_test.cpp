@@ -386,13 +386,11 @@ TEST(CliRun, StepsResultsAndTranscript) {
   ASSERT_EQ(one["entities"].size(), 1u);
   EXPECT_EQ(one["entities"][0]["type"], "Line");
 
-  // Lines the steps print go to standard error; refused entries are counted in a note.
+  // Lines the steps print go to standard error: here the values of the Lisp expressions.
   const auto script = run({"run", "--script", R"((setq a 1)\n(setq b 2))"});
   EXPECT_EQ(script.code, 0);
   EXPECT_EQ(script.out, "");
-  EXPECT_EQ(script.err,
-            "Lisp is not available in this build\nLisp is not available in this build\n"
-            "note: --script: 2 entries were refused (the messages are above)\n");
+  EXPECT_EQ(script.err, "1\n2\n");
 
   // The first failure ends the run: later steps, the transcript and the save do not happen.
   const fs::path saved = dir.path() / "never.dxf";

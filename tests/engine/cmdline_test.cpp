@@ -132,11 +132,11 @@ TEST(CommandLine, ScriptCommentsByteOrderMarkAndErrors) {
 TEST(CommandLine, LispIsAnsweredAndTheLineGoesOn) {
   Session s = session_with_drawing();
   ASSERT_TRUE(run_script(s, "(setq a \"(\") cmda 5"));
-  EXPECT_TRUE(printed(s, "Lisp is not available in this build"));
+  EXPECT_TRUE(printed(s, "\"(\""));
   EXPECT_EQ(command_log(), Log{"cmda:5"});
   s.output->lines.clear();
   ASSERT_TRUE(submit_line(s, "!a"));
-  EXPECT_EQ(s.output->lines, Log{"Lisp is not available in this build"});
+  EXPECT_EQ(s.output->lines, Log{"\"(\""});
   // A lone "!" is a command name.
   EXPECT_EQ(submit_line(s, "!").error().to_string(), "unknown command `!`");
 }

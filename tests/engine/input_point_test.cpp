@@ -411,17 +411,18 @@ TEST(InputDispatch, OtherTokensAndThePromptLine) {
   EXPECT_EQ(command_line_prompt(s), "RECORD Base point:");
   s.point_entry->point_modifiers.clear();
 
-  // A transparent command that does not exist is an error; Lisp is not available.
+  // A transparent command that does not exist is an error; Lisp answers with its value, here
+  // the number 3 entered as if typed.
   const auto r = read_point_input(s, "'nosuchcommand", true);
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.error().is<CommandError::UnknownCommand>());
   EXPECT_TRUE(read_point_input(s, "(+ 1 2)", true));
-  EXPECT_TRUE(input_test::printed(s, std::string(kLispUnavailable)));
-  EXPECT_TRUE(rec->inputs.empty());
+  ASSERT_EQ(rec->inputs.size(), 1u);
+  EXPECT_EQ(rec->inputs[0], CommandInput::text("3"));
   // Without Lisp the same token is text; so is anything that fits nothing.
   input_test::type_tokens(s, {"hello"});
   ASSERT_TRUE(read_point_input(s, "(+ 1 2)", false));
-  ASSERT_EQ(rec->inputs.size(), 2u);
-  EXPECT_EQ(rec->inputs[0], CommandInput::text("hello"));
-  EXPECT_EQ(rec->inputs[1], CommandInput::text("(+ 1 2)"));
+  ASSERT_EQ(rec->inputs.size(), 3u);
+  EXPECT_EQ(rec->inputs[1], CommandInput::text("hello"));
+  EXPECT_EQ(rec->inputs[2], CommandInput::text("(+ 1 2)"));
 }

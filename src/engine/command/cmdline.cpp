@@ -166,11 +166,14 @@ std::pair<std::string_view, std::optional<std::string_view>> next_token(std::str
 CommandResult<void> process_line(Session& session, std::string_view text, bool from_script) {
   std::optional<std::string_view> rest = text;
   bool first = true;
+  bool after_lisp = false;
   while (rest) {
     const std::string_view current = *rest;
+    const bool previous_lisp = std::exchange(after_lisp, false);
     if (!session.command->active_command) {
-      // A typed line ends once the command it started has ended.
-      if (!first && !from_script) return {};
+      // A typed line ends once the command it started has ended; after a Lisp expression the
+      // next one is evaluated too.
+      if (!first && !from_script && !previous_lisp) return {};
       const std::string_view t = base::trim(current);
       const std::size_t blank = t.find(' ');
       if (blank != std::string_view::npos && base::trim_start(t.substr(blank + 1)).starts_with('{')) {
@@ -193,7 +196,8 @@ CommandResult<void> process_line(Session& session, std::string_view text, bool f
     } else if (const std::string_view trimmed = base::trim(token); !trimmed.empty()) {
       if (trimmed.starts_with('(') || (trimmed.size() > 1 && trimmed.starts_with('!'))) {
         const std::string_view source = trimmed.starts_with('!') ? trimmed.substr(1) : trimmed;
-        CommandResult<void> r = eval_lisp_text(session, source, true, false);
+        const auto r = run_lisp_source(session, source, true, false);
+        after_lisp = true;
         if (!r) {
           ++session.command->rejected_inputs;
           print_line(session, r.error().to_string());
@@ -389,10 +393,6 @@ CommandResult<void> feed_active_command(Session& session, std::optional<CommandI
       return {};
   }
   return {};
-}
-
-CommandResult<void> eval_lisp_text(Session&, std::string_view, bool, bool) {
-  return std::unexpected(failed(kLispUnavailable));
 }
 
 std::optional<std::string> block_editor_check(const Session& session, std::string_view action_id) {

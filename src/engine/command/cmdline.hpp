@@ -37,9 +37,6 @@ CommandResult<void> execute_command(Session& session, std::string_view text, boo
 // Hands one input to the running command (none starts it) and acts on the step it returns.
 CommandResult<void> feed_active_command(Session& session, std::optional<CommandInput> input);
 
-// Lisp source entered at the command line. This build has no Lisp interpreter.
-CommandResult<void> eval_lisp_text(Session& session, std::string_view source, bool echo, bool cancel);
-
 // "Not available in the Block Editor ..." for the layout and viewport commands while the active
 // document is in the Block Editor; none otherwise.
 std::optional<std::string> block_editor_check(const Session& session, std::string_view action_id);

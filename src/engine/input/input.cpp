@@ -23,9 +23,33 @@
 #include "engine/session/document.hpp"
 #include "engine/session/profile.hpp"
 #include "engine/session/session.hpp"
+#include "lisp/print.hpp"
 
 namespace ovik::engine {
 namespace {
+
+// Lisp typed at a command's prompt runs without echo and without anyone to answer it; a point
+// result is entered as typed coordinates, a number as a typed number.
+CommandResult<void> lisp_answer_to_prompt(Session& session, std::string_view source) {
+  const auto r = run_lisp_source(session, source, false, true);
+  if (!r) {
+    print_line(session, r.error().to_string());
+    return {};
+  }
+  if (!*r) return {};
+  const lisp::Value& v = **r;
+  if (v.is_number()) return read_point_input(session, fmt::format("{}", v.number()), false);
+  if (const std::optional<lisp::Point3> p = lisp::value_as_point(v)) {
+    std::size_t n = 0;
+    for (lisp::ListIter it(v); it.next();) ++n;
+    const std::string typed =
+        n == 3 ? fmt::format("{},{},{}", p->x, p->y, p->z) : fmt::format("{},{}", p->x, p->y);
+    return read_point_input(session, typed, false);
+  }
+  print_line(session, fmt::format("Invalid input: {}", lisp::print_lisp_value_capped(v, true)));
+  return {};
+}
+
 
 // Messages after which the keyword list follows with " [" rather than " or [".
 constexpr std::array<std::string_view, 30> kInputBracketOnlyMessages{
@@ -253,8 +277,7 @@ CommandResult<void> read_point_input(Session& session, std::string_view token, b
   const bool lisp_request_waiting = session.lisp->pending && session.lisp->pending->waiting_on_request();
   if (lisp_allowed && lisp_shaped && !prompt.accepts.text && !lisp_request_waiting) {
     const std::string_view source = t.starts_with('!') ? t.substr(1) : t;
-    if (auto r = eval_lisp_text(session, source, false, false); !r) print_line(session, r.error().to_string());
-    return {};
+    return lisp_answer_to_prompt(session, source);
   }
 
   if (prompt_wants_selection(prompt) && input_is_selection_word(t)) {

@@ -437,3 +437,46 @@ TEST(FilletTools, JointTakesTheFirstObjectsProperties) {
 }
 
 }  // namespace fillet_command_tests
+
+namespace fillet_command_tests {
+
+// A fillet arc touches both curves: its centre lies the radius away from a line and the radius
+// plus (or less) the circle's radius from a circle's centre.
+TEST(FilletTools, ArcBetweenLinesArcsAndCircles) {
+  {
+    // Two circles, picks on their facing sides: both stay whole, the arc runs the short way.
+    Session s = engine_test::session_with_drawing();
+    const doc::Handle c1 = add(s, doc::make_kind(doc::Circle{{0, 0, 0}, 2}));
+    const doc::Handle c2 = add(s, doc::make_kind(doc::Circle{{5, 0, 0}, 2}));
+    const json r = act(s, "fillet", {{"h1", hex(c1)}, {"h2", hex(c2)}, {"p1", {1.5, 1.5}}, {"p2", {3.5, 1.5}}, {"radius", 1}});
+    const doc::Arc a = *doc::kind_if<doc::Arc>(doc::find_entity(*active_drawing(s), handle_of(r["arc"]))->kind);
+    const ovik::geom::Vec2 m{a.center.x, a.center.y};
+    EXPECT_NEAR(m.distance({0, 0}), 3, 1e-9);
+    EXPECT_NEAR(m.distance({5, 0}), 3, 1e-9);
+    EXPECT_GT(m.y, 0);
+    EXPECT_NEAR(a.radius, 1, 1e-12);
+    EXPECT_LE(ovik::geom::normalize_angle(a.end - a.start), kPi);
+    EXPECT_EQ(*doc::kind_if<doc::Circle>(doc::find_entity(*active_drawing(s), c1)->kind), (doc::Circle{{0, 0, 0}, 2}));
+  }
+  {
+    // A line and a circle: the line is cut at its tangent point, the circle stays.
+    Session s = engine_test::session_with_drawing();
+    const doc::Handle line = add_line(s, -10, 0, 10, 0);
+    const doc::Handle c = add(s, doc::make_kind(doc::Circle{{0, 3, 0}, 1}));
+    const json r = act(s, "fillet", {{"h1", hex(line)}, {"h2", hex(c)}, {"p1", {-8, 0}}, {"p2", {-1, 3}}, {"radius", 1.5}});
+    const doc::Arc a = *doc::kind_if<doc::Arc>(doc::find_entity(*active_drawing(s), handle_of(r["arc"]))->kind);
+    EXPECT_NEAR(a.center.y, 1.5, 1e-9);
+    EXPECT_NEAR(std::hypot(a.center.x, a.center.y - 3), 2.5, 1e-9);
+    EXPECT_LT(a.center.x, 0);
+    expect_line(s, line, -10, 0, a.center.x, 0);
+  }
+  {
+    Session s = engine_test::session_with_drawing();
+    const doc::Handle line = add_line(s, -10, 0, 10, 0);
+    const doc::Handle c = add(s, doc::make_kind(doc::Circle{{0, 10, 0}, 1}));
+    EXPECT_EQ(error_of(s, "fillet", {{"h1", hex(line)}, {"h2", hex(c)}, {"radius", 2}}), "Radius is too large.");
+    expect_line(s, line, -10, 0, 10, 0);
+  }
+}
+
+}  // namespace fillet_command_tests

@@ -12,7 +12,9 @@
 #include "doc/kinds/curves.hpp"
 #include "doc/placement.hpp"
 #include "engine/document/edit.hpp"
+#include "engine/document/view.hpp"
 #include "geom/intersect.hpp"
+#include "geom/tangent.hpp"
 
 namespace ovik::engine {
 
@@ -77,7 +79,16 @@ double wrap(double a) { return geom::normalize_angle(a); }
 struct TrimResult {
   enum class Status { Changed, Unchanged, Unsupported } status = Status::Unchanged;
   std::optional<doc::EntityKind> kind;
+  // The direction in which the kept piece arrives at T.
+  Vec2 dir;
 };
+
+// The counter-clockwise tangent of the circle about `c` at `t` (zero when t is at c).
+Vec2 ccw_tangent(Vec2 c, Vec2 t) {
+  const double len = t.distance(c);
+  if (len <= 1e-9) return {0.0, 0.0};
+  return Vec2{-(t.y - c.y), t.x - c.x} / len;
+}
 
 TrimResult trim_to_tangent_point(const doc::EntityKind& kind, Vec2 pick, Vec2 t) {
   using S = TrimResult::Status;
@@ -90,7 +101,7 @@ TrimResult trim_to_tangent_point(const doc::EntityKind& kind, Vec2 pick, Vec2 t)
     if (kept.distance(t) <= 1e-9) return {S::Unchanged, std::nullopt};
     const Vec2 a = keep_first ? p1 : t;
     const Vec2 b = keep_first ? t : p2;
-    return {S::Changed, doc::make_kind(doc::Line{{a.x, a.y, 0.0}, {b.x, b.y, 0.0}})};
+    return {S::Changed, doc::make_kind(doc::Line{{a.x, a.y, 0.0}, {b.x, b.y, 0.0}}), geom::vec2_normalize(t - kept)};
   }
   if (doc::kind_if<doc::Circle>(kind)) return {S::Unchanged, std::nullopt};
   if (const auto* arc = doc::kind_if<doc::Arc>(kind)) {
@@ -116,9 +127,32 @@ TrimResult trim_to_tangent_point(const doc::EntityKind& kind, Vec2 pick, Vec2 t)
       to_t = gap_end <= gap_start;
     }
     const doc::Arc out{{c.x, c.y, 0.0}, std::abs(arc->radius), to_t ? a0 : ta, to_t ? ta : a1};
-    return {S::Changed, doc::make_kind(out)};
+    const Vec2 tangent = ccw_tangent(c, t);
+    return {S::Changed, doc::make_kind(out), to_t ? tangent : -tangent};
   }
   return {S::Unsupported, std::nullopt};
+}
+
+geom::TangentTarget tangent_target(const SimpleTarget& t) {
+  if (const auto* l = std::get_if<InfiniteLine>(&t)) return geom::TangentLine{l->p1, l->p2};
+  const auto& c = std::get<geom::Circle2>(t);
+  return geom::TangentCircle{c.center, c.radius};
+}
+
+// The fillet arc about m from ta to tb, turned so that it continues the trimmed objects.
+doc::Arc fillet_arc(Vec2 ta, Vec2 tb, const TrimResult& ra, const TrimResult& rb, Vec2 m, double radius) {
+  const double alpha = wrap(std::atan2(ta.y - m.y, ta.x - m.x));
+  const double beta = wrap(std::atan2(tb.y - m.y, tb.x - m.x));
+  bool forward;
+  if (ra.status == TrimResult::Status::Changed) {
+    forward = ra.dir.dot(ccw_tangent(m, ta)) > 0.0;
+  } else if (rb.status == TrimResult::Status::Changed) {
+    forward = rb.dir.dot(ccw_tangent(m, tb)) < 0.0;
+  } else {
+    const double delta = wrap(beta - alpha);
+    forward = delta > 1e-9 && delta <= geom::kPi;
+  }
+  return doc::Arc{{m.x, m.y, 0.0}, std::abs(radius), forward ? alpha : beta, forward ? beta : alpha};
 }
 
 }  // namespace fillet_curves_impl
@@ -141,15 +175,21 @@ CommandResult<std::optional<doc::Handle>> fillet_simple_objects(Session& session
   const std::optional<SimpleTarget> tb = target_of(b->kind);
   if (!ta || !tb) return std::unexpected(failed(kKinds));
   if (first == second) return std::unexpected(failed("Cannot fillet an object to itself."));
+  Vec2 point_a;
+  Vec2 point_b;
+  std::optional<geom::TangentSolution> centre;
   if (radius > 1e-12) {
-    return std::unexpected(
-        failed("Fillet with a radius between arcs and circles is not available in this build; a radius of 0 "
-               "joins them at their corner."));
+    centre = geom::tangent_circle_centers(tangent_target(*ta), first_pick, tangent_target(*tb), second_pick, radius);
+    if (!centre) return std::unexpected(failed("Radius is too large."));
+    point_a = geom::tangent_point_on(tangent_target(*ta), centre->centre, radius);
+    point_b = geom::tangent_point_on(tangent_target(*tb), centre->centre, radius);
+  } else {
+    const std::optional<Vec2> corner = nearest_corner(crossings(*ta, *tb), first_pick, second_pick);
+    if (!corner) return std::unexpected(failed("The objects do not intersect."));
+    point_a = point_b = *corner;
   }
-  const std::optional<Vec2> corner = nearest_corner(crossings(*ta, *tb), first_pick, second_pick);
-  if (!corner) return std::unexpected(failed("The objects do not intersect."));
-  const TrimResult ra = trim_to_tangent_point(a->kind, first_pick, *corner);
-  const TrimResult rb = trim_to_tangent_point(b->kind, second_pick, *corner);
+  const TrimResult ra = trim_to_tangent_point(a->kind, first_pick, point_a);
+  const TrimResult rb = trim_to_tangent_point(b->kind, second_pick, point_b);
   if (ra.status == TrimResult::Status::Unsupported || rb.status == TrimResult::Status::Unsupported) {
     return std::unexpected(failed(kKinds));
   }
@@ -158,6 +198,15 @@ CommandResult<std::optional<doc::Handle>> fillet_simple_objects(Session& session
   }
   if (rb.kind) {
     if (CommandResult<void> r = replace_entity(session, second, *rb.kind); !r) return std::unexpected(std::move(r.error()));
+  }
+  if (centre) {
+    // The arc belongs with the first object: its space and its properties.
+    const std::optional<doc::SpaceRef> space = doc::entity_space(*active_drawing(session), first);
+    CommandResult<doc::Handle> h = insert_entity_into_space(
+        session, space ? *space : current_space(session), a->common,
+        doc::make_kind(fillet_arc(point_a, point_b, ra, rb, centre->centre, radius)));
+    if (!h) return std::unexpected(std::move(h.error()));
+    return std::optional<doc::Handle>{*h};
   }
   return std::optional<doc::Handle>{};
 }

@@ -13,11 +13,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-Bytes cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
+using dwg_test::cat;
 
 const Bytes abcd = {'a', 'b', 'c', 'd'};
 

@@ -5,34 +5,16 @@
 #include <optional>
 
 #include "dravelin/src/io/code_page.hpp"
+#include "dravelin/src/io/dwg/file_bytes.hpp"
 
 namespace dravelin {
 
 namespace {
 
+using namespace dwg_bytes;
+
 constexpr std::size_t kLocatorRecordLimit = 6;
 constexpr std::int64_t kDataAfterSixLocators = 97;  // header, six records, checksum, sentinel
-
-CodecError end_of_data() {
-  return CodecError(IoError{std::make_error_code(std::errc::io_error), "failed to fill whole buffer"});
-}
-
-// n bytes at pos, or the end-of-data error with the cursor moved to the end.
-std::optional<const std::uint8_t*> take(DwgReader& r, std::uint64_t pos, std::uint64_t n) {
-  const std::uint64_t size = r.size();
-  if (pos > size || size - pos < n) {
-    r.position = size;
-    return std::nullopt;
-  }
-  r.position = pos + n;
-  return r.input->data() + pos;
-}
-
-std::int32_t le32(const std::uint8_t* p) {
-  return static_cast<std::int32_t>(std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
-                                   (std::uint32_t{p[3]} << 24));
-}
-std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 std::string_view locator_name(std::uint8_t number) {
   static constexpr std::array<std::string_view, 6> names = {"AcDb:Header",       "AcDb:Classes", "AcDb:Handles",
@@ -50,9 +32,8 @@ std::int64_t sat_add(std::int64_t a, std::int64_t b) {
 
 std::expected<void, CodecError> read_file_header_prefix(DwgReader& reader, DwgFileHeader& header) {
   // Everything up to 0x80 must be present, read or not.
-  const auto p = take(reader, 0, 0x80);
-  if (!p) return std::unexpected(end_of_data());
-  const std::uint8_t* b = *p;
+  const std::uint8_t* b = take(reader, 0, 0x80);
+  if (!b) return std::unexpected(end_of_data());
   header.maintenance_version = b[0x0B];
   header.preview_address = le32(b + 0x0D);
   header.app_version = b[0x11];
@@ -66,9 +47,8 @@ std::expected<void, CodecError> read_file_header_prefix(DwgReader& reader, DwgFi
 }
 
 std::expected<void, CodecError> read_file_header_ac15(DwgReader& reader, DwgFileHeader& header) {
-  const auto fixed = take(reader, 0, 0x19);
-  if (!fixed) return std::unexpected(end_of_data());
-  const std::uint8_t* b = *fixed;
+  const std::uint8_t* b = take(reader, 0, 0x19);
+  if (!b) return std::unexpected(end_of_data());
   header.maintenance_version = b[0x0B];
   header.preview_address = le32(b + 0x0D);
   header.code_page = le16(b + 0x13);
@@ -77,11 +57,11 @@ std::expected<void, CodecError> read_file_header_ac15(DwgReader& reader, DwgFile
 
   std::int64_t classes_end = 0, handles_offset = 0, aux_end = 0;
   for (std::size_t i = 0; i < records; ++i) {
-    const auto rec = take(reader, 0x19 + 9 * i, 9);
+    const std::uint8_t* rec = take(reader, 0x19 + 9 * i, 9);
     if (!rec) return std::unexpected(end_of_data());
-    const std::uint8_t number = (*rec)[0];
-    const std::int64_t offset = le32(*rec + 1);
-    const std::int64_t size = le32(*rec + 5);
+    const std::uint8_t number = rec[0];
+    const std::int64_t offset = le32(rec + 1);
+    const std::int64_t size = le32(rec + 5);
     header.locators[std::string(locator_name(number))] = SectionLocator{offset, size};
     if (number == 1) classes_end = offset + size;
     if (number == 2) handles_offset = offset;

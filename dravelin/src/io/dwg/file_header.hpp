@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dravelin/src/error/codec_error.hpp"
 #include "dravelin/src/io/dwg/dwg_reader.hpp"
@@ -18,6 +19,36 @@ struct SectionLocator {
   std::int64_t offset = 0;
   std::int64_t size = 0;
   friend bool operator==(const SectionLocator&, const SectionLocator&) = default;
+};
+
+// One page of a paged section (release 2004 and later).
+struct SectionPage {
+  std::int64_t page_id = 0;
+  std::int64_t offset = 0;  // where its data goes in the section
+  std::int64_t size = 0;
+  std::int64_t decompressed_size = 0;
+  std::int64_t compressed_size = 0;
+  std::uint64_t checksum = 0;
+  std::uint64_t crc = 0;
+  friend bool operator==(const SectionPage&, const SectionPage&) = default;
+};
+
+// One named section of a paged release, with its pages.
+struct SectionDescriptor {
+  std::string name;
+  std::vector<SectionPage> pages;
+  std::int64_t data_size = 0;
+  std::int64_t max_page_size = 0;
+  std::int64_t encryption = 0;
+  std::int64_t hash_code = 0;
+  std::int64_t compression = 0;  // 2: compressed
+  std::int64_t page_count = 0;
+};
+
+struct PageLocation {
+  std::int64_t position = 0;  // in the file
+  std::int64_t size = 0;
+  friend bool operator==(const PageLocation&, const PageLocation&) = default;
 };
 
 struct DwgFileHeader {
@@ -35,6 +66,10 @@ struct DwgFileHeader {
   std::int64_t object_data_offset = 0;
   // Release-2000 family only; a later record of the same name replaces an earlier one.
   std::map<std::string, SectionLocator> locators;
+  // Release 2004 and later.
+  bool release_2004 = false;
+  std::map<std::int32_t, PageLocation> page_map;
+  std::vector<SectionDescriptor> sections;
 };
 
 // The fixed header of AC1018 and later, from position 6 (after the version text) to 0x80.

@@ -161,7 +161,7 @@ bool upgraded_by_ezdxf(const doc::Drawing& d) {
 }
 
 TEST(DxfWriteEzdxfCorpus, EveryDrawingAtEveryReleaseKeepsItsTextsReferencesAndShapes) {
-  const std::string py = dxfw_test::python_with_ezdxf();
+  const std::string py = ovik_test::python_with_ezdxf();
   if (py.empty()) GTEST_SKIP() << "python3 with ezdxf is not installed";
   const fs::path dir = ovik_test::corpus_dxf_dir();
   if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;

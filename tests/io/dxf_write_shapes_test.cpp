@@ -410,7 +410,7 @@ TEST(DxfWriteShapes, EveryKindAtEveryReleaseReadsBack) {
       files += " '" + path.string() + "'";
     }
   }
-  const std::string py = python_with_ezdxf();
+  const std::string py = ovik_test::python_with_ezdxf();
   if (!py.empty()) {
     const auto script = dir / "check.py";
     std::string want_list;

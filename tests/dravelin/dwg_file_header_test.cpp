@@ -105,7 +105,9 @@ TEST(DwgFileHeader, Release2000Locators) {
     EXPECT_EQ(h.object_data_offset, c.objects ? c.objects->offset : 0);
     EXPECT_EQ(last_note(r), c.note);
     EXPECT_EQ(h.locators.count("Unknown"), 0u) << "records past the sixth are never read";
-    if (c.count >= 6) EXPECT_EQ(r.position, 0x19u + 54);
+    if (c.count >= 6) {
+      EXPECT_EQ(r.position, 0x19u + 54);
+    }
   }
   {
     auto r = reader_over(ac15_file(2, {{9, 10, 20}, {12, 30, 40}}));

@@ -98,7 +98,7 @@ TEST(CliRouter, FormatByExtension) {
       {"a.TXT", "unsupported file type `txt`"},
       {"a.dwg", "DWG output is not available in this build"},
       {"a.dwt", "DWG output is not available in this build"},
-      {"a.png", "PNG output is not available in this build"},
+      {"a.svg", "SVG output is not available in this build"},
       {"a.pdf", "PDF output is not available in this build"},
   };
   for (const Case& c : cases) {
@@ -112,6 +112,10 @@ TEST(CliRouter, FormatByExtension) {
       EXPECT_NE(out->bytes.find("AC1032"), std::string::npos) << c.path;
     }
   }
+  // PNG is written: a picture of model space.
+  const auto picture = cli::export_by_extension(d, "a.png", std::nullopt);
+  ASSERT_TRUE(picture.has_value()) << picture.error().message();
+  EXPECT_TRUE(picture->bytes.starts_with("\x89PNG\r\n\x1a\n"));
   // A window is checked for image output only.
   const cli::WindowRect flat{0, 0, 1e-10, 5};
   auto png = cli::export_by_extension(d, "a.png", flat);
@@ -345,11 +349,11 @@ TEST(CliCommands, CatalogueAndFilter) {
             R"({"aliases":[],"enabled":true,"id":"drawing.inspect","interactive":false,"label":"Inspect Drawing",)"
             R"("menu":[],"params":"{entities?: bool, limit?: n}","shortcut":null})");
   // A tool whose handler is not built is listed, but not as enabled.
-  const json rectangle = json::parse(run({"commands", "--compact", "rectangle"}).out);
-  ASSERT_EQ(rectangle.size(), 1u);
-  EXPECT_EQ(rectangle[0]["id"], "rectang");
-  EXPECT_EQ(rectangle[0]["enabled"], false);
-  EXPECT_EQ(rectangle[0]["disabledReason"], "not available yet");
+  const json wipeout = json::parse(run({"commands", "--compact", "wipeout"}).out);
+  ASSERT_EQ(wipeout.size(), 1u);
+  EXPECT_EQ(wipeout[0]["id"], "wipeout");
+  EXPECT_EQ(wipeout[0]["enabled"], false);
+  EXPECT_EQ(wipeout[0]["disabledReason"], "not available yet");
   EXPECT_EQ(run({"commands", "inspect drawing"}).out, run({"commands", "Inspect DRAWING"}).out);
   // Only the id and the title are searched: not the menu, the shortcut or the schema.
   for (const char* filter : {"zzz-nothing", "Cmd+O", "entities?", "File"}) {

@@ -11,6 +11,7 @@
 #include "io/dxf_read/header.hpp"
 #include "io/dxf_read/losses.hpp"
 #include "io/dxf_read/objects.hpp"
+#include "io/dxf_read/late_pass.hpp"
 #include "io/dxf_read/passes.hpp"
 #include "io/dxf_read/tables.hpp"
 #include "base/numeric.hpp"
@@ -202,12 +203,12 @@ OpenResult read_dxf_document(std::string_view bytes, const ArrowheadDefinition& 
   build_block_definitions(drawing, std::move(blocks), state, layout_index, arrowheads, tally);
   place_section_entities(drawing, std::move(entities), state, layout_index, tally);
   apply_stored_handle_seed(drawing, stored_seed);
-  apply_annotation_scales(drawing, objects);
   if (!drawing.layers.find("0")) {
     auto& layers = drawing.layers.records_mut();
     layers.insert(layers.begin(), doc::default_layer());
   }
   count_section_losses(sections, drawing, objects, state);
+  apply_objects_and_payloads(std::move(objects), drawing, state, out.notes);
   drawing.read_losses = std::move(state.losses);
   add_bad_number_note(out.notes, *tokens, dxf::is_binary_dxf(bytes));
   add_read_notes(out.notes, state, unread, tally, complete);

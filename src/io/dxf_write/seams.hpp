@@ -66,8 +66,7 @@ struct PayloadRecord {
   std::vector<std::string> chunks;
 };
 
-// The payload records and the layer-state plan, handles taken in their order. Until the
-// payload records exist: "OVIK_HANDSEED" alone, and no layer state.
+// The payload records and the layer-state plan, handles taken in their order (payloads.cpp).
 std::vector<PayloadRecord> payload_records(const doc::Drawing& d, bool for_dwg, DxfTagWriter& w,
                                            LayerStatePlan& layer_states);
 

@@ -289,6 +289,9 @@ doc::Drawing drawing_with_payloads() {
   d.parametric_settings.distanceTolerance = 0.25;
   d.parametric_settings.autoTypes = {"Parallel"};
   d.parameters.push_back(doc::Parameter{"d1", "2*w", "depth"});
+  // The layer commands' snapshots; one kept only under the program's older name.
+  doc::set_header_var(d.header, "OVIK_LAYERP", std::string(R"([{"name":"Walls","on":false}])"));
+  doc::set_header_var(d.header, "TESSARON_LAYISO", std::string(R"([{"name":"0","locked":true}])"));
   return d;
 }
 
@@ -314,6 +317,8 @@ TEST(PayloadRoundTrip, SettingsSurviveEveryReleaseTextAndBinary) {
       EXPECT_EQ(r.parameters, d.parameters) << where;
       EXPECT_EQ(header_text(r, "CMLEADERSTYLE"), "Callouts") << where;
       EXPECT_EQ(header_text(r, "UCSNAME"), "Site") << where;
+      EXPECT_EQ(header_text(r, "OVIK_LAYERP"), R"([{"name":"Walls","on":false}])") << where;
+      EXPECT_EQ(header_text(r, "OVIK_LAYISO"), R"([{"name":"0","locked":true}])") << where;
       for (const auto& note : read->notes) EXPECT_EQ(note.find("payload"), std::string::npos) << where << ": " << note;
     }
 }

@@ -143,6 +143,9 @@ void apply_objects_and_payloads(DxfObjectIndex index, doc::Drawing& drawing, con
     if (auto tables = decode_plot_styles_payload(*text)) drawing.plot_style_tables = std::move(*tables);
     else refused.push_back({found_name(index, "OVIK_PLOTSTYLES"), tables.error()});
   }
+  // The layer commands' snapshots, kept as the text they were.
+  for (const std::string_view name : {"OVIK_LAYERP", "OVIK_LAYISO"})
+    if (auto text = payload_text(index, name); text && !text->empty()) doc::set_header_var(drawing.header, name, *text);
   add_refusal_note(notes, refused);
 }
 

@@ -25,7 +25,8 @@ constexpr std::string_view kReadPayloads[] = {
     "OVIK_HANDSEED",       "TESSARON_HANDSEED",  "OVIK_DIMVARS",         "OVIK_DIMASSOC",
     "TESSARON_DIMASSOC",   "OVIK_MLEADERSTYLE",  "TESSARON_MLEADERSTYLE", "OVIK_UCSNAME",
     "TESSARON_UCSNAME",    "OVIK_CONSTRAINTS",   "TESSARON_CONSTRAINTS", "OVIK_LAYERSTATES",
-    "TESSARON_LAYERSTATES", "OVIK_PLOTSTYLES",   "TESSARON_PLOTSTYLES"};
+    "TESSARON_LAYERSTATES", "OVIK_PLOTSTYLES",   "TESSARON_PLOTSTYLES",
+    "OVIK_LAYERP",         "OVIK_LAYISO"};
 
 template <std::size_t N>
 bool is_one_of(std::string_view name, const std::string_view (&names)[N]) {

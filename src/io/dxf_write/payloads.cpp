@@ -18,6 +18,9 @@ namespace {
 
 constexpr std::size_t kChunkScalars = 250;
 
+constexpr std::pair<std::string_view, std::string_view> kLayerSnapshots[] = {
+    {"OVIK_LAYERP", "TESSARON_LAYERP"}, {"OVIK_LAYISO", "TESSARON_LAYISO"}};
+
 bool is_continuation(unsigned char c) noexcept { return (c & 0xC0) == 0x80; }
 
 std::optional<std::vector<std::string>> chunks_of(std::string json) {
@@ -247,6 +250,13 @@ std::vector<PayloadRecord> payload_records(const doc::Drawing& d, bool for_dwg, 
   if (auto chunks = layer_states_payload(d.layer_states)) add("OVIK_LAYERSTATES", std::move(*chunks));
   if (auto chunks = plot_styles_payload(d)) add("OVIK_PLOTSTYLES", std::move(*chunks));
   if (auto chunks = annotation_payload(d)) add("OVIK_ANNOTATION", std::move(*chunks));
+  // The layer commands' snapshots live in header variables that the HEADER section has no
+  // place for.
+  for (const auto& [name, older] : kLayerSnapshots) {
+    std::string text = header_text_or(d, name, "");
+    if (text.empty()) text = header_text_or(d, older, "");
+    if (auto chunks = chunks_of(std::move(text))) add(name, std::move(*chunks));
+  }
   return out;
 }
 

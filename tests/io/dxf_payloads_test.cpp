@@ -161,7 +161,9 @@ TEST(NamedUcsLookup, NameCaseSpacesAndTolerances) {
   for (const auto& c : cases) {
     const auto found = io::find_named_ucs(records, c.query, c.origin, c.x_axis, {0, 1, 0});
     ASSERT_EQ(found.has_value(), c.found) << c.name;
-    if (found) EXPECT_EQ(found->name, "FRONT") << c.name;
+    if (found) {
+      EXPECT_EQ(found->name, "FRONT") << c.name;
+    }
   }
 }
 

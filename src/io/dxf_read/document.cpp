@@ -11,6 +11,7 @@
 #include "io/dxf_read/header.hpp"
 #include "io/dxf_read/losses.hpp"
 #include "io/dxf_read/objects.hpp"
+#include "io/dxf_read/draw_order.hpp"
 #include "io/dxf_read/late_pass.hpp"
 #include "io/dxf_read/passes.hpp"
 #include "io/dxf_read/tables.hpp"
@@ -202,6 +203,7 @@ OpenResult read_dxf_document(std::string_view bytes, const ArrowheadDefinition& 
   PlacementTally tally;
   build_block_definitions(drawing, std::move(blocks), state, layout_index, arrowheads, tally);
   place_section_entities(drawing, std::move(entities), state, layout_index, tally);
+  apply_sort_tables(drawing, objects.sort_tables, state, layout_index);
   apply_stored_handle_seed(drawing, stored_seed);
   if (!drawing.layers.find("0")) {
     auto& layers = drawing.layers.records_mut();

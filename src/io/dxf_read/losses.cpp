@@ -197,6 +197,9 @@ void count_object_losses(Groups section, const doc::Drawing& drawing, const DxfO
   for (const auto& r : records) {
     // Layouts are the drawing's own; scales count below, against the ones that were read.
     if (r.kind == "LAYOUT") continue;
+    // A space's draw order is its store order, which a save writes; a table for a block that
+    // was not read goes with that block.
+    if (r.kind == "SORTENTSTABLE") continue;
     if (r.kind == "SCALE") {
       ++scales;
       continue;

@@ -235,6 +235,8 @@ TEST(DxfLosses, CorpusOutputsLackNothingTheNotesDoNotName) {
     const Inventory after = inventory_of(saved.bytes);
     for (const auto& [kind, n] : before) {
       if (kind.first == "CLASSES") continue;
+      // A sort table's order is written as the order of the space's records.
+      if (kind.second == "SORTENTSTABLE") continue;
       const auto it = after.find(kind);
       const std::uint64_t left = it == after.end() ? 0 : it->second;
       if (left >= n) continue;

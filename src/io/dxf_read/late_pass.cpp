@@ -6,6 +6,7 @@
 
 #include "base/strings.hpp"
 #include "doc/header.hpp"
+#include "io/dxf_read/layout_groups.hpp"
 #include "io/dxf_read/passes.hpp"
 #include "io/dxf_read/payload_decoders.hpp"
 
@@ -98,7 +99,7 @@ void apply_dimvars_payload(doc::Drawing& drawing, std::string_view text) {
   }
 }
 
-void apply_objects_and_payloads(DxfObjectIndex index, doc::Drawing& drawing, const DxfReadState&,
+void apply_objects_and_payloads(DxfObjectIndex index, doc::Drawing& drawing, const DxfReadState& state,
                                 std::vector<std::string>& notes) {
   std::vector<Refusal> refused;
   // 1. Wipeout frame.
@@ -143,6 +144,10 @@ void apply_objects_and_payloads(DxfObjectIndex index, doc::Drawing& drawing, con
     if (auto tables = decode_plot_styles_payload(*text)) drawing.plot_style_tables = std::move(*tables);
     else refused.push_back({found_name(index, "OVIK_PLOTSTYLES"), tables.error()});
   }
+  // 17. to 19. Layout views, layout UCS and groups.
+  apply_layout_views(drawing, index.layout_views);
+  apply_layout_ucs(drawing, index.layout_ucs, state);
+  apply_groups(drawing, index);
   // The layer commands' snapshots, kept as the text they were.
   for (const std::string_view name : {"OVIK_LAYERP", "OVIK_LAYISO"})
     if (auto text = payload_text(index, name); text && !text->empty()) doc::set_header_var(drawing.header, name, *text);

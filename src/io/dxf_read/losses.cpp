@@ -206,6 +206,11 @@ void count_object_losses(Groups section, const doc::Drawing& drawing, const DxfO
     }
     const std::string handle = record_handle(r.tags);
     if (kept.contains(handle)) continue;
+    // A group listed under a name is read into the drawing's groups.
+    if (r.kind == "GROUP") {
+      const auto entry = index.entry_names.find(handle);
+      if (entry != index.entry_names.end() && !entry->second.empty()) continue;
+    }
     if (r.kind == "MLINESTYLE" || r.kind == "MLEADERSTYLE" || r.kind == "TABLESTYLE") {
       // Multiline styles carry their name; the other two are named by their dictionary entry.
       const auto entry = index.entry_names.find(handle);

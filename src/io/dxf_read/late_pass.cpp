@@ -6,6 +6,7 @@
 
 #include "base/strings.hpp"
 #include "doc/header.hpp"
+#include "io/dxf_read/layer_states.hpp"
 #include "io/dxf_read/layout_groups.hpp"
 #include "io/dxf_read/passes.hpp"
 #include "io/dxf_read/payload_decoders.hpp"
@@ -134,11 +135,8 @@ void apply_objects_and_payloads(DxfObjectIndex index, doc::Drawing& drawing, con
     else
       refused.push_back({found_name(index, "OVIK_ANNOTATION"), "reading it back is not available in this build"});
   }
-  // 13. Layer states of the program's payload replace the list.
-  if (auto text = payload_text_or_older(index, "OVIK_LAYERSTATES")) {
-    if (auto states = decode_layer_states_payload(*text)) drawing.layer_states = std::move(*states);
-    else refused.push_back({found_name(index, "OVIK_LAYERSTATES"), states.error()});
-  }
+  // 12. and 13. Layer states of the OBJECTS section, then those of the program's payload.
+  apply_layer_states(drawing, index, state, notes);
   // 14. Plot-style tables.
   if (auto text = payload_text_or_older(index, "OVIK_PLOTSTYLES")) {
     if (auto tables = decode_plot_styles_payload(*text)) drawing.plot_style_tables = std::move(*tables);

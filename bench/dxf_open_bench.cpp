@@ -117,10 +117,79 @@ void open_bench(benchmark::State& state, bool binary) {
   state.counters["peak_MB"] = double(proc_status_bytes("VmHWM")) / 1e6;
 }
 
+// A million polylines, text DXF: LWPOLYLINEs of four vertices with an arc, and 2D POLYLINE
+// sequences of three VERTEX records and a SEQEND, alternating.
+const std::string& open_polyline_drawing() {
+  static const std::string bytes = [] {
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> coord(-50000.0, 50000.0);
+    const auto c = [&] { return std::round(coord(rng) * 1e4) / 1e4; };
+    std::vector<DxfTag> tags{open_text(0, "SECTION"), open_text(2, "HEADER"), open_text(9, "$ACADVER"),
+                             open_text(1, "AC1032"),  open_text(0, "ENDSEC"), open_text(0, "SECTION"),
+                             open_text(2, "ENTITIES")};
+    tags.reserve(kOpenBenchEntities * 20 + 16);
+    const auto head = [&](std::string_view type, std::string_view subclass) {
+      tags.push_back(open_text(0, type));
+      tags.push_back(open_text(330, "1F"));
+      tags.push_back(open_text(100, "AcDbEntity"));
+      tags.push_back(open_text(8, "0"));
+      tags.push_back(open_text(100, subclass));
+    };
+    for (std::size_t e = 0; e < kOpenBenchEntities; ++e) {
+      const double x = c(), y = c();
+      if (e % 2 == 0) {
+        head("LWPOLYLINE", "AcDbPolyline");
+        tags.push_back(DxfTag(90, DxfValue::from_integer(4)));
+        tags.push_back(DxfTag(70, DxfValue::from_integer(1)));
+        for (int v = 0; v < 4; ++v) {
+          tags.push_back(open_real(10, x + (v == 1 || v == 2 ? 10 : 0)));
+          tags.push_back(open_real(20, y + (v >= 2 ? 10 : 0)));
+          if (v == 1) tags.push_back(open_real(42, 0.4));
+        }
+      } else {
+        head("POLYLINE", "AcDb2dPolyline");
+        tags.push_back(DxfTag(66, DxfValue::from_integer(1)));
+        tags.push_back(DxfTag(70, DxfValue::from_integer(0)));
+        for (int v = 0; v < 3; ++v) {
+          head("VERTEX", "AcDbVertex");
+          tags.push_back(open_real(10, x + v * 5));
+          tags.push_back(open_real(20, y - v * 5));
+        }
+        tags.push_back(open_text(0, "SEQEND"));
+      }
+    }
+    tags.push_back(open_text(0, "ENDSEC"));
+    tags.push_back(open_text(0, "EOF"));
+    return ovik::dxf::dxf_tags_to_text(tags, true);
+  }();
+  return bytes;
+}
+
+void BM_DxfOpenPolylines(benchmark::State& state) {
+  const std::string& bytes = open_polyline_drawing();
+  std::size_t entities = 0;
+  for (auto _ : state) {
+    auto r = ovik::io::open_drawing(bytes, "bench.dxf");
+    if (!r) {
+      state.SkipWithError(r.error().text().c_str());
+      return;
+    }
+    entities = r->drawing.model_space.size();
+    benchmark::DoNotOptimize(r->drawing.handle_seed);
+    state.PauseTiming();
+    r = ovik::io::OpenResult{};
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations() * bytes.size()));
+  state.counters["entities"] = double(entities);
+  state.counters["MB"] = double(bytes.size()) / 1e6;
+}
+
 void BM_DxfOpenText(benchmark::State& state) { open_bench(state, false); }
 void BM_DxfOpenBinary(benchmark::State& state) { open_bench(state, true); }
 
 BENCHMARK(BM_DxfOpenText)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_DxfOpenBinary)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_DxfOpenPolylines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

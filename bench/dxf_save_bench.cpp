@@ -56,3 +56,40 @@ void BM_DxfSaveMillionTagsOnly(benchmark::State& state) {
 }
 }  // namespace
 BENCHMARK(BM_DxfSaveMillionTagsOnly)->Unit(benchmark::kSecond)->Iterations(3);
+
+namespace {
+// 1,000,000 polylines: lightweight ones of four vertices with an arc, and 3D ones of three
+// vertices, each written as a POLYLINE, three VERTEX records and a SEQEND.
+const ovik::doc::Drawing& million_polyline_drawing() {
+  static const ovik::doc::Drawing d = [] {
+    using namespace ovik;
+    doc::Drawing out = doc::new_imperial_drawing();
+    std::uint64_t h = 0x1000;
+    for (int i = 0; i < 1'000'000; ++i) {
+      const double x = i % 1000, y = i / 1000;
+      doc::EntityKind k =
+          i % 2 ? doc::make_kind(doc::Polyline3d{{{x, y, 0}, {x + 0.5, y, 1}, {x + 0.5, y + 0.5, 2}}, false})
+                : doc::make_kind(doc::LwPolyline{
+                      {{{x, y}, 0, 0, 0}, {{x + 0.5, y}, 0.4, 0, 0}, {{x + 0.5, y + 0.5}, 0, 0, 0}, {{x, y + 0.5}, 0, 0, 0}},
+                      true, 0, 0, false});
+      (void)doc::store_insert(out.model_space, doc::entity_from_kind(std::move(k), doc::Handle{h++}));
+    }
+    out.handle_seed = h;
+    return out;
+  }();
+  return d;
+}
+
+void BM_DxfSaveMillionPolylines(benchmark::State& state) {
+  const auto& d = million_polyline_drawing();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto saved = ovik::io::save_dxf_bytes(d, ovik::dxf::DxfVersion::AC1032, ovik::io::DxfFileFormat::Text);
+    bytes = saved.bytes.size();
+    benchmark::DoNotOptimize(saved.bytes.data());
+  }
+  state.counters["MB"] = double(bytes) / 1e6;
+  state.SetBytesProcessed(std::int64_t(state.iterations() * bytes));
+}
+}  // namespace
+BENCHMARK(BM_DxfSaveMillionPolylines)->Unit(benchmark::kSecond)->Iterations(3);

@@ -44,4 +44,13 @@ inline ShellOutput run_shell(const std::string& command) {
   return r;
 }
 
+// The Python interpreter that can import ezdxf, the independent DXF reader the tests check our
+// output with; empty when none can (the checks are then skipped).
+inline std::string python_with_ezdxf() {
+  for (const char* py : {"/usr/bin/python3", "python3"}) {
+    if (run_shell(std::string(py) + " -c \"import ezdxf\" >/dev/null 2>&1").status == 0) return py;
+  }
+  return {};
+}
+
 }  // namespace ovik_test

@@ -15,4 +15,9 @@ extern const char16_t kSingleByte[kSingleByteCount][128];
 extern const char16_t kDos[kDosCount][128];
 extern const char16_t kDos864[128];
 
+inline constexpr std::size_t kMoreSingleByteCount = 5;
+inline constexpr std::array<const char*, kMoreSingleByteCount> kMoreSingleByteNames = {
+    "KOI8-R", "KOI8-U", "ISO-8859-10", "ISO-8859-13", "ISO-8859-14"};
+extern const char16_t kMoreSingleByte[kMoreSingleByteCount][128];
+
 }  // namespace ovik::dxf::tables

@@ -13,6 +13,7 @@
 #include "engine/command/hooks.hpp"
 #include "io/open.hpp"
 #include "io/save.hpp"
+#include "render/export_png.hpp"
 #include "sys/files.hpp"
 
 namespace ovik::cli {
@@ -57,6 +58,18 @@ ReleaseIndex dwg_header_release(const doc::Drawing& drawing) {
 }
 
 std::string format_error_text(const FormatError& e) { return e.message(); }
+
+// Model space as a 2400 × 1600 picture; kinds it cannot draw yet are named in one note.
+FormatResult<OutputBytes> png_bytes(const doc::Drawing& drawing, const std::optional<WindowRect>& window) {
+  std::optional<render::ExportWindow> framing;
+  if (window) framing = render::ExportWindow{window->x0, window->y0, window->x1, window->y1};
+  auto png = render::export_drawing_png(drawing, 2400, 1600, framing);
+  if (!png) return std::unexpected(FormatError::format(png.error()));
+  OutputBytes out{std::move(png->bytes), {}};
+  if (!png->undrawn.empty()) out.notes.push_back("PNG: not drawn yet: " + png->undrawn);
+  if (png->truncated) out.notes.push_back("PNG: the drawing has more points than one picture takes; some were left out");
+  return out;
+}
 
 // ---- the engine's hooks -------------------------------------------------------------------
 
@@ -139,6 +152,7 @@ FormatResult<OutputBytes> export_by_extension(const doc::Drawing& drawing, std::
         if (base::Result<void> ok = validate_export_window(window->x0, window->y0, window->x1, window->y1); !ok)
           return std::unexpected(FormatError::format(std::move(ok.error().message)));
       }
+      if (format == OutputFormat::Png) return png_bytes(drawing, window);
       return std::unexpected(format_not_in_build(unbuilt_format_name(format)));
     case OutputFormat::Svgz:
     case OutputFormat::Unknown:

@@ -26,14 +26,6 @@ namespace io = ovik::io;
 
 [[maybe_unused]] const bool kFamiliesInstalled = engine::install_command_families();
 
-std::string python_with_ezdxf() {
-  for (const char* py : {"/usr/bin/python3", "python3"}) {
-    const std::string cmd = std::string(py) + " -c \"import ezdxf\" >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) == 0) return py;
-  }
-  return {};
-}
-
 // The arcs in drawing order, each from the values entered, worked out here from first
 // principles: the centre from the defining distances, the angles with atan2.
 constexpr const char* kCheck = R"(import sys, math, ezdxf
@@ -78,7 +70,7 @@ sys.exit(1 if bad else 0)
 )";
 
 TEST(DrawArcDxf, ArcsReadBackByEzdxfMatchTheirConstruction) {
-  const std::string py = python_with_ezdxf();
+  const std::string py = ovik_test::python_with_ezdxf();
   if (py.empty()) GTEST_SKIP() << "python3 with ezdxf is not installed";
 
   engine::Session s = engine::new_session();

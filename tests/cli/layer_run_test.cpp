@@ -15,13 +15,6 @@ namespace layer_run_tests {
 
 using cli_test::run;
 
-std::string ezdxf_python() {
-  for (const char* py : {"/usr/bin/python3", "python3"}) {
-    if (ovik_test::run_shell(std::string(py) + " -c \"import ezdxf\" >/dev/null 2>&1").status == 0) return py;
-  }
-  return {};
-}
-
 // Runs a Python program with ezdxf imported; its standard output.
 std::string python(const std::string& py, const std::filesystem::path& dir, const std::string& program) {
   const std::filesystem::path file = dir / "check.py";
@@ -33,7 +26,7 @@ std::string python(const std::string& py, const std::filesystem::path& dir, cons
 }
 
 TEST(LayerRun, TypedLayerOptionsReachTheSavedDrawing) {
-  const std::string py = ezdxf_python();
+  const std::string py = ovik_test::python_with_ezdxf();
   if (py.empty()) GTEST_SKIP() << "ezdxf is not installed";
   cli_test::TempFolder dir;
   const std::string base = (dir.path() / "base.dxf").string();
@@ -75,7 +68,7 @@ TEST(LayerRun, RenamedCurrentLayerCarriesItsObjects) {
   const auto in_use = run({"run", path, "--cmd", R"(layer.current {"name":"0"})", "--cmd", R"(layer.delete {"name":"B"})"});
   EXPECT_NE(in_use.err.find("invalid parameters for `layer.delete`: layer has objects on it"), std::string::npos)
       << in_use.err;
-  const std::string py = ezdxf_python();
+  const std::string py = ovik_test::python_with_ezdxf();
   if (py.empty()) GTEST_SKIP() << "ezdxf is not installed";
   EXPECT_EQ(python(py, dir.path(),
                    "d = ezdxf.readfile(r'" + path + "')\n"

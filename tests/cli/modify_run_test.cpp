@@ -26,13 +26,6 @@ namespace modify_run_tests {
 using cli_test::run;
 using nlohmann::json;
 
-std::string python_with_ezdxf() {
-  for (const char* py : {"/usr/bin/python3", "python3"}) {
-    if (ovik_test::run_shell(std::string(py) + " -c \"import ezdxf\" >/dev/null 2>&1").status == 0) return py;
-  }
-  return {};
-}
-
 // One JSON value per output line that holds one.
 std::vector<json> json_lines(const std::string& out) {
   std::vector<json> lines;
@@ -169,7 +162,7 @@ TEST(ModifyRun, ToolsAndTheSavedDrawing) {
                         {0, 4, 0, 0}});
   EXPECT_EQ(out[5]["undo"], json::parse(R"(["Explode","Polyline","Copy","Rotate","Line"])"));
 
-  const std::string py = python_with_ezdxf();
+  const std::string py = ovik_test::python_with_ezdxf();
   if (py.empty()) GTEST_SKIP() << "ezdxf is not installed";
   const auto checked = ovik_test::run_shell(
       py + " -c \"import ezdxf\nfor e in ezdxf.readfile('" + path +

@@ -24,13 +24,6 @@ namespace props_run_tests {
 using cli_test::run;
 using nlohmann::json;
 
-std::string props_python() {
-  for (const char* py : {"/usr/bin/python3", "python3"}) {
-    if (ovik_test::run_shell(std::string(py) + " -c \"import ezdxf\" >/dev/null 2>&1").status == 0) return py;
-  }
-  return {};
-}
-
 // One JSON value per output line.
 std::vector<json> json_lines(const std::string& out) {
   std::vector<json> lines;
@@ -69,7 +62,7 @@ TEST(PropsRun, RecordsOfObjectsAndOfNewObjects) {
   EXPECT_EQ(records[0]["layer"], "0");
   EXPECT_EQ(records[0]["color"], "ByLayer");
   EXPECT_EQ(records[1]["color"], "255,0,0");
-  const std::string py = props_python();
+  const std::string py = ovik_test::python_with_ezdxf();
   if (py.empty()) GTEST_SKIP() << "ezdxf is not installed";
   const auto checked = ovik_test::run_shell(py + " -c \"import ezdxf; print(ezdxf.readfile('" + path +
                                             "').header['\\$CECOLOR'])\"");
@@ -97,7 +90,7 @@ TEST(PropsRun, SetPropertiesSavesOrRefusesWithoutWriting) {
     EXPECT_FALSE(std::filesystem::exists(refused_path));
   }
 
-  const std::string py = props_python();
+  const std::string py = ovik_test::python_with_ezdxf();
   if (py.empty()) GTEST_SKIP() << "ezdxf is not installed";
   const auto checked = ovik_test::run_shell(
       py + " -c \"import ezdxf; e = list(ezdxf.readfile('" + path + "').modelspace())[0]; print(e.dxf.layer, e.dxf.color)\"");
@@ -134,7 +127,7 @@ TEST(PropsRun, LtscalePromptAndTransparentThickness) {
   for (const char* line : {"Requires a positive number.", "Regenerating model.", "Resuming LINE command."}) {
     EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
   }
-  const std::string py = props_python();
+  const std::string py = ovik_test::python_with_ezdxf();
   if (py.empty()) GTEST_SKIP() << "ezdxf is not installed";
   const auto checked = ovik_test::run_shell(py + " -c \"import ezdxf; d = ezdxf.readfile('" + path +
                                             "'); print(d.header['\\$LTSCALE'], [e.dxf.thickness for e in d.modelspace()])\"");

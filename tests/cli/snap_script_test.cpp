@@ -14,19 +14,12 @@
 #include <vector>
 
 #include "cli_test_util.hpp"
+#include "test_files.hpp"
 
 namespace snap_script_tests {
 
 namespace fs = std::filesystem;
 using cli_test::run;
-
-std::string snap_script_python() {
-  for (const char* py : {"/usr/bin/python3", "python3"}) {
-    const std::string cmd = std::string(py) + " -c \"import ezdxf\" >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) == 0) return py;
-  }
-  return {};
-}
 
 std::string snap_script_read_pipe(const std::string& cmd) {
   FILE* p = popen(cmd.c_str(), "r");
@@ -40,7 +33,7 @@ std::string snap_script_read_pipe(const std::string& cmd) {
 }
 
 TEST(SnapScript, SavedLinesStartAndEndAtSnappedPoints) {
-  const std::string py = snap_script_python();
+  const std::string py = ovik_test::python_with_ezdxf();
   if (py.empty()) GTEST_SKIP() << "python3 with ezdxf is not installed";
   cli_test::TempFolder dir;
   const fs::path out = dir.path() / "snaps.dxf";

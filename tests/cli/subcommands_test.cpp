@@ -98,7 +98,7 @@ TEST(CliRouter, FormatByExtension) {
       {"a.TXT", "unsupported file type `txt`"},
       {"a.dwg", "DWG output is not available in this build"},
       {"a.dwt", "DWG output is not available in this build"},
-      {"a.png", "PNG output is not available in this build"},
+      {"a.svg", "SVG output is not available in this build"},
       {"a.pdf", "PDF output is not available in this build"},
   };
   for (const Case& c : cases) {
@@ -112,6 +112,10 @@ TEST(CliRouter, FormatByExtension) {
       EXPECT_NE(out->bytes.find("AC1032"), std::string::npos) << c.path;
     }
   }
+  // PNG is written: a picture of model space.
+  const auto picture = cli::export_by_extension(d, "a.png", std::nullopt);
+  ASSERT_TRUE(picture.has_value()) << picture.error().message();
+  EXPECT_TRUE(picture->bytes.starts_with("\x89PNG\r\n\x1a\n"));
   // A window is checked for image output only.
   const cli::WindowRect flat{0, 0, 1e-10, 5};
   auto png = cli::export_by_extension(d, "a.png", flat);

@@ -16,13 +16,6 @@ namespace sysvars_run_tests {
 using cli_test::run;
 
 // A python3 that can import ezdxf, or "".
-std::string python_with_ezdxf() {
-  for (const char* py : {"/usr/bin/python3", "python3"}) {
-    if (ovik_test::run_shell(std::string(py) + " -c \"import ezdxf\" >/dev/null 2>&1").status == 0) return py;
-  }
-  return {};
-}
-
 TEST(SysvarsRun, CatalogueDefaultFollowsTheDrawingsUnits) {
   const auto metric = run({"run", "--metric", "--cmd", R"(getvar {"name":"cmlscale"})"});
   EXPECT_EQ(metric.code, 0) << metric.err;
@@ -49,7 +42,7 @@ TEST(SysvarsRun, TypedSetvarReachesTheSavedDrawing) {
   EXPECT_EQ(ovik::doc::header_real(read->drawing.header, "PLINEWID", -1.0), 0.5);
   EXPECT_EQ(ovik::doc::header_real(read->drawing.header, "CHAMFERA", -1.0), 2.0);
 
-  const std::string py = python_with_ezdxf();
+  const std::string py = ovik_test::python_with_ezdxf();
   if (py.empty()) GTEST_SKIP() << "ezdxf is not installed";
   const auto checked = ovik_test::run_shell(py + " -c \"import ezdxf; h = ezdxf.readfile('" + path +
                                             "').header; print(h['\\$PLINEWID'], h['\\$CHAMFERA'])\"");

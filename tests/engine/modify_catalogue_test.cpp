@@ -32,7 +32,7 @@ TEST(ModifyCatalogue, EighteenCommandsInOrder) {
     std::string_view id, title;
     Texts menu, aliases;
     std::size_t params;  // characters of the argument text
-    bool built;          // both faces are there
+    bool built;          // the automation face is there
   };
   const Row rows[] = {
       {"extrim", "Extended Trim", {"Tools", "Additional Tools", "Extended Trim"}, {}, 233, false},
@@ -45,8 +45,8 @@ TEST(ModifyCatalogue, EighteenCommandsInOrder) {
       {"mirror", "Mirror", {"Modify", "Mirror"}, {"mi"}, 32, true},
       {"stretch", "Stretch", {"Modify", "Stretch"}, {"s"}, 83, false},
       {"offset", "Offset", {"Modify", "Offset"}, {"o"}, 73, false},
-      {"trim", "Trim", {"Modify", "Trim"}, {"tr"}, 625, false},
-      {"extend", "Extend", {"Modify", "Extend"}, {"ex"}, 437, false},
+      {"trim", "Trim", {"Modify", "Trim"}, {"tr"}, 625, true},
+      {"extend", "Extend", {"Modify", "Extend"}, {"ex"}, 437, true},
       {"fillet", "Fillet", {"Modify", "Fillet"}, {"f"}, 97, false},
       {"chamfer", "Chamfer", {"Modify", "Chamfer"}, {"cha"}, 118, false},
       {"explode", "Explode", {"Modify", "Explode"}, {"x"}, 10, true},

@@ -463,8 +463,8 @@ TEST(ModifyCommands, LaterCommandsAreNotAvailableYet) {
     EXPECT_EQ(type(t.s, entry), std::string(name) + " is not available yet.") << entry;
     EXPECT_FALSE(running(t.s));
   }
-  for (std::string_view id : {"trim", "extend", "join", "stretch", "offset", "fillet", "chamfer", "break",
-                              "breakatpoint", "extrim"}) {
+  // TRIM and EXTEND already answer as tools; only their prompts come later.
+  for (std::string_view id : {"join", "stretch", "offset", "fillet", "chamfer", "break", "breakatpoint", "extrim"}) {
     OneLine t;
     auto r = execute_action(t.s, id, nlohmann::json::object());
     ASSERT_FALSE(r) << id;

@@ -44,6 +44,8 @@
 #include "colour/color.hpp"
 #include "doc/drawing.hpp"
 #include "doc/kinds/curves.hpp"
+#include "doc/kinds/mline.hpp"
+#include "doc/kinds/surface.hpp"
 #include "doc/kinds/reference.hpp"
 #include "doc/kinds/text.hpp"
 #include "doc/entity/attribs.hpp"
@@ -677,6 +679,40 @@ inline void compare_kind(Report& r, std::string_view w, const doc::Entity& x, co
     field(r, w, "attribute count", p->attribs.size(), q->attribs.size());
     for (std::size_t i = 0; i < std::min(p->attribs.size(), q->attribs.size()); ++i)
       compare_attribute(r, fmt::format("{} attribute {}", w, i), p->attribs[i], q->attribs[i], full_attributes);
+  } else if (const auto* p = doc::kind_if<doc::MLine>(kx)) {
+    // The record holds what the multiline's geometry gives (element parameters on unit miters),
+    // from which the element offsets and cuts are read back: equal up to the last bits.
+    const auto* q = doc::kind_if<doc::MLine>(ky);
+    field(r, w, "style", p->style, q->style);
+    real_field(r, w, "scale", p->scale, q->scale);
+    field(r, w, "justification", p->justification, q->justification);
+    field(r, w, "closed", p->closed, q->closed);
+    field(r, w, "noStartCaps", p->noStartCaps, q->noStartCaps);
+    field(r, w, "noEndCaps", p->noEndCaps, q->noEndCaps);
+    field(r, w, "element count", p->def.elements.size(), q->def.elements.size());
+    for (std::size_t i = 0; i < std::min(p->def.elements.size(), q->def.elements.size()); ++i)
+      real_field(r, w, fmt::format("element {} offset", i), p->def.elements[i].offset, q->def.elements[i].offset);
+    field(r, w, "vertex count", p->vertices.size(), q->vertices.size());
+    for (std::size_t i = 0; i < std::min(p->vertices.size(), q->vertices.size()); ++i) {
+      const auto& a = p->vertices[i];
+      const auto& b = q->vertices[i];
+      const std::string v = fmt::format("vertex {}", i);
+      vec_field(r, w, v, a.p, b.p);
+      field(r, w, v + " cut count", a.cuts.size(), b.cuts.size());
+      for (std::size_t k = 0; k < std::min(a.cuts.size(), b.cuts.size()); ++k) {
+        field(r, w, fmt::format("{} cut {} element", v, k), a.cuts[k].element, b.cuts[k].element);
+        real_field(r, w, fmt::format("{} cut {} start", v, k), a.cuts[k].start, b.cuts[k].start);
+        real_field(r, w, fmt::format("{} cut {} end", v, k), a.cuts[k].end, b.cuts[k].end);
+      }
+    }
+  } else if (const auto* p = doc::kind_if<doc::Wipeout>(kx)) {
+    // The boundary travels in the frame's normalised coordinates.
+    const auto* q = doc::kind_if<doc::Wipeout>(ky);
+    field(r, w, "boundary size", p->boundary.size(), q->boundary.size());
+    for (std::size_t i = 0; i < std::min(p->boundary.size(), q->boundary.size()); ++i) {
+      real_field(r, w, fmt::format("boundary {} x", i), p->boundary[i].x, q->boundary[i].x);
+      real_field(r, w, fmt::format("boundary {} y", i), p->boundary[i].y, q->boundary[i].y);
+    }
   } else if (!(kx == ky)) {
     r.add(fmt::format("{}: the {} data differ", w, doc::kind_dxf_type(kx)));
   }

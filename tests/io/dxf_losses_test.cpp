@@ -183,6 +183,14 @@ TEST(DxfLosses, KindsWithTheirCounts) {
 using Inventory = std::map<std::pair<std::string, std::string>, std::uint64_t>;
 constexpr std::string_view kExtendedDataOf = "extended data of ";
 
+// A 2D POLYLINE is written back as an LWPOLYLINE and a polygon mesh as 3D faces, so these record
+// types are counted together, and the VERTEX and SEQEND records of a sequence with their head
+// (the ezdxf comparison checks what each one holds).
+std::string_view record_family(std::string_view kind) {
+  if (kind == "POLYLINE" || kind == "LWPOLYLINE" || kind == "3DFACE") return "POLYLINE";
+  return kind;
+}
+
 Inventory inventory_of(std::string_view bytes) {
   Inventory out;
   auto tokens = ovik::dxf::tokenize_dxf(bytes, ovik::dxf::DXF_TAG_LIMIT_DEFAULT);
@@ -191,8 +199,10 @@ Inventory inventory_of(std::string_view bytes) {
     const std::string name(section.name);
     for (const auto& r : ovik::dxf::split_dxf_records(section.tags)) {
       if (name == "TABLES" && (r.kind == "TABLE" || r.kind == "ENDTAB")) continue;
-      ++out[{name, r.kind}];
-      if (name != "ENTITIES" && name != "BLOCKS") continue;
+      const bool entities = name == "ENTITIES" || name == "BLOCKS";
+      if (!entities || (r.kind != "VERTEX" && r.kind != "SEQEND"))
+        ++out[{name, std::string(entities ? record_family(r.kind) : std::string_view(r.kind))}];
+      if (!entities) continue;
       for (const auto& t : r.tags)
         if (t.code >= 1000) ++out[{name, std::string(kExtendedDataOf) + r.kind}];
     }

@@ -471,11 +471,14 @@ TEST(DxfReadDocument, LongSectionsKeepTheirSequencesWhole) {
   d.endsec().eof();
   const auto r = read_ok(d.text());
   EXPECT_TRUE(r.unread_counts.empty());
-  EXPECT_EQ(r.drawing.model_space.size(), 65535u + 6u);
+  EXPECT_EQ(r.drawing.model_space.size(), 65535u + 2u);
   std::vector<std::string> tail;
-  for (const auto& e : r.drawing.model_space)
-    if (e.kind.index() != KindIndex::Point) tail.emplace_back(doc::kind_dxf_type(e.kind));
-  EXPECT_EQ(tail, (std::vector<std::string>{"POLYLINE", "VERTEX", "VERTEX", "VERTEX", "SEQEND", "LINE"}));
+  for (const auto& e : r.drawing.model_space) {
+    if (e.kind.index() == KindIndex::Point) continue;
+    tail.emplace_back(doc::kind_dxf_type(e.kind));
+    if (const auto* pl = doc::kind_if<doc::LwPolyline>(e.kind)) EXPECT_EQ(pl->vertices.size(), 3u);
+  }
+  EXPECT_EQ(tail, (std::vector<std::string>{"LWPOLYLINE", "LINE"}));
 }
 
 }  // namespace

@@ -346,7 +346,7 @@ TEST(DxfEntitySection, OwnersSpacesAndSequences) {
   auto out = s.read({
       T(0, "LINE"), T(102, "{ACAD_REACTORS"), T(330, "99"), T(102, "}"), T(330, "1f"), T(100, "AcDbEntity"), I(67, 1),
       T(390, " 2c "),
-      T(0, "POLYLINE"), T(330, "1F"), T(0, "VERTEX"), T(0, "VERTEX"), T(0, "SEQEND"),
+      T(0, "POLYLINE"), T(330, "1F"), I(70, 64), T(0, "VERTEX"), T(0, "VERTEX"), T(0, "SEQEND"),
       T(0, "INSERT"), I(66, 1), T(2, "Door"), T(0, "ATTRIB"), T(0, "ATTRIB"), T(0, "SEQEND"),
       T(0, "INSERT"), I(66, 0), T(0, "ATTRIB"), T(0, "ATTRIB"),
       T(0, "VERTEX"), T(0, "SEQEND"),
@@ -354,8 +354,8 @@ TEST(DxfEntitySection, OwnersSpacesAndSequences) {
   });
   std::vector<std::string> kinds;
   for (const auto& e : out) kinds.emplace_back(doc::kind_dxf_type(e.entity->kind));
-  // The ATTRIBs and the SEQEND of a reference belong to it; those of a POLYLINE, kept as a record,
-  // are kept as records of their own.
+  // The ATTRIBs and the SEQEND of a reference belong to it; those of a POLYLINE kept as a record
+  // (a polyface mesh without faces reads as nothing) are kept as records of their own.
   EXPECT_EQ(kinds, (std::vector<std::string>{"LINE", "POLYLINE", "VERTEX", "VERTEX", "SEQEND", "INSERT", "INSERT", "CIRCLE"}));
   EXPECT_EQ(out[0].owner, "1f");
   EXPECT_TRUE(out[0].paper_space);

@@ -1,7 +1,10 @@
 // ezdxf (python3-ezdxf) as an independent reader of every corpus drawing converted here, at every
 // release 2000-2018, text and binary: each output audits without errors and holds, layout by
 // layout and named block by named block, the texts, multiline texts, attribute definitions, block
-// references and attributes that ezdxf reads in the input. Skipped without python3 and ezdxf.
+// references and attributes, and the polylines, meshes, faces, splines, solids, traces, wipeouts,
+// helixes and multilines that ezdxf reads in the input; every multiline names a written style of
+// its name, and the input's multiline styles come back with their element offsets. Skipped
+// without python3 and ezdxf.
 
 #include <gtest/gtest.h>
 
@@ -26,8 +29,11 @@ using dxfw_test::kAllReleases;
 
 // Per layout and per named block, the multisets of: TEXT values, MTEXT contents (a multiline text
 // split into linked columns counts each column's text), ATTDEF tags, INSERT block names and
-// ATTRIB tag and value pairs; caret escapes decoded on both sides. Inputs of R13 and R14, which
-// ezdxf upgrades on loading, are audited only.
+// ATTRIB tag and value pairs; caret escapes decoded on both sides; 2D polylines (LWPOLYLINE or 2D
+// POLYLINE alike: vertex count, closed), 3D polylines, polyface meshes (vertex and face counts),
+// 3D faces (a polygon mesh counts one per quad), splines (degree, fit or control point count),
+// solids, traces, wipeouts, helixes (turns, radius) and multilines (vertex count, style). Inputs
+// of R13 and R14, which ezdxf upgrades on loading, are audited only.
 constexpr const char* kCompareScript = R"(import sys, collections, ezdxf
 from concurrent.futures import ProcessPoolExecutor
 from ezdxf.tools.text import caret_decode
@@ -50,12 +56,54 @@ def signature(doc):
                 sig[key]['INSERT ' + repr(e.dxf.get('name', ''))] += 1
                 for a in e.attribs:
                     sig[key]['ATTRIB ' + repr((a.dxf.get('tag', ''), caret_decode(a.dxf.get('text', ''))))] += 1
+            elif t == 'LWPOLYLINE':
+                sig[key]['POLYLINE2D %r' % ((len(e), bool(e.closed)),)] += 1
+            elif t == 'POLYLINE':
+                mode = e.get_mode()
+                if mode == 'AcDb2dPolyline':
+                    n = sum(1 for v in e.vertices if not v.dxf.flags & 16)
+                    sig[key]['POLYLINE2D %r' % ((n, bool(e.is_closed)),)] += 1
+                elif mode == 'AcDb3dPolyline':
+                    sig[key]['POLYLINE3D %r' % ((len(e.vertices), bool(e.is_closed)),)] += 1
+                elif mode == 'AcDbPolyFaceMesh':
+                    vs = sum(1 for v in e.vertices if v.is_poly_face_mesh_vertex)
+                    fs = sum(1 for v in e.vertices if v.is_face_record)
+                    sig[key]['POLYFACE %r' % ((vs, fs),)] += 1
+                else:
+                    m, n = e.dxf.m_count, e.dxf.n_count
+                    quads = (m if e.is_m_closed else m - 1) * (n if e.is_n_closed else n - 1)
+                    sig[key]['3DFACE'] += max(quads, 0)
+            elif t == '3DFACE':
+                sig[key]['3DFACE'] += 1
+            elif t == 'SPLINE':
+                fit = len(e.fit_points)
+                sig[key]['SPLINE %r' % ((e.dxf.degree, 'fit' if fit else 'control', fit or len(e.control_points)),)] += 1
+            elif t in ('SOLID', 'TRACE', 'WIPEOUT'):
+                sig[key][t] += 1
+            elif t == 'HELIX':
+                sig[key]['HELIX %r' % ((round(e.dxf.turns, 6), round(e.dxf.radius, 6)),)] += 1
+            elif t == 'MLINE':
+                sig[key]['MLINE %r' % ((len(e.vertices), e.dxf.style_name.strip().upper()),)] += 1
     for layout in doc.layouts:
         walk('layout ' + layout.name, layout)
     for block in doc.blocks:
         if not block.name.startswith('*'):
             walk('block ' + block.name, block)
     return {k: v for k, v in sig.items() if v}
+
+def mline_styles(doc):
+    return {name.strip().upper(): [round(el.offset, 9) for el in style.elements] for name, style in doc.mline_styles}
+
+# Every MLINE's style handle names an MLINESTYLE of the MLINE's style name.
+def mline_style_links(doc):
+    bad = []
+    for e in doc.entitydb.values():
+        if e.dxftype() != 'MLINE':
+            continue
+        style = doc.entitydb.get(e.dxf.get('style_handle', '0'))
+        if style is None or style.dxftype() != 'MLINESTYLE' or style.dxf.name.strip().upper() != e.dxf.style_name.strip().upper():
+            bad.append('MLINE %s: style handle %s does not name its style %r' % (e.dxf.handle, e.dxf.get('style_handle'), e.dxf.style_name))
+    return bad
 
 def differences(want, got):
     out = []
@@ -68,7 +116,10 @@ def differences(want, got):
 def check(job):
     source, audit_only, outputs = job
     problems = []
-    want = None if audit_only else signature(ezdxf.readfile(source))
+    want, want_styles = None, {}
+    if not audit_only:
+        source_doc = ezdxf.readfile(source)
+        want, want_styles = signature(source_doc), mline_styles(source_doc)
     for out in outputs:
         try:
             doc = ezdxf.readfile(out)
@@ -78,8 +129,13 @@ def check(job):
         audit = doc.audit()
         if audit.has_errors:
             problems.append('%s: audit: %s' % (out, [str(e.message) for e in audit.errors][:3]))
+        problems += ['%s: %s' % (out, b) for b in mline_style_links(doc)[:3]]
         if want is not None:
             problems += ['%s: %s' % (out, d) for d in differences(want, signature(doc))[:5]]
+            got_styles = mline_styles(doc)
+            for name, offsets in want_styles.items():
+                if got_styles.get(name) != offsets:
+                    problems.append('%s: MLINESTYLE %s offsets %s, want %s' % (out, name, got_styles.get(name), offsets))
     return len(outputs), problems
 
 jobs = []
@@ -104,8 +160,8 @@ bool upgraded_by_ezdxf(const doc::Drawing& d) {
   return v == "AC1012" || v == "AC1013" || v == "AC1014";
 }
 
-TEST(DxfWriteEzdxfCorpus, EveryDrawingAtEveryReleaseKeepsItsTextsAndReferences) {
-  const std::string py = dxfw_test::python_with_ezdxf();
+TEST(DxfWriteEzdxfCorpus, EveryDrawingAtEveryReleaseKeepsItsTextsReferencesAndShapes) {
+  const std::string py = ovik_test::python_with_ezdxf();
   if (py.empty()) GTEST_SKIP() << "python3 with ezdxf is not installed";
   const fs::path dir = ovik_test::corpus_dxf_dir();
   if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;

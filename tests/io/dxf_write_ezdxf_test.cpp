@@ -18,7 +18,7 @@ using namespace dxfw_test;
 // ezdxf reads every release as text and binary, finds nothing its audit would repair, and finds
 // the drawing's scale list and multiline style.
 TEST(DxfWriteEzdxf, EveryReleaseTextAndBinaryReadsAndAuditsWithoutErrors) {
-  const std::string py = python_with_ezdxf();
+  const std::string py = ovik_test::python_with_ezdxf();
   if (py.empty()) GTEST_SKIP() << "python3 with ezdxf is not installed";
 
   doc::Drawing d = doc::new_metric_drawing();

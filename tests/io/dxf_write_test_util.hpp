@@ -12,6 +12,7 @@
 #include "dxf/release.hpp"
 #include "dxf/value.hpp"
 #include "io/dxf_write/writer.hpp"
+#include "test_files.hpp"
 
 namespace dxfw_test {
 
@@ -62,15 +63,6 @@ inline ovik::doc::Entity make_entity(ovik::doc::EntityKind kind, std::uint64_t h
 
 inline ovik::doc::Handle add_to_model(ovik::doc::Drawing& d, ovik::doc::EntityKind kind) {
   return *ovik::doc::add_entity(d, ovik::doc::SpaceRef::model(), ovik::doc::entity_common_default(), std::move(kind));
-}
-
-// A python3 that can import ezdxf, or "".
-inline std::string python_with_ezdxf() {
-  for (const char* py : {"/usr/bin/python3", "python3"}) {
-    const std::string cmd = std::string(py) + " -c \"import ezdxf\" >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) == 0) return py;
-  }
-  return {};
 }
 
 }  // namespace dxfw_test

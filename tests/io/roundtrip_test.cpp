@@ -400,7 +400,7 @@ TEST(DxfRoundTripCorpus, EveryDrawingReadSavedAndReadAgainIsTheSame) {
 // ezdxf reads a few corpus drawings as saved here, at every release as text and binary: the
 // files audit without errors and model space holds the entities that were written, kind by kind.
 TEST(DxfRoundTripCorpus, EzdxfReadsConvertedDrawings) {
-  const std::string py = dxfw_test::python_with_ezdxf();
+  const std::string py = ovik_test::python_with_ezdxf();
   if (py.empty()) GTEST_SKIP() << "python3 with ezdxf is not installed";
   const fs::path dir = corpus_dxf_dir();
   if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
@@ -451,7 +451,7 @@ sys.exit(1 if bad else 0)
 // Every corpus drawing converted as the convert command does it (its own release, text): ezdxf's
 // audit finds nothing to repair.
 TEST(DxfRoundTripCorpus, EzdxfAuditFindsNothingToRepairInAnyConvertedDrawing) {
-  const std::string py = dxfw_test::python_with_ezdxf();
+  const std::string py = ovik_test::python_with_ezdxf();
   if (py.empty()) GTEST_SKIP() << "python3 with ezdxf is not installed";
   const fs::path dir = corpus_dxf_dir();
   if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;

@@ -14,6 +14,7 @@
 #include "cli/cli_test_util.hpp"
 #include "lisp_test_util.hpp"
 #include "sys/file_access.hpp"
+#include "test_files.hpp"
 
 namespace lisp_file_tests {
 
@@ -101,11 +102,6 @@ TEST(LispFiles, AutomationWritePolicyRefusesPathsOutsideTheRoot) {
 
 // --- the program, end to end
 
-std::string ezdxf_python() {
-  const std::string cmd = "/usr/bin/python3 -c \"import ezdxf\" >/dev/null 2>&1";
-  return std::system(cmd.c_str()) == 0 ? "/usr/bin/python3" : "";
-}
-
 TEST(LispProgram, ScriptedExpressionsAndErrorsGoToStandardError) {
   const cli_test::Run r = cli_test::run({"run", "--script", "(setq a 5) (setq b 6)", "--script", "!a", "--script",
                                          "(list 1e6 0.1 (/ 1 3.0) PI 2147483648 \"a\\tb\" (quote (quote x)))",
@@ -117,7 +113,7 @@ TEST(LispProgram, ScriptedExpressionsAndErrorsGoToStandardError) {
 }
 
 TEST(LispProgram, LispAtThePointPromptDrawsTheLine) {
-  const std::string py = ezdxf_python();
+  const std::string py = ovik_test::python_with_ezdxf();
   if (py.empty()) GTEST_SKIP() << "python3 with ezdxf is not installed";
   cli_test::TempFolder dir;
   const fs::path out = dir.path() / "lisp.dxf";

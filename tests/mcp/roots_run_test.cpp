@@ -32,13 +32,6 @@ ToolAnswer answer_of(const std::string& line) {
   return {result["content"][0]["text"].get<std::string>(), result.value("isError", false)};
 }
 
-std::string python_with_ezdxf() {
-  for (const char* py : {"/usr/bin/python3", "python3"}) {
-    if (ovik_test::run_shell(std::string(py) + " -c \"import ezdxf\" >/dev/null 2>&1").status == 0) return py;
-  }
-  return {};
-}
-
 class McpRoots : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -85,7 +78,7 @@ TEST_F(McpRoots, SaveInsideTheWriteRootKeepsTheSessionsObjects) {
   for (const auto& e : fs::directory_iterator(target.parent_path()))
     EXPECT_FALSE(e.path().filename().string().starts_with(".ovik-tmp-")) << e.path();
 
-  const std::string py = python_with_ezdxf();
+  const std::string py = ovik_test::python_with_ezdxf();
   if (py.empty()) GTEST_SKIP() << "python3-ezdxf is not installed";
   const auto read = ovik_test::run_shell(py + " -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
                                               "print(sorted(e.dxftype() for e in d.modelspace()))\" '" +

@@ -10,6 +10,7 @@
 #include "io/dxf_read/entity_section.hpp"
 #include "io/dxf_read/header.hpp"
 #include "io/dxf_read/losses.hpp"
+#include "io/dxf_read/mline_styles.hpp"
 #include "io/dxf_read/objects.hpp"
 #include "io/dxf_read/draw_order.hpp"
 #include "io/dxf_read/late_pass.hpp"
@@ -163,6 +164,7 @@ OpenResult read_dxf_document(std::string_view bytes, const ArrowheadDefinition& 
   std::vector<ReadEntity> entities;
   std::vector<LayoutObject> layout_objects;
   DxfObjectIndex objects;
+  std::vector<doc::MLineStyle> mline_styles;
   const HandleSet entities_section_handles = scan_entity_handles(sections);
   prescan_handle_seed(sections, drawing);
   // Handles given in this read are those of the file (below the seed) and fresh ones counted up
@@ -185,6 +187,7 @@ OpenResult read_dxf_document(std::string_view bytes, const ArrowheadDefinition& 
       blocks.insert(blocks.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
     } else if (section.name == "OBJECTS") {
       read_dxf_objects(section.tags, objects, layout_objects);
+      read_mline_styles(section.tags, mline_styles);
     } else if (section.name == "ENTITIES") {
       std::uint64_t skipped = 0;
       for_each_record_batch(section.tags, [&](Groups batch) {
@@ -205,6 +208,7 @@ OpenResult read_dxf_document(std::string_view bytes, const ArrowheadDefinition& 
   place_section_entities(drawing, std::move(entities), state, layout_index, tally);
   apply_sort_tables(drawing, objects.sort_tables, state, layout_index);
   apply_stored_handle_seed(drawing, stored_seed);
+  merge_mline_styles(drawing, std::move(mline_styles));
   if (!drawing.layers.find("0")) {
     auto& layers = drawing.layers.records_mut();
     layers.insert(layers.begin(), doc::default_layer());

@@ -6,7 +6,11 @@
 #include "base/strings.hpp"
 #include "doc/kinds/curves.hpp"
 #include "doc/kinds/unknown.hpp"
+#include "doc/kinds/mline.hpp"
+#include "doc/kinds/surface.hpp"
+#include "io/dxf_read/polyline_readers.hpp"
 #include "io/dxf_read/reference_readers.hpp"
+#include "io/dxf_read/shape_readers.hpp"
 #include "io/dxf_read/text_readers.hpp"
 #include "io/dxf_read/xdata.hpp"
 #include "io/dxf_write/entity.hpp"
@@ -203,6 +207,22 @@ constexpr KindReader kKindReaders[] = {
     {"DIMENSION", doc::KindIndex::Dimension,
      [](Groups t, const doc::EntityCommon& c) { return doc::make_kind(read_dxf_dimension(t, c)); }},
     {"TOLERANCE", doc::KindIndex::Tolerance, [](Groups t, const doc::EntityCommon&) { return doc::make_kind(read_dxf_tolerance(t)); }},
+    // A spline or helix that the planar kinds would flatten or stand upright is kept whole.
+    {"SPLINE", doc::KindIndex::Spline,
+     [](Groups t, const doc::EntityCommon&) {
+       return spline_leaves_plane(t) ? doc::make_kind(read_unknown("SPLINE", t)) : doc::make_kind(read_dxf_spline(t));
+     }},
+    {"HELIX", doc::KindIndex::Helix,
+     [](Groups t, const doc::EntityCommon&) {
+       return helix_axis_tilted(t) ? doc::make_kind(read_unknown("HELIX", t)) : doc::make_kind(read_dxf_helix(t));
+     }},
+    {"SOLID", doc::KindIndex::Solid,
+     [](Groups t, const doc::EntityCommon& c) { return doc::make_kind(doc::Solid{read_solid_corners(t, c)}); }},
+    {"TRACE", doc::KindIndex::Trace,
+     [](Groups t, const doc::EntityCommon& c) { return doc::make_kind(doc::Trace{read_solid_corners(t, c)}); }},
+    {"3DFACE", doc::KindIndex::Face3d, [](Groups t, const doc::EntityCommon&) { return doc::make_kind(read_dxf_face3d(t)); }},
+    {"WIPEOUT", doc::KindIndex::Wipeout, [](Groups t, const doc::EntityCommon&) { return doc::make_kind(read_dxf_wipeout(t)); }},
+    {"MLINE", doc::KindIndex::MLine, [](Groups t, const doc::EntityCommon&) { return doc::make_kind(read_dxf_mline(t)); }},
 };
 
 const KindReader* find_kind_reader(std::string_view type) noexcept {
@@ -295,6 +315,12 @@ std::optional<doc::Entity> read_dxf_entity(std::string_view kind, Groups tags, s
   if (kind == "VIEWPORT" && is_paper_view_viewport(tags)) return std::nullopt;
   doc::Entity e;
   e.common = read_entity_common(tags, kind);
+  if (kind == "LWPOLYLINE" && entity_kind_has_writer(doc::KindIndex::LwPolyline)) {
+    auto k = read_dxf_lwpolyline(tags, e.common);
+    if (!k) return std::nullopt;
+    e.kind = std::move(*k);
+    return e;
+  }
   const KindReader* reader = find_kind_reader(kind);
   if (reader && entity_kind_has_writer(reader->kind)) e.kind = reader->read(tags, e.common);
   else e.kind = doc::make_kind(read_unknown(kind, tags));

@@ -8,7 +8,9 @@
 #include "doc/kinds/reference.hpp"
 #include "io/dxf_read/entity_reader.hpp"
 #include "io/dxf_read/losses.hpp"
+#include "io/dxf_read/polyline_readers.hpp"
 #include "io/dxf_read/post_read.hpp"
+#include "io/dxf_write/entity.hpp"
 #include "io/dxf_read/text_readers.hpp"
 #include "io/dxf_write/insert_records.hpp"
 #include "base/numeric.hpp"
@@ -54,6 +56,13 @@ std::size_t sequence_end(std::span<const dxf::DxfRecord> records, std::size_t cu
   while (cursor < records.size() && records[cursor].kind == member) ++cursor;
   if (cursor < records.size() && records[cursor].kind == "SEQEND") ++cursor;
   return cursor;
+}
+
+// Whether this build writes every kind a POLYLINE sequence can become, and so reads them.
+bool polyline_kinds_written() noexcept {
+  using doc::KindIndex;
+  return entity_kind_has_writer(KindIndex::LwPolyline) && entity_kind_has_writer(KindIndex::Polyline3d) &&
+         entity_kind_has_writer(KindIndex::PolyfaceMesh) && entity_kind_has_writer(KindIndex::Face3d);
 }
 
 // The extended data and the extension dictionary of a record whose entity the drawing keeps:
@@ -187,6 +196,32 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
       continue;
     } else if (kind == "POLYLINE") {
       followers_end = sequence_end(records, cursor, "VERTEX");
+      if (entity && polyline_kinds_written()) {
+        // A sequence that reads as nothing (a mesh without a usable face) keeps its records.
+        std::size_t end = cursor;
+        if (auto sequence = read_polyline_sequence(records, end, tags)) {
+          const std::string plot_style = entity->common.plotStyle;
+          entity->kind = std::move(sequence->kind);
+          entity->common = std::move(sequence->common);
+          entity->common.plotStyle = plot_style;
+          for (std::size_t i = cursor; i < end; ++i) count_unread_extras(state, records[i].tags);
+          cursor = end;
+          followers_end = end;
+          count_unread_extras(state, tags);
+          entity->handle = read_entity_handle(drawing, state, sets, written);
+          post_read_entity(kind, tags, entity->handle, entity->kind, state);
+          const doc::EntityCommon common = entity->common;
+          out.push_back(ReadEntity{owner, paper_space, std::make_shared<doc::Entity>(std::move(*entity))});
+          for (auto& face : sequence->further) {
+            doc::Entity part;
+            part.common = common;
+            part.kind = std::move(face);
+            part.handle = assign_entity_handle(drawing, sets.assigned, sets.entities_section_handles);
+            out.push_back(ReadEntity{owner, paper_space, std::make_shared<doc::Entity>(std::move(part))});
+          }
+          continue;
+        }
+      }
     }
 
     if (!entity) {

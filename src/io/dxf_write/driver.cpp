@@ -1,4 +1,5 @@
 #include "io/dxf_write/driver.hpp"
+#include "io/dxf_write/shape_records.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -92,10 +93,22 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
     std::size_t n = 1 + d0.model_space.size();
     for (const auto& l : d0.layouts) n += l.entities.size();
     for (const auto& [name, b] : d0.blocks) n += b->entities.size();
-    w.used_handles.reserve(n + 4096);
-    // Most entity records take 10 to 20 groups; growing a list of millions of groups costs more
-    // than reserving address space that may stay untouched.
-    w.tags.reserve(n * 16 + 8192);
+    // Most entity records take 10 to 20 groups, polylines and meshes more, and their sequence
+    // records draw handles of their own; growing a list of millions of groups costs more than
+    // reserving address space that may stay untouched.
+    std::size_t groups = 16;
+    std::size_t fresh = 0;
+    const auto estimate = [&](const doc::EntityStore& store) {
+      for (const auto& e : store) {
+        const RecordEstimate r = entity_record_estimate(e);
+        groups += r.groups;
+        fresh += r.fresh_handles;
+      }
+    };
+    for (const auto* s : space_stores(d0)) estimate(*s);
+    for (const auto& [name, b] : d0.blocks) estimate(b->entities);
+    w.used_handles.reserve(n + fresh + 4096);
+    w.tags.reserve(groups + 8192);
     advise_large_buffer(w.tags.data(), w.tags.capacity() * sizeof(DxfTag));
     for (const auto* s : space_stores(d0))
       for (const auto& e : *s) w.used_handles.insert(e.handle.value);

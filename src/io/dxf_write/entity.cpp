@@ -9,6 +9,7 @@
 #include "doc/kinds/text.hpp"
 #include "io/dxf_write/insert_records.hpp"
 #include "io/dxf_write/mtext_records.hpp"
+#include "io/dxf_write/shape_records.hpp"
 #include "io/dxf_write/text_records.hpp"
 
 namespace ovik::io {
@@ -144,6 +145,16 @@ bool entity_kind_has_writer(doc::KindIndex kind) noexcept {
     case doc::KindIndex::MText:
     case doc::KindIndex::AttDef:
     case doc::KindIndex::Insert:
+    case doc::KindIndex::LwPolyline:
+    case doc::KindIndex::Polyline3d:
+    case doc::KindIndex::PolyfaceMesh:
+    case doc::KindIndex::Spline:
+    case doc::KindIndex::Helix:
+    case doc::KindIndex::Solid:
+    case doc::KindIndex::Trace:
+    case doc::KindIndex::Face3d:
+    case doc::KindIndex::Wipeout:
+    case doc::KindIndex::MLine:
       return true;
     default:
       return false;
@@ -173,6 +184,17 @@ void write_dxf_entity(DxfTagWriter& w, const doc::Drawing& d, const doc::Entity&
     case KindIndex::AttDef: return write_attdef_record(w, e, *doc::kind_if<doc::AttDef>(k), owner, paper_space, ctx);
     case KindIndex::Insert:
       return write_insert_record(w, d, e, *doc::kind_if<doc::Insert>(k), owner, paper_space, ctx);
+    case KindIndex::LwPolyline: return write_lwpolyline_record(w, e, *doc::kind_if<doc::LwPolyline>(k), owner, paper_space);
+    case KindIndex::Polyline3d: return write_polyline3d_record(w, e, *doc::kind_if<doc::Polyline3d>(k), owner, paper_space);
+    case KindIndex::PolyfaceMesh:
+      return write_polyface_record(w, d, e, *doc::kind_if<doc::PolyfaceMesh>(k), owner, paper_space, ctx);
+    case KindIndex::Spline: return write_spline_record(w, e, *doc::kind_if<doc::Spline>(k), owner, paper_space);
+    case KindIndex::Helix: return write_helix_record(w, e, *doc::kind_if<doc::Helix>(k), owner, paper_space);
+    case KindIndex::Solid: return write_solid_record(w, e, "SOLID", doc::kind_if<doc::Solid>(k)->corners, owner, paper_space);
+    case KindIndex::Trace: return write_solid_record(w, e, "TRACE", doc::kind_if<doc::Trace>(k)->corners, owner, paper_space);
+    case KindIndex::Face3d: return write_face3d_record(w, e, *doc::kind_if<doc::Face3d>(k), owner, paper_space);
+    case KindIndex::Wipeout: return write_wipeout_record(w, e, *doc::kind_if<doc::Wipeout>(k), owner, paper_space);
+    case KindIndex::MLine: return write_mline_record(w, e, *doc::kind_if<doc::MLine>(k), owner, paper_space, ctx);
     case KindIndex::Unknown:
       // Kept records go back into the file through the merge of kept records.
       note_unwritten(w, UnwrittenReason::KeptEntity, doc::kind_dxf_type(k), e.handle);

@@ -1,0 +1,253 @@
+#include "render/build.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <tbb/parallel_for.h>
+
+#include "doc/header.hpp"
+#include "doc/kinds/all.hpp"
+#include "doc/entity/curves.hpp"
+#include "doc/store.hpp"
+#include "doc/visit_kind.hpp"
+#include "geom/ellipse.hpp"
+#include "geom/polyline.hpp"
+#include "geom/spline_measure.hpp"
+#include "render/style.hpp"
+
+namespace ovik::render {
+namespace {
+
+using doc::Entity;
+
+std::int64_t header_int_or(const doc::Drawing& d, std::string_view name, std::int64_t fallback) {
+  const doc::HeaderValue* v = doc::header_var(d.header, name);
+  if (!v) return fallback;
+  return doc::header_value_as_int(*v).value_or(fallback);
+}
+
+// The routine of one entity: its resolved style and the frame it is drawn in.
+struct Routine {
+  DisplayListBuilder& b;
+  const doc::Drawing& d;
+  const Entity& e;
+  const RenderFrame& frame;
+  const EntityDisplayStyle& style;
+  double tol;
+
+  void undrawn() { ++b.undrawn_counts[{static_cast<std::uint8_t>(doc::kind_index(e.kind)), std::string(doc::kind_dxf_type(e.kind))}]; }
+  void stroke(std::span<const Vec2> pts) { push_stroke(b, frame, pts, style.colour, style.width_mm); }
+  // A path split at non-finite points, so that none reaches a writer.
+  void stroke_finite(std::span<const Vec2> pts) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= pts.size(); ++i) {
+      const bool bad = i == pts.size() || !std::isfinite(pts[i].x) || !std::isfinite(pts[i].y);
+      if (!bad) continue;
+      if (i - start == 1) push_dot(b, frame, pts[start], style.colour);
+      else if (i - start >= 2) stroke(pts.subspan(start, i - start));
+      start = i + 1;
+    }
+  }
+  bool fills_on() const { return b.settings.show_fills && header_int_or(d, "FILLMODE", 1) != 0; }
+
+  void operator()(const doc::Line& k) {
+    const Vec2 pts[2] = {k.a.xy(), k.b.xy()};
+    stroke_finite(pts);
+  }
+  void operator()(const doc::Point& k) {
+    const std::int64_t mode = header_int_or(d, "PDMODE", 0) & 0xFF;
+    if (mode == 1) return;  // the point style that shows nothing
+    if (mode != 0) {
+      undrawn();
+      return;
+    }
+    const Vec2 p = k.p.xy();
+    if (std::isfinite(p.x) && std::isfinite(p.y)) push_dot(b, frame, p, style.colour);
+  }
+  void operator()(const doc::Circle& k) {
+    std::vector<Vec2> pts;
+    geom::flatten_circle(geom::Circle2{k.center.xy(), k.radius}, tol, pts);
+    stroke_finite(pts);
+  }
+  void operator()(const doc::Arc& k) {
+    std::vector<Vec2> pts;
+    geom::flatten_arc(geom::CircularArc{k.center.xy(), k.radius, k.start, k.end}, tol, pts);
+    stroke_finite(pts);
+  }
+  void operator()(const doc::Ellipse& k) {
+    std::vector<Vec2> pts;
+    geom::flatten_ellipse(geom::EllipticArc{k.center.xy(), k.major.xy(), k.ratio, k.start, k.end}, tol, pts);
+    stroke_finite(pts);
+  }
+  void operator()(const doc::LwPolyline& k) {
+    bool wide = k.const_width > 0.0;
+    for (const auto& v : k.vertices) wide = wide || v.start_width > 0.0 || v.end_width > 0.0;
+    if (wide && fills_on()) {
+      undrawn();
+      return;
+    }
+    const std::vector<Vec2> pts = geom::flatten_polyline_default(geom::BulgePolyline{k.vertices, k.closed}, tol);
+    stroke_finite(pts);
+  }
+  void operator()(const doc::Polyline3d& k) {
+    std::vector<Vec2> pts;
+    pts.reserve(k.points.size() + 1);
+    for (const auto& p : k.points) pts.push_back(p.xy());
+    if (k.closed && pts.size() > 2) pts.push_back(pts.front());
+    stroke_finite(pts);
+  }
+  void operator()(const doc::Spline& k) { stroke_finite(geom::flatten_spline(k, tol)); }
+  void operator()(const doc::Ray& k) { infinite(k.base.xy(), k.dir.xy(), true); }
+  void operator()(const doc::XLine& k) { infinite(k.base.xy(), k.dir.xy(), false); }
+  void infinite(Vec2 base, Vec2 dir, bool ray) {
+    if (!std::isfinite(base.x) || !std::isfinite(base.y) || !std::isfinite(dir.x) || !std::isfinite(dir.y)) return;
+    push_infinite_line(b, frame, base, dir, ray, style.colour);
+  }
+  void quad(const std::array<geom::Vec3, 4>& c) {
+    const Vec2 p1 = c[0].xy(), p2 = c[1].xy(), p3 = c[2].xy(), p4 = c[3].xy();
+    for (Vec2 p : {p1, p2, p3, p4})
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    if (fills_on()) {
+      // The two triangles of the quadrilateral: a crossed solid fills as its two triangles.
+      const Vec2 tri[6] = {p1, p2, p4, p1, p4, p3};
+      push_triangles(b, frame, tri, style.colour);
+    } else {
+      const Vec2 outline[5] = {p1, p2, p4, p3, p1};
+      stroke(outline);
+    }
+  }
+  void operator()(const doc::Solid& k) { quad(k.corners); }
+  void operator()(const doc::Trace& k) { quad(k.corners); }
+  void operator()(const doc::Face3d& k) { curves(); }
+  void operator()(const doc::Helix& k) { curves(); }
+  void operator()(const doc::Image& k) {
+    // No image decoder is part of this build: the picture is marked missing by its crossed frame.
+    const Vec2 o = k.insert.xy(), u = k.u.xy() * k.size.x, v = k.v.xy() * k.size.y;
+    const Vec2 c[4] = {o, o + u, o + u + v, o + v};
+    const Vec2 frame_pts[5] = {c[0], c[1], c[2], c[3], c[0]};
+    stroke_finite(frame_pts);
+    const Vec2 d1[2] = {c[0], c[2]}, d2[2] = {c[1], c[3]};
+    stroke_finite(d1);
+    stroke_finite(d2);
+  }
+  void operator()(const doc::Wipeout& k) {
+    if (k.boundary.size() >= 3 && b.settings.show_fills) {
+      const std::vector<std::vector<Vec2>> rings{k.boundary};
+      const std::size_t before = b.list.items.size();
+      push_fill(b, frame, rings, style.colour);
+      if (b.list.items.size() > before) b.list.items.back().kind = ItemKind::Mask;
+    }
+    const std::int64_t mode = header_int_or(d, "WIPEOUTFRAME", 1);
+    if (mode == 0 || (mode == 2 && b.plotting) || k.boundary.size() < 2) return;
+    std::vector<Vec2> ring = k.boundary;
+    ring.push_back(ring.front());
+    stroke_finite(ring);
+  }
+  template <class T>
+  void operator()(const T&) {
+    undrawn();
+  }
+
+  // Plain edges from the shared curve view of the entity.
+  void curves() {
+    for (const doc::CurvePrimitive& c : doc::entity_curves(e)) {
+      std::vector<Vec2> pts;
+      if (const auto* s = std::get_if<doc::prim::Segment>(&c)) geom::flatten_segment(s->segment, tol, pts);
+      else if (const auto* sp = std::get_if<doc::prim::Spline>(&c)) pts = geom::flatten_spline(sp->spline, tol);
+      else if (const auto* pg = std::get_if<doc::prim::Polygon>(&c)) {
+        pts = pg->points;
+        if (!pts.empty()) pts.push_back(pts.front());
+      }
+      stroke_finite(pts);
+    }
+  }
+};
+
+void finish_undrawn(DisplayList& list, const std::map<std::pair<std::uint8_t, std::string>, std::uint64_t>& counts) {
+  list.undrawn.clear();
+  for (const auto& [key, n] : counts) list.undrawn.push_back({key.second, n});
+}
+
+}  // namespace
+
+RenderFrame top_level_frame(const Entity& entity) {
+  RenderFrame f;
+  f.source = entity.handle.value;
+  return f;
+}
+
+void emit_entity(DisplayListBuilder& b, const doc::Drawing& drawing, const Entity& entity, const RenderFrame& frame) {
+  if (b.settings.cancel && b.settings.cancel->load(std::memory_order_relaxed)) return;
+  if (b.exhausted()) {
+    b.list.truncated = true;
+    return;
+  }
+  if (frame.depth == 0 && drawing.hidden_handles.contains(entity.handle)) return;
+  StyleContext ctx;
+  ctx.drawing = &drawing;
+  ctx.block_layer = frame.block_layer;
+  ctx.block_color = colour::Index{frame.inherited_color_index};
+  ctx.block_linetype = frame.inherited_linetype;
+  ctx.linetype_scale = frame.linetype_scale;
+  const EntityDisplayStyle style = resolve_entity_style(ctx, entity.common, b.plotting);
+  if (!style.visible) return;
+  const std::uint8_t saved = b.transparency;
+  b.transparency = b.settings.show_transparency ? style.transparency : 0;
+  const double tol = b.settings.tolerance > 0.0 && std::isfinite(b.settings.tolerance) ? b.settings.tolerance : 0.001;
+  Routine r{b, drawing, entity, frame, style, tol};
+  doc::visit_kind(r, entity.kind);
+  b.transparency = saved;
+}
+
+DisplayList build_display_list(const doc::Drawing& drawing, const RenderOptions& options, bool plotting, BuildMode mode) {
+  DisplayListBuilder main;
+  main.settings = options;
+  main.point_limit = options.point_budget;
+  main.plotting = plotting;
+
+  const doc::EntityStore& store = drawing.model_space;
+  const std::size_t count = store.size();
+  const bool parallel = mode == BuildMode::Parallel ||
+                        (mode == BuildMode::Auto && !plotting && count >= kParallelBuildThreshold);
+  if (!parallel) {
+    for (const Entity& e : store) emit_entity(main, drawing, e, top_level_frame(e));
+    finish_undrawn(main.list, main.undrawn_counts);
+    return std::move(main.list);
+  }
+
+  std::vector<const Entity*> entities;
+  entities.reserve(count);
+  for (const Entity& e : store) entities.push_back(&e);
+  const std::size_t runs = (entities.size() + kParallelRunSize - 1) / kParallelRunSize;
+  std::vector<DisplayListBuilder> parts(runs);
+  auto nested = std::make_shared<std::atomic<std::uint64_t>>(0);
+  for (DisplayListBuilder& p : parts) {
+    p.settings = options;
+    p.points_used = main.points_used;
+    p.nested_shared = nested;
+    p.point_limit = main.point_limit;
+  }
+  tbb::parallel_for(std::size_t{0}, runs, [&](std::size_t run) {
+    const std::size_t begin = run * kParallelRunSize;
+    const std::size_t end = std::min(entities.size(), begin + kParallelRunSize);
+    for (std::size_t i = begin; i < end; ++i) emit_entity(parts[run], drawing, *entities[i], top_level_frame(*entities[i]));
+  });
+  std::size_t items = 0, strokes = 0, fills = 0;
+  for (const DisplayListBuilder& p : parts) {
+    items += p.list.items.size();
+    strokes += p.list.stroke_points.size();
+    fills += p.list.fill_points.size();
+  }
+  main.list.items.reserve(items);
+  main.list.stroke_points.reserve(strokes);
+  main.list.fill_points.reserve(fills);
+  for (DisplayListBuilder& p : parts) {
+    for (const auto& [key, n] : p.undrawn_counts) main.undrawn_counts[key] += n;
+    merge_display_list(main.list, std::move(p.list));
+  }
+  finish_undrawn(main.list, main.undrawn_counts);
+  return std::move(main.list);
+}
+
+}  // namespace ovik::render

@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""An independent picture of a DXF drawing, cell by cell, from ezdxf's own geometry.
+
+Usage: ezdxf_ink.py DRAWING.dxf WIDTH HEIGHT CELL
+Prints three lines: the window the picture frames ("x0 y0 x1 y1": the box of the compared
+entities with a margin, or "none"), then two lists of cells "column,row" of CELL × CELL pixels:
+the ink, where the compared entities (lines, arcs, circles, ellipses, points) pass, and the
+mask, where other entities (texts, block references, kinds not compared) lie, which the
+comparison leaves out.
+"""
+import math
+import sys
+
+import ezdxf
+from ezdxf import disassemble
+
+COMPARED = {"LINE", "ARC", "CIRCLE", "ELLIPSE", "POINT"}
+
+
+def visible(doc, e):
+    if e.dxf.is_supported("invisible") and e.dxf.hasattr("invisible") and e.dxf.invisible:
+        return False
+    name = e.dxf.get("layer", "0") if e.dxf.is_supported("layer") else "0"
+    layer = doc.layers.get(name) if doc.layers.has_entry(name) else None
+    if layer is not None and (layer.is_off() or layer.is_frozen()):
+        return False
+    return True
+
+
+def points_of(e):
+    t = e.dxftype()
+    if t == "POINT":
+        p = e.dxf.location
+        return [[(p.x, p.y)]]
+    if t == "LINE":
+        return [[(e.dxf.start.x, e.dxf.start.y), (e.dxf.end.x, e.dxf.end.y)]]
+    return [[(v.x, v.y) for v in e.flattening(0.01)]]
+
+
+def main():
+    path, width, height, cell = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+    doc = ezdxf.readfile(path)
+    msp = doc.modelspace()
+    compared, others = [], []
+    for e in msp:
+        if not visible(doc, e):
+            continue
+        (compared if e.dxftype() in COMPARED else others).append(e)
+    paths = []
+    for e in compared:
+        try:
+            paths.extend(points_of(e))
+        except Exception:
+            others.append(e)
+    xs = [p[0] for path_ in paths for p in path_]
+    ys = [p[1] for path_ in paths for p in path_]
+    if not xs:
+        print("none\n\n")
+        return
+    x0, x1, y0, y1 = min(xs), max(xs), min(ys), max(ys)
+    if x1 - x0 < 1e-6:
+        x0, x1 = x0 - 1, x1 + 1
+    if y1 - y0 < 1e-6:
+        y0, y1 = y0 - 1, y1 + 1
+    # A margin of 5 % on every side keeps strokes on the window's edge inside the picture.
+    mx, my = (x1 - x0) * 0.05, (y1 - y0) * 0.05
+    x0, x1, y0, y1 = x0 - mx, x1 + mx, y0 - my, y1 + my
+    scale = min(width / (x1 - x0), height / (y1 - y0))
+    cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
+
+    def to_px(x, y):
+        return width / 2 + scale * (x - cx), height / 2 - scale * (y - cy)
+
+    cols, rows = math.ceil(width / cell), math.ceil(height / cell)
+
+    def mark(cells, px, py):
+        c, r = int(px // cell), int(py // cell)
+        if 0 <= c < cols and 0 <= r < rows:
+            cells.add((c, r))
+
+    ink = set()
+    for path_ in paths:
+        pts = [to_px(*p) for p in path_]
+        if len(pts) == 1:
+            mark(ink, *pts[0])
+        for (ax, ay), (bx, by) in zip(pts, pts[1:]):
+            n = max(1, int(math.hypot(bx - ax, by - ay) / 2))
+            for i in range(n + 1):
+                mark(ink, ax + (bx - ax) * i / n, ay + (by - ay) * i / n)
+    mask = set()
+
+    def mask_segment(ax, ay, bx, by):
+        n = max(1, int(math.hypot(bx - ax, by - ay) / 4))
+        if n > 100000:
+            return
+        for i in range(n + 1):
+            px, py = ax + (bx - ax) * i / n, ay + (by - ay) * i / n
+            for dc in (-1, 0, 1):
+                for dr in (-1, 0, 1):
+                    mark(mask, px + dc * cell, py + dr * cell)
+
+    lines = []
+    for e in others:
+        if e.dxftype() in ("XLINE", "RAY"):
+            base, d = e.dxf.start, e.dxf.unit_vector
+            reach = 4 * ((x1 - x0) + (y1 - y0))
+            lo = 0.0 if e.dxftype() == "RAY" else -reach
+            lines.append([(base.x + d.x * lo, base.y + d.y * lo), (base.x + d.x * reach, base.y + d.y * reach)])
+    # Everything else not compared, block contents and dimension graphics included, is masked
+    # along its outline.
+    rest = [e for e in others if e.dxftype() not in ("XLINE", "RAY")]
+    try:
+        prims = list(disassemble.to_primitives(disassemble.recursive_decompose(rest)))
+    except Exception:
+        prims = []
+    for prim in prims:
+        try:
+            verts = [(v.x, v.y) for v in prim.vertices()]
+        except Exception:
+            continue
+        if len(verts) == 1:
+            verts = verts * 2
+        lines.append(verts)
+    for verts in lines:
+        pts = [to_px(*v) for v in verts]
+        for (ax, ay), (bx, by) in zip(pts, pts[1:]):
+            mask_segment(ax, ay, bx, by)
+    print(f"{x0!r} {y0!r} {x1!r} {y1!r}")
+    print(" ".join(f"{c},{r}" for c, r in sorted(ink)))
+    print(" ".join(f"{c},{r}" for c, r in sorted(mask)))
+
+
+if __name__ == "__main__":
+    main()

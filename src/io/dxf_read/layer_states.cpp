@@ -99,7 +99,8 @@ void apply_layer_state_groups(doc::Layer& layer, std::span<const dxf::DxfTag> ru
 }
 
 std::uint32_t read_mask(const dxf::DxfTag& g) {
-  std::string_view t = base::trim(value_text(g.value));
+  const std::string text = value_text(g.value);
+  std::string_view t = base::trim(text);
   if (!t.empty() && t.front() == '+') t.remove_prefix(1);
   std::uint32_t v = 0;
   if (t.empty() || !std::isdigit(static_cast<unsigned char>(t.front()))) return 2047;

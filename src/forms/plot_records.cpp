@@ -48,6 +48,7 @@ struct Members<doc::PlotterConfig> {
 template <>
 struct Members<doc::PlotStyle> {
   using T = doc::PlotStyle;
+  static constexpr std::string_view type = "struct PlotStyle";
   static constexpr auto list = std::tuple{
       member("name", &T::name),
       member("description", &T::description, Presence::UnlessEmpty),
@@ -65,6 +66,7 @@ struct Members<doc::PlotStyle> {
 template <>
 struct Members<doc::PlotStyleTable> {
   using T = doc::PlotStyleTable;
+  static constexpr std::string_view type = "struct PlotStyleTable";
   static constexpr auto list = std::tuple{member("name", &T::name), member("description", &T::description),
                                           member("kind", &T::kind), member("styles", &T::styles)};
 };
@@ -85,6 +87,14 @@ ordered_json plot_style_to_json(const doc::PlotStyle& style) {
 
 ordered_json plot_style_table_to_json(const doc::PlotStyleTable& table) {
   return Record<doc::PlotStyleTable>::tree<ordered_json>(table);
+}
+
+}  // namespace ovik::forms
+
+namespace ovik::forms {
+
+base::Result<doc::PlotStyleTable> plot_style_table_from_json(const nlohmann::json& j) {
+  return Record<doc::PlotStyleTable>::read(j);
 }
 
 }  // namespace ovik::forms

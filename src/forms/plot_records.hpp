@@ -12,6 +12,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "base/result.hpp"
 #include "doc/plot_records.hpp"
 
 namespace ovik::forms {
@@ -20,5 +21,7 @@ nlohmann::ordered_json device_paper_to_json(const doc::DevicePaper& paper);
 nlohmann::ordered_json plotter_config_to_json(const doc::PlotterConfig& config);
 nlohmann::ordered_json plot_style_to_json(const doc::PlotStyle& style);
 nlohmann::ordered_json plot_style_table_to_json(const doc::PlotStyleTable& table);
+// The table of the form above (members missing take their defaults as the form allows).
+base::Result<doc::PlotStyleTable> plot_style_table_from_json(const nlohmann::json& j);
 
 }  // namespace ovik::forms

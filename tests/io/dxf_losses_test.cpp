@@ -72,6 +72,10 @@ std::string file_with_losses() {
 
 TEST(DxfLosses, ReadingCountsWhatTheDrawingDoesNotKeep) {
   const auto read = read_ok(file_with_losses());
+  // The group is read, so it is no loss.
+  ASSERT_EQ(read.drawing.groups.size(), 1u);
+  EXPECT_EQ(read.drawing.groups[0].name, "Doors");
+  EXPECT_EQ(read.drawing.groups[0].members, std::vector<ovik::doc::Handle>{ovik::doc::Handle{0x50}});
   EXPECT_EQ(read.drawing.read_losses, (Counts{
                                           {"ACDBPLACEHOLDER object", 1},  // the unused plot-style name
                                           {"ACDSRECORD record", 1},
@@ -79,7 +83,6 @@ TEST(DxfLosses, ReadingCountsWhatTheDrawingDoesNotKeep) {
                                           {"APPID record", 1},
                                           {"DICTIONARY object", 2},  // the image dictionary and the line's own
                                           {"DIMSTYLE record's settings", 1},
-                                          {"GROUP object", 1},
                                           {"IMAGEDEF object", 1},
                                           {"SCALE object", 1},   // a second scale of the same name
                                           {"XRECORD object", 1},  // not the program's handle seed
@@ -133,7 +136,7 @@ TEST(DxfLosses, EverySaveNamesThemInItsNotesAndWarnings) {
   const auto saved = io::save_dxf_bytes(read.drawing, std::nullopt, io::DxfFileFormat::Text);
   EXPECT_EQ(saved.notes.back(),
             "DXF: these were left out: 1 dimension variable, 1 ACDBPLACEHOLDER object, 1 ACDSRECORD record, "
-            "1 ACDSSCHEMA record, 1 APPID record, 2 DICTIONARY objects, 1 DIMSTYLE record's settings, 1 GROUP object, "
+            "1 ACDSSCHEMA record, 1 APPID record, 2 DICTIONARY objects, 1 DIMSTYLE record's settings, "
             "1 IMAGEDEF object, 1 SCALE object, 1 XRECORD object, 1 entity extension dictionary, "
             "3 extended-data groups, 1 preview image, 1 shape-file STYLE record, 2 unnamed BLOCK records");
   Counts warned;
@@ -245,6 +248,8 @@ TEST(DxfLosses, CorpusOutputsLackNothingTheNotesDoNotName) {
     const Inventory after = inventory_of(saved.bytes);
     for (const auto& [kind, n] : before) {
       if (kind.first == "CLASSES") continue;
+      // A sort table's order is written as the order of the space's records.
+      if (kind.second == "SORTENTSTABLE") continue;
       const auto it = after.find(kind);
       const std::uint64_t left = it == after.end() ? 0 : it->second;
       if (left >= n) continue;

@@ -49,7 +49,7 @@ std::vector<dxf::DxfTag> write_tags(const doc::Entity& e, io::DxfTagWriter& w,
   return w.tags;
 }
 
-Lines write_one(const doc::Entity& e, const io::DxfWriteContext& ctx = io::DxfWriteContext{}) {
+Lines write_shape(const doc::Entity& e, const io::DxfWriteContext& ctx = io::DxfWriteContext{}) {
   io::DxfTagWriter w;
   return lines(write_tags(e, w, ctx));
 }
@@ -92,12 +92,12 @@ TEST(DxfWriteShapes, LightweightPolylineGroups) {
       {"elevation seen from below", {{}, false, 0.25, 3, false}, {0, 0, -1}, {"90=0", "70=0", "43=0.25", "38=-3.0"}},
       {"elevation 0", {{}, false, -1, 0, false}, {0, 0, 1}, {"90=0", "70=0"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(body(write_one(polyline_entity(c.pl, c.extrusion)), "AcDbPolyline"), c.want) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(body(write_shape(polyline_entity(c.pl, c.extrusion)), "AcDbPolyline"), c.want) << c.name;
 }
 
 TEST(DxfWriteShapes, ThreeDimensionalPolylineIsASequenceWithFreshHandles) {
   doc::Entity e = make_entity(doc::make_kind(doc::Polyline3d{{{1, 2, 3}, {4, 5, 6}}, true}), 0x2A);
-  const Lines all = write_one(e);
+  const Lines all = write_shape(e);
   EXPECT_EQ(record_types(all), (std::vector<std::string>{"POLYLINE", "VERTEX", "VERTEX", "SEQEND"}));
   EXPECT_TRUE(has(all, "70=9"));
   EXPECT_TRUE(has(all, "66=1"));
@@ -117,7 +117,7 @@ TEST(DxfWriteShapes, PolyfaceFacesAndTheLargeMeshWrittenAsFaces) {
   doc::PolyfaceMesh mesh;
   mesh.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
   mesh.faces = {{1, 2, -3, 0}, {0, 1, 2, 3}, {1, 2, 9, 0}, {1, -4, 0, 0}};
-  const Lines all = write_one(make_entity(doc::make_kind(mesh), 0x2A));
+  const Lines all = write_shape(make_entity(doc::make_kind(mesh), 0x2A));
   EXPECT_EQ(record_types(all),
             (std::vector<std::string>{"POLYLINE", "VERTEX", "VERTEX", "VERTEX", "VERTEX", "VERTEX", "VERTEX", "SEQEND"}));
   EXPECT_TRUE(has(all, "71=4"));
@@ -161,13 +161,13 @@ TEST(DxfWriteShapes, SolidTraceAndFace) {
   solid.common.extrusion = {0, 0, -1};
   doc::Entity trace = make_entity(doc::make_kind(doc::Trace{corners}), 0x2A);
   trace.common = solid.common;
-  Lines s = write_one(solid);
-  Lines t = write_one(trace);
+  Lines s = write_shape(solid);
+  Lines t = write_shape(trace);
   EXPECT_EQ(s.front(), "0=SOLID");
   EXPECT_EQ(t.front(), "0=TRACE");
   EXPECT_EQ(Lines(s.begin() + 1, s.end()), Lines(t.begin() + 1, t.end()));
   EXPECT_EQ(s.back(), "39=-2.0");
-  EXPECT_EQ(write_one(make_entity(doc::make_kind(doc::Face3d{corners, 0}), 0x2A)).back(), "70=0");
+  EXPECT_EQ(write_shape(make_entity(doc::make_kind(doc::Face3d{corners, 0}), 0x2A)).back(), "70=0");
 }
 
 TEST(DxfWriteShapes, WipeoutFrameAndClipPolygon) {
@@ -185,12 +185,12 @@ TEST(DxfWriteShapes, WipeoutFrameAndClipPolygon) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Lines all = write_one(make_entity(doc::make_kind(doc::Wipeout{c.boundary}), 0x2A));
+    const Lines all = write_shape(make_entity(doc::make_kind(doc::Wipeout{c.boundary}), 0x2A));
     for (const auto& l : c.want_frame) EXPECT_TRUE(has(all, l)) << l;
     EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const std::string& l) { return l.starts_with("14="); }),
               static_cast<long>(c.clip_points));
   }
-  const Lines rect = body(write_one(make_entity(doc::make_kind(doc::Wipeout{cases[0].boundary}), 0x2A)), "AcDbWipeout");
+  const Lines rect = body(write_shape(make_entity(doc::make_kind(doc::Wipeout{cases[0].boundary}), 0x2A)), "AcDbWipeout");
   const Lines clip(std::find(rect.begin(), rect.end(), "91=5") + 1, rect.end());
   EXPECT_EQ(clip, (Lines{"14=-0.5", "24=0.5", "14=0.5", "24=0.5", "14=0.5", "24=-0.5", "14=-0.5", "24=-0.5", "14=-0.5",
                          "24=0.5"}));
@@ -226,12 +226,12 @@ TEST(DxfWriteShapes, SplineFlagsCountsAndClosingFitPoint) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Lines all = write_one(make_entity(doc::make_kind(c.spline), 0x2A));
+    const Lines all = write_shape(make_entity(doc::make_kind(c.spline), 0x2A));
     for (const auto& l : c.want) EXPECT_TRUE(has(all, l)) << l;
     for (const auto& l : c.missing) EXPECT_FALSE(has(all, l)) << l;
   }
   // The closing fit point repeats the first; a closed fit spline carries computed tangents.
-  const Lines c4 = write_one(make_entity(doc::make_kind(closed4), 0x2A));
+  const Lines c4 = write_shape(make_entity(doc::make_kind(closed4), 0x2A));
   EXPECT_EQ(std::count_if(c4.begin(), c4.end(), [](const std::string& l) { return l.starts_with("11="); }), 5);
   EXPECT_EQ(Lines(c4.end() - 3, c4.end()), (Lines{"11=0.0", "21=0.0", "31=0.0"}));
   EXPECT_TRUE(std::any_of(c4.begin(), c4.end(), [](const std::string& l) { return l.starts_with("12="); }));
@@ -242,7 +242,7 @@ TEST(DxfWriteShapes, SplineFlagsCountsAndClosingFitPoint) {
   EXPECT_EQ(std::stod(tol->substr(3)), 1e-10);
   EXPECT_EQ(std::stod((tol + 1)->substr(3)), 1e-10);
   // Weights come after their control points.
-  const Lines w = write_one(make_entity(doc::make_kind(weighted), 0x2A));
+  const Lines w = write_shape(make_entity(doc::make_kind(weighted), 0x2A));
   const auto first = std::find(w.begin(), w.end(), "41=1.0");
   EXPECT_EQ(*(first - 1), "30=0.0");
 }
@@ -257,7 +257,7 @@ TEST(DxfWriteShapes, HelixParameters) {
   h.startAngle = 1.5707963267948966;
   h.ccw = false;
   h.constrain = doc::HelixConstrain::Turns;
-  const Lines all = body(write_one(make_entity(doc::make_kind(h), 0x2A)), "AcDbHelix");
+  const Lines all = body(write_shape(make_entity(doc::make_kind(h), 0x2A)), "AcDbHelix");
   EXPECT_EQ(all[0], "90=29");
   EXPECT_TRUE(has(all, "40=5.0"));
   EXPECT_TRUE(has(all, "41=4.0"));
@@ -278,7 +278,7 @@ TEST(DxfWriteShapes, HelixParameters) {
   EXPECT_EQ(back.ccw, false);
   EXPECT_EQ(back.constrain, doc::HelixConstrain::Turns);
   h.turns = 0;
-  const Lines none = body(write_one(make_entity(doc::make_kind(h), 0x2A)), "AcDbHelix");
+  const Lines none = body(write_shape(make_entity(doc::make_kind(h), 0x2A)), "AcDbHelix");
   EXPECT_TRUE(has(none, "41=0.0"));
   EXPECT_TRUE(has(none, "42=0.0"));
 }
@@ -342,7 +342,7 @@ TEST(DxfWriteShapes, MultilineParametersCarryTheCutsBackToTheReader) {
   }
   // Head groups: the style's handle, flags and counts; a closed one writes one list per element
   // per vertex, the last one on the closing segment.
-  const Lines closed = write_one(make_entity(doc::make_kind(two_vertex_mline({}, true)), 0x2A), ctx);
+  const Lines closed = write_shape(make_entity(doc::make_kind(two_vertex_mline({}, true)), 0x2A), ctx);
   EXPECT_TRUE(has(closed, "340=31"));
   EXPECT_TRUE(has(closed, "71=3"));
   EXPECT_TRUE(has(closed, "72=3"));
@@ -357,7 +357,7 @@ TEST(DxfWriteShapes, MultilineStyleHandles) {
   EXPECT_EQ(io::mline_style_handle(io::DxfWriteContext{}, "Doors"), "0");
   doc::MLine ml = two_vertex_mline({});
   ml.style = std::string(40, 'W');
-  EXPECT_TRUE(has(write_one(make_entity(doc::make_kind(ml), 0x2A), ctx), "2=" + std::string(32, 'W')));
+  EXPECT_TRUE(has(write_shape(make_entity(doc::make_kind(ml), 0x2A), ctx), "2=" + std::string(32, 'W')));
 }
 
 // A drawing of every kind here, saved at every release as text and binary: the file checker and

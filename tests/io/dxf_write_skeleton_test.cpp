@@ -68,13 +68,15 @@ TEST(DxfWriteSkeleton, NewDrawingsAtEveryReleaseGiveTheSkeleton) {
                 (std::vector<std::string>{"*Model_Space", "*Paper_Space", "*Paper_Space0"}));
       EXPECT_EQ(values_of(tags, 2, "BLOCK"), (std::vector<std::string>{"*Model_Space", "*Paper_Space", "*Paper_Space0"}));
 
-      // The root dictionary's entries in their fixed order.
+      // The root dictionary's entries in their fixed order (a new drawing names its current
+      // multileader style, which travels as a payload record too).
       const std::size_t objects = find_group(tags, 2, "OBJECTS");
       ASSERT_NE(objects, SIZE_MAX);
       EXPECT_EQ(str(tags[objects + 1]), "DICTIONARY");
       EXPECT_EQ(entry_names(tags, objects + 1),
                 (std::vector<std::string>{"ACAD_GROUP", "ACAD_LAYOUT", "ACAD_MLEADERSTYLE", "ACAD_MLINESTYLE",
-                                          "ACAD_PLOTSTYLENAME", "ACAD_TABLESTYLE", "OVIK_HANDSEED", "ACAD_SCALELIST"}));
+                                          "ACAD_PLOTSTYLENAME", "ACAD_TABLESTYLE", "OVIK_HANDSEED", "OVIK_MLEADERSTYLE",
+                                          "ACAD_SCALELIST"}));
       EXPECT_EQ(layout_names(tags), (std::vector<std::string>{"Model", "Layout1", "Layout2"}));
 
       for (auto format : {io::DxfFileFormat::Text, io::DxfFileFormat::Binary}) {

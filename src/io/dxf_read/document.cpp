@@ -12,6 +12,8 @@
 #include "io/dxf_read/losses.hpp"
 #include "io/dxf_read/mline_styles.hpp"
 #include "io/dxf_read/objects.hpp"
+#include "io/dxf_read/draw_order.hpp"
+#include "io/dxf_read/late_pass.hpp"
 #include "io/dxf_read/passes.hpp"
 #include "io/dxf_read/tables.hpp"
 #include "base/numeric.hpp"
@@ -204,14 +206,15 @@ OpenResult read_dxf_document(std::string_view bytes, const ArrowheadDefinition& 
   PlacementTally tally;
   build_block_definitions(drawing, std::move(blocks), state, layout_index, arrowheads, tally);
   place_section_entities(drawing, std::move(entities), state, layout_index, tally);
+  apply_sort_tables(drawing, objects.sort_tables, state, layout_index);
   apply_stored_handle_seed(drawing, stored_seed);
-  apply_annotation_scales(drawing, objects);
   merge_mline_styles(drawing, std::move(mline_styles));
   if (!drawing.layers.find("0")) {
     auto& layers = drawing.layers.records_mut();
     layers.insert(layers.begin(), doc::default_layer());
   }
   count_section_losses(sections, drawing, objects, state);
+  apply_objects_and_payloads(std::move(objects), drawing, state, out.notes);
   drawing.read_losses = std::move(state.losses);
   add_bad_number_note(out.notes, *tokens, dxf::is_binary_dxf(bytes));
   add_read_notes(out.notes, state, unread, tally, complete);

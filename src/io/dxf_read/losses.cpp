@@ -21,7 +21,12 @@ constexpr std::string_view kOwnDictionaries[] = {"ACAD_GROUP",         "ACAD_LAY
                                                  "ACAD_SCALELIST"};
 
 // The program's payload records that this build reads back.
-constexpr std::string_view kReadPayloads[] = {"OVIK_HANDSEED", "TESSARON_HANDSEED"};
+constexpr std::string_view kReadPayloads[] = {
+    "OVIK_HANDSEED",       "TESSARON_HANDSEED",  "OVIK_DIMVARS",         "OVIK_DIMASSOC",
+    "TESSARON_DIMASSOC",   "OVIK_MLEADERSTYLE",  "TESSARON_MLEADERSTYLE", "OVIK_UCSNAME",
+    "TESSARON_UCSNAME",    "OVIK_CONSTRAINTS",   "TESSARON_CONSTRAINTS", "OVIK_LAYERSTATES",
+    "TESSARON_LAYERSTATES", "OVIK_PLOTSTYLES",   "TESSARON_PLOTSTYLES",
+    "OVIK_LAYERP",         "OVIK_LAYISO"};
 
 template <std::size_t N>
 bool is_one_of(std::string_view name, const std::string_view (&names)[N]) {
@@ -192,12 +197,20 @@ void count_object_losses(Groups section, const doc::Drawing& drawing, const DxfO
   for (const auto& r : records) {
     // Layouts are the drawing's own; scales count below, against the ones that were read.
     if (r.kind == "LAYOUT") continue;
+    // A space's draw order is its store order, which a save writes; a table for a block that
+    // was not read goes with that block.
+    if (r.kind == "SORTENTSTABLE") continue;
     if (r.kind == "SCALE") {
       ++scales;
       continue;
     }
     const std::string handle = record_handle(r.tags);
     if (kept.contains(handle)) continue;
+    // A group listed under a name is read into the drawing's groups.
+    if (r.kind == "GROUP") {
+      const auto entry = index.entry_names.find(handle);
+      if (entry != index.entry_names.end() && !entry->second.empty()) continue;
+    }
     if (r.kind == "MLINESTYLE" || r.kind == "MLEADERSTYLE" || r.kind == "TABLESTYLE") {
       // Multiline styles carry their name; the other two are named by their dictionary entry.
       const auto entry = index.entry_names.find(handle);

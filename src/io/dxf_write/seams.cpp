@@ -17,15 +17,7 @@ std::vector<std::string> table_style_payload_texts(const doc::TableStyle&) { ret
 
 std::optional<doc::Drawing> add_clip_filters(const doc::Drawing&) { return std::nullopt; }
 
-std::optional<doc::Drawing> strip_xref_dependent_symbols(const doc::Drawing&) { return std::nullopt; }
-
 GeneratedPlans plan_generated_blocks(const doc::Drawing&, DxfTagWriter&, DxfWriteContext&) { return {}; }
-
-std::vector<PayloadRecord> payload_records(const doc::Drawing& d, bool, DxfTagWriter& w, LayerStatePlan&) {
-  std::vector<PayloadRecord> out;
-  out.push_back(PayloadRecord{allocate_handle_text(w), "OVIK_HANDSEED", {handle_text(d.handle_seed)}});
-  return out;
-}
 
 std::vector<std::string> layout_object_handles(std::size_t layouts, DxfTagWriter& w) {
   std::vector<std::string> out;

@@ -46,7 +46,9 @@ std::vector<std::string> table_style_payload_texts(const doc::TableStyle& style)
 
 // Clipped block references' spatial filters. Until they exist: none (the drawing unchanged).
 std::optional<doc::Drawing> add_clip_filters(const doc::Drawing& d);
-// Symbols that come from external references, removed. Until this exists: none.
+// A copy without the symbols that come from external references (bar-named blocks and styles
+// that no written entity uses) and with reference blocks emptied; none when nothing changes
+// (xref_symbols.cpp).
 std::optional<doc::Drawing> strip_xref_dependent_symbols(const doc::Drawing& d);
 
 // Dimension graphics blocks, arrowhead blocks and table blocks, and the definitions of images
@@ -66,8 +68,7 @@ struct PayloadRecord {
   std::vector<std::string> chunks;
 };
 
-// The payload records and the layer-state plan, handles taken in their order. Until the
-// payload records exist: "OVIK_HANDSEED" alone, and no layer state.
+// The payload records and the layer-state plan, handles taken in their order (payloads.cpp).
 std::vector<PayloadRecord> payload_records(const doc::Drawing& d, bool for_dwg, DxfTagWriter& w,
                                            LayerStatePlan& layer_states);
 

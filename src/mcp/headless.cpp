@@ -195,6 +195,12 @@ CallResult render(engine::Session& session, const json& params) {
   std::expected<RenderArgs, std::string> args = parse_render_args(*drawing, params);
   if (!args) return std::unexpected(std::move(args.error()));
 
+  // The display list draws every object with its own properties; a picture that claimed a named
+  // table's colours and weights without them would mislead the caller.
+  if (args->plot_style && args->plot_style->name != none_plot_style_table().name)
+    return std::unexpected(fmt::format("the plot style table {} is not available in this build: use `plot_style` none",
+                                       args->plot_style->name));
+
   render::RenderOptions options = render::export_render_options();
   if (window) options.window = render::RenderOptions::Window{window->x0, window->y0, window->x1, window->y1};
   options.show_lineweights = session.settings->profile.lwdisplay;
@@ -229,9 +235,6 @@ CallResult render(engine::Session& session, const json& params) {
 
   json warnings = json::array();
   for (const std::string& w : list.warnings) warnings.push_back(w);
-  // The picture draws every object with its own properties; a named table cannot recolour it yet.
-  if (args->plot_style && args->plot_style->name != "None")
-    warnings.push_back(fmt::format("the plot style table {} is not applied in this build", args->plot_style->name));
   json result = {{"pngBase64", base64_encode(*png)},
                  {"width", pixmap->width},
                  {"height", pixmap->height},

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <new>
 
 #include "base/strings.hpp"
 #include "doc/drawing.hpp"
@@ -185,7 +186,7 @@ base::Result<std::optional<std::filesystem::path>> write_png_file(const std::str
   return created;
 }
 
-CallResult render(engine::Session& session, const json& params) {
+CallResult render_picture(engine::Session& session, const json& params) {
   const std::uint32_t width = clamp_side(number_member(params, "width").value_or(1600.0));
   const std::uint32_t height = clamp_side(number_member(params, "height").value_or(1000.0));
   const doc::Drawing* drawing = engine::active_drawing(session);
@@ -252,6 +253,15 @@ CallResult render(engine::Session& session, const json& params) {
     }
   }
   return result;
+}
+
+// A picture too large for the memory at hand fails this one call; the server goes on.
+CallResult render(engine::Session& session, const json& params) {
+  try {
+    return render_picture(session, params);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(std::string("render failed"));
+  }
 }
 
 }  // namespace

@@ -23,22 +23,9 @@
 
 namespace modify_run_tests {
 
+using cli_test::json_lines;
 using cli_test::run;
 using nlohmann::json;
-
-// One JSON value per output line that holds one.
-std::vector<json> json_lines(const std::string& out) {
-  std::vector<json> lines;
-  std::size_t start = 0;
-  while (start < out.size()) {
-    const std::size_t end = out.find('\n', start);
-    const std::string line = out.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!line.empty() && line.front() == '{') lines.push_back(json::parse(line));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return lines;
-}
 
 // The model-space lines of a drawing.inspect result, as [x0, y0, x1, y1].
 std::vector<std::array<double, 4>> lines_of(const json& inspected) {

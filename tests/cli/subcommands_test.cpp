@@ -349,11 +349,11 @@ TEST(CliCommands, CatalogueAndFilter) {
             R"({"aliases":[],"enabled":true,"id":"drawing.inspect","interactive":false,"label":"Inspect Drawing",)"
             R"("menu":[],"params":"{entities?: bool, limit?: n}","shortcut":null})");
   // A tool whose handler is not built is listed, but not as enabled.
-  const json rectangle = json::parse(run({"commands", "--compact", "rectangle"}).out);
-  ASSERT_EQ(rectangle.size(), 1u);
-  EXPECT_EQ(rectangle[0]["id"], "rectang");
-  EXPECT_EQ(rectangle[0]["enabled"], false);
-  EXPECT_EQ(rectangle[0]["disabledReason"], "not available yet");
+  const json wipeout = json::parse(run({"commands", "--compact", "wipeout"}).out);
+  ASSERT_EQ(wipeout.size(), 1u);
+  EXPECT_EQ(wipeout[0]["id"], "wipeout");
+  EXPECT_EQ(wipeout[0]["enabled"], false);
+  EXPECT_EQ(wipeout[0]["disabledReason"], "not available yet");
   EXPECT_EQ(run({"commands", "inspect drawing"}).out, run({"commands", "Inspect DRAWING"}).out);
   // Only the id and the title are searched: not the menu, the shortcut or the schema.
   for (const char* filter : {"zzz-nothing", "Cmd+O", "entities?", "File"}) {

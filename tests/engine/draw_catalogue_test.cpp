@@ -35,7 +35,7 @@ bool tool_built(std::string_view id) {
   static const std::vector<std::string_view> kBuilt = {
       "line",    "pline",   "circle",  "arc",     "point",   "point.multiple", "ray",     "donut",
       "solid",   "arc.sce", "arc.sca", "arc.scl", "arc.sea", "arc.sed",        "arc.ser", "arc.cse",
-      "arc.csa", "arc.csl", "arc.continue"};
+      "arc.csa", "arc.csl", "arc.continue", "circle.cd", "circle.2p", "circle.3p", "circle.ttr", "circle.ttt", "rectang", "polygon", "ellipse", "ellipse.axis", "ellipse.arc", "xline"};
   return std::find(kBuilt.begin(), kBuilt.end(), id) != kBuilt.end();
 }
 
@@ -133,7 +133,10 @@ TEST(DrawCatalogue, FactoriesStartTheirMachinesUnderTheirNames) {
       {"line", "LINE"},          {"pline", "PLINE"},       {"circle", "CIRCLE"},      {"arc", "ARC"},
       {"point", "POINT"},        {"point.multiple", "POINT"}, {"ray", "RAY"},        {"donut", "DONUT"},
       {"solid", "SOLID"},        {"arc.sce", "ARC"},       {"arc.csl", "ARC"},        {"arc.continue", "ARC"},
-      {"circle.cd", "CIRCLE"},   {"circle.2p", "CIRCLE"},  {"circle.3p", "CIRCLE"},
+      {"circle.cd", "CIRCLE"},   {"circle.2p", "CIRCLE"},  {"circle.3p", "CIRCLE"},   {"circle.ttr", "CIRCLE"},
+      {"circle.ttt", "CIRCLE"},  {"rectang", "RECTANG"},  {"polygon", "POLYGON"},
+      {"ellipse", "ELLIPSE"},    {"ellipse.axis", "ELLIPSE"}, {"ellipse.arc", "ELLIPSE"},
+      {"xline", "XLINE"},
   };
   for (const auto& [id, name] : started) {
     Session s = engine_test::session_with_drawing();
@@ -144,7 +147,7 @@ TEST(DrawCatalogue, FactoriesStartTheirMachinesUnderTheirNames) {
     ASSERT_TRUE(machine) << id << ": " << machine.error().to_string();
     EXPECT_EQ((*machine)->machine_name(), name) << id;
   }
-  for (std::string_view id : {"rectang", "polygon", "ellipse", "xline", "spline", "text", "circle.ttr", "divide"}) {
+  for (std::string_view id : {"spline", "text", "divide", "wipeout"}) {
     Session s = engine_test::session_with_drawing();
     auto machine = find_action(id)->factory(s);
     ASSERT_FALSE(machine) << id;
@@ -156,13 +159,13 @@ TEST(DrawCatalogue, ToolsNotBuiltYetSaySo) {
   Session s = engine_test::session_with_drawing();
   const auto before = s.documents[0].drawing;
 
-  auto tool = execute_action(s, "rectang", nlohmann::json::object());
+  auto tool = execute_action(s, "spline", nlohmann::json::object());
   ASSERT_FALSE(tool);
-  EXPECT_EQ(tool.error(), failed("`rectang` is not available yet"));
+  EXPECT_EQ(tool.error(), failed("`spline` is not available yet"));
 
-  auto typed = submit_line(s, "rec");
+  auto typed = submit_line(s, "spl");
   ASSERT_FALSE(typed);
-  EXPECT_EQ(typed.error().to_string(), "RECTANG is not available yet.");
+  EXPECT_EQ(typed.error().to_string(), "SPLINE is not available yet.");
   EXPECT_FALSE(s.command->active_command);
 
   auto style = execute_action(s, "mlstyle", nlohmann::json::object());

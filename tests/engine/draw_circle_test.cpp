@@ -207,8 +207,6 @@ TEST(CircleCommand, RefusedEntriesKeepThePrompt) {
   Session s = engine_test::session_with_drawing();
   ASSERT_TRUE(submit_line(s, "circle abc"));
   EXPECT_TRUE(engine_test::printed(s, "Point or option keyword required."));
-  ASSERT_TRUE(submit_line(s, "t"));
-  EXPECT_TRUE(engine_test::printed(s, "Ttr is not available yet."));
   ASSERT_TRUE(submit_line(s, "1,1"));
   const std::string radius_prompt = "CIRCLE Specify radius of circle or [Diameter]:";
   EXPECT_EQ(command_line_prompt(s), radius_prompt);  // CIRCLERAD is 0: no default

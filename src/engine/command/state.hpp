@@ -26,6 +26,19 @@ struct ActiveCommand {
   std::shared_ptr<const doc::Drawing> drawing_before;
 };
 
+// What RECTANG keeps from one run to the next: the corner cuts (chamfer distances, fillet
+// radius), line width, elevation, thickness and rotation (radians from the world X axis).
+struct RectangSettings {
+  double chamfer1 = 0.0;
+  double chamfer2 = 0.0;
+  double fillet = 0.0;
+  double width = 0.0;
+  double elevation = 0.0;
+  double thickness = 0.0;
+  double rotation = 0.0;
+  friend bool operator==(const RectangSettings&, const RectangSettings&) = default;
+};
+
 struct CommandState {
   std::optional<ActiveCommand> active_command;
   std::optional<ActiveCommand> suspended_command;
@@ -46,6 +59,9 @@ struct CommandState {
   double last_rotation_angle = 0.0;
   double last_scale_factor = 1.0;
   bool copy_mode_single = false;
+  RectangSettings rectang;
+  // Whether the last POLYGON chose a polygon circumscribed about its circle.
+  bool last_polygon_circumscribed = false;
 };
 
 }  // namespace ovik::engine

@@ -12,11 +12,16 @@
 #include "engine/cmd/draw/circle.hpp"
 #include "engine/cmd/draw/common.hpp"
 #include "engine/cmd/draw/donut.hpp"
+#include "engine/cmd/draw/ellipse.hpp"
 #include "engine/cmd/draw/line.hpp"
 #include "engine/cmd/draw/pline.hpp"
 #include "engine/cmd/draw/point.hpp"
+#include "engine/cmd/draw/polygon.hpp"
 #include "engine/cmd/draw/ray.hpp"
+#include "engine/cmd/draw/rectang.hpp"
 #include "engine/cmd/draw/solid.hpp"
+#include "engine/cmd/draw/tangent_circle.hpp"
+#include "engine/cmd/draw/xline.hpp"
 
 namespace ovik::engine {
 
@@ -72,24 +77,28 @@ std::vector<ActionDescriptor> register_draw_commands() {
   out.push_back(draw_descriptor("arc", "Arc", {"Draw", "Arc", "3 Points"}, {"a"},
                                 "{p1, p2, p3} | {center, radius, start, end (degrees)} | {start, center, end}",
                                 machine_of(new_arc_command), arc_tool));
-  out.push_back(later_tool(
+  out.push_back(draw_descriptor(
       "rectang", "Rectangle", {"Draw", "Rectangle"}, {"rec", "rectangle"},
       "{p1, p2 | dimensions: [l, w] (p2 picks the quadrant) | area + length|breadth (the outline encloses it, cut "
       "corners included), rotation? (deg), fillet? (wins over a chamfer), chamfer?: [d1, d2], width?, elevation?, "
-      "thickness?, center?: bool (p1 is the centre, not a corner; the size spans it evenly)}"));
-  out.push_back(later_tool("polygon", "Polygon", {"Draw", "Polygon"}, {"pol"},
-                           "{sides, center, radius, inscribed?: bool, angle?: deg to a vertex (inscribed) or edge "
-                           "midpoint (default: bottom edge horizontal)} | {sides, edge: [[x,y],[x,y]]}"));
-  out.push_back(later_tool(
+      "thickness?, center?: bool (p1 is the centre, not a corner; the size spans it evenly)}",
+      machine_of(new_rectang_command), rectang_action));
+  out.push_back(draw_descriptor("polygon", "Polygon", {"Draw", "Polygon"}, {"pol"},
+                                "{sides, center, radius, inscribed?: bool, angle?: deg to a vertex (inscribed) or "
+                                "edge midpoint (default: bottom edge horizontal)} | {sides, edge: [[x,y],[x,y]]}",
+                                machine_of(new_polygon_command), polygon_action));
+  out.push_back(draw_descriptor(
       "ellipse", "Ellipse", {"Draw", "Ellipse", "Center"}, {"el"},
-      "{center, major: [dx,dy], ratio, start?, end? (degrees)} | {isocircle: {center, radius | diameter, plane?}}"));
+      "{center, major: [dx,dy], ratio, start?, end? (degrees)} | {isocircle: {center, radius | diameter, plane?}}",
+      [](Session&) -> CommandResult<MachinePtr> { return new_ellipse_command(false, false); }, ellipse_action));
   out.push_back(draw_descriptor("point", "Point", {"Draw", "Point", "Single Point"}, {"po"},
                                 "{at: [x,y]} | {points: [...]}", machine_of(new_point_command), point_tool));
   out.push_back(draw_descriptor("point.multiple", "Multiple Point", {"Draw", "Point", "Multiple Point"}, {},
                                 "{points: [...]}", machine_of(new_point_multiple_command), point_tool));
-  out.push_back(later_tool("xline", "Construction Line", {"Draw", "Construction Line"}, {"xl"},
-                           "{base, through} | {base, angle (degrees)} | {base, hor|ver: true} | {vertex, start, end} "
-                           "(bisect) | {handle, distance, side} | {handle, through} (offset)"));
+  out.push_back(draw_descriptor("xline", "Construction Line", {"Draw", "Construction Line"}, {"xl"},
+                                "{base, through} | {base, angle (degrees)} | {base, hor|ver: true} | {vertex, start, "
+                                "end} (bisect) | {handle, distance, side} | {handle, through} (offset)",
+                                machine_of(new_xline_command), xline_action));
   out.push_back(draw_descriptor("ray", "Ray", {"Draw", "Ray"}, {}, "{base, through}", machine_of(new_ray_command),
                                 ray_tool));
   out.push_back(later_tool("spline", "Spline", {"Draw", "Spline", "Fit Points"}, {"spl"},
@@ -175,7 +184,15 @@ std::vector<ActionDescriptor> register_draw_variant_commands() {
     if (const auto code = arc_variant_code(v.id)) {
       // The lettered arcs share one handler; the circle forms run the same machine typed.
       d.factory = arc_circle_machine(*code);
-      if (*code <= 10) d.handler = arc_variant_action;
+      d.handler = *code <= 10 ? arc_variant_action : circle_points_action;
+    } else if (v.id == "circle.ttr" || v.id == "circle.ttt") {
+      const TangentMode mode = v.id == "circle.ttr" ? TangentMode::Ttr : TangentMode::Ttt;
+      d.factory = [mode](Session&) -> CommandResult<MachinePtr> { return new_tangent_circle_command(mode); };
+      d.handler = mode == TangentMode::Ttr ? circle_ttr_action : circle_ttt_action;
+    } else if (v.id == "ellipse.axis" || v.id == "ellipse.arc") {
+      const bool arc = v.id == "ellipse.arc";
+      d.factory = [arc](Session&) -> CommandResult<MachinePtr> { return new_ellipse_command(false, arc); };
+      d.handler = arc ? ellipse_arc_action : ellipse_axis_action;
     } else if (v.id == "arc.continue") {
       d.factory = machine_of(new_arc_continue_command);
       d.handler = arc_continue_action;

@@ -6,6 +6,7 @@
 
 #include "doc/drawing.hpp"
 #include "engine/cmd/draw/common.hpp"
+#include "engine/cmd/draw/tangent_circle.hpp"
 #include "engine/document/edit.hpp"
 #include "engine/input/point.hpp"
 #include "engine/json_args.hpp"
@@ -125,6 +126,7 @@ CommandResult<doc::Handle> add_circle_remember_radius(Session& session, geom::Ve
 std::string CircleCommand::machine_name() const { return "CIRCLE"; }
 
 Prompt CircleCommand::machine_prompt(const Session& session) const {
+  if (tangent) return tangent->machine_prompt(session);
   const PromptAccepts point_or_enter{.point = true, .enter = true};
   const PromptAccepts distance{.point = true, .number = true, .enter = true};
   Prompt prompt;
@@ -160,6 +162,7 @@ Prompt CircleCommand::machine_prompt(const Session& session) const {
 }
 
 StepResult CircleCommand::machine_on_input(Session& session, CommandInput input) {
+  if (tangent) return tangent->machine_on_input(session, std::move(input));
   const bool has_centre = form == Form::Center && !points.empty();
   auto finish = [&](geom::Vec2 centre, double radius) -> StepResult {
     CommandResult<doc::Handle> h = add_circle_remember_radius(session, centre, radius);
@@ -201,8 +204,7 @@ StepResult CircleCommand::machine_on_input(Session& session, CommandInput input)
     } else if (k->keyword == "Diameter") {
       diameter = true;
     } else {
-      // Circles tangent to two objects are not built yet.
-      return std::unexpected(failed("Ttr is not available yet."));
+      tangent = new_tangent_circle_command(TangentMode::Ttr);
     }
     return Step::Continue;
   }
@@ -227,7 +229,8 @@ StepResult CircleCommand::machine_on_input(Session& session, CommandInput input)
   return Step::Continue;
 }
 
-std::vector<TransientItem> CircleCommand::machine_preview(const Session&, geom::Vec2 cursor) const {
+std::vector<TransientItem> CircleCommand::machine_preview(const Session& session, geom::Vec2 cursor) const {
+  if (tangent) return tangent->machine_preview(session, cursor);
   if (points.empty()) return {};
   if (form == Form::Center) {
     const geom::Vec2 c = points.front();

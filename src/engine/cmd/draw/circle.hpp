@@ -1,6 +1,6 @@
 #pragma once
 // CIRCLE and ARC as automation tools, and the interactive CIRCLE command (centre with radius or
-// diameter, three points, two points).
+// diameter, three points, two points, or tangent to two objects with a radius).
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -32,6 +32,8 @@ class CircleCommand final : public CommandMachine {
   std::vector<geom::Vec2> points;  // the centre, or the points picked so far
   bool diameter = false;           // the next distance is a diameter
   Form form = Form::Center;
+  // After the Ttr option: the tangent circle command that takes every later input.
+  MachinePtr tangent;
 
   std::string machine_name() const override;
   Prompt machine_prompt(const Session& session) const override;

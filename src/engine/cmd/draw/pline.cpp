@@ -6,6 +6,7 @@
 #include "doc/drawing.hpp"
 #include "doc/entity.hpp"
 #include "doc/kinds/curves.hpp"
+#include "doc/placement.hpp"
 #include "engine/cmd/draw/chain.hpp"
 #include "engine/cmd/draw/common.hpp"
 #include "engine/document/edit.hpp"

@@ -104,21 +104,6 @@ void apply_layer_option(Session& session, const LayerOption& option, const std::
   }
 }
 
-// The entry's text trimmed; none when empty and for inputs that carry no text.
-std::optional<std::string> typed_text(const CommandInput& input) {
-  std::string_view text;
-  if (const auto* k = input.get_if<CommandInput::Keyword>()) {
-    text = k->keyword;
-  } else if (const auto* t = input.get_if<CommandInput::Text>()) {
-    text = t->text;
-  } else {
-    return std::nullopt;
-  }
-  const std::string_view trimmed = base::trim(text);
-  if (trimmed.empty()) return std::nullopt;
-  return std::string(trimmed);
-}
-
 // The comma-separated, trimmed, non-empty items of a name list; at most 1000.
 std::vector<std::string_view> name_items(std::string_view text) {
   std::vector<std::string_view> out;

@@ -52,21 +52,6 @@ std::optional<std::string> lower_keyword(const CommandInput& input) {
   return std::nullopt;
 }
 
-// A keyword's or a text's text, trimmed; none when empty and for every other input.
-std::optional<std::string> typed_name(const CommandInput& input) {
-  std::string_view text;
-  if (const auto* k = input.get_if<CommandInput::Keyword>()) {
-    text = k->keyword;
-  } else if (const auto* t = input.get_if<CommandInput::Text>()) {
-    text = t->text;
-  } else {
-    return std::nullopt;
-  }
-  const std::string_view trimmed = base::trim(text);
-  if (trimmed.empty()) return std::nullopt;
-  return std::string(trimmed);
-}
-
 void print_mask(Session& session, std::uint32_t mask) {
   print_str(session, "States");
   for (const MaskProperty& p : kMaskProperties) {
@@ -177,7 +162,7 @@ CommandResult<StateDialogAnswer> layer_state_input(Session& session, LayerStateD
       return stay;
     }
     case DStep::NewName: {
-      const std::optional<std::string> name = typed_name(input);
+      const std::optional<std::string> name = typed_text(input);
       if (!name) {
         dialog.step = DStep::ChooseOption;
       } else if (!valid_layer_name(*name)) {
@@ -198,7 +183,7 @@ CommandResult<StateDialogAnswer> layer_state_input(Session& session, LayerStateD
         list_layer_states(session);
         return stay;
       }
-      const std::optional<std::string> name = typed_name(input);
+      const std::optional<std::string> name = typed_text(input);
       if (!name) {
         dialog.step = DStep::ChooseOption;
         return stay;
@@ -231,7 +216,7 @@ CommandResult<StateDialogAnswer> layer_state_input(Session& session, LayerStateD
     }
     case DStep::RenameTo: {
       dialog.step = DStep::ChooseOption;
-      const std::optional<std::string> to = typed_name(input);
+      const std::optional<std::string> to = typed_text(input);
       if (!to) return stay;
       if (layer_state_exists(session, *to)) {
         print_str(session, "Layer state could not be renamed.");
@@ -271,6 +256,21 @@ CommandResult<StateDialogAnswer> layer_state_input(Session& session, LayerStateD
     }
   }
   return stay;
+}
+
+// A keyword's or a text's text, trimmed; none when empty and for every other input.
+std::optional<std::string> typed_text(const CommandInput& input) {
+  std::string_view text;
+  if (const auto* k = input.get_if<CommandInput::Keyword>()) {
+    text = k->keyword;
+  } else if (const auto* t = input.get_if<CommandInput::Text>()) {
+    text = t->text;
+  } else {
+    return std::nullopt;
+  }
+  const std::string_view trimmed = base::trim(text);
+  if (trimmed.empty()) return std::nullopt;
+  return std::string(trimmed);
 }
 
 }  // namespace ovik::engine

@@ -6,6 +6,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,9 @@ enum class StateDialogAnswer : std::uint8_t { Stay, Leave };
 Prompt layer_state_prompt(const LayerStateDialog& dialog);
 CommandResult<StateDialogAnswer> layer_state_input(Session& session, LayerStateDialog& dialog,
                                                    const CommandInput& input);
+
+// A keyword's or a text's text, trimmed; none when empty and for every other input.
+std::optional<std::string> typed_text(const CommandInput& input);
 
 // Runs a layer-state tool; on failure prints one line (tool_error_text) and answers false.
 bool run_layer_action(Session& session, std::string_view id, const nlohmann::json& args);

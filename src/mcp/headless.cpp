@@ -2,8 +2,11 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
+#include <new>
 
 #include "base/strings.hpp"
 #include "doc/drawing.hpp"
@@ -16,6 +19,12 @@
 #include "engine/input/input.hpp"
 #include "engine/session/output.hpp"
 #include "mcp/render_args.hpp"
+#include "render/build.hpp"
+#include "render/export_png.hpp"
+#include "render/png.hpp"
+#include "engine/document/view.hpp"
+#include "engine/session/profile.hpp"
+#include "sys/files.hpp"
 
 namespace ovik::mcp {
 namespace {
@@ -40,7 +49,6 @@ constexpr std::array<MethodRow, 12> kMethods{{
 }};
 
 constexpr std::size_t kHistoryLines = 20;
-constexpr std::string_view kPngUnavailable = "PNG output is not available in this build";
 
 std::string text_param(const json& params) {
   if (!params.is_object()) return {};
@@ -80,20 +88,180 @@ json catalog_entry_value(const engine::CatalogEntry& e) {
   return entry;
 }
 
-CallResult render(engine::Session& session, const json& params) {
-  const doc::Drawing* drawing = engine::active_drawing(session);
-  if (!drawing) return std::unexpected(engine::no_active_document().to_string());
-  std::expected<RenderArgs, std::string> args = parse_render_args(*drawing, params);
-  if (!args) return std::unexpected(std::move(args.error()));
-  if (params.is_object()) {
-    if (const auto path = params.find("path"); path != params.end() && path->is_string()) {
-      if (base::Result<void> allowed = check_render_write_path(path->get_ref<const std::string&>()); !allowed)
-        return std::unexpected(std::move(allowed.error().message));
+constexpr std::uint32_t kMinSide = 16;
+constexpr std::uint32_t kMaxSide = 8192;
+
+// A pixel side from a JSON number: NaN gives the smallest side, the fraction is dropped.
+std::uint32_t clamp_side(double v) {
+  if (std::isnan(v)) return kMinSide;
+  return static_cast<std::uint32_t>(std::clamp(std::trunc(v), double(kMinSide), double(kMaxSide)));
+}
+
+std::optional<double> number_member(const json& params, const char* key) {
+  if (!params.is_object()) return std::nullopt;
+  const auto it = params.find(key);
+  if (it == params.end() || !it->is_number()) return std::nullopt;
+  return it->get<double>();
+}
+
+// Two points of two finite numbers each that span a box of positive width and height.
+std::optional<render::ExportWindow> window_param(const json& params) {
+  if (!params.is_object()) return std::nullopt;
+  const auto it = params.find("window");
+  if (it == params.end() || !it->is_array() || it->size() != 2) return std::nullopt;
+  double c[4];
+  for (std::size_t p = 0; p < 2; ++p) {
+    const json& point = (*it)[p];
+    if (!point.is_array() || point.size() != 2) return std::nullopt;
+    for (std::size_t k = 0; k < 2; ++k) {
+      if (!point[k].is_number()) return std::nullopt;
+      c[2 * p + k] = point[k].get<double>();
+      if (!std::isfinite(c[2 * p + k])) return std::nullopt;
     }
   }
-  // The display list, the rasteriser and the PNG encoder are not part of this build, so the
-  // pixel size and the window have nothing to act on yet.
-  return std::unexpected(std::string(kPngUnavailable));
+  const render::ExportWindow w{std::min(c[0], c[2]), std::min(c[1], c[3]), std::max(c[0], c[2]),
+                               std::max(c[1], c[3])};
+  if (!(w.x1 - w.x0 > 0.0 && w.y1 - w.y0 > 0.0)) return std::nullopt;
+  return w;
+}
+
+// The window shown in the asked sides, the missing one following the window's shape. A side that
+// shape would push past the largest is held there and the other follows, so no request can ask
+// for a raster of gigabytes.
+render::RasterView window_view(const render::ExportWindow& w, const json& params) {
+  const auto side = [&](const char* key) -> std::optional<std::uint32_t> {
+    if (const auto v = number_member(params, key)) return clamp_side(*v);
+    return std::nullopt;
+  };
+  const geom::Vec2 lo{w.x0, w.y0}, hi{w.x1, w.y1};
+  render::RasterView v = render::size_render_view(lo, hi, side("width"), side("height"));
+  if (v.height > kMaxSide) v = render::size_render_view(lo, hi, std::nullopt, kMaxSide);
+  if (v.width > kMaxSide) v = render::size_render_view(lo, hi, kMaxSide, std::nullopt);
+  if (v.width > kMaxSide || v.height > kMaxSide)
+    v = render::fit_render_view(lo, hi, std::min(v.width, kMaxSide), std::min(v.height, kMaxSide), 0.0);
+  return v;
+}
+
+constexpr std::string_view kBase64Digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string base64_encode(std::string_view bytes) {
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const std::uint32_t n = std::uint32_t(std::uint8_t(bytes[i])) << 16 | std::uint32_t(std::uint8_t(bytes[i + 1])) << 8 |
+                            std::uint8_t(bytes[i + 2]);
+    for (int s = 18; s >= 0; s -= 6) out.push_back(kBase64Digits[(n >> s) & 63]);
+  }
+  if (const std::size_t rest = bytes.size() - i; rest > 0) {
+    std::uint32_t n = std::uint32_t(std::uint8_t(bytes[i])) << 16;
+    if (rest == 2) n |= std::uint32_t(std::uint8_t(bytes[i + 1])) << 8;
+    out.push_back(kBase64Digits[(n >> 18) & 63]);
+    out.push_back(kBase64Digits[(n >> 12) & 63]);
+    out.push_back(rest == 2 ? kBase64Digits[(n >> 6) & 63] : '=');
+    out.push_back('=');
+  }
+  return out;
+}
+
+// Writes the image, creating the missing folders; the outermost folder it made, if any.
+base::Result<std::optional<std::filesystem::path>> write_png_file(const std::string& given, std::string_view bytes) {
+  namespace fs = std::filesystem;
+  const fs::path target{given};
+  std::optional<fs::path> created;
+  fs::path parent = target.parent_path();
+  for (fs::path p = parent; !p.empty(); p = p.parent_path()) {
+    std::error_code ec;
+    if (fs::symlink_status(p, ec).type() != fs::file_type::not_found) break;
+    created = p;
+    if (p == p.parent_path()) break;
+  }
+  if (created) {
+    std::error_code ec;
+    fs::create_directories(parent, ec);
+    if (ec) return base::fail(fmt::format("the folder {} could not be created: {}", parent.string(), ec.message()));
+  }
+  if (base::Result<void> written = sys::write_file_atomic(target, bytes); !written)
+    return base::fail(fmt::format("{}: {}", given, written.error().message));
+  return created;
+}
+
+CallResult render_picture(engine::Session& session, const json& params) {
+  const std::uint32_t width = clamp_side(number_member(params, "width").value_or(1600.0));
+  const std::uint32_t height = clamp_side(number_member(params, "height").value_or(1000.0));
+  const doc::Drawing* drawing = engine::active_drawing(session);
+  const engine::DocumentSlot* slot = engine::active_slot(session);
+  if (!drawing || !slot) return std::unexpected(engine::no_active_document().to_string());
+  const std::optional<render::ExportWindow> window = window_param(params);
+  std::expected<RenderArgs, std::string> args = parse_render_args(*drawing, params);
+  if (!args) return std::unexpected(std::move(args.error()));
+
+  // The display list draws every object with its own properties; a picture that claimed a named
+  // table's colours and weights without them would mislead the caller.
+  if (args->plot_style && args->plot_style->name != none_plot_style_table().name)
+    return std::unexpected(fmt::format("the plot style table {} is not available in this build: use `plot_style` none",
+                                       args->plot_style->name));
+
+  render::RenderOptions options = render::export_render_options();
+  if (window) options.window = render::RenderOptions::Window{window->x0, window->y0, window->x1, window->y1};
+  options.show_lineweights = session.settings->profile.lwdisplay;
+  options.show_transparency = false;
+  const render::DisplayList list = render::build_display_list(*drawing, options);
+
+  std::optional<bool> fit;
+  if (params.is_object())
+    if (const auto it = params.find("fit"); it != params.end() && it->is_boolean()) fit = it->get<bool>();
+  render::RasterView view;
+  if (window) {
+    view = window_view(*window, params);
+  } else if (fit.value_or(true)) {
+    view = render::fit_render_view(list.bounds_min, list.bounds_max, width, height, 0.05);
+  } else {
+    const engine::View current = engine::current_view(*slot);
+    view = render::RasterView{current.center.x, current.center.y, height / std::max(current.height, 1e-12), width,
+                              height};
+  }
+
+  render::RasterStyle style;
+  style.base_width = 1.0f;
+  style.px_per_mm = 0.0f;
+  style.background[0] = args->background.r;
+  style.background[1] = args->background.g;
+  style.background[2] = args->background.b;
+  style.antialias = true;
+  const std::optional<render::Pixmap> pixmap = render::rasterize_display_list(list, view, style);
+  if (!pixmap) return std::unexpected(std::string("render failed"));
+  std::expected<std::string, std::string> png = render::encode_pixmap_png(*pixmap);
+  if (!png) return std::unexpected(std::string("render failed"));
+
+  json warnings = json::array();
+  for (const std::string& w : list.warnings) warnings.push_back(w);
+  json result = {{"pngBase64", base64_encode(*png)},
+                 {"width", pixmap->width},
+                 {"height", pixmap->height},
+                 {"truncated", list.truncated},
+                 {"warnings", std::move(warnings)}};
+
+  if (params.is_object()) {
+    if (const auto path = params.find("path"); path != params.end() && path->is_string()) {
+      const std::string& given = path->get_ref<const std::string&>();
+      if (base::Result<void> allowed = check_render_write_path(given); !allowed)
+        return std::unexpected(std::move(allowed.error().message));
+      auto written = write_png_file(given, *png);
+      if (!written) return std::unexpected(std::move(written.error().message));
+      if (*written) result["createdFolder"] = (*written)->string();
+    }
+  }
+  return result;
+}
+
+// A picture too large for the memory at hand fails this one call; the server goes on.
+CallResult render(engine::Session& session, const json& params) {
+  try {
+    return render_picture(session, params);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(std::string("render failed"));
+  }
 }
 
 }  // namespace

@@ -119,18 +119,13 @@ TEST(McpHeadless, OutputSinceTheMarkSurvivesTrimming) {
   EXPECT_GT(s.output->dropped, 0u);
 }
 
-TEST(McpHeadless, RenderChecksItsArguments) {
+TEST(McpHeadless, RenderRefusesBadArguments) {
   HeadlessBackend b = fresh_backend();
   struct Case {
     json params;
     std::string error;
   };
-  const std::string unavailable = "PNG output is not available in this build";
   const std::vector<Case> cases = {
-      {json(), unavailable},
-      {{{"width", 100000}, {"height", "600"}, {"window", {{0, 0}, {0, 0}}}}, unavailable},
-      {{{"plot_style", " NONE "}, {"background", " Paper "}}, unavailable},
-      {{{"plot_style", "monochrome.ctb"}, {"background", "#FF8000"}}, unavailable},
       {{{"plot_style", 3}}, "`plot_style` must be a string"},
       {{{"plot_style", "none"}, {"background", true}}, "`background` must be a string"},
       {{{"plot_style", "nosuch.ctb"}},

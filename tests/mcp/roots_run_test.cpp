@@ -22,6 +22,7 @@ using nlohmann::json;
 struct ToolAnswer {
   std::string text;
   bool is_error = false;
+  bool image = false;  // `text` holds the Base64 PNG
 };
 
 ToolAnswer answer_of(const std::string& line) {
@@ -29,7 +30,9 @@ ToolAnswer answer_of(const std::string& line) {
   if (reply.contains("error")) return {reply["error"]["message"].get<std::string>(), true};
   const json& result = reply["result"];
   if (result.contains("contents")) return {result["contents"][0]["text"].get<std::string>(), false};
-  return {result["content"][0]["text"].get<std::string>(), result.value("isError", false)};
+  const json& content = result["content"][0];
+  if (content["type"] == "image") return {content["data"].get<std::string>(), result.value("isError", false), true};
+  return {content["text"].get<std::string>(), result.value("isError", false)};
 }
 
 class McpRoots : public ::testing::Test {
@@ -151,10 +154,17 @@ TEST_F(McpRoots, RenderPathsFollowTheWriteRoot) {
   ASSERT_EQ(answers.size(), 3u);
   EXPECT_EQ(answers[0].text, "automation path rejected: outside the write root " + w + ": " + out);
   EXPECT_EQ(answers[1].text, "automation path rejected: the write root itself cannot be written: " + w);
-  // Allowed: what stops it is the missing image output, and nothing is written.
-  EXPECT_EQ(answers[2].text, "PNG output is not available in this build");
-  for (const auto& a : answers) EXPECT_TRUE(a.is_error);
-  EXPECT_TRUE(fs::is_empty(write_root()));
+  for (int i : {0, 1}) EXPECT_TRUE(answers[i].is_error);
+  EXPECT_FALSE(fs::exists(outside() / "x.png"));
+  // Allowed: the folder is made, the file written, and the picture comes back as an image.
+  EXPECT_FALSE(answers[2].is_error);
+  ASSERT_TRUE(answers[2].image) << answers[2].text;
+  EXPECT_TRUE(answers[2].text.starts_with("iVBORw0KGgo")) << answers[2].text.substr(0, 16);
+  ASSERT_TRUE(fs::is_regular_file(write_root() / "new" / "x.png"));
+  std::ifstream png(write_root() / "new" / "x.png", std::ios::binary);
+  std::string head(8, '\0');
+  png.read(head.data(), 8);
+  EXPECT_EQ(head, "\x89PNG\r\n\x1a\n");
 }
 
 TEST_F(McpRoots, ReadRootAloneGrantsNoWrites) {
@@ -170,6 +180,20 @@ TEST_F(McpRoots, ReadRootAloneGrantsNoWrites) {
   const ToolAnswer render = answer_of(lines[1]);
   EXPECT_EQ(render.text, "automation filesystem access is not granted: write authority is absent: " +
                              (read_root() / "x.png").string());
+  EXPECT_TRUE(fs::is_empty(read_root()));
+}
+
+TEST_F(McpRoots, ReadRootAloneStillRendersWithoutAPath) {
+  const auto r = run_mcp({"mcp", "--automation-read-root", read_root().string()},
+                         tool_call(1, "command_line", {{"text", "circle 0,0 5"}}) +
+                             tool_call(2, "render", {{"width", 64}, {"height", 48}}));
+  ASSERT_EQ(r.code, 0) << r.err;
+  const auto lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 2u);
+  const ToolAnswer render = answer_of(lines[1]);
+  EXPECT_FALSE(render.is_error) << render.text;
+  EXPECT_TRUE(render.image);
+  EXPECT_TRUE(render.text.starts_with("iVBORw0KGgo"));
   EXPECT_TRUE(fs::is_empty(read_root()));
 }
 

@@ -20,6 +20,7 @@
 
 #include "cli/app.hpp"
 #include "cli/env.hpp"
+#include "test_files.hpp"
 #include "test_paths.hpp"
 
 namespace cli_test {
@@ -123,23 +124,6 @@ inline std::vector<nlohmann::json> json_lines(const std::string& out) {
 }
 
 // A fresh folder, removed afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "ovik-cli-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) std::abort();
-    path_ = std::filesystem::canonical(tmpl);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using TempFolder = ovik_test::TempFolder;
 
 }  // namespace cli_test

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "mcp/backend.hpp"
+#include "test_files.hpp"
 #include "test_paths.hpp"
 
 namespace mcp_test {
@@ -121,24 +122,7 @@ inline std::string tool_call(int id, std::string_view name, const nlohmann::json
 }
 
 // A fresh folder, removed afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "ovik-mcp-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) std::abort();
-    path_ = std::filesystem::canonical(tmpl);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using TempFolder = ovik_test::TempFolder;
 
 // Records every call and answers with what the test set for the method (else {"ok": method}).
 class FakeBackend final : public ovik::mcp::McpBackend {

@@ -191,19 +191,6 @@ FormatResult<doc::Drawing> open_drawing_file(std::string_view bytes, std::string
   return drawing;
 }
 
-std::optional<fs::path> existing_ancestor(const fs::path& path) {
-  std::error_code ec;
-  if (fs::exists(fs::symlink_status(path, ec))) return std::nullopt;
-  fs::path folder = path.parent_path();
-  if (folder.empty() || fs::exists(folder, ec)) return std::nullopt;
-  fs::path outermost = folder;
-  for (fs::path up = folder.parent_path(); !up.empty() && up != outermost; up = up.parent_path()) {
-    if (fs::exists(up, ec)) break;
-    outermost = up;
-  }
-  return outermost;
-}
-
 base::Result<std::optional<fs::path>> write_output_file(std::string_view path, std::string_view bytes) {
   const fs::path given{std::string(path)};
   std::error_code ec;
@@ -215,18 +202,11 @@ base::Result<std::optional<fs::path>> write_output_file(std::string_view path, s
   const auto named = [&](std::string_view why) {
     return base::fail(fmt::format("{}: {}", base::utf8_lossy(path), why));
   };
-  std::optional<fs::path> created = existing_ancestor(target);
-  if (created) {
-    const fs::path folder = target.parent_path();
-    fs::create_directories(folder, ec);
-    if (ec) {
-      return named(fmt::format("the folder {} could not be created: {}", base::utf8_lossy(folder.native()),
-                               ec.message()));
-    }
-  }
+  base::Result<std::optional<fs::path>> created = sys::create_missing_folders(target);
+  if (!created) return named(created.error().message);
   if (base::Result<void> written = sys::write_file_atomic(target, bytes); !written)
     return named(written.error().message);
-  return created;
+  return *created;
 }
 
 void install_engine_hooks() {

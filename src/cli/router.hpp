@@ -80,9 +80,6 @@ FormatResult<doc::Drawing> open_drawing_file(std::string_view bytes, std::string
 // had to create, or none; an error reads "<path as given>: <why>".
 base::Result<std::optional<std::filesystem::path>> write_output_file(std::string_view path, std::string_view bytes);
 
-// The outermost missing folder on the way to `path`: none when the path or its folder exists.
-std::optional<std::filesystem::path> existing_ancestor(const std::filesystem::path& path);
-
 // Fills the engine's hook slots (those whose subsystem is part of this build); a slot already
 // filled keeps its value.
 void install_engine_hooks();

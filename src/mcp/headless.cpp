@@ -166,21 +166,9 @@ std::string base64_encode(std::string_view bytes) {
 
 // Writes the image, creating the missing folders; the outermost folder it made, if any.
 base::Result<std::optional<std::filesystem::path>> write_png_file(const std::string& given, std::string_view bytes) {
-  namespace fs = std::filesystem;
-  const fs::path target{given};
-  std::optional<fs::path> created;
-  fs::path parent = target.parent_path();
-  for (fs::path p = parent; !p.empty(); p = p.parent_path()) {
-    std::error_code ec;
-    if (fs::symlink_status(p, ec).type() != fs::file_type::not_found) break;
-    created = p;
-    if (p == p.parent_path()) break;
-  }
-  if (created) {
-    std::error_code ec;
-    fs::create_directories(parent, ec);
-    if (ec) return base::fail(fmt::format("the folder {} could not be created: {}", parent.string(), ec.message()));
-  }
+  const std::filesystem::path target{given};
+  base::Result<std::optional<std::filesystem::path>> created = sys::create_missing_folders(target);
+  if (!created) return created;
   if (base::Result<void> written = sys::write_file_atomic(target, bytes); !written)
     return base::fail(fmt::format("{}: {}", given, written.error().message));
   return created;

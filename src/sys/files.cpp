@@ -432,4 +432,31 @@ std::string file_display_name(const fs::path& path) {
   return base::utf8_lossy(path.native());
 }
 
+std::optional<fs::path> outermost_missing_folder(const fs::path& path) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(path, ec))) return std::nullopt;
+  fs::path folder = path.parent_path();
+  if (folder.empty() || fs::exists(folder, ec)) return std::nullopt;
+  fs::path outermost = folder;
+  for (fs::path up = folder.parent_path(); !up.empty() && up != outermost; up = up.parent_path()) {
+    if (fs::exists(up, ec)) break;
+    outermost = up;
+  }
+  return outermost;
+}
+
+base::Result<std::optional<fs::path>> create_missing_folders(const fs::path& path) {
+  std::optional<fs::path> created = outermost_missing_folder(path);
+  if (created) {
+    std::error_code ec;
+    const fs::path folder = path.parent_path();
+    fs::create_directories(folder, ec);
+    if (ec) {
+      return base::fail(
+          fmt::format("the folder {} could not be created: {}", base::utf8_lossy(folder.native()), ec.message()));
+    }
+  }
+  return created;
+}
+
 }  // namespace ovik::sys

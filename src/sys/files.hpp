@@ -106,6 +106,12 @@ base::Result<void> write_file_checked(const std::filesystem::path& path, std::st
 base::Result<void> write_file_checked(const std::filesystem::path& path, const FileGenerator& generate,
                                       bool create_folders);
 
+// The outermost missing folder on the way to `path`: none when the path or its folder exists.
+std::optional<std::filesystem::path> outermost_missing_folder(const std::filesystem::path& path);
+// Makes the missing folders on the way to `path`; the outermost one it made, or none. Fails with
+// "the folder F could not be created: ...".
+base::Result<std::optional<std::filesystem::path>> create_missing_folders(const std::filesystem::path& path);
+
 // ---------------------------------------------------------------------------------------------
 
 // The last component of a path as text, or the whole path when it has none.

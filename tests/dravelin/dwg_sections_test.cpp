@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dravelin/src/io/dwg/ac18_header.hpp"
+#include "dravelin/src/io/dwg/ac21_header.hpp"
+#include "dravelin/src/io/dwg/file_header.hpp"
+#include "dravelin/src/io/dwg/reed_solomon.hpp"
+#include "dravelin/src/io/dwg/section_extract.hpp"
+#include "test_files.hpp"
+
+using namespace dravelin;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path corpus_dwg_dir() { return ovik_test::corpus_dxf_dir().parent_path() / "dwg"; }
+
+DwgReader reader_of(Bytes bytes, bool failsafe = true) {
+  DwgReader r;
+  r.input = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+  r.options.failsafe = failsafe;
+  return r;
+}
+
+void le(Bytes& b, std::uint64_t v, int n) {
+  for (int i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+void put_le(Bytes& b, std::size_t at, std::uint64_t v, int n) {
+  for (int i = 0; i < n; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::string text_of(const std::expected<std::vector<std::uint8_t>, CodecError>& r) {
+  return r ? std::string("ok") : r.error().text();
+}
+
+// ---- release 2004: a file of data pages in the page area, with a hand-made section map ----
+
+// A data page at `pos` of the file: the masked 32-byte header and the data as stored.
+void put_ac18_page(Bytes& file, std::uint64_t pos, const Bytes& data, std::uint64_t start,
+                   std::int32_t size_override = -1) {
+  if (file.size() < pos + 32 + data.size()) file.resize(pos + 32 + data.size());
+  const std::uint32_t mask = 0x4164536Bu ^ static_cast<std::uint32_t>(pos);
+  const std::uint32_t size = size_override >= 0 ? static_cast<std::uint32_t>(size_override) : data.size();
+  put_le(file, pos, 0x4163043B, 4);
+  put_le(file, pos + 8, size ^ mask, 4);
+  put_le(file, pos + 16, start ^ ((std::uint64_t{mask} << 32) | mask), 8);
+  std::copy(data.begin(), data.end(), file.begin() + static_cast<std::ptrdiff_t>(pos + 32));
+}
+
+struct Ac18Fixture {
+  Bytes file = Bytes(0x100, 0);
+  DwgFileHeader header;
+  SectionDescriptor section;
+
+  Ac18Fixture(std::int64_t declared, std::int64_t page_size) {
+    header.release_2004 = true;
+    section.name = "AcDb:Test";
+    section.data_size = declared;
+    section.max_page_size = page_size;
+    section.compression = 1;
+  }
+  void add_page(std::int32_t id, const Bytes& data, std::uint64_t start, std::int32_t size_override = -1) {
+    const std::uint64_t pos = file.size();
+    put_ac18_page(file, pos, data, start, size_override);
+    header.page_map[id] = PageLocation{static_cast<std::int64_t>(pos), static_cast<std::int64_t>(32 + data.size())};
+    SectionPage p;
+    p.page_id = id;
+    section.pages.push_back(p);
+  }
+  std::expected<std::vector<std::uint8_t>, CodecError> extract(DwgReader& r) {
+    header.sections = {section};
+    return extract_section(r, header, section.name);
+  }
+};
+
+TEST(DwgSectionExtract, Ac18Pages) {
+  {  // two pages, the second written first in the file; the result follows the start offsets
+    Ac18Fixture f(8, 4);
+    f.add_page(2, {5, 6, 7, 8}, 4);
+    f.add_page(1, {1, 2, 3, 4}, 0);
+    auto r = reader_of(f.file);
+    const auto got = f.extract(r);
+    ASSERT_TRUE(got.has_value()) << got.error().text();
+    EXPECT_EQ(*got, (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
+  }
+  {  // the declared size a little beyond the pages: kept, the tail reads as zeros, with a note
+    Ac18Fixture f(100, 64);
+    f.add_page(1, Bytes(64, 9), 0);
+    auto r = reader_of(f.file);
+    const auto got = f.extract(r);
+    ASSERT_TRUE(got.has_value());
+    ASSERT_EQ(got->size(), 100u);
+    EXPECT_EQ((*got)[63], 9);
+    EXPECT_EQ((*got)[64], 0);
+    EXPECT_NE(r.notes.entries.back().message.find("slightly larger"), std::string::npos);
+  }
+  for (const auto& [declared, ok] : std::vector<std::pair<std::int64_t, bool>>{{128, true}, {129, false}}) {
+    Ac18Fixture f(declared, 64);
+    f.add_page(1, Bytes(64, 9), 0);
+    auto r = reader_of(f.file);
+    const auto got = f.extract(r);
+    EXPECT_EQ(got.has_value(), ok) << declared;
+    if (!ok)
+      EXPECT_EQ(got.error().text(),
+                "Parse error: AC18 section 'AcDb:Test' size 129 exceeds its 1 page(s) of 64 bytes");
+  }
+  {  // a page past the declared end contributes nothing; a negative page size fails its check
+    Ac18Fixture f(4, 4);
+    f.add_page(1, {1, 2, 3, 4}, 0);
+    f.add_page(2, {5, 6, 7, 8}, 4);
+    auto r = reader_of(f.file);
+    EXPECT_EQ(f.extract(r).value(), (Bytes{1, 2, 3, 4}));
+    f.section.max_page_size = -1;
+    EXPECT_NE(text_of(f.extract(r)).find("AC18 section 'AcDb:Test' page size 18446744073709551615 is outside"),
+              std::string::npos);
+  }
+}
+
+TEST(DwgSectionExtract, Ac18DamagedPages) {
+  struct Case {
+    const char* what;
+    std::int32_t size_override;
+    std::int32_t id_in_map;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"data size 0", 0, 1, "Parse error: invalid compressed size 0"},
+      {"data size beyond the limit", 10000001, 1, "Parse error: invalid compressed size 10000001"},
+      {"page not in the map", -1, 7, "Parse error: AC18 page 1 not found in page records for section 'AcDb:Test'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Ac18Fixture f(8, 4);
+    f.add_page(1, {1, 2, 3, 4}, 0, c.size_override);
+    f.add_page(2, {5, 6, 7, 8}, 4);
+    if (c.id_in_map != 1) f.header.page_map.erase(1);
+    auto strict = reader_of(f.file, false);
+    EXPECT_EQ(text_of(f.extract(strict)), c.error);
+    // Failsafe: the page is skipped with a note and an event; the other page keeps its place.
+    auto r = reader_of(f.file);
+    const auto got = f.extract(r);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(*got, (Bytes{0, 0, 0, 0, 5, 6, 7, 8}));
+    ASSERT_EQ(r.extra_diagnostics.size(), 1u);
+    EXPECT_EQ(r.extra_diagnostics[0].code, "section-page-skipped");
+    EXPECT_EQ(r.notes.entries.back().message, "Failsafe: 1 of 2 pages skipped in AC18 section 'AcDb:Test'");
+  }
+  {  // 10000000 bytes of page data are accepted (and then run past this small file)
+    Ac18Fixture f(4, 4);
+    f.add_page(1, {1, 2, 3, 4}, 0, 10000000);
+    auto strict = reader_of(f.file, false);
+    EXPECT_EQ(text_of(f.extract(strict)), "IO error: failed to fill whole buffer");
+  }
+  {  // a huge declared size over one real page is not allocated up front
+    Ac18Fixture f(1073741824, 4194304);
+    for (int i = 0; i < 256; ++i) f.section.pages.push_back(SectionPage{});
+    f.add_page(1, {1, 2, 3, 4}, 0);
+    auto r = reader_of(f.file);
+    const auto got = f.extract(r);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_LE(got->size(), 4u);
+  }
+}
+
+// ---- release 2007: Reed-Solomon coded pages in the page area at 0x480 ----
+
+Bytes rs_coded(const Bytes& data, std::uint64_t k, std::uint16_t poly) {
+  const std::uint64_t blocks = std::max<std::uint64_t>(1, (data.size() + k - 1) / k);
+  Bytes out(blocks * 255);
+  EXPECT_TRUE(rs_encode(data, out, blocks, k, poly).has_value());
+  return out;
+}
+
+TEST(DwgSectionExtract, Ac21Pages) {
+  // Three stored (not compressed) coded pages; the second is missing from the page map.
+  Bytes file(0x480, 0);
+  DwgFileHeader h;
+  SectionDescriptor s;
+  s.name = "AcDb:Test";
+  s.data_size = 20;
+  s.compression = 2;
+  const std::vector<Bytes> pages = {{1, 2, 3, 4, 5, 6, 7, 8}, {9, 9, 9, 9, 9, 9, 9, 9}, {10, 11, 12, 13, 14, 15, 16, 17}};
+  for (std::int32_t i = 0; i < 3; ++i) {
+    const Bytes coded = rs_coded(pages[i], kRsDataBlock, kRsDataPolynomial);
+    const auto offset = static_cast<std::int64_t>(file.size() - 0x480);
+    file.insert(file.end(), coded.begin(), coded.end());
+    if (i != 1) h.page_map[i + 1] = PageLocation{offset, static_cast<std::int64_t>(coded.size())};
+    SectionPage p;
+    p.page_id = i + 1;
+    p.compressed_size = 8;
+    p.decompressed_size = 8;
+    s.pages.push_back(p);
+  }
+  h.sections = {s};
+  auto strict = reader_of(file, false);
+  EXPECT_EQ(text_of(extract_section(strict, h, "AcDb:Test")), "Parse error: Page 2 not found in page map");
+  auto r = reader_of(file);
+  const auto got = extract_section(r, h, "AcDb:Test");
+  ASSERT_TRUE(got.has_value()) << got.error().text();
+  EXPECT_EQ(*got, (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0, 0, 0, 0, 0, 10, 11, 12, 13}));
+  const auto skipped = std::find_if(r.notes.entries.begin(), r.notes.entries.end(), [](const auto& n) {
+    return n.message == "Failsafe: skipped corrupt page 2 in section 'AcDb:Test': page 2 not found in page map";
+  });
+  ASSERT_NE(skipped, r.notes.entries.end());
+  EXPECT_EQ(skipped->kind, 3);
+  // Not found at all: the text names the layout that was searched.
+  EXPECT_EQ(text_of(extract_section(r, h, "AcDb:Other")), "Parse error: Section 'AcDb:Other' not found in file");
+  h.release_2004 = true;
+  EXPECT_EQ(text_of(extract_section(r, h, "AcDb:Other")), "Parse error: Section 'AcDb:Other' not found in AC18 file");
+}
+
+TEST(DwgSectionExtract, Ac21PageSizes) {
+  EXPECT_EQ(ac21_aligned_page_size(1, 3).value(), 24u);
+  EXPECT_EQ(ac21_aligned_page_size(1, 1).value(), 8u);
+  EXPECT_EQ(ac21_aligned_page_size(5, 0).error().text(),
+            "Invalid file format: Invalid page buffer size: 0 (compressed=5, factor=0, aligned=8)");
+  // A factor from the file that would overflow the product is refused, not wrapped.
+  EXPECT_FALSE(ac21_aligned_page_size(16, std::uint64_t{1} << 61).has_value());
+  EXPECT_FALSE(ac21_aligned_page_size(UINT64_MAX, 1).has_value());
+  EXPECT_FALSE(ac21_aligned_page_size(100000008, 1).has_value());
+}
+
+// ---- the corpus: every section the read needs comes out whole, with its own sentinel ----
+
+const std::uint8_t kHeaderSentinel[16] = {0xCF, 0x7B, 0x1F, 0x23, 0xFD, 0xDE, 0x38, 0xA9,
+                                          0x5F, 0x7C, 0x68, 0xB8, 0x4E, 0x6D, 0x33, 0x5F};
+const std::uint8_t kClassesSentinel[16] = {0x8D, 0xA1, 0xC4, 0xB8, 0xC4, 0xA9, 0xF8, 0xC5,
+                                           0xC0, 0xDC, 0xF4, 0x5F, 0xE7, 0xCF, 0xB6, 0x8A};
+
+TEST(DwgSectionExtract, CorpusSections) {
+  const fs::path dir = corpus_dwg_dir();
+  if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+  for (const char* rel : {"r13", "r14", "2000", "2004", "2007", "2010", "2013", "2018"}) {
+    SCOPED_TRACE(rel);
+    const std::string bytes = ovik_test::read_file_bytes(dir / (std::string("ldwg_example_") + rel + ".dwg"));
+    ASSERT_FALSE(bytes.empty());
+    auto r = reader_of(Bytes(bytes.begin(), bytes.end()), false);
+    DwgFileHeader h;
+    const std::string v = bytes.substr(0, 6);
+    if (v == "AC1012" || v == "AC1014" || v == "AC1015") {
+      ASSERT_TRUE(read_file_header_ac15(r, h).has_value());
+    } else {
+      ASSERT_TRUE(read_file_header_prefix(r, h).has_value());
+      const auto res = v == "AC1021" ? read_file_header_ac21(r, h) : read_file_header_ac18(r, h);
+      ASSERT_TRUE(res.has_value()) << res.error().text();
+    }
+    const auto header = extract_section(r, h, "AcDb:Header");
+    ASSERT_TRUE(header.has_value()) << header.error().text();
+    ASSERT_GE(header->size(), 16u);
+    EXPECT_TRUE(std::equal(kHeaderSentinel, kHeaderSentinel + 16, header->begin()));
+    const auto classes = extract_section(r, h, "AcDb:Classes");
+    ASSERT_TRUE(classes.has_value()) << classes.error().text();
+    ASSERT_GE(classes->size(), 16u);
+    EXPECT_TRUE(std::equal(kClassesSentinel, kClassesSentinel + 16, classes->begin()));
+    for (const char* name : {"AcDb:Handles", "AcDb:AcDbObjects"}) {
+      const auto s = extract_section(r, h, name);
+      ASSERT_TRUE(s.has_value()) << name << ": " << s.error().text();
+      EXPECT_GT(s->size(), 100u) << name;
+    }
+    EXPECT_TRUE(r.extra_diagnostics.empty());
+  }
+}
+
+}  // namespace

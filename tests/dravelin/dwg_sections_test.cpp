@@ -227,6 +227,150 @@ TEST(DwgSectionExtract, Ac21PageSizes) {
   EXPECT_FALSE(ac21_aligned_page_size(100000008, 1).has_value());
 }
 
+// A whole release-2007 file structure: the coded header block, a page map and a section map.
+struct Ac21File {
+  Bytes page_map_data;
+  Bytes section_map_data;
+  std::int32_t header_length = -272;
+  std::uint64_t page_map_factor = 1;
+
+  Bytes build() const {
+    Bytes area;
+    auto add_page = [&](const Bytes& data) {
+      const std::uint64_t n = (data.size() + 7) / 8 * 8;
+      Bytes padded = data;
+      padded.resize(n);
+      const Bytes coded = rs_coded(padded, kRsSystemBlock, kRsSystemPolynomial);
+      const std::uint64_t at = area.size();
+      area.insert(area.end(), coded.begin(), coded.end());
+      return at;
+    };
+    const std::uint64_t pm_at = add_page(page_map_data);
+    const std::uint64_t sm_at = add_page(section_map_data);
+    Bytes meta(272, 0);
+    put_le(meta, 0x18, page_map_factor, 8);
+    put_le(meta, 0x38, pm_at, 8);
+    put_le(meta, 0x50, page_map_data.size(), 8);
+    put_le(meta, 0x58, page_map_data.size(), 8);
+    put_le(meta, 0xC0, 2, 8);
+    put_le(meta, 0xB0, section_map_data.size(), 8);
+    put_le(meta, 0xC8, section_map_data.size(), 8);
+    put_le(meta, 0xD8, 1, 8);
+    put_le(meta, 0x108, 0x1122334455667788ull, 8);
+    (void)sm_at;
+    Bytes data(717, 0);
+    put_le(data, 0, 0xABCDull, 8);
+    put_le(data, 0x18, static_cast<std::uint32_t>(header_length), 4);
+    std::copy(meta.begin(), meta.end(), data.begin() + 0x20);
+    Bytes words(765);
+    EXPECT_TRUE(rs_encode(data, words, 3, kRsSystemBlock, kRsSystemPolynomial).has_value());
+    Bytes file(0x80, 0);
+    file.insert(file.end(), words.begin(), words.end());
+    file.resize(0x480);
+    file.insert(file.end(), area.begin(), area.end());
+    return file;
+  }
+};
+
+Bytes utf16(const std::string& s) {
+  Bytes b;
+  for (char c : s) le(b, static_cast<std::uint8_t>(c), 2);
+  return b;
+}
+
+TEST(DwgAc21Header, MapsOfAWholeFile) {
+  Ac21File f;
+  // Page map: the two system pages (the second with a negative id), an end record, then junk.
+  const std::uint64_t pm_coded = 255, sm_coded = 255 * 2;
+  le(f.page_map_data, pm_coded, 8);
+  le(f.page_map_data, 1, 8);
+  le(f.page_map_data, sm_coded, 8);
+  le(f.page_map_data, static_cast<std::uint64_t>(-2), 8);
+  le(f.page_map_data, 0, 16);
+  le(f.page_map_data, 77, 8);
+  le(f.page_map_data, 9, 8);
+  // Section map: "AcDb:Header" with two trailing NULs and one page; a nameless section; the
+  // start of a header that the data cannot hold.
+  auto section = [&](const std::string& name, std::int64_t pages, std::uint64_t encoding) {
+    const Bytes n = utf16(name);
+    le(f.section_map_data, 100, 8);
+    le(f.section_map_data, 0x7400, 8);
+    le(f.section_map_data, 0, 16);
+    le(f.section_map_data, n.size(), 8);
+    le(f.section_map_data, 0, 8);
+    le(f.section_map_data, encoding, 8);
+    le(f.section_map_data, static_cast<std::uint64_t>(pages), 8);
+    f.section_map_data.insert(f.section_map_data.end(), n.begin(), n.end());
+  };
+  section(std::string("AcDb:Header") + '\0' + '\0', 1, 4);
+  for (std::uint64_t v : {0ull, 1000ull, 5ull, 100ull, 60ull, 0xCCull, 0xEEull}) le(f.section_map_data, v, 8);
+  section("", 0, 1);
+  f.section_map_data.resize(f.section_map_data.size() + 70, 0);
+  // Within the 239 × 2 bytes of its coded page: the section map's two blocks.
+  ASSERT_LE(f.section_map_data.size(), 2 * 239u);
+
+  auto r = reader_of(f.build());
+  r.position = 0x80;
+  DwgFileHeader h;
+  const auto res = read_file_header_ac21(r, h);
+  ASSERT_TRUE(res.has_value()) << res.error().text();
+  EXPECT_EQ(h.ac21_crc, 0xABCDu);
+  ASSERT_TRUE(h.ac21_header_data.has_value());
+  EXPECT_EQ(ac21_header_field(*h.ac21_header_data, 0x108), 0x1122334455667788u);
+  ASSERT_EQ(h.page_map.size(), 2u);
+  EXPECT_EQ(h.page_map.at(1), (PageLocation{0, 255}));
+  EXPECT_EQ(h.page_map.at(2), (PageLocation{255, 510}));
+  ASSERT_EQ(h.sections.size(), 1u);
+  EXPECT_EQ(h.sections[0].name, "AcDb:Header");
+  EXPECT_EQ(h.sections[0].compression, 4);
+  ASSERT_EQ(h.sections[0].pages.size(), 1u);
+  EXPECT_EQ(h.sections[0].pages[0], (SectionPage{5, 0, 1000, 100, 60, 0xCC, 0xEE}));
+  EXPECT_FALSE(h.release_2004);
+  const auto& notes = r.notes.entries;
+  EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [](const auto& n) {
+    return n.message == "AC1021 Header CRC-64 extracted: 0x1122334455667788";
+  }));
+  EXPECT_EQ(notes.back().message, "AC1021: Read 1 section descriptors from section map");
+}
+
+TEST(DwgAc21Header, Failures) {
+  const Bytes short_file(0x80 + 1023, 0);
+  auto r = reader_of(short_file);
+  r.position = 0x80;
+  DwgFileHeader h;
+  EXPECT_EQ(read_file_header_ac21(r, h).error().text(), "IO error: failed to fill whole buffer");
+  EXPECT_EQ(r.position, short_file.size());
+
+  struct Case {
+    const char* what;
+    std::uint64_t factor;
+    std::vector<std::pair<std::int64_t, std::int64_t>> records;  // size, id
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"factor 0", 0, {{255, 1}}, "Invalid file format: Invalid page buffer size: 0 (compressed=16, factor=0, aligned=16)"},
+      {"no section map page", 1, {{255, 1}}, "Invalid file format: Section map page ID 2 not found in page records"},
+      {"page id without a 32-bit key", 1, {{255, INT64_MIN}}, "Invalid file format: AC21 page id -9223372036854775808 is out of range"},
+      {"running offset overflow", 1, {{INT64_MAX, 1}, {INT64_MAX, 3}}, "Invalid file format: AC21 page map offset overflows after page 3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Ac21File f;
+    f.page_map_factor = c.factor;
+    for (const auto& [size, id] : c.records) {
+      le(f.page_map_data, static_cast<std::uint64_t>(size), 8);
+      le(f.page_map_data, static_cast<std::uint64_t>(id), 8);
+    }
+    f.section_map_data = Bytes(8, 0);
+    auto rr = reader_of(f.build());
+    rr.position = 0x80;
+    DwgFileHeader hh;
+    const auto res = read_file_header_ac21(rr, hh);
+    ASSERT_FALSE(res.has_value());
+    EXPECT_EQ(res.error().text(), c.error);
+  }
+}
+
 // ---- the corpus: every section the read needs comes out whole, with its own sentinel ----
 
 const std::uint8_t kHeaderSentinel[16] = {0xCF, 0x7B, 0x1F, 0x23, 0xFD, 0xDE, 0x38, 0xA9,

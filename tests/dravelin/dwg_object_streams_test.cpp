@@ -14,7 +14,7 @@ using namespace dravelin;
 using Bytes = std::vector<std::uint8_t>;
 using dwg_test::BitWriter;
 
-namespace {
+namespace streams_test {
 
 // A handle-map page: big-endian size (counting itself), the entries, two check bytes.
 Bytes handle_page(const Bytes& entries, std::uint16_t check = 0) {
@@ -275,4 +275,4 @@ TEST(DwgReadContext, MeshLimits) {
   EXPECT_GE(c->max_mesh_faces, 250000u);
 }
 
-}  // namespace
+}  // namespace streams_test

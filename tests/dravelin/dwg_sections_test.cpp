@@ -16,7 +16,7 @@
 using namespace dravelin;
 using Bytes = std::vector<std::uint8_t>;
 
-namespace {
+namespace sections_test {
 
 namespace fs = std::filesystem;
 
@@ -412,4 +412,4 @@ TEST(DwgSectionExtract, CorpusSections) {
   }
 }
 
-}  // namespace
+}  // namespace sections_test

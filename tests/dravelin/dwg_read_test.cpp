@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dravelin/src/io/dwg/dwg_read.hpp"
+#include "dravelin/src/io/dwg/handle_map.hpp"
+#include "dravelin/src/io/dwg/section_extract.hpp"
+#include "test_files.hpp"
+
+using namespace dravelin;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace read_test {
+
+namespace fs = std::filesystem;
+
+fs::path corpus_dir() { return ovik_test::corpus_dxf_dir().parent_path(); }
+
+DwgReader reader_of(Bytes bytes, bool failsafe = true) {
+  DwgReader r;
+  r.input = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+  r.options.failsafe = failsafe;
+  return r;
+}
+
+Bytes file_bytes(const fs::path& p) {
+  const std::string s = ovik_test::read_file_bytes(p);
+  return Bytes(s.begin(), s.end());
+}
+
+// The group-code pairs of a text DXF, enough to compare a few values with a DWG read.
+struct TwinDxf {
+  std::vector<std::pair<int, std::string>> pairs;
+
+  explicit TwinDxf(const std::string& text) {
+    std::istringstream in(text);
+    std::string code, value;
+    while (std::getline(in, code) && std::getline(in, value)) {
+      auto trim = [](std::string& s) {
+        while (!s.empty() && (s.back() == '\r' || s.back() == ' ')) s.pop_back();
+        s.erase(0, s.find_first_not_of(' '));
+      };
+      trim(code);
+      trim(value);
+      pairs.emplace_back(std::atoi(code.c_str()), value);
+    }
+  }
+  // The values of a header variable, by group code.
+  std::map<int, std::string> header(const std::string& name) const {
+    std::map<int, std::string> out;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      if (pairs[i].first != 9 || pairs[i].second != name) continue;
+      for (std::size_t j = i + 1; j < pairs.size() && pairs[j].first != 9 && pairs[j].first != 0; ++j)
+        out[pairs[j].first] = pairs[j].second;
+      break;
+    }
+    return out;
+  }
+  std::string section_of(std::size_t i) const {
+    std::string s;
+    for (std::size_t j = 0; j < i; ++j)
+      if (pairs[j].first == 2 && j > 0 && pairs[j - 1].first == 0 && pairs[j - 1].second == "SECTION") s = pairs[j].second;
+    return s;
+  }
+};
+
+double num(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
+
+void expect_real(double got, const std::string& want, const char* what) {
+  const double w = num(want);
+  EXPECT_LE(std::abs(got - w), 1e-9 * std::max(1.0, std::abs(w))) << what << ": " << got << " vs " << want;
+}
+
+std::string upper(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+TEST(DwgRead, CorpusAgainstTwins) {
+  if (!fs::is_directory(corpus_dir() / "dwg")) GTEST_SKIP() << "no corpus";
+  for (const char* rel : {"r13", "r14", "2000", "2004", "2007", "2010", "2013", "2018"}) {
+    SCOPED_TRACE(rel);
+    const std::string stem = std::string("ldwg_example_") + rel;
+    auto reader = reader_of(file_bytes(corpus_dir() / "dwg" / (stem + ".dwg")));
+    auto result = read_dwg_document(reader);
+    ASSERT_TRUE(result.has_value()) << result.error().text();
+    const auto& [doc, summary] = *result;
+    for (const auto& d : summary.diagnostics) {
+      EXPECT_FALSE(d.code.ends_with("-failed")) << d.code << ": " << d.message;
+    }
+    const TwinDxf twin(ovik_test::read_file_bytes(corpus_dir() / "dxf" / (stem + ".dxf")));
+    const HeaderVariables& h = doc.header;
+    auto hv = [&](const char* name) { return twin.header(name); };
+    expect_real(h.LIMMIN.x, hv("$LIMMIN")[10], "LIMMIN.x");
+    expect_real(h.LIMMIN.y, hv("$LIMMIN")[20], "LIMMIN.y");
+    expect_real(h.LIMMAX.x, hv("$LIMMAX")[10], "LIMMAX.x");
+    expect_real(h.LIMMAX.y, hv("$LIMMAX")[20], "LIMMAX.y");
+    expect_real(h.INSBASE.x, hv("$INSBASE")[10], "INSBASE.x");
+    expect_real(h.INSBASE.y, hv("$INSBASE")[20], "INSBASE.y");
+    expect_real(h.INSBASE.z, hv("$INSBASE")[30], "INSBASE.z");
+    expect_real(h.LTSCALE, hv("$LTSCALE")[40], "LTSCALE");
+    expect_real(h.TEXTSIZE, hv("$TEXTSIZE")[40], "TEXTSIZE");
+    expect_real(h.DIMSCALE, hv("$DIMSCALE")[40], "DIMSCALE");
+    expect_real(h.DIMASZ, hv("$DIMASZ")[40], "DIMASZ");
+    // The file keeps one creation date, in universal time: the twin's $TDUCREATE. Its $TDCREATE
+    // is that date moved by its writer's own time zone: whole hours, give or take a second.
+    if (const auto u = hv("$TDUCREATE"); u.contains(40)) expect_real(h.TDCREATE, u.at(40), "TDCREATE");
+    const double hours = (num(hv("$TDCREATE")[40]) - h.TDCREATE) * 24.0;
+    EXPECT_NEAR(hours, std::round(hours), 1.0 / 3600) << "TDCREATE";
+    EXPECT_EQ(h.LUNITS, std::atoi(hv("$LUNITS")[70].c_str()));
+    EXPECT_EQ(h.LUPREC, std::atoi(hv("$LUPREC")[70].c_str()));
+    EXPECT_EQ(h.AUNITS, std::atoi(hv("$AUNITS")[70].c_str()));
+    EXPECT_EQ(h.MAXACTVP, std::atoi(hv("$MAXACTVP")[70].c_str()));
+    EXPECT_EQ(h.TILEMODE, std::atoi(hv("$TILEMODE")[70].c_str()));
+    EXPECT_EQ(upper(h.DWGCODEPAGE), upper(hv("$DWGCODEPAGE")[3]));
+
+    // The twin's classes, in its order, appear in the read list in the same order; the twin's
+    // writer drops or renames a few, so the read list may hold more.
+    std::vector<std::pair<std::string, bool>> twin_classes;
+    for (std::size_t i = 0; i + 1 < twin.pairs.size(); ++i) {
+      if (twin.pairs[i].first != 0 || twin.pairs[i].second != "CLASS") continue;
+      std::string name;
+      bool entity = false;
+      for (std::size_t j = i + 1; j < twin.pairs.size() && twin.pairs[j].first != 0; ++j) {
+        if (twin.pairs[j].first == 1) name = twin.pairs[j].second;
+        if (twin.pairs[j].first == 281) entity = twin.pairs[j].second == "1";
+      }
+      twin_classes.emplace_back(name, entity);
+    }
+    std::size_t at = 0;
+    std::size_t matched = 0;
+    for (const auto& [name, entity] : twin_classes) {
+      const auto it = std::find_if(doc.classes.begin() + static_cast<std::ptrdiff_t>(at), doc.classes.end(),
+                                   [&](const DxfClass& c) { return c.dxf_name == name; });
+      if (it == doc.classes.end()) continue;
+      EXPECT_EQ(it->is_an_entity, entity) << name;
+      at = static_cast<std::size_t>(it - doc.classes.begin()) + 1;
+      ++matched;
+    }
+    EXPECT_GE(matched + 3, twin_classes.size()) << "classes of the twin found in order";
+    EXPECT_GT(summary.counts.records_and_failures, 100u);
+    EXPECT_EQ(doc.version, summary.version == "AC1032" ? CadVersion::AC1032 : doc.version);
+  }
+}
+
+// Every entity handle of the twin is listed in the handle map at a record of the object data.
+// (The R13 twin was written with new handles, from 0x1FB3 on past the file's $HANDSEED 0x1FAF:
+// its handles say nothing about the DWG's; its map is checked against the seed alone.)
+TEST(DwgRead, CorpusHandleMaps) {
+  if (!fs::is_directory(corpus_dir() / "dwg")) GTEST_SKIP() << "no corpus";
+  for (const char* rel : {"r13", "r14", "2000", "2004", "2007", "2010", "2013", "2018"}) {
+    SCOPED_TRACE(rel);
+    const std::string stem = std::string("ldwg_example_") + rel;
+    const Bytes bytes = file_bytes(corpus_dir() / "dwg" / (stem + ".dwg"));
+    auto reader = reader_of(bytes);
+    const auto vc = version_class_of_text(std::string_view(reinterpret_cast<const char*>(bytes.data()), 6));
+    ASSERT_TRUE(vc.has_value());
+    reader.position = 6;
+    const auto fh = read_dwg_file_header(reader, *vc);
+    ASSERT_TRUE(fh.has_value()) << fh.error().text();
+    auto handles = read_handle_map(extract_section(reader, *fh, "AcDb:Handles").value());
+    const auto objects = extract_section(reader, *fh, "AcDb:AcDbObjects").value();
+    auto full = reader_of(bytes);
+    const auto read = read_dwg_document(full);
+    ASSERT_TRUE(read.has_value());
+    const Handle seed = read->first.header.HANDSEED;
+    EXPECT_EQ(read->second.counts.records_and_failures, handles.size());
+    for (const auto& [h, offset] : handles) {
+      EXPECT_LT(h, seed);
+      EXPECT_GE(offset - fh->object_data_offset, 0);
+      EXPECT_LT(static_cast<std::uint64_t>(offset - fh->object_data_offset), objects.size());
+    }
+    if (std::string(rel) == "r13") continue;
+    const TwinDxf twin(ovik_test::read_file_bytes(corpus_dir() / "dxf" / (stem + ".dxf")));
+    std::size_t checked = 0;
+    std::string section;
+    for (std::size_t i = 1; i < twin.pairs.size(); ++i) {
+      const auto& [code, value] = twin.pairs[i];
+      if (code == 2 && twin.pairs[i - 1].first == 0 && twin.pairs[i - 1].second == "SECTION") section = value;
+      if (section != "ENTITIES" || code != 5 || twin.pairs[i - 1].first != 0) continue;
+      const std::uint64_t h = std::strtoull(value.c_str(), nullptr, 16);
+      const auto it = handles.find(h);
+      ASSERT_NE(it, handles.end()) << value;
+      const std::int64_t offset = it->second - fh->object_data_offset;
+      ASSERT_GE(offset, 0) << value;
+      ASSERT_LT(static_cast<std::uint64_t>(offset), objects.size()) << value;
+      ++checked;
+    }
+    EXPECT_GT(checked, 10u);
+  }
+}
+
+TEST(DwgRead, ShortAndUnknownFiles) {
+  for (bool failsafe : {true, false}) {
+    auto r = reader_of({'A', 'C', '1', '0', '1'}, failsafe);
+    const auto got = read_dwg_document(r);
+    ASSERT_FALSE(got.has_value());
+    EXPECT_EQ(got.error().text(), "IO error: failed to fill whole buffer");
+  }
+  Bytes unknown(0x200, 0);
+  std::copy_n("AC1099", 6, unknown.begin());
+  {
+    auto r = reader_of(unknown);
+    const auto got = read_dwg_document(r);
+    ASSERT_TRUE(got.has_value());
+    const auto& [doc, summary] = *got;
+    ASSERT_EQ(summary.diagnostics.size(), 1u);
+    EXPECT_EQ(summary.diagnostics[0].code, "file-header-read-failed");
+    EXPECT_TRUE(summary.diagnostics[0].message.ends_with("\"AC1099\"")) << summary.diagnostics[0].message;
+    EXPECT_EQ(doc.entity_count(), 0u);
+    const auto counts = from_read_counts(summary.counts);
+    EXPECT_TRUE(counts.failsafe);
+    EXPECT_FALSE(counts.complete);
+    EXPECT_FALSE(counts.objects_built);
+    EXPECT_EQ(summary.error_count, 1u);
+  }
+  {
+    auto r = reader_of(unknown, false);
+    const auto got = read_dwg_document(r);
+    ASSERT_FALSE(got.has_value());
+    EXPECT_EQ(got.error().kind_index(), CodecError(codec_error::UnsupportedVersion{""}).kind_index());
+  }
+}
+
+TEST(DwgRead, Release12IsNotAvailable) {
+  for (const char* v : {"AC1009", "AD1009"}) {
+    Bytes file(0x100, 0);
+    std::copy_n(v, 6, file.begin());
+    auto r = reader_of(file);
+    const auto got = read_dwg_document(r);
+    ASSERT_TRUE(got.has_value());
+    const auto& summary = got->second;
+    ASSERT_EQ(summary.diagnostics.size(), 1u);
+    EXPECT_EQ(summary.diagnostics[0].code, "legacy-read-failed");
+    EXPECT_EQ(summary.diagnostics[0].message,
+              "Failsafe: legacy AC1009 read failed: Not implemented: release-12 DWG reading is not available in this build");
+    // Nothing was built, and the summary says so.
+    EXPECT_FALSE(from_read_counts(summary.counts).objects_built);
+    EXPECT_EQ(from_read_counts(summary.counts).records_failed, 1u);
+    auto strict = reader_of(file, false);
+    EXPECT_FALSE(read_dwg_document(strict).has_value());
+  }
+}
+
+}  // namespace read_test

@@ -252,3 +252,89 @@ TEST(DwgRead, Release12IsNotAvailable) {
 }
 
 }  // namespace read_test
+
+namespace read_damage_test {
+
+using read_test::corpus_dir;
+using read_test::file_bytes;
+using read_test::reader_of;
+namespace fs = std::filesystem;
+
+// Damaged copies of real files read to a document with diagnostics: cut short, or with bits
+// flipped at seeded places. Under the sanitizers this also shows that nothing reads out of
+// bounds or allocates what the damage claims.
+TEST(DwgRead, DamagedCorpusFiles) {
+  if (!fs::is_directory(corpus_dir() / "dwg")) GTEST_SKIP() << "no corpus";
+  for (const char* rel : {"2000", "2004", "2007", "2018"}) {
+    SCOPED_TRACE(rel);
+    const Bytes whole = file_bytes(corpus_dir() / "dwg" / (std::string("ldwg_example_") + rel + ".dwg"));
+    {
+      Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * 6 / 10));
+      auto r = reader_of(cut);
+      const auto got = read_dwg_document(r);
+      ASSERT_TRUE(got.has_value()) << got.error().text();
+      EXPECT_FALSE(got->second.diagnostics.empty());
+    }
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    for (int round = 0; round < 4; ++round) {
+      Bytes flipped = whole;
+      for (int i = 0; i < 200; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        const std::uint64_t bit = (state >> 11) % (flipped.size() * 8);
+        flipped[bit / 8] ^= static_cast<std::uint8_t>(1u << (bit % 8));
+      }
+      auto r = reader_of(flipped);
+      const auto got = read_dwg_document(r);
+      EXPECT_TRUE(got.has_value()) << got.error().text();
+      auto strict = reader_of(flipped, false);
+      (void)read_dwg_document(strict);  // an error or a document, nothing else
+    }
+  }
+}
+
+// A missing handles section: no object stage, no diagnostic of it, nothing built.
+TEST(DwgRead, MissingHandleSection) {
+  if (!fs::is_directory(corpus_dir() / "dwg")) GTEST_SKIP() << "no corpus";
+  Bytes file = file_bytes(corpus_dir() / "dwg" / "ldwg_example_2000.dwg");
+  // The release-2000 locators start at 0x19, nine bytes each: renumber the handles record (2)
+  // as an unknown one.
+  for (std::size_t i = 0; i < 6; ++i)
+    if (file[0x19 + 9 * i] == 2) file[0x19 + 9 * i] = 9;
+  auto r = reader_of(file);
+  const auto got = read_dwg_document(r);
+  ASSERT_TRUE(got.has_value());
+  std::vector<std::string> codes;
+  for (const auto& d : got->second.diagnostics) codes.push_back(d.code);
+  EXPECT_EQ(codes, std::vector<std::string>{"handles-extract-failed"});
+  EXPECT_FALSE(from_read_counts(got->second.counts).objects_built);
+  EXPECT_EQ(from_read_counts(got->second.counts).sections_found, 0u);
+  EXPECT_EQ(got->first.entity_count(), 0u);
+}
+
+// A header section that cannot be decoded: an error without failsafe; with it, the default
+// header variables, but the code page still set from the file header.
+TEST(DwgRead, UndecodableHeaderSection) {
+  if (!fs::is_directory(corpus_dir() / "dwg")) GTEST_SKIP() << "no corpus";
+  Bytes file = file_bytes(corpus_dir() / "dwg" / "ldwg_example_2000.dwg");
+  // The header section's start sentinel, at its locator's offset.
+  std::int64_t at = -1;
+  for (std::size_t i = 0; i < 6; ++i)
+    if (file[0x19 + 9 * i] == 0)
+      at = file[0x1A + 9 * i] | (file[0x1B + 9 * i] << 8) | (file[0x1C + 9 * i] << 16) | (file[0x1D + 9 * i] << 24);
+  ASSERT_GT(at, 0);
+  file[static_cast<std::size_t>(at)] ^= 0xFF;
+  auto strict = reader_of(file, false);
+  const auto failed = read_dwg_document(strict);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().text(), "Invalid sentinel: Header section start sentinel mismatch");
+  auto r = reader_of(file);
+  const auto got = read_dwg_document(r);
+  ASSERT_TRUE(got.has_value());
+  const auto& diags = got->second.diagnostics;
+  ASSERT_EQ(diags.size(), 1u);
+  EXPECT_EQ(diags[0].code, "header-decode-failed");
+  EXPECT_EQ(got->first.header.LTSCALE, default_header_variables().LTSCALE);
+  EXPECT_EQ(got->first.header.DWGCODEPAGE, "ANSI_1252");
+}
+
+}  // namespace read_damage_test

@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "dravelin/src/io/code_page.hpp"
+#include "dravelin/src/io/dwg/common_data.hpp"
 #include "dravelin/src/io/dwg/dwg_read.hpp"
+#include "dravelin/src/io/dwg/table_records.hpp"
+#include "dravelin/src/io/dxf/reader/version_names.hpp"
 #include "dravelin/src/io/dwg/handle_map.hpp"
 #include "dravelin/src/io/dwg/section_extract.hpp"
 #include "test_files.hpp"
@@ -338,3 +342,100 @@ TEST(DwgRead, UndecodableHeaderSection) {
 }
 
 }  // namespace read_damage_test
+
+namespace read_records_test {
+
+using read_test::upper;
+using read_test::corpus_dir;
+using read_test::file_bytes;
+using read_test::reader_of;
+using read_test::TwinDxf;
+namespace fs = std::filesystem;
+
+struct OpenedFile {
+  DwgFileHeader header;
+  DwgReadContext context;
+};
+
+OpenedFile open_file(const Bytes& bytes) {
+  auto reader = reader_of(bytes);
+  reader.position = 6;
+  const auto vc = version_class_of_text(std::string_view(reinterpret_cast<const char*>(bytes.data()), 6));
+  auto fh = read_dwg_file_header(reader, *vc);
+  EXPECT_TRUE(fh.has_value());
+  std::unordered_map<std::uint64_t, std::uint64_t> map;
+  for (const auto& [h, offset] : read_handle_map(extract_section(reader, *fh, "AcDb:Handles").value()))
+    map.emplace(h, static_cast<std::uint64_t>(offset - fh->object_data_offset));
+  auto objects = extract_section(reader, *fh, "AcDb:AcDbObjects").value();
+  const CadVersion v = parse_acad_version_or_unknown(fh->version_text);
+  auto context = new_read_context_with_code_page(std::move(objects), v, std::move(map),
+                                                 encoding_of_code_page_index(fh->code_page));
+  return OpenedFile{std::move(*fh), std::move(*context)};
+}
+
+// Every entity of the twin's drawing opens at its place in the object data and reads its
+// common data with its own handle; the LAYER, STYLE and APPID records read the twin's names.
+TEST(DwgRead, CorpusRecordsOpen) {
+  if (!fs::is_directory(corpus_dir() / "dwg")) GTEST_SKIP() << "no corpus";
+  // The R13 twin was written with new handles (see CorpusHandleMaps).
+  for (const char* rel : {"r14", "2000", "2004", "2007", "2010", "2013", "2018"}) {
+    SCOPED_TRACE(rel);
+    const std::string stem = std::string("ldwg_example_") + rel;
+    const OpenedFile f = open_file(file_bytes(corpus_dir() / "dwg" / (stem + ".dwg")));
+    const DwgReadContext& c = f.context;
+    const TwinDxf twin(ovik_test::read_file_bytes(corpus_dir() / "dxf" / (stem + ".dxf")));
+    std::string section;
+    std::size_t entities = 0, tables = 0;
+    for (std::size_t i = 1; i + 1 < twin.pairs.size(); ++i) {
+      const auto& [code, value] = twin.pairs[i];
+      if (code == 2 && twin.pairs[i - 1] == std::pair<int, std::string>{0, "SECTION"}) section = value;
+      if (code != 5 || twin.pairs[i - 1].first != 0) continue;
+      const std::string kind = twin.pairs[i - 1].second;
+      const std::uint64_t h = std::strtoull(value.c_str(), nullptr, 16);
+      const bool table = section == "TABLES" && (kind == "LAYER" || kind == "STYLE" || kind == "APPID");
+      if (section != "ENTITIES" && !table) continue;
+      SCOPED_TRACE(kind + " " + value);
+      const auto at = c.handle_map.find(h);
+      // The twins' writer adds a few table records of its own: names are compared for the
+      // handles both files hold.
+      if (table && at == c.handle_map.end()) continue;
+      ASSERT_NE(at, c.handle_map.end());
+      auto opened = open_object_record_at(c, at->second);
+      ASSERT_TRUE(opened.has_value()) << opened.error().text();
+      auto& [type, r] = *opened;
+      if (!table) {
+        const auto common = read_common_entity_data(c, r, type);
+        EXPECT_EQ(common.prefix.handle, h);
+        EXPECT_FALSE(r.first_stream_error().has_value()) << r.first_stream_error()->text();
+        ++entities;
+        continue;
+      }
+      const auto common = read_common_object_data(c, r, type);
+      EXPECT_EQ(common.prefix.handle, h);
+      std::string name;
+      for (std::size_t j = i + 1; j < twin.pairs.size() && twin.pairs[j].first != 0; ++j)
+        if (twin.pairs[j].first == 2) name = twin.pairs[j].second;
+      if (kind == "LAYER") {
+        EXPECT_EQ(type, 51);
+        EXPECT_EQ(read_dwg_layer_record(r, c.version_class, c.version).name, name);
+      } else if (kind == "STYLE") {
+        EXPECT_EQ(type, 53);
+        EXPECT_EQ(read_dwg_style_record(r, c.version_class).name, name);
+      } else {
+        EXPECT_EQ(type, 67);
+        // The R14 twin upper-cases and shortens a few application names.
+        const std::string got = read_dwg_appid_record(r, c.version_class).name;
+        if (std::string(rel) == "r14")
+          EXPECT_TRUE(!name.empty() && upper(got).starts_with(upper(name))) << got << " / " << name;
+        else
+          EXPECT_EQ(got, name);
+      }
+      EXPECT_FALSE(r.first_stream_error().has_value()) << r.first_stream_error()->text();
+      ++tables;
+    }
+    EXPECT_GT(entities, 10u);
+    EXPECT_GT(tables, 3u);
+  }
+}
+
+}  // namespace read_records_test

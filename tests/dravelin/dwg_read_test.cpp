@@ -17,6 +17,7 @@
 #include "dravelin/src/io/dwg/table_records.hpp"
 #include "dravelin/src/io/dxf/reader/version_names.hpp"
 #include "dravelin/src/io/dwg/handle_map.hpp"
+#include "dravelin/src/io/dwg/object_dispatch.hpp"
 #include "dravelin/src/io/dwg/section_extract.hpp"
 #include "test_files.hpp"
 
@@ -439,3 +440,99 @@ TEST(DwgRead, CorpusRecordsOpen) {
 }
 
 }  // namespace read_records_test
+
+namespace read_dispatch_test {
+
+using read_records_test::open_file;
+using read_test::corpus_dir;
+using read_test::file_bytes;
+using read_test::TwinDxf;
+namespace fs = std::filesystem;
+
+// Every entity record of the twin's drawing goes through the dispatch: one entity with its own
+// handle, its layer named through the layer records, its record kept whole.
+TEST(DwgRead, CorpusRecordDispatch) {
+  if (!fs::is_directory(corpus_dir() / "dwg")) GTEST_SKIP() << "no corpus";
+  for (const char* rel : {"2000", "2007", "2018"}) {
+    SCOPED_TRACE(rel);
+    const std::string stem = std::string("ldwg_example_") + rel;
+    const Bytes bytes = file_bytes(corpus_dir() / "dwg" / (stem + ".dwg"));
+    const auto f = open_file(bytes);
+    const DwgReadContext& c = f.context;
+    const TwinDxf twin(ovik_test::read_file_bytes(corpus_dir() / "dxf" / (stem + ".dxf")));
+    // The classes: entity classes take the entity branch.
+    auto reader = read_test::reader_of(bytes);
+    const auto read = read_dwg_document(reader);
+    ASSERT_TRUE(read.has_value());
+    DwgClassMaps classes;
+    for (const DxfClass& k : read->first.classes) {
+      const auto n = static_cast<std::uint16_t>(k.class_number);
+      if (k.is_an_entity) classes.entity_class_numbers.insert(n);
+      classes.dxf_names[n] = k.dxf_name;
+      classes.class_names[n] = k.class_name;
+    }
+    // The layer names by handle, from the layer records.
+    DwgHandleNames names;
+    for (const auto& [h, offset] : c.handle_map) {
+      auto opened = open_object_record_at(c, offset);
+      if (!opened || opened->first != 51) continue;
+      auto& r = opened->second;
+      (void)read_common_object_data(c, r, 51);
+      names.layers[h] = read_dwg_layer_record(r, c.version_class, c.version).name;
+    }
+    ASSERT_FALSE(names.layers.empty());
+    std::string section;
+    std::size_t checked = 0;
+    for (std::size_t i = 1; i + 1 < twin.pairs.size(); ++i) {
+      const auto& [code, value] = twin.pairs[i];
+      if (code == 2 && twin.pairs[i - 1] == std::pair<int, std::string>{0, "SECTION"}) section = value;
+      if (section != "ENTITIES" || code != 5 || twin.pairs[i - 1].first != 0) continue;
+      std::string layer;
+      for (std::size_t j = i + 1; j < twin.pairs.size() && twin.pairs[j].first != 0; ++j)
+        if (twin.pairs[j].first == 8) layer = twin.pairs[j].second;
+      const std::uint64_t h = std::strtoull(value.c_str(), nullptr, 16);
+      auto opened = open_object_record_at(c, c.handle_map.at(h));
+      ASSERT_TRUE(opened.has_value());
+      DwgRecordBatch batch;
+      auto& [type, r] = *opened;
+      read_dwg_object(c, h, type, type, r, batch, names, classes);
+      ASSERT_FALSE(r.first_stream_error().has_value()) << value << ": " << r.first_stream_error()->text();
+      ASSERT_EQ(batch.entities.size(), 1u) << value;
+      const EntityType& e = *batch.entities[0];
+      EXPECT_EQ(e.kind(), EntityKind::UNKNOWN);
+      if (type >= 500) EXPECT_EQ(std::get<UnknownEntity>(e.record()).name, classes.dxf_names.at(type));
+      EXPECT_EQ(e.handle(), h);
+      EXPECT_EQ(e.layer(), layer) << value;
+      ASSERT_TRUE(e.common().raw_record);
+      EXPECT_EQ(e.common().raw_record->data.size(), static_cast<std::size_t>(r.main.length()));
+      // R2000 records their entity chain; later releases do not.
+      EXPECT_EQ(batch.entity_chain.size(), std::string(rel) == "2000" ? 1u : 0u);
+      ++checked;
+      // The same record under another handle is refused as a whole.
+      auto again = open_object_record_at(c, c.handle_map.at(h));
+      DwgRecordBatch other;
+      read_dwg_object(c, h + 1, again->first, again->first, again->second, other, names, classes);
+      EXPECT_TRUE(other.entities.empty());
+      EXPECT_EQ(again->second.first_stream_error()->text(), "Parse error: DWG entity handle disagrees with handle map");
+    }
+    EXPECT_GT(checked, 10u);
+  }
+}
+
+TEST(DwgRead, RecordBranches) {
+  DwgClassMaps classes;
+  classes.entity_class_numbers = {500};
+  const std::vector<std::pair<std::uint16_t, DwgRecordBranch>> cases = {
+      {1, DwgRecordBranch::entity},    {9, DwgRecordBranch::entity},     {42, DwgRecordBranch::object},
+      {48, DwgRecordBranch::table},    {71, DwgRecordBranch::table},     {72, DwgRecordBranch::object},
+      {77, DwgRecordBranch::entity},   {498, DwgRecordBranch::entity},   {499, DwgRecordBranch::object},
+      {500, DwgRecordBranch::entity},  {501, DwgRecordBranch::object},   {0xFFE4, DwgRecordBranch::entity},
+      {0xFFE3, DwgRecordBranch::object}};
+  for (const auto& [code, branch] : cases) EXPECT_EQ(dwg_record_branch(code, classes), branch) << code;
+  EXPECT_EQ(line_weight_of_dwg_index(28), LineWeight::by_layer());
+  EXPECT_EQ(line_weight_of_dwg_index(30), LineWeight::by_block());
+  EXPECT_EQ(line_weight_of_dwg_index(24), LineWeight::standard());
+  EXPECT_EQ(line_weight_of_dwg_index(23), LineWeight::hundredths(211));
+}
+
+}  // namespace read_dispatch_test

@@ -297,6 +297,29 @@ TEST(DwgRead, DamagedCorpusFiles) {
   }
 }
 
+// Progress in its fixed steps, and with PERF set (even empty) the three timing lines of the read
+// and one line per extracted section.
+TEST(DwgRead, ProgressAndTimingLines) {
+  if (!fs::is_directory(corpus_dir() / "dwg")) GTEST_SKIP() << "no corpus";
+  auto r = reader_of(file_bytes(corpus_dir() / "dwg" / "ldwg_example_2004.dwg"));
+  std::vector<std::uint16_t> steps;
+  r.progress = [&steps](std::uint16_t v) { steps.push_back(v); };
+  const char* old = std::getenv("PERF");
+  const std::string saved = old ? old : "";
+  setenv("PERF", "", 1);
+  testing::internal::CaptureStderr();
+  const auto got = read_dwg_document(r);
+  const std::string err = testing::internal::GetCapturedStderr();
+  if (old) setenv("PERF", saved.c_str(), 1);
+  else unsetenv("PERF");
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(steps, (std::vector<std::uint16_t>{0, 20, 30, 40, 50, 930, 970, 1000}));
+  for (const char* line : {"[perf] dwg-read header=", "[perf] dwg-read objects=", "[perf] dwg-read total=",
+                           "[perf] dwg-section name=AcDb:Classes format=ac18 time="})
+    EXPECT_NE(err.find(line), std::string::npos) << line << "\n" << err;
+  EXPECT_NE(err.find(" handles=" + std::to_string(got->second.counts.records_and_failures) + " "), std::string::npos);
+}
+
 // A missing handles section: no object stage, no diagnostic of it, nothing built.
 TEST(DwgRead, MissingHandleSection) {
   if (!fs::is_directory(corpus_dir() / "dwg")) GTEST_SKIP() << "no corpus";

@@ -233,7 +233,6 @@ std::expected<std::pair<CadDocument, ReadSummary>, CodecError> read_dwg_document
   // Object stage: the read context of the object data. The records themselves are built by the
   // document builder, which this build does not have: no object is built from them.
   const auto t_objects = Clock::now();
-  bool context_made = false;
   if (!handles.empty()) {
     if (auto bytes = extract_section(reader, fh, "AcDb:AcDbObjects"); !bytes) {
       add_section_diagnostic(reader.notes, diagnostics, "objects-extract-failed", DiagnosticStage::objects,
@@ -258,7 +257,6 @@ std::expected<std::pair<CadDocument, ReadSummary>, CodecError> read_dwg_document
         push_reader_note(reader, 2,
                          "DWG object records: " + std::to_string(context->handle_map.size()) +
                              " listed; building objects from them is not available in this build");
-        context_made = false;  // no objects were built from the context
       }
     }
   }
@@ -277,7 +275,8 @@ std::expected<std::pair<CadDocument, ReadSummary>, CodecError> read_dwg_document
   progress(1000);
   for (auto& d : reader.extra_diagnostics) push_reader_diagnostic(diagnostics, std::move(d));
   reader.extra_diagnostics.clear();
-  const DwgReadCounts counts{sections_found, handles.size(), 0, 0, reader.options.failsafe, true, context_made};
+  // No object was built from the read context: the summary must not say otherwise.
+  const DwgReadCounts counts{sections_found, handles.size(), 0, 0, reader.options.failsafe, true, false};
   ReadSummary summary = format_document_summary(doc, to_read_counts(counts), std::move(diagnostics));
   return finish_read_result(std::move(doc), std::move(summary));
 }

@@ -43,9 +43,9 @@ TEST(DwgHandleMap, PagesAndDeltas) {
       {"empty", {}, {}},
       {"one byte", {7}, {}},
       {"first page ends the run", end, {}},
-      // Every page restarts handle and offset from 0: 5 → 100 twice, not 10 → 200.
-      {"sums restart per page", cat({handle_page({5, 100 & 0x3F | 0x80, 1}), handle_page({5, 0x80 | 100 & 0x7F, 0}), end}),
-       {{5, 100}}},
+      // Every page restarts handle and offset from 0: 5 → 100 twice, not 10 → 200 (100 as a
+      // signed modular char: 0xE4 with the 7 low bits, then 0x00).
+      {"sums restart per page", cat({handle_page({5, 0xE4, 0x00}), handle_page({5, 0xE4, 0x00}), end}), {{5, 100}}},
       {"signed delta 0x41 is -1, 0x81 0x01 is +129", cat({handle_page({1, 0x41, 0x81, 0x01, 0x81, 0x01}), end}),
        {{1, -1}, {130, 128}}},
       {"a handle listed twice keeps the later offset", cat({handle_page({3, 10, 0, 5}), end}), {{3, 15}}},

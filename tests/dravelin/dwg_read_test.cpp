@@ -449,10 +449,11 @@ TEST(DwgRead, CorpusRecordsOpen) {
         EXPECT_EQ(type, 67);
         // The R14 twin upper-cases and shortens a few application names.
         const std::string got = read_dwg_appid_record(r, c.version_class).name;
-        if (std::string(rel) == "r14")
+        if (std::string(rel) == "r14") {
           EXPECT_TRUE(!name.empty() && upper(got).starts_with(upper(name))) << got << " / " << name;
-        else
+        } else {
           EXPECT_EQ(got, name);
+        }
       }
       EXPECT_FALSE(r.first_stream_error().has_value()) << r.first_stream_error()->text();
       ++tables;
@@ -523,7 +524,9 @@ TEST(DwgRead, CorpusRecordDispatch) {
       ASSERT_EQ(batch.entities.size(), 1u) << value;
       const EntityType& e = *batch.entities[0];
       EXPECT_EQ(e.kind(), EntityKind::UNKNOWN);
-      if (type >= 500) EXPECT_EQ(std::get<UnknownEntity>(e.record()).name, classes.dxf_names.at(type));
+      if (type >= 500) {
+        EXPECT_EQ(std::get<UnknownEntity>(e.record()).name, classes.dxf_names.at(type));
+      }
       EXPECT_EQ(e.handle(), h);
       EXPECT_EQ(e.layer(), layer) << value;
       ASSERT_TRUE(e.common().raw_record);

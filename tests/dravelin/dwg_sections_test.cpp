@@ -107,9 +107,10 @@ TEST(DwgSectionExtract, Ac18Pages) {
     auto r = reader_of(f.file);
     const auto got = f.extract(r);
     EXPECT_EQ(got.has_value(), ok) << declared;
-    if (!ok)
+    if (!ok) {
       EXPECT_EQ(got.error().text(),
                 "Parse error: AC18 section 'AcDb:Test' size 129 exceeds its 1 page(s) of 64 bytes");
+    }
   }
   {  // a page past the declared end contributes nothing; a negative page size fails its check
     Ac18Fixture f(4, 4);

@@ -265,10 +265,9 @@ struct Ac21File {
     std::copy(meta.begin(), meta.end(), data.begin() + 0x20);
     Bytes words(765);
     EXPECT_TRUE(rs_encode(data, words, 3, kRsSystemBlock, kRsSystemPolynomial).has_value());
-    Bytes file(0x80, 0);
-    file.insert(file.end(), words.begin(), words.end());
-    file.resize(0x480);
-    file.insert(file.end(), area.begin(), area.end());
+    Bytes file(0x480 + area.size(), 0);
+    std::copy(words.begin(), words.end(), file.begin() + 0x80);
+    std::copy(area.begin(), area.end(), file.begin() + 0x480);
     return file;
   }
 };

@@ -187,7 +187,7 @@ TEST(DwgClasses, Records) {
 TEST(DwgMergedReader, TextStreamTrailer) {
   // Size field with its top bit set: size = (0x8005 & 0x7FFF) | (2 << 15).
   BitWriter w;
-  w.bits(0, 65541 + 40);
+  for (int i = 0; i < 65541 + 40; ++i) w.bit(false);
   w.rs(2).rs(0x8005).bit(true);
   auto r = DwgBitReader::from_bytes(w.bytes(), CadVersion::AC1024);
   const std::int64_t e = static_cast<std::int64_t>(w.size_bits()) - 1;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "dravelin/src/io/dwg/classes_reader.hpp"
+#include "dravelin/src/io/dwg/common_data.hpp"
+#include "dravelin/src/io/dwg/header_reader.hpp"
 #include "dravelin/src/io/dwg/handle_map.hpp"
 #include "dravelin/src/io/dwg/merged_reader.hpp"
 #include "dravelin/src/io/dwg/read_context.hpp"
@@ -276,3 +278,144 @@ TEST(DwgReadContext, MeshLimits) {
 }
 
 }  // namespace streams_test
+
+namespace common_data_test {
+
+using dwg_test::BitWriter;
+
+// A record reader over the bits with no separate streams: handles come from the main stream.
+DwgMergedReader one_stream(const BitWriter& w, CadVersion v) {
+  auto buf = std::make_shared<const std::vector<std::uint8_t>>(w.bytes());
+  return DwgMergedReader(DwgBitReader(buf, dwg_version_class(v), v), TextEncoding::standard(StandardEncoding::Windows1252), v);
+}
+
+DwgReadContext context_of(CadVersion v) { return new_read_context({0}, v, {}).value(); }
+
+TEST(DwgCommonData, HandleAndExtendedData) {
+  {  // AC1015: the RL skipped, own handle 0x2A, blocks of 5 and 3 bytes, then 0
+    BitWriter w;
+    w.rl(0).rc(0x01).rc(0x2A);
+    w.bs(5).rc(0x01).rc(0x12).rc(1).rc(2).rc(3).rc(4).rc(5);
+    w.bs(3).rc(0x01).rc(0x13).rc(7).rc(8).rc(9);
+    w.bits(2, 2);
+    auto r = one_stream(w, CadVersion::AC1015);
+    const auto got = read_record_handle_and_eed(context_of(CadVersion::AC1015), r, 19);
+    EXPECT_EQ(got.handle, 0x2Au);
+    EXPECT_EQ(r.own_handle, 0x2Au);
+    ASSERT_EQ(got.extended_data.size(), 2u);
+    EXPECT_EQ(got.extended_data[0].application_handle, 0x12u);
+    EXPECT_EQ(got.extended_data[0].data, (Bytes{1, 2, 3, 4, 5}));
+    EXPECT_EQ(got.extended_data[1].data, (Bytes{7, 8, 9}));
+    EXPECT_FALSE(r.first_stream_error().has_value());
+  }
+  {  // a negative size ends the data with its message
+    BitWriter w;
+    w.rc(0x01).rc(0x2A).bs(0x8001);
+    auto r = one_stream(w, CadVersion::AC1024);
+    const auto got = read_record_handle_and_eed(context_of(CadVersion::AC1024), r, 19);
+    EXPECT_TRUE(got.extended_data.empty());
+    EXPECT_EQ(r.first_stream_error()->text(), "Parse error: Negative DWG extended-data length");
+  }
+  {  // a handle of twelve bytes cannot be
+    BitWriter w;
+    w.rc(0x0C);
+    for (int i = 0; i < 12; ++i) w.rc(1);
+    auto r = one_stream(w, CadVersion::AC1024);
+    EXPECT_EQ(read_record_handle_and_eed(context_of(CadVersion::AC1024), r, 19).handle, 0u);
+    EXPECT_EQ(r.first_stream_error()->text(), "Parse error: DWG handle exceeds 64 bits");
+  }
+}
+
+TEST(DwgCommonData, ExtensionDictionaryByRelease) {
+  struct Case {
+    CadVersion version;
+    bool no_xdictionary_bit;  // written from AC1018 on
+    std::optional<std::uint64_t> expected;
+  };
+  const std::vector<Case> cases = {
+      {CadVersion::AC1015, false, std::nullopt},  // a handle of 0: none
+      {CadVersion::AC1018, false, 0},             // bit 0 then handle 0: present, 0
+      {CadVersion::AC1018, true, std::nullopt},   // bit 1: none, no handle read
+      {CadVersion::AC1027, false, 0},             // and then the DS-data bit
+  };
+  for (const auto& c : cases) {
+    BitWriter w;
+    if (c.version <= CadVersion::AC1018) w.rl(0);  // the size in bits, taken before
+    w.rc(0x01).rc(0x30).bits(2, 2);  // handle 0x30, no extended data
+    w.rc(0x40);                      // owner: code 4, no bytes
+    w.bits(2, 2);                    // no reactors
+    if (c.version >= CadVersion::AC1018) w.bit(c.no_xdictionary_bit);
+    if (c.version == CadVersion::AC1015 || !c.no_xdictionary_bit) w.rc(0x00);
+    if (c.version >= CadVersion::AC1027) w.bit(true);
+    w.rc(0xAB);
+    auto r = one_stream(w, c.version);
+    const auto got = read_common_object_data(context_of(c.version), r, 42);
+    EXPECT_EQ(got.prefix.handle, 0x30u);
+    EXPECT_EQ(got.xdictionary, c.expected) << version_name(c.version);
+    EXPECT_EQ(got.has_ds_binary_data, c.version >= CadVersion::AC1027);
+    EXPECT_EQ(r.main.read_byte(), 0xAB) << version_name(c.version);  // everything before consumed
+    EXPECT_FALSE(r.first_stream_error().has_value());
+  }
+}
+
+TEST(DwgCommonData, EntityOrderByRelease) {
+  {  // AC1015 with links: previous and next before the colour, layer and line type
+    BitWriter w;
+    w.rl(0).rc(0x01).rc(0x50).bits(2, 2);
+    w.bit(false).bits(1, 2);            // no graphics; entity mode 1 (paper space)
+    w.bits(2, 2).rc(0x00);              // no reactors; extension dictionary 0
+    w.bit(false).rc(0x01).rc(0x4F).rc(0x01).rc(0x51);  // links: previous 0x4F, next 0x51
+    w.bs(5);                            // colour 5
+    w.bits(1, 2);                       // line-type scale 1.0
+    w.rc(0x01).rc(0x10);                // layer 0x10
+    w.bits(3, 2).rc(0x01).rc(0x14);     // line type by handle 0x14
+    w.bits(0, 2);                       // plot style by layer
+    w.bits(2, 2).rc(29);                // visible; line weight index 29
+    auto r = one_stream(w, CadVersion::AC1015);
+    const auto e = read_common_entity_data(context_of(CadVersion::AC1015), r, 19);
+    EXPECT_FALSE(r.first_stream_error().has_value());
+    EXPECT_EQ(e.prefix.handle, 0x50u);
+    EXPECT_EQ(e.entity_mode, 1);
+    EXPECT_EQ(e.previous_entity, 0x4Fu);
+    EXPECT_EQ(e.next_entity, 0x51u);
+    EXPECT_EQ(e.color, CadColor::index(5));
+    EXPECT_EQ(e.layer, 0x10u);
+    EXPECT_EQ(e.line_type_flags, 3);
+    EXPECT_EQ(e.line_type, 0x14u);
+    EXPECT_EQ(e.line_weight, 29);
+    EXPECT_EQ(line_weight_from_index(e.line_weight), -1);
+  }
+  {  // AC1018 colour with a colour-book handle: read before the layer
+    BitWriter w;
+    w.rl(0).rc(0x01).rc(0x50).bits(2, 2);
+    w.bit(false).bits(2, 2).bits(2, 2);  // no graphics; model space; no reactors
+    w.bit(true);                          // no extension dictionary
+    w.bs(0x4000 | 3);                     // colour 3 with a book handle
+    w.rc(0x01).rc(0x77);                  // the book handle (the handle stream's first after those above)
+    w.bits(1, 2);                         // scale 1.0
+    w.rc(0x01).rc(0x10);                  // layer
+    w.bits(0, 2).bits(0, 2);              // line type and plot style by layer
+    w.bits(2, 2).rc(0);
+    auto r = one_stream(w, CadVersion::AC1018);
+    const auto e = read_common_entity_data(context_of(CadVersion::AC1018), r, 19);
+    EXPECT_FALSE(r.first_stream_error().has_value());
+    EXPECT_EQ(e.color_handle, 0x77u);
+    EXPECT_EQ(e.layer, 0x10u);
+    EXPECT_FALSE(e.xdictionary.has_value());
+  }
+  {  // AC1024 graphics far beyond the record: the count message, no bytes
+    BitWriter w;
+    w.rc(0x01).rc(0x50).bits(2, 2);
+    w.bit(true).bits(4, 3).rc(0x80).rc(0x96).rc(0x98).rc(0x00);  // BLL of 4 bytes: 10000000
+    for (int i = 0; i < 100; ++i) w.rc(0);
+    auto r = one_stream(w, CadVersion::AC1024);
+    const auto e = read_common_entity_data(context_of(CadVersion::AC1024), r, 19);
+    EXPECT_TRUE(e.has_graphics);
+    ASSERT_TRUE(e.graphics.has_value());
+    EXPECT_TRUE(e.graphics->empty());
+    EXPECT_NE(r.first_stream_error()->text().find("Invalid DWG count 10000000: needs 8 main bits per item"),
+              std::string::npos);
+  }
+}
+
+}  // namespace common_data_test

@@ -286,7 +286,8 @@ TEST(DwgAc21Header, MapsOfAWholeFile) {
   le(f.page_map_data, 1, 8);
   le(f.page_map_data, sm_coded, 8);
   le(f.page_map_data, static_cast<std::uint64_t>(-2), 8);
-  le(f.page_map_data, 0, 16);
+  le(f.page_map_data, 0, 8);
+  le(f.page_map_data, 0, 8);
   le(f.page_map_data, 77, 8);
   le(f.page_map_data, 9, 8);
   // Section map: "AcDb:Header" with two trailing NULs and one page; a nameless section; the
@@ -295,7 +296,8 @@ TEST(DwgAc21Header, MapsOfAWholeFile) {
     const Bytes n = utf16(name);
     le(f.section_map_data, 100, 8);
     le(f.section_map_data, 0x7400, 8);
-    le(f.section_map_data, 0, 16);
+    le(f.section_map_data, 0, 8);
+    le(f.section_map_data, 0, 8);
     le(f.section_map_data, n.size(), 8);
     le(f.section_map_data, 0, 8);
     le(f.section_map_data, encoding, 8);

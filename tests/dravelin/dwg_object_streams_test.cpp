@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "dravelin/src/io/dwg/header_reader.hpp"
 #include "dravelin/src/io/dwg/handle_map.hpp"
 #include "dravelin/src/io/dwg/merged_reader.hpp"
+#include "dravelin/src/io/dwg/table_records.hpp"
 #include "dravelin/src/io/dwg/read_context.hpp"
 #include "dwg_bits.hpp"
 
@@ -416,6 +419,99 @@ TEST(DwgCommonData, EntityOrderByRelease) {
     EXPECT_NE(r.first_stream_error()->text().find("Invalid DWG count 10000000: needs 8 main bits per item"),
               std::string::npos);
   }
+}
+
+TEST(DwgTableRecords, XrefFlagsAndLayerFlags) {
+  struct Xref {
+    CadVersion version;
+    std::function<void(BitWriter&)> write;
+    XrefFlags expected;
+  };
+  const std::vector<Xref> xrefs = {
+      {CadVersion::AC1018, [](BitWriter& w) { w.bit(true).bits(3, 2).bit(false); }, {true, true, false}},
+      {CadVersion::AC1021, [](BitWriter& w) { w.bits(3, 2); }, {false, true, true}},
+      {CadVersion::AC1021, [](BitWriter& w) { w.bits(1, 2).rc(16); }, {false, false, false}},
+  };
+  for (const auto& x : xrefs) {
+    BitWriter w;
+    x.write(w);
+    auto r = one_stream(w, x.version);
+    EXPECT_EQ(read_table_xref_flags(r, dwg_version_class(x.version)), x.expected) << version_name(x.version);
+  }
+  struct Layer {
+    std::uint16_t flags;
+    bool frozen, off, frozen_new, locked, plotted;
+    std::int16_t weight;
+  };
+  const std::vector<Layer> layers = {
+      {0x0016, false, true, true, false, true, 0},
+      {29 << 5, false, false, false, false, false, -1},
+      {30 << 5, false, false, false, false, false, -2},
+      {25 << 5 | 0x09, true, false, false, true, false, -3},
+      {23 << 5, false, false, false, false, false, 211},
+  };
+  for (const auto& l : layers) {
+    BitWriter w;
+    w.tv("L").bit(false).bits(2, 2).bit(false);  // name, xref flags
+    w.bs(l.flags).bs(7);                          // flags, colour 7
+    for (int i = 0; i < 3; ++i) w.rc(0x01).rc(static_cast<std::uint8_t>(0x20 + i));
+    auto r = one_stream(w, CadVersion::AC1015);
+    const auto got = read_dwg_layer_record(r, DwgVersionClass::AC15, CadVersion::AC1015);
+    EXPECT_FALSE(r.first_stream_error().has_value());
+    EXPECT_EQ(got.name, "L");
+    EXPECT_EQ(std::tuple(got.frozen, got.off, got.frozen_in_new_viewports, got.locked, got.plotted, got.line_weight),
+              std::tuple(l.frozen, l.off, l.frozen_new, l.locked, l.plotted, l.weight))
+        << l.flags;
+    EXPECT_EQ(got.color.color, CadColor::index(7));
+    EXPECT_EQ(got.xref_block, 0x20u);
+    EXPECT_EQ(got.plot_style, 0x21u);
+    EXPECT_FALSE(got.material.has_value());
+    EXPECT_EQ(got.line_type, 0x22u);
+  }
+  {  // AC1014: always plotted, weight 0, no plot style or material
+    BitWriter w;
+    w.tv("L").bit(false).bits(2, 2).bit(false);
+    w.bit(true).bit(false).bit(false).bit(true).bs(1);
+    w.rc(0x01).rc(0x20).rc(0x01).rc(0x22);
+    auto r = one_stream(w, CadVersion::AC1014);
+    const auto got = read_dwg_layer_record(r, DwgVersionClass::AC12, CadVersion::AC1014);
+    EXPECT_FALSE(r.first_stream_error().has_value());
+    EXPECT_TRUE(got.frozen && got.locked && got.plotted);
+    EXPECT_EQ(got.line_weight, 0);
+    EXPECT_FALSE(got.plot_style.has_value());
+    EXPECT_EQ(got.line_type, 0x22u);
+  }
+}
+
+TEST(DwgTableRecords, BlockHeaderInsertsAndPreview) {
+  BitWriter w;
+  w.tv("B").bit(false).bits(2, 2).bit(false);    // name, xref flags
+  w.bit(false).bit(false).bit(false).bit(false);  // not anonymous, no attributes, no xref
+  w.bit(true);                                    // loaded
+  w.bits(2, 2).bits(2, 2).bits(2, 2);             // base point 0,0,0
+  w.tv("");                                       // xref path
+  w.rc(1).rc(1).rc(1).rc(0);                      // three inserts
+  w.tv("d");                                      // description
+  w.bl(2).rc(0xAA).rc(0xBB);                      // preview
+  // Null handle, BLOCK, first and last entity, ENDBLK, three inserts, layout.
+  for (std::uint8_t h : {0x00, 0x10, 0x11, 0x12, 0x13, 0x20, 0x21, 0x22, 0x30}) {
+    if (h == 0) w.rc(0x00);
+    else w.rc(0x01).rc(h);
+  }
+  auto r = one_stream(w, CadVersion::AC1015);
+  const auto b = read_dwg_block_header_record(r, DwgVersionClass::AC15);
+  EXPECT_FALSE(r.first_stream_error().has_value());
+  EXPECT_EQ(b.name, "B");
+  EXPECT_EQ(b.loaded, true);
+  EXPECT_FALSE(b.owned_count.has_value());
+  EXPECT_EQ(b.description, "d");
+  EXPECT_EQ(b.preview, (Bytes{0xAA, 0xBB}));
+  EXPECT_EQ(b.block_entity, 0x10u);
+  EXPECT_EQ(b.first_entity, 0x11u);
+  EXPECT_EQ(b.last_entity, 0x12u);
+  EXPECT_EQ(b.endblk_entity, 0x13u);
+  EXPECT_EQ(b.insert_handles, (std::vector<std::uint64_t>{0x20, 0x21, 0x22}));
+  EXPECT_EQ(b.layout, 0x30u);
 }
 
 }  // namespace common_data_test

@@ -398,7 +398,8 @@ OpenedFile open_file(const Bytes& bytes) {
 }
 
 // Every entity of the twin's drawing opens at its place in the object data and reads its
-// common data with its own handle; the LAYER, STYLE and APPID records read the twin's names.
+// common data with its own handle; the LAYER, STYLE, APPID and block records read the twin's
+// names, to the end of their streams without an error.
 TEST(DwgRead, CorpusRecordsOpen) {
   if (!fs::is_directory(corpus_dir() / "dwg")) GTEST_SKIP() << "no corpus";
   // The R13 twin was written with new handles (see CorpusHandleMaps).
@@ -416,7 +417,8 @@ TEST(DwgRead, CorpusRecordsOpen) {
       if (code != 5 || twin.pairs[i - 1].first != 0) continue;
       const std::string kind = twin.pairs[i - 1].second;
       const std::uint64_t h = std::strtoull(value.c_str(), nullptr, 16);
-      const bool table = section == "TABLES" && (kind == "LAYER" || kind == "STYLE" || kind == "APPID");
+      const bool table = section == "TABLES" && (kind == "LAYER" || kind == "STYLE" || kind == "APPID" ||
+                                                  kind == "BLOCK_RECORD");
       if (section != "ENTITIES" && !table) continue;
       SCOPED_TRACE(kind + " " + value);
       const auto at = c.handle_map.find(h);
@@ -445,6 +447,16 @@ TEST(DwgRead, CorpusRecordsOpen) {
       } else if (kind == "STYLE") {
         EXPECT_EQ(type, 53);
         EXPECT_EQ(read_dwg_style_record(r, c.version_class).name, name);
+      } else if (kind == "BLOCK_RECORD") {
+        EXPECT_EQ(type, 49);
+        // Anonymous blocks are stored as "*D", "*T" ... and numbered by whoever writes them out;
+        // the twins' writer also names the model space "*U" in one file.
+        const std::string got = upper(read_dwg_block_header_record(r, c.version_class).name);
+        if (name.starts_with("*") && name != "*U") {
+          EXPECT_TRUE(upper(name).starts_with(got)) << got << " / " << name;
+        } else if (name != "*U") {
+          EXPECT_EQ(got, upper(name));
+        }
       } else {
         EXPECT_EQ(type, 67);
         // The R14 twin upper-cases and shortens a few application names.

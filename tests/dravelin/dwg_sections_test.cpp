@@ -217,6 +217,34 @@ TEST(DwgSectionExtract, Ac21Pages) {
   EXPECT_EQ(text_of(extract_section(r, h, "AcDb:Other")), "Parse error: Section 'AcDb:Other' not found in AC18 file");
 }
 
+// Encoding 1: pages stored as they are, their decompressed size each; one cut by the end of the
+// file fails without failsafe and reads as zeros with it.
+TEST(DwgSectionExtract, Ac21PlainPages) {
+  Bytes file(0x480, 0);
+  for (std::uint8_t b = 1; b <= 6; ++b) file.push_back(b);
+  DwgFileHeader h;
+  h.page_map[1] = PageLocation{0, 4};
+  h.page_map[2] = PageLocation{4, 4};  // only two of its four bytes are in the file
+  SectionDescriptor s;
+  s.name = "AcDb:Plain";
+  s.data_size = 8;
+  s.compression = 1;
+  for (std::int64_t id : {1, 2}) {
+    SectionPage p;
+    p.page_id = id;
+    p.decompressed_size = 4;
+    p.compressed_size = 4;
+    s.pages.push_back(p);
+  }
+  h.sections = {s};
+  auto strict = reader_of(file, false);
+  EXPECT_EQ(text_of(extract_section(strict, h, "AcDb:Plain")), "IO error: failed to fill whole buffer");
+  auto r = reader_of(file);
+  EXPECT_EQ(extract_section(r, h, "AcDb:Plain").value(), (Bytes{1, 2, 3, 4, 0, 0, 0, 0}));
+  h.sections[0].data_size = 3;  // cut to the declared size
+  EXPECT_EQ(extract_section(r, h, "AcDb:Plain").value(), (Bytes{1, 2, 3}));
+}
+
 TEST(DwgSectionExtract, Ac21PageSizes) {
   EXPECT_EQ(ac21_aligned_page_size(1, 3).value(), 24u);
   EXPECT_EQ(ac21_aligned_page_size(1, 1).value(), 8u);

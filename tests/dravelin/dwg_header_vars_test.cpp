@@ -88,14 +88,28 @@ TEST(DwgHeaderVariables, CorpusHeaderCutShort) {
     tail.insert(tail.end(), 64, 0xA5);
     EXPECT_EQ(read_dwg_header_section(tail, v, fh->maintenance_version, cp)->LIMMAX, whole->LIMMAX);
     const std::size_t at = dwg_section_data_offset(v, fh->maintenance_version);
-    std::uint32_t size = header[16] | (header[17] << 8) | (header[18] << 16) | (header[19] << 24);
+    const std::uint32_t size = header[16] | (header[17] << 8) | (header[18] << 16) | (header[19] << 24);
     // From 2007 the data's first word points at the streams at its end: only the earlier
     // releases are cut here.
     if (v >= CadVersion::AC1021) continue;
-    size -= 40;
-    for (int i = 0; i < 4; ++i) header[16 + i] = static_cast<std::uint8_t>(size >> (8 * i));
-    header.resize(at + size);
-    const auto cut = read_dwg_header_section(header, v, fh->maintenance_version, cp);
+    auto with_size = [&](std::uint32_t n) {
+      Bytes h = header;
+      for (int i = 0; i < 4; ++i) h[16 + i] = static_cast<std::uint8_t>(n >> (8 * i));
+      h.resize(at + n);
+      return read_dwg_header_section(h, v, fh->maintenance_version, cp);
+    };
+    if (v == CadVersion::AC1014) {
+      // The four trailing shorts of R14 are read only when their bits are there: without the
+      // last 9 bytes the header still reads, the same.
+      const auto short_tail = with_size(size - 9);
+      ASSERT_TRUE(short_tail.has_value()) << short_tail.error().text();
+      EXPECT_EQ(short_tail->HANDSEED, whole->HANDSEED);
+    } else {
+      // From R2000 they are ordinary reads: one byte less fails.
+      EXPECT_FALSE(with_size(size - 1).has_value());
+    }
+    // Forty bytes short: the whole header fails, nothing of it is returned.
+    const auto cut = with_size(size - 40);
     ASSERT_FALSE(cut.has_value());
     EXPECT_NE(cut.error().text().find("Truncated DWG stream"), std::string::npos) << cut.error().text();
   }

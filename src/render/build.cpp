@@ -15,6 +15,7 @@
 #include "geom/polyline.hpp"
 #include "geom/spline_measure.hpp"
 #include "render/style.hpp"
+#include "render/text.hpp"
 
 namespace ovik::render {
 namespace {
@@ -144,6 +145,11 @@ struct Routine {
     ring.push_back(ring.front());
     stroke_finite(ring);
   }
+  void operator()(const doc::Text& k) {
+    if (b.settings.show_text_and_shapes) draw_single_line_text(b, frame, d, e, k, k.value, style.colour, style.width_mm);
+  }
+  // An attribute definition shows its tag, whatever the text switch says.
+  void operator()(const doc::Attrib& k) { draw_single_line_text(b, frame, d, e, k.text, k.tag, style.colour, style.width_mm); }
   template <class T>
   void operator()(const T&) {
     undrawn();

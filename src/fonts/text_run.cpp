@@ -12,7 +12,7 @@ namespace {
 // The point budget of one run. A piece that does not fit what is left is not drawn and costs
 // nothing, so a later, smaller piece may still be drawn.
 struct Budget {
-  std::uint64_t left = kRunPointBudget;
+  std::uint64_t left;
   bool take(std::uint64_t n) {
     if (n > left) return false;
     left -= n;
@@ -40,7 +40,8 @@ double oblique_shear(double oblique) noexcept {
   return std::isfinite(t) ? std::clamp(t, -10.0, 10.0) : 0.0;
 }
 
-GlyphRun stroke_text_run(std::string_view text, double height, double width_factor, double oblique, int) {
+GlyphRun stroke_text_run(std::string_view text, double height, double width_factor, double oblique, int,
+                         std::uint64_t point_budget) {
   const double h = sanitize_text_height(height);
   const double w = sanitize_width_factor(width_factor);
   const double s = oblique_shear(oblique);
@@ -48,7 +49,7 @@ GlyphRun stroke_text_run(std::string_view text, double height, double width_fact
   const double spacing = kStrokeSpacingUnits * unit * w;
 
   GlyphRun run;
-  Budget budget;
+  Budget budget{point_budget};
   double pen = 0.0, trailing = spacing;
   // An open decoration line: its start, or NaN while none is open.
   struct Open {

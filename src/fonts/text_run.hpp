@@ -21,9 +21,10 @@ namespace ovik::fonts {
 
 inline constexpr std::uint64_t kRunPointBudget = 8'000'000;
 
-// Direction: 0 left to right, 1 right to left, 2 from the text.
+// Direction: 0 left to right, 1 right to left, 2 from the text. `point_budget` is the most
+// points of geometry the run adds.
 GlyphRun stroke_text_run(std::string_view text, double height, double width_factor, double oblique,
-                         int direction = 0);
+                         int direction = 0, std::uint64_t point_budget = kRunPointBudget);
 // None when the face cannot be read as a font (always, in this build: there is no font reader).
 std::optional<GlyphRun> face_text_run(const FontFace& face, std::string_view text, double height,
                                       double width_factor, double oblique, int direction = 0);

@@ -36,17 +36,29 @@ ResolvedFont resolve_style_font(std::string_view font, std::string_view big_font
   const std::string_view main = base::trim(font);
   const bool stroke = main.empty() || is_builtin_stroke_font_name(main);
 
-  const std::string alt_setting = sys::font_alt();
-  std::string_view alt_font = alt_setting, alt_big;
-  if (const std::size_t comma = alt_setting.find(','); comma != std::string::npos) {
-    alt_font = base::trim(std::string_view(alt_setting).substr(0, comma));
-    alt_big = base::trim(std::string_view(alt_setting).substr(comma + 1));
-  }
+  // FONTALT is read only when an attempt needs it: the common style in the stroke font takes
+  // no lock.
+  std::string alt_setting;
+  std::string_view alt_font, alt_big;
+  bool alt_read = false;
+  const auto read_alt = [&] {
+    if (alt_read) return;
+    alt_read = true;
+    alt_setting = sys::font_alt();
+    alt_font = alt_setting;
+    if (const std::size_t comma = alt_setting.find(','); comma != std::string::npos) {
+      alt_font = base::trim(std::string_view(alt_setting).substr(0, comma));
+      alt_big = base::trim(std::string_view(alt_setting).substr(comma + 1));
+    }
+  };
 
   std::shared_ptr<const LoadedShxFont> shx_main;
   if (!stroke) {
     shx_main = load_shx_font(main);
-    if (!shx_main) shx_main = load_shx_font(alt_font);
+    if (!shx_main) {
+      read_alt();
+      shx_main = load_shx_font(alt_font);
+    }
   }
   std::shared_ptr<const LoadedShxFont> shx_big;
   std::string big_name;
@@ -55,12 +67,14 @@ ResolvedFont resolve_style_font(std::string_view font, std::string_view big_font
     if (shx_big) {
       big_name = b;
     } else {
+      read_alt();
       shx_big = load_shx_font(alt_big);
       big_name = alt_big;
     }
   }
   if (shx_main || shx_big) return ShxFontPair{shx_main, shx_big, std::move(big_name), vertical};
   if (stroke) return StrokeFont{};
+  read_alt();
   if (auto face = find_system_font(alt_font)) return *face;
   return StrokeFont{};
 }

@@ -14,6 +14,7 @@
 #include "geom/ellipse.hpp"
 #include "geom/polyline.hpp"
 #include "geom/spline_measure.hpp"
+#include "render/linetype.hpp"
 #include "render/style.hpp"
 #include "render/text.hpp"
 
@@ -39,14 +40,30 @@ struct Routine {
 
   void undrawn() { ++b.undrawn_counts[{static_cast<std::uint8_t>(doc::kind_index(e.kind)), std::string(doc::kind_dxf_type(e.kind))}]; }
   void stroke(std::span<const Vec2> pts) { push_stroke(b, frame, pts, style.colour, style.width_mm); }
-  // A path split at non-finite points, so that none reaches a writer.
-  void stroke_finite(std::span<const Vec2> pts) {
+  // A path cut by the entity's line type: dashes as strokes, dots as dots.
+  void stroke_with_linetype(std::span<const Vec2> pts, DashMode mode, double phase) {
+    if (!b.settings.show_linetypes || !style.linetype || style.linetype->pattern.empty()) {
+      stroke(pts);
+      return;
+    }
+    const Transform2& t = frame.transform;
+    const double min_len = b.settings.min_pattern_length / std::max(std::sqrt(std::abs(t.a * t.d - t.b * t.c)), 1e-12);
+    for (const std::vector<Vec2>& piece :
+         dash_polyline(pts, *style.linetype, style.linetype_scale, std::isfinite(min_len) ? min_len : 0.0, mode, phase)) {
+      if (piece.size() == 1) push_dot(b, frame, piece[0], style.colour);
+      else stroke(piece);
+    }
+  }
+  // A path split at non-finite points, so that none reaches a writer. A path that had to be
+  // split is dashed piece by piece in the centred layout.
+  void stroke_finite(std::span<const Vec2> pts, DashMode mode = DashMode::Centered, double phase = 0.0) {
     std::size_t start = 0;
     for (std::size_t i = 0; i <= pts.size(); ++i) {
       const bool bad = i == pts.size() || !std::isfinite(pts[i].x) || !std::isfinite(pts[i].y);
       if (!bad) continue;
+      const bool whole = start == 0 && i == pts.size();
       if (i - start == 1) push_dot(b, frame, pts[start], style.colour);
-      else if (i - start >= 2) stroke(pts.subspan(start, i - start));
+      else if (i - start >= 2) stroke_with_linetype(pts.subspan(start, i - start), whole ? mode : DashMode::Centered, whole ? phase : 0.0);
       start = i + 1;
     }
   }
@@ -69,7 +86,7 @@ struct Routine {
   void operator()(const doc::Circle& k) {
     std::vector<Vec2> pts;
     geom::flatten_circle(geom::Circle2{k.center.xy(), k.radius}, tol, pts);
-    stroke_finite(pts);
+    stroke_finite(pts, DashMode::Fitted);
   }
   void operator()(const doc::Arc& k) {
     std::vector<Vec2> pts;
@@ -79,7 +96,9 @@ struct Routine {
   void operator()(const doc::Ellipse& k) {
     std::vector<Vec2> pts;
     geom::flatten_ellipse(geom::EllipticArc{k.center.xy(), k.major.xy(), k.ratio, k.start, k.end}, tol, pts);
-    stroke_finite(pts);
+    const double sweep = k.end - k.start;
+    const bool full = std::isfinite(sweep) && (std::abs(sweep) >= 2.0 * std::numbers::pi - 1e-9 || sweep == 0.0);
+    stroke_finite(pts, full ? DashMode::Fitted : DashMode::Centered);
   }
   void operator()(const doc::LwPolyline& k) {
     bool wide = k.const_width > 0.0;
@@ -88,8 +107,27 @@ struct Routine {
       undrawn();
       return;
     }
-    const std::vector<Vec2> pts = geom::flatten_polyline_default(geom::BulgePolyline{k.vertices, k.closed}, tol);
-    stroke_finite(pts);
+    const geom::BulgePolyline poly{k.vertices, k.closed};
+    const bool dashed = b.settings.show_linetypes && style.linetype && !style.linetype->pattern.empty();
+    if (!dashed) {
+      stroke_finite(geom::flatten_polyline_default(poly, tol));
+      return;
+    }
+    const std::vector<geom::PolylineSegment> segments = geom::polyline_segments(poly);
+    if (k.plinegen || segments.empty()) {
+      // One path; a closed one is fitted, starting one first segment's length in.
+      const std::vector<Vec2> pts = geom::flatten_polyline_default(poly, tol);
+      const double phase = k.closed && !segments.empty() ? geom::segment_length(segments.front()) : 0.0;
+      stroke_finite(pts, k.closed ? DashMode::Fitted : DashMode::Centered, phase);
+      return;
+    }
+    // Without line-type generation every segment carries its own pattern.
+    std::vector<Vec2> pts;
+    for (const geom::PolylineSegment& seg : segments) {
+      pts.clear();
+      geom::flatten_segment(seg, tol, pts);
+      stroke_finite(pts);
+    }
   }
   void operator()(const doc::Polyline3d& k) {
     std::vector<Vec2> pts;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include <tbb/parallel_for.h>
@@ -14,7 +15,10 @@
 #include "geom/ellipse.hpp"
 #include "geom/polyline.hpp"
 #include "geom/spline_measure.hpp"
+#include "doc/extents.hpp"
+#include "doc/placement.hpp"
 #include "render/linetype.hpp"
+#include "render/point_style.hpp"
 #include "render/style.hpp"
 #include "render/text.hpp"
 
@@ -27,6 +31,43 @@ std::int64_t header_int_or(const doc::Drawing& d, std::string_view name, std::in
   const doc::HeaderValue* v = doc::header_var(d.header, name);
   if (!v) return fallback;
   return doc::header_value_as_int(*v).value_or(fallback);
+}
+
+std::optional<double> header_real(const doc::Drawing& d, std::string_view name) {
+  const doc::HeaderValue* v = doc::header_var(d.header, name);
+  return v ? doc::header_value_as_real(*v) : std::nullopt;
+}
+
+// The size of point figures: PDSIZE when it is positive, else a share of the view reference
+// (5 %, or -PDSIZE %).
+double point_display_size(const doc::Drawing& d, const RenderOptions& o, const Transform2& t) {
+  const std::optional<double> pd = header_real(d, "PDSIZE");
+  if (pd && std::isfinite(*pd) && *pd > 0.0) return *pd;
+  const double percent = pd && std::isfinite(*pd) && *pd < 0.0 ? -*pd : 5.0;
+  const double scale = std::sqrt(std::abs(t.a * t.d - t.b * t.c));
+  return o.point_reference / std::max(scale, 1e-12) * percent / 100.0;
+}
+
+// The view reference of relative point sizes, when the options give none and the point style
+// needs one: the larger of the space's height and a thousandth of its width.
+RenderOptions with_point_reference(const doc::Drawing& d, RenderOptions o) {
+  const std::optional<double> pd = header_real(d, "PDSIZE");
+  if (pd && std::isfinite(*pd) && *pd > 0.0) return o;
+  const std::int64_t mode = header_int_or(d, "PDMODE", 0) & 0xFF;
+  const std::int64_t figure = mode & 0x1F;
+  const bool needed = !(std::isfinite(o.point_reference) && o.point_reference > 0.0) &&
+                      (figure == 2 || figure == 3 || figure == 4 || (mode & 0x60) != 0);
+  if (!needed) return o;
+  const geom::Box2 ext = doc::space_extents(d, doc::SpaceRef::model());
+  o.point_reference = 0.0;
+  if (ext.min.x <= ext.max.x && ext.min.y <= ext.max.y) {
+    const auto span = [](double lo, double hi) {
+      const double v = hi - lo;
+      return std::isfinite(v) ? v : std::numeric_limits<double>::max();
+    };
+    o.point_reference = std::max(span(ext.min.y, ext.max.y), span(ext.min.x, ext.max.x) / 1000.0);
+  }
+  return o;
 }
 
 // The routine of one entity: its resolved style and the frame it is drawn in.
@@ -74,14 +115,14 @@ struct Routine {
     stroke_finite(pts);
   }
   void operator()(const doc::Point& k) {
-    const std::int64_t mode = header_int_or(d, "PDMODE", 0) & 0xFF;
-    if (mode == 1) return;  // the point style that shows nothing
-    if (mode != 0) {
-      undrawn();
-      return;
-    }
+    const auto mode = static_cast<int>(header_int_or(d, "PDMODE", 0) & 0xFF);
     const Vec2 p = k.p.xy();
-    if (std::isfinite(p.x) && std::isfinite(p.y)) push_dot(b, frame, p, style.colour);
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    const PointSymbol symbol =
+        point_style_symbol(mode, point_display_size(d, b.settings, frame.transform), p.x, p.y, k.angle, tol);
+    if (symbol.dot) push_dot(b, frame, p, style.colour);
+    for (const std::vector<Vec2>& pl : symbol.polylines)
+      if (pl.size() >= 2) stroke(pl);
   }
   void operator()(const doc::Circle& k) {
     std::vector<Vec2> pts;
@@ -246,7 +287,7 @@ void emit_entity(DisplayListBuilder& b, const doc::Drawing& drawing, const Entit
 
 DisplayList build_display_list(const doc::Drawing& drawing, const RenderOptions& options, bool plotting, BuildMode mode) {
   DisplayListBuilder main;
-  main.settings = options;
+  main.settings = with_point_reference(drawing, options);
   main.point_limit = options.point_budget;
   main.plotting = plotting;
 
@@ -267,7 +308,7 @@ DisplayList build_display_list(const doc::Drawing& drawing, const RenderOptions&
   std::vector<DisplayListBuilder> parts(runs);
   auto nested = std::make_shared<std::atomic<std::uint64_t>>(0);
   for (DisplayListBuilder& p : parts) {
-    p.settings = options;
+    p.settings = main.settings;
     p.points_used = main.points_used;
     p.nested_shared = nested;
     p.point_limit = main.point_limit;

@@ -21,6 +21,7 @@
 #include "render/point_style.hpp"
 #include "render/style.hpp"
 #include "render/text.hpp"
+#include "render/wide_polyline.hpp"
 
 namespace ovik::render {
 namespace {
@@ -87,10 +88,8 @@ struct Routine {
       stroke(pts);
       return;
     }
-    const Transform2& t = frame.transform;
-    const double min_len = b.settings.min_pattern_length / std::max(std::sqrt(std::abs(t.a * t.d - t.b * t.c)), 1e-12);
     for (const std::vector<Vec2>& piece :
-         dash_polyline(pts, *style.linetype, style.linetype_scale, std::isfinite(min_len) ? min_len : 0.0, mode, phase)) {
+         dash_polyline(pts, *style.linetype, style.linetype_scale, min_pattern_length(), mode, phase)) {
       if (piece.size() == 1) push_dot(b, frame, piece[0], style.colour);
       else stroke(piece);
     }
@@ -141,15 +140,40 @@ struct Routine {
     const bool full = std::isfinite(sweep) && (std::abs(sweep) >= 2.0 * std::numbers::pi - 1e-9 || sweep == 0.0);
     stroke_finite(pts, full ? DashMode::Fitted : DashMode::Centered);
   }
+  double min_pattern_length() const {
+    const Transform2& t = frame.transform;
+    const double m = b.settings.min_pattern_length / std::max(std::sqrt(std::abs(t.a * t.d - t.b * t.c)), 1e-12);
+    return std::isfinite(m) ? m : 0.0;
+  }
+  // A polyline with widths: a filled band, cut into dashes by its line type.
+  void wide_polyline(const doc::LwPolyline& k, bool dashed) {
+    // On screen a thin centre line keeps bands narrower than a pixel visible.
+    const bool centre = !b.plotting && b.settings.min_pattern_length > 0.0 && b.transparency == 0;
+    if (!dashed) {
+      push_triangles(b, frame, wide_polyline_triangles(k, tol), style.colour);
+      if (centre) {
+        std::size_t budget = geom::kDefaultFlattenBudget;
+        const std::vector<Vec2> line = geom::flatten_polyline(geom::BulgePolyline{k.vertices, k.closed}, tol, budget);
+        push_stroke(b, frame, line, style.colour, 0.0f);
+      }
+      return;
+    }
+    const WideBand band = render_wide_polyline(k, tol, *style.linetype, style.linetype_scale, min_pattern_length());
+    push_triangles(b, frame, band.triangles, style.colour);
+    for (const std::vector<Vec2>& dot : band.dots) {
+      if (dot.size() == 1) push_dot(b, frame, dot[0], style.colour);
+      else stroke(dot);
+    }
+    if (centre)
+      for (const std::vector<Vec2>& line : band.centre_lines) push_stroke(b, frame, line, style.colour, 0.0f);
+  }
   void operator()(const doc::LwPolyline& k) {
-    bool wide = k.const_width > 0.0;
-    for (const auto& v : k.vertices) wide = wide || v.start_width > 0.0 || v.end_width > 0.0;
-    if (wide && fills_on()) {
-      undrawn();
+    const bool dashed = b.settings.show_linetypes && style.linetype && !style.linetype->pattern.empty();
+    if (polyline_has_width(k) && fills_on()) {
+      wide_polyline(k, dashed);
       return;
     }
     const geom::BulgePolyline poly{k.vertices, k.closed};
-    const bool dashed = b.settings.show_linetypes && style.linetype && !style.linetype->pattern.empty();
     if (!dashed) {
       stroke_finite(geom::flatten_polyline_default(poly, tol));
       return;
@@ -158,7 +182,7 @@ struct Routine {
     if (k.plinegen || segments.empty()) {
       // One path; a closed one is fitted, starting one first segment's length in.
       const std::vector<Vec2> pts = geom::flatten_polyline_default(poly, tol);
-      const double phase = k.closed && !segments.empty() ? geom::segment_length(segments.front()) : 0.0;
+      const double phase = k.closed ? first_segment_length(k, tol) : 0.0;
       stroke_finite(pts, k.closed ? DashMode::Fitted : DashMode::Centered, phase);
       return;
     }

@@ -17,6 +17,7 @@
 #include "geom/spline_measure.hpp"
 #include "doc/extents.hpp"
 #include "doc/placement.hpp"
+#include "render/hatch.hpp"
 #include "render/linetype.hpp"
 #include "render/point_style.hpp"
 #include "render/style.hpp"
@@ -247,6 +248,13 @@ struct Routine {
     std::vector<Vec2> ring = k.boundary;
     ring.push_back(ring.front());
     stroke_finite(ring);
+  }
+  void operator()(const doc::Hatch& k) {
+    HatchContext ctx;
+    const std::string& layer = e.common.layer == "0" && frame.block_layer ? *frame.block_layer : e.common.layer;
+    if (const doc::Layer* l = doc::find_layer(d.layers, layer)) ctx.layer_colour = l->color;
+    ctx.block_colour = colour::Index{frame.inherited_color_index};
+    render_hatch(b, frame, d, k, style.colour, style.width_mm, tol, ctx);
   }
   void operator()(const doc::Text& k) {
     if (b.settings.show_text_and_shapes) draw_single_line_text(b, frame, d, e, k, k.value, style.colour, style.width_mm);

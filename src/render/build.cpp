@@ -17,6 +17,7 @@
 #include "geom/spline_measure.hpp"
 #include "doc/extents.hpp"
 #include "doc/placement.hpp"
+#include "render/arrowhead.hpp"
 #include "render/hatch.hpp"
 #include "render/linetype.hpp"
 #include "render/point_style.hpp"
@@ -255,6 +256,28 @@ struct Routine {
     if (const doc::Layer* l = doc::find_layer(d.layers, layer)) ctx.layer_colour = l->color;
     ctx.block_colour = colour::Index{frame.inherited_color_index};
     render_hatch(b, frame, d, k, style.colour, style.width_mm, tol, ctx);
+  }
+  void operator()(const doc::Leader& k) {
+    std::vector<Vec2> pts;
+    pts.reserve(k.vertices.size());
+    for (const geom::Vec3& v : k.vertices) pts.push_back(v.xy());
+    stroke_finite(pts);
+    if (!k.arrow || pts.size() < 2) return;
+    // The arrowhead at the first vertex, pointing from the second, in the style's size and kind.
+    const doc::DimStyle* ds = doc::find_dim_style(d.dim_styles, k.style);
+    double dim_scale = 1.0;
+    if (ds && std::isfinite(ds->scale) && ds->scale > 0.0) {
+      dim_scale = ds->scale;
+    } else if (const std::optional<double> v = header_real(d, "DIMSCALE"); v && std::isfinite(*v) && *v > 0.0) {
+      dim_scale = *v;
+    }
+    const double size = (ds ? ds->arrowSize : 0.18) * dim_scale;
+    Vec2 dir = pts[0] - pts[1];
+    const double len = dir.length();
+    dir = len >= 1e-9 && std::isfinite(len) ? dir * (1.0 / len) : Vec2{0.0, 0.0};
+    const ArrowheadShape shape = arrowhead_shape(parse_arrowhead_name(ds ? ds->arrowBlock : ""), pts[0], dir, size);
+    if (b.settings.show_fills) push_triangles(b, frame, shape.triangles, style.colour);
+    for (const std::vector<Vec2>& outline : shape.outlines) stroke_finite(outline);
   }
   void operator()(const doc::Text& k) {
     if (b.settings.show_text_and_shapes) draw_single_line_text(b, frame, d, e, k, k.value, style.colour, style.width_mm);

@@ -1,5 +1,5 @@
 #pragma once
-// A piece of text as drawable geometry: stroke polylines (stroke font, boxes, underlines),
+// A stretch of text as drawable geometry: stroke polylines (stroke font, boxes, underlines),
 // filled outlines of face glyphs, and for every face glyph a `PlacedGlyph` that ties its fill to
 // the font, so that writers able to embed fonts can write it as text. Runs are built in text
 // coordinates (pen from x = 0, baseline on y = 0) and moved into place by the operations here.

@@ -290,13 +290,13 @@ std::vector<std::vector<GridPoint>> parse_stroke_text(std::string_view strokes) 
   while (pos <= strokes.size()) {
     std::size_t blank = strokes.find(' ', pos);
     if (blank == std::string_view::npos) blank = strokes.size();
-    const std::string_view piece = strokes.substr(pos, blank - pos);
+    const std::string_view group = strokes.substr(pos, blank - pos);
     pos = blank + 1;
-    if (piece.empty()) continue;
+    if (group.empty()) continue;
     std::vector<GridPoint>& line = out.emplace_back();
-    for (std::size_t i = 0; i + 1 < piece.size(); i += 2) {
-      const auto x = static_cast<unsigned char>(piece[i]);
-      const auto y = static_cast<unsigned char>(piece[i + 1]);
+    for (std::size_t i = 0; i + 1 < group.size(); i += 2) {
+      const auto x = static_cast<unsigned char>(group[i]);
+      const auto y = static_cast<unsigned char>(group[i + 1]);
       if (x > 47 && y > 96) line.push_back({int(x) - '0', int(y) - 'a' - 2});
     }
   }
@@ -311,14 +311,14 @@ void emit_stroke_glyph(std::vector<Polyline>& out, std::string_view strokes, dou
   while (pos <= strokes.size()) {
     std::size_t blank = strokes.find(' ', pos);
     if (blank == std::string_view::npos) blank = strokes.size();
-    const std::string_view piece = strokes.substr(pos, blank - pos);
+    const std::string_view group = strokes.substr(pos, blank - pos);
     pos = blank + 1;
-    if (piece.empty()) continue;
+    if (group.empty()) continue;
     Polyline& pl = out.emplace_back();
-    pl.reserve(std::max<std::size_t>(piece.size() / 2, 2));
-    for (std::size_t i = 0; i + 1 < piece.size(); i += 2) {
-      const auto gx = static_cast<unsigned char>(piece[i]);
-      const auto gy = static_cast<unsigned char>(piece[i + 1]);
+    pl.reserve(std::max<std::size_t>(group.size() / 2, 2));
+    for (std::size_t i = 0; i + 1 < group.size(); i += 2) {
+      const auto gx = static_cast<unsigned char>(group[i]);
+      const auto gy = static_cast<unsigned char>(group[i + 1]);
       if (gx <= 47 || gy <= 96) continue;
       const double y = (int(gy) - 'a' - 2) * unit;
       pl.push_back({pen_x + (int(gx) - '0') * unit * width_factor + shear * y, y});

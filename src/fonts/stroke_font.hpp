@@ -44,7 +44,7 @@ struct GridPoint {
   int x = 0, y = 0;
   friend bool operator==(GridPoint, GridPoint) = default;
 };
-// The polylines of a stroke text in grid units. Every non-empty blank-separated piece gives one
+// The polylines of a stroke text in grid units. Every non-empty blank-separated group gives one
 // polyline (empty when none of its pairs is a point); malformed pairs are skipped.
 std::vector<std::vector<GridPoint>> parse_stroke_text(std::string_view strokes);
 

@@ -9,8 +9,8 @@
 namespace ovik::fonts {
 namespace {
 
-// The point budget of one run. A piece that does not fit what is left is not drawn and costs
-// nothing, so a later, smaller piece may still be drawn.
+// The point budget of one run. A stroke that does not fit what is left is not drawn and costs
+// nothing, so a later, smaller one may still be drawn.
 struct Budget {
   std::uint64_t left;
   bool take(std::uint64_t n) {

@@ -90,14 +90,14 @@ struct Routine {
       stroke(pts);
       return;
     }
-    for (const std::vector<Vec2>& piece :
+    for (const std::vector<Vec2>& cut :
          dash_polyline(pts, *style.linetype, style.linetype_scale, min_pattern_length(), mode, phase)) {
-      if (piece.size() == 1) push_dot(b, frame, piece[0], style.colour);
-      else stroke(piece);
+      if (cut.size() == 1) push_dot(b, frame, cut[0], style.colour);
+      else stroke(cut);
     }
   }
   // A path split at non-finite points, so that none reaches a writer. A path that had to be
-  // split is dashed piece by piece in the centred layout.
+  // split is dashed part by part in the centred layout.
   void stroke_finite(std::span<const Vec2> pts, DashMode mode = DashMode::Centered, double phase = 0.0) {
     std::size_t start = 0;
     for (std::size_t i = 0; i <= pts.size(); ++i) {

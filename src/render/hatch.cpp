@@ -27,7 +27,7 @@ constexpr std::size_t kMaxOwnPatternLines = 1024;
 constexpr std::int64_t kLinesPerFamily = 20'000;
 constexpr std::int64_t kLinesPerFamilyWindowed = 100'000;
 constexpr std::size_t kDashesPerSpan = 100'000;
-constexpr std::size_t kPiecesPerHatch = 1'000'000;
+constexpr std::size_t kCutsPerHatch = 1'000'000;
 constexpr std::uint64_t kHatchWorkBudget = 50'000'000;
 
 std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v == 0.0 ? 0.0 : v); }
@@ -378,7 +378,7 @@ void render_hatch(DisplayListBuilder& b, const RenderFrame& frame, const doc::Dr
   std::uint64_t budget = kHatchWorkBudget;
   const auto cancelled = [&] { return b.settings.cancel && b.settings.cancel->load(std::memory_order_relaxed); };
 
-  std::vector<std::vector<Vec2>> pieces;
+  std::vector<std::vector<Vec2>> cuts;
   std::vector<Loop> framed(loops.size());
   std::vector<double> xs;
   for (const doc::PatternLine& f : hatch_pattern_lines(drawing, hatch)) {
@@ -434,7 +434,7 @@ void render_hatch(DisplayListBuilder& b, const RenderFrame& frame, const doc::Dr
     const double last = -saturating_floor(-(y_max / spacing));
     if (last < first || last - first > double(line_limit)) continue;
     for (auto k = static_cast<std::int64_t>(first); k <= static_cast<std::int64_t>(last); ++k) {
-      if (pieces.size() >= kPiecesPerHatch || cancelled() || line_cost > budget) break;
+      if (cuts.size() >= kCutsPerHatch || cancelled() || line_cost > budget) break;
       budget -= std::min(budget, line_cost + 1);
       const double y = double(k) * spacing;
       xs.clear();
@@ -454,32 +454,32 @@ void render_hatch(DisplayListBuilder& b, const RenderFrame& frame, const doc::Dr
         }
         const auto at = [&](double x) { return B + u * x + n * y; };
         if (continuous) {
-          pieces.push_back({at(x0), at(x1)});
+          cuts.push_back({at(x0), at(x1)});
           continue;
         }
         const double phi = double(k) * stagger;
         double p = std::floor((x0 - phi) / period) * period + phi;
         std::size_t walked = 0;
         for (std::size_t di = 0; p < x1; di = (di + 1) % dashes.size()) {
-          if (walked++ >= kDashesPerSpan || pieces.size() >= kPiecesPerHatch || budget == 0) break;
+          if (walked++ >= kDashesPerSpan || cuts.size() >= kCutsPerHatch || budget == 0) break;
           --budget;
           const double d = dashes[di];
           if (d > 0.0) {
             const double a = std::max(p, x0), c = std::min(p + d, x1);
-            if (a < c) pieces.push_back({at(a), at(c)});
+            if (a < c) cuts.push_back({at(a), at(c)});
           } else if (d == 0.0 && x0 <= p && p <= x1) {
-            pieces.push_back({at(p)});
+            cuts.push_back({at(p)});
           }
           p += std::abs(d);
           if (!std::isfinite(p)) break;
         }
       }
     }
-    if (pieces.size() > 999'999 || budget == 0 || cancelled()) break;
+    if (cuts.size() > 999'999 || budget == 0 || cancelled()) break;
   }
-  for (const auto& piece : pieces) {
-    if (piece.size() == 1) push_dot(b, frame, piece[0], colour);
-    else push_stroke(b, frame, piece, colour, width_mm);
+  for (const auto& cut : cuts) {
+    if (cut.size() == 1) push_dot(b, frame, cut[0], colour);
+    else push_stroke(b, frame, cut, colour, width_mm);
   }
 }
 

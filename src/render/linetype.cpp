@@ -168,17 +168,17 @@ std::vector<std::vector<Vec2>> dash_polyline(std::span<const Vec2> points, const
     c[i] = c[i - 1] + std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
   const auto spans = dash_spans(c.back(), v, mode, phase, min_pattern_length);
   if (!spans) return whole();
-  std::vector<std::vector<Vec2>> pieces;
-  pieces.reserve(spans->size());
+  std::vector<std::vector<Vec2>> cuts;
+  cuts.reserve(spans->size());
   for (const DashSpan& s : *spans) {
     const auto [pa, j] = point_at_distance(points, c, s.start);
-    std::vector<Vec2>& piece = pieces.emplace_back();
-    piece.push_back(pa);
+    std::vector<Vec2>& cut = cuts.emplace_back();
+    cut.push_back(pa);
     if (s.end <= s.start) continue;
-    for (std::size_t i = j; i < points.size() && c[i] < s.end; ++i) piece.push_back(points[i]);
-    piece.push_back(point_at_distance(points, c, s.end).first);
+    for (std::size_t i = j; i < points.size() && c[i] < s.end; ++i) cut.push_back(points[i]);
+    cut.push_back(point_at_distance(points, c, s.end).first);
   }
-  return pieces;
+  return cuts;
 }
 
 }  // namespace ovik::render

@@ -1,5 +1,5 @@
 #pragma once
-// Line-type expansion: a flattened path and a line type into the pieces that are drawn, dashes
+// Line-type expansion: a flattened path and a line type into the cuts that are drawn, dashes
 // as sub-polylines and dots as single points. Two layouts: centred (open paths and single
 // segments: equal partial dashes on both ends) and fitted (circles, full ellipses and closed
 // polylines with line-type generation: the pattern stretched to a whole number of repetitions,
@@ -24,7 +24,7 @@ using geom::Vec2;
 
 enum class DashMode : std::uint8_t { Centered = 0, Fitted = 1 };
 
-// A piece of the path by distance from its first point; start == end is a dot.
+// A stretch of the path by distance from its first point; start == end is a dot.
 struct DashSpan {
   double start = 0.0, end = 0.0;
   friend bool operator==(DashSpan, DashSpan) = default;
@@ -37,7 +37,7 @@ std::optional<std::vector<DashSpan>> dash_spans(double length, std::span<const d
 // The spans of a path known only by its length.
 std::optional<std::vector<DashSpan>> dash_length(double length, const doc::Linetype& linetype, double scale,
                                                  double min_pattern_length, DashMode mode, double phase);
-// The pieces of a path: one piece of all points when it is drawn unbroken.
+// The cuts of a path: one cut of all points when it is drawn unbroken.
 std::vector<std::vector<Vec2>> dash_polyline(std::span<const Vec2> points, const doc::Linetype& linetype, double scale,
                                              double min_pattern_length, DashMode mode, double phase);
 inline std::vector<std::vector<Vec2>> dash_polyline_centered(std::span<const Vec2> points, const doc::Linetype& linetype,

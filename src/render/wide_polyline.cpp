@@ -9,19 +9,19 @@
 namespace ovik::render {
 namespace {
 
-// A piece of the polyline with the vertex its widths come from.
-struct WidePiece {
+// A segment of the polyline with the vertex its widths come from.
+struct WideSegment {
   geom::PolylineSegment segment;
   double w0 = 0.0, w1 = 0.0;
 };
 
-std::vector<WidePiece> wide_pieces(const doc::LwPolyline& poly) {
-  std::vector<WidePiece> out;
+std::vector<WideSegment> wide_segments(const doc::LwPolyline& poly) {
+  std::vector<WideSegment> out;
   const auto& v = poly.vertices;
   const std::size_t n = v.size();
-  const std::size_t pieces = n == 0 ? 0 : (poly.closed ? n : n - 1);
+  const std::size_t cuts = n == 0 ? 0 : (poly.closed ? n : n - 1);
   const bool constant = poly.const_width > 0.0;
-  for (std::size_t i = 0; i < pieces; ++i) {
+  for (std::size_t i = 0; i < cuts; ++i) {
     const Vec2 p0 = v[i].p, p1 = v[i + 1 == n ? 0 : i + 1].p;
     geom::PolylineSegment seg = geom::LineSegment{p0, p1};
     if (auto arc = geom::bulge_arc(p0, p1, v[i].bulge)) seg = *arc;
@@ -109,14 +109,14 @@ std::vector<Vec2> wide_polyline_triangles(const doc::LwPolyline& poly, double to
   std::vector<JoinEnd> joins;
   std::size_t budget = kWideFlattenBudget;
   std::vector<Vec2> pts;
-  for (const WidePiece& piece : wide_pieces(poly)) {
-    segment_points(piece.segment, tolerance, budget, pts);
+  for (const WideSegment& seg : wide_segments(poly)) {
+    segment_points(seg.segment, tolerance, budget, pts);
     const std::size_t S = pts.size();
     if (S < 2) continue;
     std::vector<Vec2> left(S), right(S);
     for (std::size_t j = 0; j < S; ++j) {
       const Vec2 d = j + 1 < S ? pts[j + 1] - pts[j] : pts[j] - pts[j - 1];
-      const double half = (piece.w0 + (piece.w1 - piece.w0) * double(j) / double(S - 1)) / 2.0;
+      const double half = (seg.w0 + (seg.w1 - seg.w0) * double(j) / double(S - 1)) / 2.0;
       const Vec2 g = left_normal(d, half);
       left[j] = pts[j] + g;
       right[j] = pts[j] - g;
@@ -124,8 +124,8 @@ std::vector<Vec2> wide_polyline_triangles(const doc::LwPolyline& poly, double to
         out.insert(out.end(), {left[j - 1], right[j - 1], right[j], left[j - 1], right[j], left[j]});
     }
     if ((pts[1] - pts[0]).length() > 1e-9 && (pts[S - 1] - pts[S - 2]).length() > 1e-9)
-      joins.push_back({pts[0], pts[1], left[0], right[0], left[1], right[1], piece.w0 / 2.0, pts[S - 2], pts[S - 1],
-                       left[S - 2], right[S - 2], left[S - 1], right[S - 1], piece.w1 / 2.0});
+      joins.push_back({pts[0], pts[1], left[0], right[0], left[1], right[1], seg.w0 / 2.0, pts[S - 2], pts[S - 1],
+                       left[S - 2], right[S - 2], left[S - 1], right[S - 1], seg.w1 / 2.0});
   }
   for (std::size_t i = 0; i + 1 < joins.size() && out.size() < kWideBandPointLimit; ++i)
     join_triangles(out, joins[i], joins[i + 1]);
@@ -166,8 +166,8 @@ WideBand render_wide_polyline(const doc::LwPolyline& poly, double tolerance, con
   std::vector<std::vector<SpineRecord>> spines;
   std::size_t budget = kWideFlattenBudget;
   std::vector<Vec2> pts;
-  for (const WidePiece& piece : wide_pieces(poly)) {
-    segment_points(piece.segment, tolerance, budget, pts);
+  for (const WideSegment& seg : wide_segments(poly)) {
+    segment_points(seg.segment, tolerance, budget, pts);
     const std::size_t n = pts.size();
     if (n < 2) continue;
     std::vector<SpineRecord>& spine = spines.emplace_back();
@@ -176,7 +176,7 @@ WideBand render_wide_polyline(const doc::LwPolyline& poly, double tolerance, con
       SpineRecord r;
       r.position = pts[k];
       r.distance = k == 0 ? 0.0 : spine[k - 1].distance + (pts[k] - pts[k - 1]).length();
-      r.half_width = (piece.w0 + (piece.w1 - piece.w0) * double(k) / double(n - 1)) / 2.0;
+      r.half_width = (seg.w0 + (seg.w1 - seg.w0) * double(k) / double(n - 1)) / 2.0;
       r.tangent = unit(k + 1 < n ? pts[k + 1] - pts[k] : pts[k] - pts[k - 1]);
       spine.push_back(r);
     }

@@ -67,7 +67,7 @@ TEST(StrokeFont, CharacterClasses) {
 TEST(StrokeFont, ParsesStrokeTexts) {
   using L = std::vector<GridPoint>;
   EXPECT_EQ(parse_stroke_text("0c2i4c 1f3f"), (std::vector<L>{{{0, 0}, {2, 6}, {4, 0}}, {{1, 3}, {3, 3}}}));
-  // Empty pieces are dropped; a piece without a point is an empty polyline; odd tails skipped.
+  // Empty groups are dropped; a group without a point is an empty polyline; odd tails skipped.
   EXPECT_EQ(parse_stroke_text("  0c  "), (std::vector<L>{{{0, 0}}}));
   EXPECT_EQ(parse_stroke_text("0C 1d2"), (std::vector<L>{{}, {{1, 1}}}));
   EXPECT_EQ(parse_stroke_text("5l0a"), (std::vector<L>{{{5, 9}, {0, -2}}}));

@@ -1,4 +1,4 @@
-// Line-type expansion: spans of the centred and fitted layouts, pieces of paths, and dashed
+// Line-type expansion: spans of the centred and fitted layouts, cuts of paths, and dashed
 // entities in display lists and pictures.
 #include <gtest/gtest.h>
 
@@ -76,22 +76,22 @@ TEST(LinetypeSpans, ScalesAndLengths) {
   EXPECT_FALSE(render::dash_length(2, doc::Linetype{}, 1, 0, DashMode::Centered, 0));
 }
 
-TEST(LinetypePieces, PiecesFollowThePath) {
+TEST(LinetypeCuts, CutsFollowThePath) {
   const doc::Linetype dashed = render::linetype_from_dashes("D", "", std::vector<double>{0.5, -0.25});
   // An L-shaped path 2.0 long with a zero-length segment at its corner.
   const std::vector<geom::Vec2> path{{0, 0}, {1, 0}, {1, 0}, {1, 1}};
-  const auto pieces = render::dash_polyline_centered(path, dashed, 1, 0);
-  ASSERT_EQ(pieces.size(), 3u);
-  EXPECT_EQ(pieces[0], (std::vector<geom::Vec2>{{0, 0}, {0.5, 0}}));
+  const auto cuts = render::dash_polyline_centered(path, dashed, 1, 0);
+  ASSERT_EQ(cuts.size(), 3u);
+  EXPECT_EQ(cuts[0], (std::vector<geom::Vec2>{{0, 0}, {0.5, 0}}));
   // The middle dash turns the corner: it keeps the corner points.
-  ASSERT_EQ(pieces[1].size(), 4u);
-  EXPECT_NEAR(pieces[1][0].x, 0.75, 1e-12);
-  EXPECT_EQ(pieces[1][1], (geom::Vec2{1, 0}));
-  EXPECT_NEAR(pieces[1][3].y, 0.25, 1e-12);
-  EXPECT_NEAR(pieces[2][0].y, 0.5, 1e-12);
-  EXPECT_EQ(pieces[2].back(), (geom::Vec2{1, 1}));
+  ASSERT_EQ(cuts[1].size(), 4u);
+  EXPECT_NEAR(cuts[1][0].x, 0.75, 1e-12);
+  EXPECT_EQ(cuts[1][1], (geom::Vec2{1, 0}));
+  EXPECT_NEAR(cuts[1][3].y, 0.25, 1e-12);
+  EXPECT_NEAR(cuts[2][0].y, 0.5, 1e-12);
+  EXPECT_EQ(cuts[2].back(), (geom::Vec2{1, 1}));
 
-  // Dots are one-point pieces; unbroken paths come back whole; gaps only give nothing.
+  // Dots are one-point cuts; unbroken paths come back whole; gaps only give nothing.
   const doc::Linetype dots = render::linetype_from_dashes("DOT", "", std::vector<double>{0, -0.5});
   const auto d = render::dash_polyline_centered(std::vector<geom::Vec2>{{0, 0}, {1.2, 0}}, dots, 1, 0);
   ASSERT_EQ(d.size(), 3u);
@@ -135,16 +135,16 @@ int ink_runs(const std::string& png) {
 TEST(LinetypePictures, DashesFollowTheScales) {
   struct Case {
     double ltscale, entity_scale;
-    std::size_t pieces;
+    std::size_t cuts;
   } cases[] = {{1, 1, 11}, {2, 1, 6}, {1, 2, 6}, {0.5, 2, 11}, {1, 0, 11}, {30, 1, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.ltscale << " × " << c.entity_scale);
     const doc::Drawing d = dashed_line_drawing(c.ltscale, c.entity_scale);
     const render::DisplayList l = render::build_display_list(d, render::export_render_options());
-    EXPECT_EQ(l.items.size(), c.pieces);
+    EXPECT_EQ(l.items.size(), c.cuts);
     const auto png = render::export_drawing_png(d, 960, 320, render::ExportWindow{-1, -5, 21, 5});
     ASSERT_TRUE(png);
-    EXPECT_EQ(ink_runs(png->bytes), int(c.pieces));
+    EXPECT_EQ(ink_runs(png->bytes), int(c.cuts));
   }
   // With line types off the line is one stroke.
   render::RenderOptions plain = render::export_render_options();

@@ -12,6 +12,7 @@
 #include "engine/cmd/modify/select_then.hpp"
 #include "engine/cmd/modify/transform_actions.hpp"
 #include "engine/cmd/modify/trim_extend.hpp"
+#include "engine/cmd/modify/trim_machine.hpp"
 
 namespace ovik::engine {
 
@@ -67,10 +68,6 @@ std::vector<ActionDescriptor> register_modify_commands() {
   out.push_back(later_command(
       "offset", "Offset", {"Modify", "Offset"}, {"o"},
       "{handle, distance, side: [x,y], erase?: bool, layer?: \"source\"|\"current\"}"));
-  // TRIM and EXTEND answer automation calls; their prompting machine comes later.
-  const auto prompts_not_yet = [](std::string_view id) -> MachineFactory {
-    return [id](Session&) -> CommandResult<MachinePtr> { return std::unexpected(draw_command_not_yet(id)); };
-  };
   out.push_back(modify_descriptor(
       "trim", "Trim", {"Modify", "Trim"}, {"tr"},
       "{handle, pick: [x,y]} | {fence: [[x,y],...]} | {crossing: [[x,y],[x,y]]}; edges?: [hex] (default: every "
@@ -79,7 +76,7 @@ std::vector<ActionDescriptor> register_modify_commands() {
       "reshaped) then the new pieces; none when it was erased} (pick) | {trimmed} (fence, crossing). For handle+pick: "
       "handle is the object to trim; pick selects the portion of that object to remove (normally a point on it, away "
       "from a cutting intersection); edges are the cutting edges. The JSON default is standard mode.",
-      prompts_not_yet("trim"), trim_action));
+      machine_of(new_trim_machine), trim_action));
   out.push_back(modify_descriptor(
       "extend", "Extend", {"Modify", "Extend"}, {"ex"},
       "{handle, pick: [x,y]} | {fence: [[x,y],...]} | {crossing: [[x,y],[x,y]]}; edges?: [hex], edgeMode?: "
@@ -87,7 +84,7 @@ std::vector<ActionDescriptor> register_modify_commands() {
       "to (normally a point on that boundary), selecting the nearer end of the object (of an open polyline, the end on "
       "the pick's side of its middle parameter); edges are the boundary edges, and the nearest forward intersection "
       "is used.",
-      prompts_not_yet("extend"), extend_action));
+      machine_of(new_extend_machine), extend_action));
   out.push_back(modify_descriptor(
       "fillet", "Fillet", {"Modify", "Fillet"}, {"f"},
       "{h1, p1, h2, p2, radius?, trim?: bool} (lines, arcs, circles) | {handle, polyline: true, radius?}",

@@ -13,6 +13,7 @@
 #include "engine/cmd/modify/trim_edges.hpp"
 #include "engine/cmd/modify/trim_outcome.hpp"
 #include "engine/command/error.hpp"
+#include "engine/select/outline.hpp"
 #include "geom/vec.hpp"
 
 namespace ovik::engine {
@@ -84,6 +85,9 @@ struct CrossingResult {
 // An object's outline is flattened no finer than this fraction of its size, so a small fence over
 // a huge curve stays cheap.
 inline constexpr double kCrossingRelativeTolerance = 1e-4;
+// The object's outline flattened at the tolerance, but never finer than that fraction of its
+// size and coarsened while it holds more than a million points; with the tolerance used.
+std::pair<Outline, double> crossing_outline(const doc::Drawing& d, const doc::Entity& e, double tolerance);
 CommandResult<CrossingResult> fence_crossings(const Session& session, std::span<const geom::Vec2> fence);
 CommandResult<CrossingResult> window_crossings(const Session& session, geom::Vec2 first, geom::Vec2 opposite);
 // The number of successful single-object operations; "No objects found." when none succeeded

@@ -8,6 +8,7 @@
 #include "engine/cmd/draw/common.hpp"
 #include "engine/cmd/modify/erase.hpp"
 #include "engine/cmd/modify/explode.hpp"
+#include "engine/cmd/modify/extrim.hpp"
 #include "engine/cmd/modify/fillet.hpp"
 #include "engine/cmd/modify/select_then.hpp"
 #include "engine/cmd/modify/transform_actions.hpp"
@@ -38,11 +39,12 @@ ActionDescriptor later_command(std::string_view id, std::string_view title, Text
 std::vector<ActionDescriptor> register_modify_commands() {
   std::vector<ActionDescriptor> out;
   out.reserve(18);
-  out.push_back(later_command(
+  out.push_back(modify_descriptor(
       "extrim", "Extended Trim", {"Tools", "Additional Tools", "Extended Trim"}, {},
       "{edge: hex (line, arc, circle, ellipse, polyline or spline), side: [x,y] (inside or outside a closed edge, an "
       "arc's circle or an elliptical arc's ellipse; one side of an open edge)} → trimmed, handles, skipped: {locked, "
-      "other, uncut}"));
+      "other, uncut}",
+      machine_of(new_extrim_machine), extrim_action));
   out.push_back(modify_descriptor("erase", "Erase", {"Modify", "Erase"}, {"e", "delete"},
                                   "{handles?: [hex]} (default: selection)", machine_of(new_erase_machine), erase_action));
   out.push_back(modify_descriptor("oops", "Oops", {}, {},

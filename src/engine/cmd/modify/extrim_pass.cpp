@@ -97,6 +97,8 @@ CommandResult<nlohmann::json> run_extended_trim(Session& session, const ExtrimEd
   std::vector<doc::Handle> uncut = std::move(search->uncut);
   std::vector<std::string> made;
   std::size_t trimmed = 0;
+  // The index of the space as it was: the objects cut since are followed by hand.
+  BatchEdges batch(session);
   for (const TrimCandidate& candidate : search->candidates) {
     std::vector<doc::Handle> pieces{candidate.handle};
     std::optional<std::vector<geom::PolylineSegment>> segments;
@@ -120,7 +122,7 @@ CommandResult<nlohmann::json> run_extended_trim(Session& session, const ExtrimEd
         note_once(uncut, candidate.handle);
         continue;
       }
-      auto result = trim_object_at_pick(session, pieces[*chosen], pick, spec);
+      auto result = trim_object_at_pick(session, pieces[*chosen], pick, spec, &batch);
       if (!result) {
         note_once(uncut, candidate.handle);
         continue;
@@ -137,6 +139,7 @@ CommandResult<nlohmann::json> run_extended_trim(Session& session, const ExtrimEd
         }
         pieces.push_back(h);
       }
+      batch.replaced(candidate.handle, pieces);
     }
     if (!cut) continue;
     ++trimmed;

@@ -261,7 +261,8 @@ std::expected<std::vector<doc::Handle>, TrimPickError> trim_object_at_pick(Sessi
   if (const auto* f = std::get_if<TrimOutcome::Failure>(&outcome->value))
     return std::unexpected(TrimPickError{failed(f->message()), f->reason});
   auto& pieces = std::get<TrimOutcome::Pieces>(outcome->value);
-  CommandResult<std::vector<doc::Handle>> handles = replace_object_with_pieces(session, handle, std::move(pieces.kinds));
+  CommandResult<std::vector<doc::Handle>> handles =
+      replace_object_with_pieces(session, handle, std::move(pieces.kinds), batch);
   if (!handles) return std::unexpected(TrimPickError{std::move(handles.error()), std::nullopt});
   return std::move(*handles);
 }
@@ -316,7 +317,8 @@ doc::EntityKind carry_over_piece_fields(const doc::EntityKind& object, doc::Enti
 }
 
 CommandResult<std::vector<doc::Handle>> replace_object_with_pieces(Session& session, doc::Handle handle,
-                                                                   std::vector<doc::EntityKind> pieces) {
+                                                                   std::vector<doc::EntityKind> pieces,
+                                                                   const BatchEdges* batch) {
   DocumentSlot* slot = active_slot(session);
   if (!slot) return std::unexpected(no_active_document());
   doc::Drawing& d = drawing_make_mut(*slot);
@@ -337,7 +339,10 @@ CommandResult<std::vector<doc::Handle>> replace_object_with_pieces(Session& sess
     doc::StoreResult<doc::Handle> added = doc::add_entity(d, *space, source.common, std::move(piece));
     if (added) out.push_back(*added);
   }
-  reassociate_dimensions_to_pieces(d, source.kind, out);
+  if (!batch || batch->may_be_dimensioned(handle)) {
+    reassociate_dimensions_to_pieces(d, source.kind, out);
+    if (batch) batch->note_dimensioned(out);
+  }
   // Geometric constraints of this drawing name no objects yet, so none can refer to the object.
   return out;
 }

@@ -52,8 +52,10 @@ CommandResult<std::vector<doc::Handle>> trim_at_pick(Session& session, doc::Hand
 // become new objects with a copy of its properties beside it; dimensions associated with it
 // follow the piece that holds their point. No pieces: the object is removed. The handles that
 // stand for it afterwards.
+// `batch`: the run this replacement belongs to, which knows the objects dimensions may name.
 CommandResult<std::vector<doc::Handle>> replace_object_with_pieces(Session& session, doc::Handle handle,
-                                                                   std::vector<doc::EntityKind> pieces);
+                                                                   std::vector<doc::EntityKind> pieces,
+                                                                   const BatchEdges* batch = nullptr);
 CommandResult<std::vector<doc::Handle>> replace_with_pieces(Session& session, doc::Handle handle,
                                                             std::vector<doc::EntityKind> pieces);
 // The piece with what it cannot know taken from the object: a line's z along the object, an

@@ -23,7 +23,7 @@ void BM_EllipseSplineFilletSolves10k(benchmark::State& state) {
     found = 0;
     for (int i = 0; i < 10'000; ++i) {
       const double shift = (i % 100) * 0.01;
-      const FilletCurve ellipse = fillet_shapes::Ellipse{EllipticArc{{shift, 3.0 + shift}, {3, 0.5}, 0.5, 0, kTwoPi}};
+      const FilletCurve ellipse = fillet_shapes::Ellipse{EllipticArc{{shift, 1.5 + shift}, {3, 0.5}, 0.5, 0, kTwoPi}};
       const std::vector<FilletSolution> s = fillet_solutions(ellipse, spline, 0.5, {});
       found += s.size();
       benchmark::DoNotOptimize(s);

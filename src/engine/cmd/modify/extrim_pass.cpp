@@ -91,7 +91,7 @@ CommandResult<nlohmann::json> run_extended_trim(Session& session, const ExtrimEd
   if (!slot) return std::unexpected(no_active_document());
   CommandResult<TrimSearch> search = find_trim_pieces(*slot->drawing, slot_current_space(*slot), edge, side);
   if (!search) return std::unexpected(std::move(search.error()));
-  const CuttingEdges spec{std::vector<doc::Handle>{edge.handle}, false};
+  const CuttingEdges only_edge{std::vector<doc::Handle>{edge.handle}, false};
   const double t = edge.tolerance / 20.0;
   const double reach = 3.0 * t;
   std::vector<doc::Handle> uncut = std::move(search->uncut);
@@ -122,7 +122,7 @@ CommandResult<nlohmann::json> run_extended_trim(Session& session, const ExtrimEd
         note_once(uncut, candidate.handle);
         continue;
       }
-      auto result = trim_object_at_pick(session, pieces[*chosen], pick, spec, &batch);
+      auto result = trim_object_at_pick(session, pieces[*chosen], pick, only_edge, &batch);
       if (!result) {
         note_once(uncut, candidate.handle);
         continue;

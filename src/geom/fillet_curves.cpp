@@ -241,10 +241,9 @@ std::vector<FilletSolution> fillet_solutions(const FilletCurve& first, const Fil
             }
           }
         }
-        std::stable_sort(candidates.begin(), candidates.end(), [](const auto& x, const auto& y) {
-          if (x.first != y.first) return x.first < y.first;
-          return x.second < y.second;
-        });
+        // Equal pairs cannot be told apart, so an unstable sort orders them the same; the
+        // parameters are finite (a NaN fails the crossing test).
+        std::sort(candidates.begin(), candidates.end());
         std::vector<std::pair<double, double>> kept;
         for (const auto& c : candidates)
           if (kept.empty() || !(std::fabs(c.first - kept.back().first) < 1e-9 &&

@@ -563,7 +563,7 @@ TEST(DxfWriteImage, DefinitionRecords) {
   const Lines p = lines(io::write_pdf_definition_records(pdf, "C"));
   EXPECT_EQ(between(p, "0=PDFDEFINITION", "none"),
             (Lines{"0=PDFDEFINITION", "5=B0", "102={ACAD_REACTORS", "330=E1", "330=3C", "330=41", "102=}", "330=E1",
-                   "100=AcDbUnderlayDefinition", "100=AcDbPdfDefinition", "1=sheet.pdf", "2=12", "280=0"}));
+                   "100=AcDbUnderlayDefinition", "1=sheet.pdf", "2=12", "280=0"}));
 }
 
 TEST(DxfWriteImage, ImagesAndUnderlaysReadBackWithTheirFiles) {

@@ -205,8 +205,9 @@ std::vector<DxfTag> write_pdf_definition_records(const DxfWriteContext& ctx, std
     for (const auto& [unused, underlay] : def.users) reactors.push_back(handle_text(underlay));
     write_brace_group(w, "ACAD_REACTORS", 330, reactors);
     write_text_group(w, 330, ctx.pdf_dictionary);
+    // The file and page belong to the underlay-definition subclass: readers that map groups by
+    // subclass find them only there.
     write_text_group(w, 100, "AcDbUnderlayDefinition");
-    write_text_group(w, 100, "AcDbPdfDefinition");
     write_text_group(w, 1, def.path);
     write_text_group(w, 2, std::to_string(def.page == 0 ? 1 : def.page));
     write_int_group(w, 280, 0);

@@ -179,7 +179,17 @@ void append_spline_edge(std::vector<geom::BulgeVertex>& loop, Groups tags, std::
     if (geom::spline_is_valid(spline)) used = std::move(spline);
     else if (spline.control.empty() && fit.size() >= 2) used = geom::fit_spline_points(fit);
     else used = geom::clamped_uniform_spline(spline.control, degree);
-    points = geom::flatten_spline(used, 0.001);
+    // Chords within a thousandth of the spline's size, as for elliptic edges: a fixed length
+    // would be too coarse for a small boundary and needlessly fine for a large one.
+    double lo_x = HUGE_VAL, lo_y = HUGE_VAL, hi_x = -HUGE_VAL, hi_y = -HUGE_VAL;
+    for (const auto& p : used.control) {
+      lo_x = std::min(lo_x, p.x);
+      lo_y = std::min(lo_y, p.y);
+      hi_x = std::max(hi_x, p.x);
+      hi_y = std::max(hi_y, p.y);
+    }
+    const double size = std::hypot(hi_x - lo_x, hi_y - lo_y);
+    points = geom::flatten_spline(used, std::isfinite(size) && size > 0.0 ? 0.001 * size : 0.001);
     f.spend(points.size());
   }
   append_points_as_vertices(loop, points, !loop.empty() && !points.empty() && hatch_coincide(loop.back().p, points.front()));

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
 
 #include "doc/kinds/hatch.hpp"
 #include "doc/kinds/image.hpp"
@@ -597,6 +598,45 @@ TEST(DxfRegionReader, LoopsFromTheProgramsData) {
   EXPECT_EQ(r->loops[1].vertices[0].p, (geom::Vec2{1, 1}));
   EXPECT_FALSE(r->loops[2].outer);
   EXPECT_EQ(r->loops[2].vertices.size(), 2u);
+}
+
+}  // namespace dxf_read_areas_tests
+
+namespace dxf_read_areas_tests {
+
+// Records of random groups from the codes these readers look at, numbers and texts mixed: every
+// reader answers (a refusal at most) without reading past the record.
+TEST(DxfAreaReaders, RandomRecordsNeverReadPastTheirGroups) {
+  std::mt19937 rng(22);
+  const std::int32_t codes[] = {2,  10, 11, 12, 13, 14, 20, 21, 22, 23, 24, 40, 41, 42, 43, 44, 45, 46,
+                                49, 50, 51, 52, 53, 63, 69, 70, 71, 72, 73, 74, 75, 78, 79, 90, 91, 92,
+                                93, 94, 95, 96, 97, 100, 280, 281, 330, 340, 421, 450, 463, 1000, 1001, 1002,
+                                1010, 1011, 1020, 1021, 1040, 1070};
+  const char* texts[] = {"OVIK", "OVIK_PDF", "HATCH", "GRADIENT", "MPOLYGON", "LOOPS", "REGION", "LOOP", "{", "}",
+                         "CLIP", "PAGE", "SIZE", "U", "NAME", "VPFROZEN", "VPCOLORS", "2A", "x", ""};
+  std::uniform_int_distribution<std::size_t> pick_code(0, std::size(codes) - 1), pick_text(0, std::size(texts) - 1);
+  std::uniform_int_distribution<int> small(-3, 12), kind(0, 2), length(0, 120);
+  for (int round = 0; round < 3000; ++round) {
+    Tags t;
+    const int n = length(rng);
+    for (int i = 0; i < n; ++i) {
+      const std::int32_t code = codes[pick_code(rng)];
+      switch (kind(rng)) {
+        case 0: t.push_back(I(code, small(rng))); break;
+        case 1: t.push_back(R(code, small(rng) * 0.75)); break;
+        default: t.push_back(T(code, texts[pick_text(rng)])); break;
+      }
+    }
+    Budget b{round % 3 == 0 ? 0u : 1000u, 0};
+    (void)io::read_dxf_hatch(t, b.get());
+    (void)io::read_dxf_mpolygon(t, b.get());
+    (void)io::read_dxf_viewport(t);
+    (void)io::read_dxf_image(t);
+    (void)io::read_dxf_pdf_underlay(t);
+    doc::LwPolyline pl;
+    pl.vertices = {{{0, 0}, 0, 0, 0}, {{1, 0}, 0, 0, 0}};
+    (void)io::resolve_region_polyline(t, pl);
+  }
 }
 
 }  // namespace dxf_read_areas_tests

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -16,6 +17,7 @@
 #include "doc/placement.hpp"
 #include "dxf/sections.hpp"
 #include "dxf_read_test_util.hpp"
+#include "test_files.hpp"
 #include "io/dxf_read/definitions.hpp"
 #include "io/dxf_read/entity_reader.hpp"
 #include "io/dxf_read/hatch_readers.hpp"
@@ -636,6 +638,41 @@ TEST(DxfAreaReaders, RandomRecordsNeverReadPastTheirGroups) {
     doc::LwPolyline pl;
     pl.vertices = {{{0, 0}, 0, 0, 0}, {{1, 0}, 0, 0, 0}};
     (void)io::resolve_region_polyline(t, pl);
+  }
+}
+
+}  // namespace dxf_read_areas_tests
+
+namespace dxf_read_areas_tests {
+
+// The corpus drawings of other programs: their hatches and viewports are read as such, none of
+// them kept as a record of its own.
+TEST(DxfAreaReaders, CorpusHatchesAndViewportsAreReadAsTheirKinds) {
+  const auto dir = ovik_test::corpus_dxf_dir();
+  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+  const auto count = [](const doc::EntityStore& s, doc::KindIndex k) {
+    return std::count_if(s.begin(), s.end(), [&](const doc::Entity& e) { return e.kind.index() == k; });
+  };
+  const auto kept_of_ours = [](const doc::EntityStore& s) {
+    return std::count_if(s.begin(), s.end(), [](const doc::Entity& e) {
+      const auto* u = doc::kind_if<doc::Unknown>(e.kind);
+      return u && (u->dxf_type == "HATCH" || u->dxf_type == "MPOLYGON" || u->dxf_type == "VIEWPORT" ||
+                   u->dxf_type == "IMAGE" || u->dxf_type == "PDFUNDERLAY");
+    });
+  };
+  for (const char* name : {"ldwg_example_2018.dxf", "ldwg_example_2018_binary.dxf", "ezdxf_EntitiesOnLayouts_2004.dxf",
+                           "ezdxf_hatches_2.dxf"}) {
+    const auto read = read_ok(ovik_test::read_file_bytes(dir / name));
+    std::ptrdiff_t viewports = 0, kept = kept_of_ours(read.drawing.model_space);
+    for (const auto& l : read.drawing.layouts) {
+      viewports += count(l.entities, doc::KindIndex::Viewport);
+      kept += kept_of_ours(l.entities);
+    }
+    EXPECT_EQ(kept, 0) << name;
+    if (std::string_view(name).starts_with("ldwg_example_2018"))
+      EXPECT_EQ(count(read.drawing.model_space, doc::KindIndex::Hatch), 1) << name;
+    if (std::string_view(name) == "ezdxf_EntitiesOnLayouts_2004.dxf") EXPECT_GE(viewports, 6) << name;
+    if (std::string_view(name) == "ezdxf_hatches_2.dxf") EXPECT_EQ(count(read.drawing.model_space, doc::KindIndex::Hatch), 2);
   }
 }
 

@@ -5,7 +5,6 @@
 
 #include "colour/color.hpp"
 #include "doc/hatch_patterns.hpp"
-#include "doc/header.hpp"
 #include "io/dxf_write/entity.hpp"
 
 namespace ovik::io {
@@ -17,12 +16,6 @@ DxfTag area_text(std::int32_t code, std::string_view s) { return DxfTag(code, Dx
 DxfTag area_int(std::int32_t code, std::int64_t v) { return DxfTag(code, DxfValue::from_integer(v)); }
 DxfTag area_real(std::int32_t code, double v) { return DxfTag(code, DxfValue::from_real(finite_or_zero(v))); }
 
-bool is_metric(const doc::Drawing& d) {
-  const doc::HeaderValue* v = doc::header_var(d.header, "MEASUREMENT");
-  if (!v) return false;
-  const auto i = doc::header_value_as_int(*v);
-  return i && *i == 1;
-}
 
 // Groups 92 ... 330 of each loop. `keep_source` decides which source handles are written.
 template <class Keep>
@@ -75,19 +68,6 @@ void write_gradient_colour(DxfTagWriter& w, double position, const doc::Color& c
 
 }  // namespace
 
-std::vector<doc::PatternLine> builtin_hatch_pattern_for_units(const doc::Drawing& d, std::string_view name) {
-  auto pattern = doc::builtin_hatch_pattern(name);
-  if (!pattern) return {};
-  if (is_metric(d)) {
-    for (auto& l : pattern->lines) {
-      l.origin = l.origin * 25.4;
-      l.delta = l.delta * 25.4;
-      for (double& dash : l.dashes) dash *= 25.4;
-    }
-  }
-  return std::move(pattern->lines);
-}
-
 void write_hatch_record(DxfTagWriter& w, const doc::Drawing& d, const doc::Entity& e, const doc::Hatch& h,
                         std::string_view owner, bool paper_space) {
   write_text_group(w, 0, "HATCH");
@@ -110,8 +90,9 @@ void write_hatch_record(DxfTagWriter& w, const doc::Drawing& d, const doc::Entit
     write_real_group(w, 52, degrees(h.angle));
     write_real_group(w, 41, h.scale);
     write_int_group(w, 77, 0);
-    const std::vector<doc::PatternLine> builtin =
-        h.patternLines.empty() ? builtin_hatch_pattern_for_units(d, h.pattern) : std::vector<doc::PatternLine>{};
+    std::vector<doc::PatternLine> builtin;
+    if (h.patternLines.empty())
+      if (auto pattern = doc::builtin_hatch_pattern_for_units(d, h.pattern)) builtin = std::move(pattern->lines);
     const auto& lines = h.patternLines.empty() ? builtin : h.patternLines;
     write_int_group(w, 78, static_cast<std::int64_t>(lines.size()));
     write_pattern_lines(w, lines, finite_or_zero(h.angle), finite_or_zero(h.scale), h.origin);

@@ -24,8 +24,4 @@ std::vector<DxfTag> write_region_loop_polyline(const std::vector<geom::BulgeVert
 // region without loops.
 std::vector<std::vector<DxfTag>> write_region_as_polylines(const doc::Region& r);
 
-// The pattern lines a pattern hatch is written with when it has none of its own: the library
-// pattern of that name, scaled to millimetres in a metric drawing; none for an unknown name.
-std::vector<doc::PatternLine> builtin_hatch_pattern_for_units(const doc::Drawing& d, std::string_view name);
-
 }  // namespace ovik::io

@@ -8,6 +8,7 @@
 #include "dxf/reader.hpp"
 #include "dxf/sections.hpp"
 #include "io/dxf_read/entity_section.hpp"
+#include "io/dxf_read/definitions.hpp"
 #include "io/dxf_read/header.hpp"
 #include "io/dxf_read/losses.hpp"
 #include "io/dxf_read/mline_styles.hpp"
@@ -62,6 +63,15 @@ void add_read_notes(std::vector<std::string>& notes, const DxfReadState& state, 
     notes.push_back(fmt::format("DXF: {} {} more boundary curve points than Ovik reads from one file; past that, "
                                 "elliptic and spline edges were read coarsely.",
                                 n, n == 1 ? "hatch has" : "hatches have"));
+  }
+  if (const std::uint64_t n = state.kept_hatches; n > 0) {
+    notes.push_back(fmt::format("DXF: {} {} a boundary Ovik cannot read; {} kept as written.", n,
+                                n == 1 ? "hatch or polygon has" : "hatches or polygons have", n == 1 ? "it is" : "they are"));
+  }
+  if (const std::uint64_t n = state.pathless_references; n > 0) {
+    notes.push_back(fmt::format("DXF: {} {} left without the file path of {} definition: the drawing holds more "
+                                "path text than Ovik reads from one file.",
+                                n, n == 1 ? "image or underlay was" : "images or underlays were", n == 1 ? "its" : "their"));
   }
   std::uint64_t total = 0;
   std::string parts;
@@ -215,6 +225,9 @@ OpenResult read_dxf_document(std::string_view bytes, const ArrowheadDefinition& 
   }
   count_section_losses(sections, drawing, objects, state);
   apply_objects_and_payloads(std::move(objects), drawing, state, out.notes);
+  state.pathless_references = base::saturating_add(
+      resolve_image_definitions(sections, drawing, state.image_references),
+      resolve_pdf_definitions(sections, drawing, state.underlay_definitions));
   drawing.read_losses = std::move(state.losses);
   add_bad_number_note(out.notes, *tokens, dxf::is_binary_dxf(bytes));
   add_read_notes(out.notes, state, unread, tally, complete);

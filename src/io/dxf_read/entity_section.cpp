@@ -159,9 +159,9 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
     std::optional<doc::Entity> entity =
         read_dxf_entity(kind, tags, table_cell_budget, state.hatch_budget, state.approximated_hatches);
 
-    if (kind == "PDFUNDERLAY" && written) {
-      if (const auto* def = first_group(tags, 340)) state.underlay_definitions[*written] = handle_key_of(def->value);
-    }
+    if (entity && (kind == "HATCH" || kind == "MPOLYGON") && doc::kind_if<doc::Unknown>(entity->kind) &&
+        entity_kind_has_writer(doc::KindIndex::Hatch))
+      state.kept_hatches = base::saturating_add(state.kept_hatches, 1);
     if (entity) {
       if (auto name = read_plot_style_name(tags, state)) entity->common.plotStyle = std::move(*name);
     }
@@ -225,7 +225,6 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
     }
 
     if (!entity) {
-      if (kind == "HATCH") skip();
       cursor = followers_end;
       continue;
     }

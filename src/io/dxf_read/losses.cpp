@@ -177,10 +177,20 @@ void count_object_losses(Groups section, const doc::Drawing& drawing, const DxfO
   std::unordered_set<std::string> kept;
   std::string plot_style_dictionary;
   const auto root = std::find_if(records.begin(), records.end(), [](const auto& r) { return r.kind == "DICTIONARY"; });
+  // The definitions of the images and underlays read, their dictionaries and the images' reactors
+  // are written anew from the entities.
+  const bool images = !state.image_references.empty();
+  const bool underlays = !state.underlay_definitions.empty();
+  std::unordered_set<std::string> definitions;
+  for (const auto& [entity, handle] : state.image_references) definitions.insert(handle);
+  for (const auto& [entity, handle] : state.underlay_definitions) definitions.insert(handle);
   if (root != records.end()) {
     kept.insert(record_handle(root->tags));
     for (const auto& [name, handle] : dictionary_entries(root->tags)) {
       if (is_one_of(name, kOwnDictionaries) || is_one_of(name, kReadPayloads)) kept.insert(handle);
+      if (images && (base::iequals_ascii(name, "ACAD_IMAGE_DICT") || base::iequals_ascii(name, "ACAD_IMAGE_VARS")))
+        kept.insert(handle);
+      if (underlays && base::iequals_ascii(name, "ACAD_PDFDEFINITIONS")) kept.insert(handle);
       if (base::iequals_ascii(name, "ACAD_PLOTSTYLENAME")) plot_style_dictionary = handle;
     }
   }
@@ -206,6 +216,8 @@ void count_object_losses(Groups section, const doc::Drawing& drawing, const DxfO
     }
     const std::string handle = record_handle(r.tags);
     if (kept.contains(handle)) continue;
+    if ((r.kind == "IMAGEDEF" || r.kind == "PDFDEFINITION") && definitions.contains(handle)) continue;
+    if (r.kind == "IMAGEDEF_REACTOR" && images) continue;
     // A group listed under a name is read into the drawing's groups.
     if (r.kind == "GROUP") {
       const auto entry = index.entry_names.find(handle);

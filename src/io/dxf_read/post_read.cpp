@@ -1,9 +1,12 @@
 #include "io/dxf_read/post_read.hpp"
 
 #include <limits>
+#include <unordered_set>
 
 #include "base/strings.hpp"
+#include "doc/kinds/image.hpp"
 #include "doc/kinds/reference.hpp"
+#include "doc/kinds/viewport.hpp"
 #include "doc/kinds/unknown.hpp"
 #include "doc/proxy_graphics.hpp"
 #include "io/dxf_read/xdata.hpp"
@@ -45,6 +48,34 @@ void post_read_insert(const doc::Insert& ins, Groups tags, doc::Handle handle, D
   }
 }
 
+// The layers frozen in a viewport: those its records name by handle (groups 331 and 341 outside
+// the "{" groups), then those its extended data named; each name once, its first spelling kept.
+void post_read_viewport(doc::Viewport& vp, Groups tags, const DxfReadState& state) {
+  std::vector<std::string> names;
+  std::unordered_set<std::string> taken;
+  const auto add = [&](const std::string& name) {
+    if (taken.insert(base::to_ascii_upper(name)).second) names.push_back(name);
+  };
+  bool in_app = false;
+  for (const auto& t : tags) {
+    if (t.code > 999) break;
+    if (t.code == 102) {
+      in_app = t.value.is_text() && t.value.text().starts_with('{');
+      continue;
+    }
+    if (in_app || (t.code != 331 && t.code != 341)) continue;
+    if (auto it = state.layer_handles.find(handle_key_of(t.value)); it != state.layer_handles.end()) add(it->second);
+  }
+  for (const auto& name : vp.frozenLayers) add(name);
+  vp.frozenLayers = std::move(names);
+}
+
+// Images and underlays point at their definitions by handle; the pass after the sections
+// follows the link under the entity's final handle.
+void note_definition_link(Groups tags, doc::Handle handle, std::unordered_map<std::uint64_t, std::string>& links) {
+  if (const auto* def = first_group(tags, 340)) links.insert_or_assign(handle.value, handle_key_of(def->value));
+}
+
 }  // namespace
 
 void post_read_entity(std::string_view kind_name, Groups tags, doc::Handle handle, doc::EntityKind& kind,
@@ -52,6 +83,15 @@ void post_read_entity(std::string_view kind_name, Groups tags, doc::Handle handl
   switch (kind.index()) {
     case doc::KindIndex::Insert:
       if (kind_name == "INSERT") post_read_insert(*doc::kind_if<doc::Insert>(kind), tags, handle, state);
+      return;
+    case doc::KindIndex::Viewport:
+      if (kind_name == "VIEWPORT") post_read_viewport(*doc::kind_if<doc::Viewport>(kind), tags, state);
+      return;
+    case doc::KindIndex::Image:
+      if (kind_name == "IMAGE") note_definition_link(tags, handle, state.image_references);
+      return;
+    case doc::KindIndex::PdfUnderlay:
+      if (kind_name == "PDFUNDERLAY") note_definition_link(tags, handle, state.underlay_definitions);
       return;
     case doc::KindIndex::Unknown: {
       // A record kept whole is shown and measured by the graphics it carries for programs that do

@@ -92,9 +92,15 @@ struct DxfReadState {
   TextMap xref_paths;
   std::vector<PaperView> paper_views;
   std::optional<std::string> current_block;
+  // Entity handle -> the handle text (upper-cased) of its definition object.
   std::unordered_map<std::uint64_t, std::string> underlay_definitions;
+  std::unordered_map<std::uint64_t, std::string> image_references;
   std::uint64_t hatch_budget = 16'000'000;
   std::uint64_t approximated_hatches = 0;
+  // HATCH and MPOLYGON records whose boundary did not read, kept whole.
+  std::uint64_t kept_hatches = 0;
+  // Images and underlays whose definition's file path was past the text budget.
+  std::uint64_t pathless_references = 0;
   // Entities whose written handle was already taken (a repeated handle, or a block entity on a
   // handle that the ENTITIES section uses) and that were given a new one.
   std::uint64_t renumbered_handles = 0;

@@ -20,6 +20,7 @@
 #include "io/dxf_write/header.hpp"
 #include "io/dxf_write/objects.hpp"
 #include "io/dxf_write/plans.hpp"
+#include "io/dxf_write/sheet_records.hpp"
 #include "io/dxf_write/tables.hpp"
 
 namespace ovik::io {
@@ -159,6 +160,7 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   for (const auto& b : blocks.blocks) ctx.user_block_handles.insert_or_assign(upper_key(b.name), b.handle);
 
   const std::vector<const doc::Entity*> entities = all_drawing_entities(space_stores(d), d.blocks);
+  plan_image_and_underlay_definitions(entities, w, ctx);
   ctx.mline_styles = mline_style_plan(d, entities, w);
 
   // Table styles, then multileader styles, each with a handle.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/strings.hpp"
+#include "io/dxf_write/sheet_records.hpp"
 
 namespace ovik::io {
 
@@ -187,8 +188,8 @@ void write_dxf_objects(DxfTagWriter& w, const DxfObjectsContext& ctx) {
   }
 
   // 11, 12. Raster image and PDF underlay definitions.
-  if (!ec.image_definitions.empty()) append_object_tags(w, write_image_definition_records(ec));
-  append_object_tags(w, write_pdf_definition_records(ec));
+  if (!ec.image_definitions.empty()) append_object_tags(w, write_image_definition_records(ec, ctx.root_handle));
+  append_object_tags(w, write_pdf_definition_records(ec, ctx.root_handle));
 
   write_text_group(w, 0, "ENDSEC");
 }

@@ -5,8 +5,8 @@ Usage: ezdxf_ink.py DRAWING.dxf WIDTH HEIGHT CELL
 Prints three lines: the window the picture frames ("x0 y0 x1 y1": the box of the compared
 entities with a margin, or "none"), then two lists of cells "column,row" of CELL × CELL pixels:
 the ink, where the compared entities (lines, arcs, circles, ellipses, points) pass, and the
-mask, where other entities (texts, block references, kinds not compared) lie, which the
-comparison leaves out.
+mask, where other entities (texts, block references, kinds not compared, the inside of filled
+areas) lie, which the comparison leaves out.
 """
 import math
 import sys
@@ -125,6 +125,23 @@ def main():
         pts = [to_px(*v) for v in verts]
         for (ax, ay), (bx, by) in zip(pts, pts[1:]):
             mask_segment(ax, ay, bx, by)
+    # Filled areas ink their inside (fills, gradients, pattern lines): masked over their whole box.
+    for e in rest:
+        if e.dxftype() not in ("HATCH", "MPOLYGON"):
+            continue
+        try:
+            verts = [(v.x, v.y) for prim in disassemble.to_primitives([e]) for v in prim.vertices()]
+        except Exception:
+            continue
+        if not verts:
+            continue
+        ax, ay = to_px(min(v[0] for v in verts), max(v[1] for v in verts))
+        bx, by = to_px(max(v[0] for v in verts), min(v[1] for v in verts))
+        c0, c1 = max(int(ax // cell) - 1, 0), min(int(bx // cell) + 1, cols - 1)
+        r0, r1 = max(int(ay // cell) - 1, 0), min(int(by // cell) + 1, rows - 1)
+        for c in range(c0, c1 + 1):
+            for r in range(r0, r1 + 1):
+                mask.add((c, r))
     print(f"{x0!r} {y0!r} {x1!r} {y1!r}")
     print(" ".join(f"{c},{r}" for c, r in sorted(ink)))
     print(" ".join(f"{c},{r}" for c, r in sorted(mask)))

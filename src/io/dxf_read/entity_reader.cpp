@@ -8,6 +8,7 @@
 #include "doc/kinds/unknown.hpp"
 #include "doc/kinds/mline.hpp"
 #include "doc/kinds/surface.hpp"
+#include "io/dxf_read/leader_readers.hpp"
 #include "io/dxf_read/polyline_readers.hpp"
 #include "io/dxf_read/reference_readers.hpp"
 #include "io/dxf_read/shape_readers.hpp"
@@ -222,6 +223,9 @@ constexpr KindReader kKindReaders[] = {
      [](Groups t, const doc::EntityCommon& c) { return doc::make_kind(doc::Trace{read_solid_corners(t, c)}); }},
     {"3DFACE", doc::KindIndex::Face3d, [](Groups t, const doc::EntityCommon&) { return doc::make_kind(read_dxf_face3d(t)); }},
     {"WIPEOUT", doc::KindIndex::Wipeout, [](Groups t, const doc::EntityCommon&) { return doc::make_kind(read_dxf_wipeout(t)); }},
+    {"LEADER", doc::KindIndex::Leader, [](Groups t, const doc::EntityCommon&) { return doc::make_kind(read_dxf_leader(t)); }},
+    {"MULTILEADER", doc::KindIndex::MLeader, [](Groups t, const doc::EntityCommon&) { return doc::make_kind(read_dxf_mleader(t)); }},
+    {"MLEADER", doc::KindIndex::MLeader, [](Groups t, const doc::EntityCommon&) { return doc::make_kind(read_dxf_mleader(t)); }},
     {"MLINE", doc::KindIndex::MLine, [](Groups t, const doc::EntityCommon&) { return doc::make_kind(read_dxf_mline(t)); }},
 };
 

@@ -12,6 +12,7 @@
 #include "io/dxf_read/polyline_readers.hpp"
 #include "io/dxf_read/reference_readers.hpp"
 #include "io/dxf_read/shape_readers.hpp"
+#include "io/dxf_read/table_reader.hpp"
 #include "io/dxf_read/text_readers.hpp"
 #include "io/dxf_read/xdata.hpp"
 #include "io/dxf_write/entity.hpp"
@@ -313,7 +314,6 @@ bool is_paper_view_viewport(Groups tags) {
 std::optional<doc::Entity> read_dxf_entity(std::string_view kind, Groups tags, std::uint64_t& table_cell_budget,
                                            std::uint64_t& hatch_budget, std::uint64_t& approximated_hatches) {
   // The budgets are drawn down by the table and hatch readers.
-  (void)table_cell_budget;
   (void)hatch_budget;
   (void)approximated_hatches;
   if (kind == "VIEWPORT" && is_paper_view_viewport(tags)) return std::nullopt;
@@ -323,6 +323,12 @@ std::optional<doc::Entity> read_dxf_entity(std::string_view kind, Groups tags, s
     auto k = read_dxf_lwpolyline(tags, e.common);
     if (!k) return std::nullopt;
     e.kind = std::move(*k);
+    return e;
+  }
+  if (kind == "ACAD_TABLE" && entity_kind_has_writer(doc::KindIndex::Table)) {
+    // A table over the grid limits or the document's cell budget is kept whole.
+    if (auto table = read_dxf_table(tags, table_cell_budget)) e.kind = doc::make_kind(std::move(*table));
+    else e.kind = doc::make_kind(read_unknown(kind, tags));
     return e;
   }
   const KindReader* reader = find_kind_reader(kind);

@@ -11,6 +11,7 @@
 #include "io/dxf_write/leader_records.hpp"
 #include "io/dxf_write/mtext_records.hpp"
 #include "io/dxf_write/shape_records.hpp"
+#include "io/dxf_write/table_records.hpp"
 #include "io/dxf_write/text_records.hpp"
 
 namespace ovik::io {
@@ -159,6 +160,7 @@ bool entity_kind_has_writer(doc::KindIndex kind) noexcept {
     case doc::KindIndex::Leader:
     case doc::KindIndex::MLeader:
     case doc::KindIndex::Tolerance:
+    case doc::KindIndex::Table:
       return true;
     default:
       return false;
@@ -203,6 +205,7 @@ void write_dxf_entity(DxfTagWriter& w, const doc::Drawing& d, const doc::Entity&
     case KindIndex::MLeader:
       return write_mleader_record(w, d, e, *doc::kind_if<doc::MLeader>(k), owner, paper_space, ctx);
     case KindIndex::Tolerance: return write_tolerance_record(w, e, *doc::kind_if<doc::Tolerance>(k), owner, paper_space);
+    case KindIndex::Table: return write_table_record(w, d, e, *doc::kind_if<doc::Table>(k), owner, paper_space, ctx);
     case KindIndex::Unknown:
       // Kept records go back into the file through the merge of kept records.
       note_unwritten(w, UnwrittenReason::KeptEntity, doc::kind_dxf_type(k), e.handle);

@@ -80,6 +80,7 @@ std::optional<doc::Table> read_dxf_table(Groups tags, std::uint64_t& budget) {
   const auto cells = static_cast<std::uint64_t>(rows * cols);
   // A grid this large, or one that claims far more cells than the record holds, is not read.
   if (cells > kTableMaxCells || (cells > 10'000 && cell_groups < cells)) return std::nullopt;
+  if (cells == 0) rows = cols = 0;
   if (cells > budget) return std::nullopt;
   budget -= cells;
 

@@ -7,6 +7,7 @@
 #include "doc/kinds/curves.hpp"
 #include "doc/kinds/dimension.hpp"
 #include "doc/kinds/hatch.hpp"
+#include "doc/kinds/table.hpp"
 #include "doc/kinds/text.hpp"
 #include "doc/kinds/unknown.hpp"
 #include "dxf_write_check.hpp"
@@ -146,8 +147,10 @@ TEST(DxfWriteEntities, EntitiesWithoutWriterAreReportedNotDroppedSilently) {
   h.pattern = "SOLID";
   add_to_model(d, doc::make_kind(h));
   add_to_model(d, doc::make_kind(h));
-  doc::Tolerance t;
-  t.text = "x";
+  // A table made here has no graphics block to write yet.
+  doc::Table t;
+  t.rowHeights = {1.0};
+  t.colWidths = {1.0};
   (void)doc::add_entity(d, doc::SpaceRef::paper("Layout2"), doc::entity_common_default(), doc::make_kind(t));
   doc::Unknown u;
   u.dxf_type = "ACAD_PROXY_ENTITY";
@@ -156,7 +159,7 @@ TEST(DxfWriteEntities, EntitiesWithoutWriterAreReportedNotDroppedSilently) {
   const auto saved = io::save_dxf_bytes(d, DxfVersion::AC1032, io::DxfFileFormat::Text);
   // In the order met: the second layout's entities sit in a block, written before ENTITIES.
   ASSERT_EQ(saved.warnings.size(), 3u);
-  EXPECT_EQ(saved.warnings[0].record_type, "TOLERANCE");
+  EXPECT_EQ(saved.warnings[0].record_type, "ACAD_TABLE");
   EXPECT_EQ(saved.warnings[1].record_type, "HATCH");
   EXPECT_EQ(saved.warnings[1].count, 2u);
   EXPECT_EQ(saved.warnings[1].reason, io::UnwrittenReason::NoWriter);
@@ -164,7 +167,7 @@ TEST(DxfWriteEntities, EntitiesWithoutWriterAreReportedNotDroppedSilently) {
   EXPECT_EQ(saved.warnings[2].reason, io::UnwrittenReason::KeptEntity);
   EXPECT_EQ(saved.warnings[2].first_handle, proxy);
   EXPECT_EQ(saved.notes,
-            (Lines{"DXF: Ovik doesn't write these yet, so they were left out: 1 TOLERANCE, 2 HATCH",
+            (Lines{"DXF: Ovik doesn't write these yet, so they were left out: 1 ACAD_TABLE, 2 HATCH",
                    "DXF: records kept from the file this drawing was read from aren't written back yet, so they were left "
                    "out: 1 ACAD_PROXY_ENTITY"}));
   EXPECT_EQ(dxf_check::check_file(saved.bytes, "AC1032"), Lines{});

@@ -12,6 +12,7 @@
 #include "io/dxf_read/post_read.hpp"
 #include "io/dxf_write/entity.hpp"
 #include "io/dxf_read/text_readers.hpp"
+#include "io/dxf_read/xdata.hpp"
 #include "io/dxf_write/insert_records.hpp"
 #include "base/numeric.hpp"
 
@@ -70,7 +71,18 @@ bool polyline_kinds_written() noexcept {
 void count_unread_extras(DxfReadState& state, Groups tags) {
   std::uint64_t xdata = 0;
   bool xdict = false;
+  // The program's own data on multileaders, tables and a multileader's further block contents
+  // is read with them.
+  const Groups own = program_xdata(tags);
+  const bool own_read = !own.empty() && [&] {
+    for (const auto& t : own)
+      if (t.code == 1000 && (group_text_is(t, "MLEADER") || group_text_is(t, "TABLE") ||
+                             base::trim(value_text(t.value)) == "MLEADER_COLLECTION"))
+        return true;
+    return false;
+  }();
   for (const auto& t : tags) {
+    if (own_read && &t >= own.data() - 1 && &t < own.data() + own.size()) continue;
     if (t.code >= 1000) ++xdata;
     else if (t.code == 102 && group_text_is(t, "{ACAD_XDICTIONARY")) xdict = true;
   }

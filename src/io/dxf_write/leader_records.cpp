@@ -335,6 +335,7 @@ void write_multileader_as_parts(DxfTagWriter& w, const doc::Drawing& d, const do
   std::string dimstyle = "Standard";
   if (const auto* v = doc::header_var(d.header, "DIMSTYLE"))
     if (const auto* s = std::get_if<std::string>(v)) dimstyle = *s;
+  note_unwritten(w, UnwrittenReason::WrittenAsParts, "MULTILEADER", e.handle);
   const geom::Vec3 C = m.roots.empty() ? geom::Vec3{} : m.roots.front().landing;
   std::size_t written = 0;
   std::uint64_t left_out = 0;

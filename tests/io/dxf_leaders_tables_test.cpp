@@ -13,11 +13,14 @@
 #include "doc/header.hpp"
 #include "doc/kinds/dimension.hpp"
 #include "doc/kinds/leader.hpp"
+#include "doc/kinds/curves.hpp"
+#include "doc/kinds/text.hpp"
 #include "doc/kinds/table.hpp"
 #include "doc/kinds/unknown.hpp"
 #include "doc/placement.hpp"
 #include "dxf_read_test_util.hpp"
 #include "dxf_write_test_util.hpp"
+#include "io/dxf_read/annotation_payload.hpp"
 #include "io/dxf_read/annotation_styles.hpp"
 #include "io/dxf_read/leader_readers.hpp"
 #include "io/dxf_read/table_reader.hpp"
@@ -659,6 +662,73 @@ TEST(TableRoundTrip, ATableFromTheCorpusKeepsGridTextBlockAndStyle) {
       ASSERT_TRUE(graphics);
       EXPECT_EQ(graphics->entities.size(), doc::drawing_find_block(first->drawing, *t->block)->entities.size());
     }
+}
+
+// ---- the annotation payload ------------------------------------------------------------------
+
+TEST(AnnotationPayload, CurrentScaleAndAnAnnotativeTextSurviveSaveAndRead) {
+  doc::Drawing d = doc::new_drawing();
+  doc::set_header_var(d.header, "CANNOSCALE", std::string("1:2"));
+  doc::set_header_var(d.header, "ANNOALLVISIBLE", std::int64_t{0});
+  doc::Block b;
+  b.name = "Mark";
+  b.annotative = true;
+  d.blocks.insert(b);
+  doc::EntityCommon common = doc::entity_common_default();
+  common.annoScales = {doc::AnnoScale{"1:2", 1, 2}, doc::AnnoScale{"1:4", 1, 4}};
+  common.annoOffsets = {doc::AnnoOffset{"1:4", {0.5, -0.25}}};
+  doc::Text t;
+  t.value = "scaled";
+  t.height = 0.2;
+  const doc::Handle h = *doc::add_entity(d, doc::SpaceRef::model(), common, doc::make_kind(t));
+  for (const auto release : kAllReleases) {
+    const auto saved = io::save_dxf_bytes(d, release, io::DxfFileFormat::Binary);
+    auto read = io::open_drawing(saved.bytes, "anno.dxf");
+    ASSERT_TRUE(read);
+    const doc::Drawing& r = read->drawing;
+    const auto* cannoscale = std::get_if<std::string>(doc::header_var(r.header, "CANNOSCALE"));
+    ASSERT_TRUE(cannoscale);
+    EXPECT_EQ(*cannoscale, "1:2");
+    EXPECT_EQ(doc::header_value_as_int(*doc::header_var(r.header, "ANNOALLVISIBLE")), 0);
+    ASSERT_TRUE(doc::drawing_find_block(r, "Mark"));
+    EXPECT_TRUE(doc::drawing_find_block(r, "Mark")->annotative);
+    const doc::Entity* e = doc::store_find(r.model_space, h);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->common.annoScales, common.annoScales);
+    EXPECT_EQ(e->common.annoOffsets, common.annoOffsets);
+    for (const auto& n : read->notes) EXPECT_EQ(n.find("ANNOTATION"), std::string::npos) << n;
+  }
+}
+
+TEST(AnnotationPayload, FiltersScalesOffsetsAndKinds) {
+  doc::Drawing d = doc::new_drawing();
+  doc::EntityCommon annotative = doc::entity_common_default();
+  annotative.annoScales = {doc::AnnoScale{"1:1", 1, 1}};
+  doc::Text t;
+  const doc::Handle text = *doc::add_entity(d, doc::SpaceRef::model(), annotative, doc::make_kind(t));
+  const doc::Handle line =
+      *doc::add_entity(d, doc::SpaceRef::model(), annotative, doc::make_kind(doc::Line{{0, 0, 0}, {1, 1, 0}}));
+  io::AnnoPayload p;
+  p.cannoscale = std::string(300, 'x');  // too long: kept as it was
+  const auto hex = [](doc::Handle h) { return doc::handle_hex(h); };
+  p.objects.push_back({hex(text),
+                       {doc::AnnoScale{"Half", 1, 2}, doc::AnnoScale{"HALF", 1, 3}, doc::AnnoScale{"bad", 0, 2},
+                        doc::AnnoScale{"  ", 1, 2}},
+                       {doc::AnnoOffset{"other", {1, 1}}, doc::AnnoOffset{"half", {2, 2}}, doc::AnnoOffset{"Half", {3, 3}}}});
+  p.objects.push_back({hex(line), {}, {}});
+  p.objects.push_back({"not a handle", {}, {}});
+  io::apply_annotation_payload(d, p);
+  EXPECT_EQ(doc::header_var(d.header, "CANNOSCALE"), nullptr);
+  const auto& tc = doc::store_find(d.model_space, text)->common;
+  EXPECT_EQ(tc.annoScales, (std::vector<doc::AnnoScale>{{"Half", 1, 2}}));
+  EXPECT_EQ(tc.annoOffsets, (std::vector<doc::AnnoOffset>{{"half", {2, 2}}}));
+  // A line carries no annotation scales: left as it was.
+  EXPECT_EQ(doc::store_find(d.model_space, line)->common.annoScales, annotative.annoScales);
+  // An object whose scales are all refused clears the text's.
+  io::AnnoPayload clear;
+  clear.objects.push_back({hex(text), {doc::AnnoScale{"bad", 0, 1}}, {}});
+  io::apply_annotation_payload(d, clear);
+  EXPECT_TRUE(doc::store_find(d.model_space, text)->common.annoScales.empty());
 }
 
 }  // namespace dxf_leaders_tables_tests

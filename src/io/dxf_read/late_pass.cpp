@@ -6,6 +6,7 @@
 
 #include "base/strings.hpp"
 #include "doc/header.hpp"
+#include "io/dxf_read/annotation_payload.hpp"
 #include "io/dxf_read/annotation_styles.hpp"
 #include "io/dxf_read/layer_states.hpp"
 #include "io/dxf_read/layout_groups.hpp"
@@ -131,12 +132,12 @@ void apply_objects_and_payloads(DxfObjectIndex index, doc::Drawing& drawing, con
   }
   // 10. Annotation scales.
   apply_annotation_scales(drawing, index);
-  // 11. The annotation payload: checked, but its settings are not applied by this build.
+  // 11. The annotation payload.
   if (auto text = payload_text_or_older(index, "OVIK_ANNOTATION")) {
     if (auto payload = decode_annotation_payload(*text); !payload)
       refused.push_back({found_name(index, "OVIK_ANNOTATION"), payload.error()});
     else
-      refused.push_back({found_name(index, "OVIK_ANNOTATION"), "reading it back is not available in this build"});
+      apply_annotation_payload(drawing, std::move(*payload));
   }
   // 12. and 13. Layer states of the OBJECTS section, then those of the program's payload.
   apply_layer_states(drawing, index, state, notes);

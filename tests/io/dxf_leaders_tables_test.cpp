@@ -664,6 +664,148 @@ TEST(TableRoundTrip, ATableFromTheCorpusKeepsGridTextBlockAndStyle) {
     }
 }
 
+// ---- styles and multileaders after reading --------------------------------------------------
+
+TEST(MLeaderStyleRecord, ValuesAndDefaults) {
+  io::DxfReadState state;
+  state.style_handles["2A"] = "Notes";
+  struct Case {
+    const char* name;
+    Tags groups;
+    std::function<void(const doc::MLeaderStyle&)> check;
+  };
+  const Case cases[] = {
+      {"defaults", {},
+       [](const doc::MLeaderStyle& s) {
+         EXPECT_EQ(s.textStyle, "Standard");
+         EXPECT_TRUE(s.block.empty());
+         EXPECT_DOUBLE_EQ(s.arrowSize, 0.18);
+         EXPECT_DOUBLE_EQ(s.textHeight, 0.18);
+         EXPECT_EQ(s.maxPoints, 2u);
+         EXPECT_EQ(s.content, doc::MLeaderContent::MText);
+         EXPECT_EQ(s.leader, doc::MLeaderLine::Straight);
+         EXPECT_TRUE(s.landing);
+         EXPECT_TRUE(s.doglegOn);
+       }},
+      {"zero height kept out, zero arrow taken", {R(45, 0), R(44, 0)},
+       [](const doc::MLeaderStyle& s) {
+         EXPECT_DOUBLE_EQ(s.textHeight, 0.18);
+         EXPECT_DOUBLE_EQ(s.arrowSize, 0.0);
+       }},
+      {"negative arrow keeps the default, first group counts", {R(44, -1), R(44, 3)},
+       [](const doc::MLeaderStyle& s) { EXPECT_DOUBLE_EQ(s.arrowSize, 0.18); }},
+      {"arrow given as text that is no number", {T(44, "big")}, [](const doc::MLeaderStyle& s) { EXPECT_EQ(s.arrowSize, 0.0); }},
+      {"points 2", {I(90, 2)}, [](const doc::MLeaderStyle& s) { EXPECT_EQ(s.maxPoints, 2u); }},
+      {"points 5", {I(90, 5)}, [](const doc::MLeaderStyle& s) { EXPECT_EQ(s.maxPoints, 5u); }},
+      {"block content, spline leaders, landing off", {I(170, 1), I(173, 2), I(290, 0)},
+       [](const doc::MLeaderStyle& s) {
+         EXPECT_EQ(s.content, doc::MLeaderContent::Block);
+         EXPECT_EQ(s.leader, doc::MLeaderLine::Spline);
+         EXPECT_FALSE(s.landing);
+       }},
+      {"no content, no leaders", {I(170, 0), I(173, 0)},
+       [](const doc::MLeaderStyle& s) {
+         EXPECT_EQ(s.content, doc::MLeaderContent::None);
+         EXPECT_EQ(s.leader, doc::MLeaderLine::None);
+       }},
+      {"handles", {T(342, " 2a "), T(343, "FF")},
+       [](const doc::MLeaderStyle& s) {
+         EXPECT_EQ(s.textStyle, "Notes");
+         EXPECT_TRUE(s.block.empty());
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.check(io::mleader_style_from_record("S", c.groups, state));
+  }
+}
+
+TEST(StylesAfterReading, ReplacedByNameInAnyCaseAndTheLaterRecordWins) {
+  doc::Drawing d = doc::new_drawing();
+  io::DxfReadState state;
+  io::DxfObjectIndex index;
+  index.mleader_styles = {{"10", {R(45, 1)}}, {"11", {R(45, 2)}}, {"12", {R(45, 3)}}, {"13", {R(45, 4)}}};
+  index.entry_names = {{"10", "STANDARD"}, {"11", "Arrow"}, {"12", "arrow"}, {"20", "Grid"}, {"21", "standard"}};
+  io::apply_mleader_styles(d, index, state);
+  ASSERT_EQ(d.mleader_styles.size(), 2u);
+  EXPECT_EQ(d.mleader_styles[0].name, "STANDARD");
+  EXPECT_EQ(d.mleader_styles[0].textHeight, 1);
+  EXPECT_EQ(d.mleader_styles[1].name, "arrow");
+  EXPECT_EQ(d.mleader_styles[1].textHeight, 3);
+
+  // Table styles the same way, then each table's style and text height.
+  index.table_styles = {{"20", {T(100, "AcDbTableStyle"), R(140, 0.3)}}, {"21", {T(100, "AcDbTableStyle"), R(140, 0.4)}}};
+  const doc::Handle listed = *doc::add_entity(d, doc::SpaceRef::model(), doc::entity_common_default(), doc::make_kind(doc::Table{}));
+  const doc::Handle unlisted = *doc::add_entity(d, doc::SpaceRef::model(), doc::entity_common_default(), doc::make_kind(doc::Table{}));
+  const doc::Handle unknown = *doc::add_entity(d, doc::SpaceRef::model(), doc::entity_common_default(), doc::make_kind(doc::Table{}));
+  index.entry_names["30"] = "Missing";
+  state.table_style_refs = {{listed, "20"}, {unlisted, "99"}, {unknown, "30"}};
+  std::vector<std::string> notes;
+  io::apply_table_styles(d, index, state, notes);
+  const auto table = [&](doc::Handle h) { return *doc::kind_if<doc::Table>(doc::store_find(d.model_space, h)->kind); };
+  EXPECT_EQ(table(listed).style, "Grid");
+  EXPECT_EQ(table(listed).textHeight, 0.3);
+  EXPECT_EQ(table(unlisted).style, "Standard");
+  EXPECT_EQ(table(unlisted).textHeight, 0.4);  // the file's "standard" replaced the drawing's
+  EXPECT_EQ(table(unknown).style, "Missing");
+  EXPECT_EQ(table(unknown).textHeight, 0.18);
+  std::size_t standard = 0;
+  for (const auto& s : d.table_styles) standard += ovik::base::iequals_ascii(s.name, "Standard") ? 1 : 0;
+  EXPECT_EQ(standard, 1u);
+  EXPECT_TRUE(notes.empty());
+}
+
+TEST(MultileaderFixUp, AttributePairsStylesAndMissingBlocks) {
+  doc::Drawing d = doc::new_drawing();
+  doc::Block b;
+  b.name = "Tag";
+  b.base = {1, 0, 0};
+  doc::AttDef one;
+  one.tag = "ONE";
+  one.text.insert = {2, 0, 0};
+  one.text.height = 1;
+  doc::AttDef two = one;
+  two.tag = "TWO";
+  doc::store_insert(b.entities, dxfw_test::make_entity(doc::make_kind(one), 0x1A));
+  doc::store_insert(b.entities, dxfw_test::make_entity(doc::make_kind(two), 0x2B));
+  doc::store_insert(b.entities, dxfw_test::make_entity(doc::make_kind(doc::Line{}), 0x3C));
+  d.blocks.insert(b);
+  doc::MLeader m;
+  doc::Insert content;
+  content.block = "Tag";
+  content.insert = {10, 5, 0};
+  content.scale = {2, 2, 1};
+  content.rotation = std::numbers::pi / 2;
+  m.blocks.push_back(content);
+  const doc::Handle with_block = *doc::add_entity(d, doc::SpaceRef::model(), doc::entity_common_default(), doc::make_kind(m));
+  m.blocks[0].block = "Gone";
+  m.blocks[0].attribs.push_back(doc::Attrib{});
+  const doc::Handle missing = *doc::add_entity(d, doc::SpaceRef::model(), doc::entity_common_default(), doc::make_kind(m));
+  const doc::Handle line =
+      *doc::add_entity(d, doc::SpaceRef::model(), doc::entity_common_default(), doc::make_kind(doc::Line{}));
+  const std::vector<std::pair<std::string, std::string>> pairs = {{"1A", "X"}, {"ZZ", "Y"}, {"3C", "W"}, {"2B", "Z"}};
+  const std::vector<io::PendingMultileader> pending = {{with_block, pairs, std::string("40")},
+                                                       {missing, pairs, std::string("41")},
+                                                       {line, pairs, std::string("40")}};
+  io::fix_multileaders(d, pending, {{"40", "Arrow-Left"}});
+  const auto& fixed = *doc::kind_if<doc::MLeader>(doc::store_find(d.model_space, with_block)->kind);
+  EXPECT_EQ(fixed.style, "Arrow-Left");
+  ASSERT_EQ(fixed.blocks[0].attribs.size(), 2u);
+  EXPECT_EQ(fixed.blocks[0].attribs[0].tag, "ONE");
+  EXPECT_EQ(fixed.blocks[0].attribs[0].text.value, "X");
+  EXPECT_EQ(fixed.blocks[0].attribs[1].tag, "TWO");
+  EXPECT_EQ(fixed.blocks[0].attribs[1].text.value, "Z");
+  // Placed by the content: (2, 0) in a block based at (1, 0), scaled 2 and turned a quarter.
+  EXPECT_NEAR(fixed.blocks[0].attribs[0].text.insert.x, 10, 1e-9);
+  EXPECT_NEAR(fixed.blocks[0].attribs[0].text.insert.y, 7, 1e-9);
+  EXPECT_NEAR(fixed.blocks[0].attribs[0].text.height, 2, 1e-9);
+  EXPECT_NEAR(fixed.blocks[0].attribs[0].text.rotation, std::numbers::pi / 2, 1e-9);
+  const auto& gone = *doc::kind_if<doc::MLeader>(doc::store_find(d.model_space, missing)->kind);
+  EXPECT_TRUE(gone.blocks[0].attribs.empty());
+  EXPECT_EQ(gone.style, "Standard");  // its style handle is not listed
+  EXPECT_TRUE(doc::kind_if<doc::Line>(doc::store_find(d.model_space, line)->kind));
+}
+
 // ---- the annotation payload ------------------------------------------------------------------
 
 TEST(AnnotationPayload, CurrentScaleAndAnAnnotativeTextSurviveSaveAndRead) {

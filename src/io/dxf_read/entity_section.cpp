@@ -71,20 +71,20 @@ bool polyline_kinds_written() noexcept {
 void count_unread_extras(DxfReadState& state, Groups tags) {
   std::uint64_t xdata = 0;
   bool xdict = false;
-  // The program's own data on multileaders, tables and a multileader's further block contents
-  // is read with them.
-  const Groups own = program_xdata(tags);
-  const bool own_read = !own.empty() && [&] {
-    for (const auto& t : own)
-      if (t.code == 1000 && (group_text_is(t, "MLEADER") || group_text_is(t, "TABLE") ||
-                             base::trim(value_text(t.value)) == "MLEADER_COLLECTION"))
-        return true;
-    return false;
-  }();
   for (const auto& t : tags) {
-    if (own_read && &t >= own.data() - 1 && &t < own.data() + own.size()) continue;
     if (t.code >= 1000) ++xdata;
     else if (t.code == 102 && group_text_is(t, "{ACAD_XDICTIONARY")) xdict = true;
+  }
+  // The program's own data on multileaders, tables and a multileader's further block contents
+  // is read with them.
+  if (xdata > 0) {
+    const Groups own = program_xdata(tags);
+    for (const auto& t : own)
+      if (t.code == 1000 && (group_text_is(t, "MLEADER") || group_text_is(t, "TABLE") ||
+                             base::trim(value_text(t.value)) == "MLEADER_COLLECTION")) {
+        xdata -= std::min<std::uint64_t>(xdata, own.size() + 1);
+        break;
+      }
   }
   add_read_loss(state, kLostExtendedData, xdata);
   if (xdict) add_read_loss(state, kLostExtensionDictionaries);

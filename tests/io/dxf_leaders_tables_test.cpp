@@ -404,7 +404,7 @@ TEST(MLeaderRecord, SideOfTheTextAndRootsWithoutLines) {
   EXPECT_EQ(second, SIZE_MAX);
 }
 
-TEST(MLeaderRecord, BlockTransformationAndPayloadPieces) {
+TEST(MLeaderRecord, BlockTransformationAndPayloadChunks) {
   doc::Drawing d = doc::new_drawing();
   doc::Block b;
   b.name = "Tag";
@@ -423,10 +423,10 @@ TEST(MLeaderRecord, BlockTransformationAndPayloadPieces) {
     if (t.code == 47) matrix.push_back(dxfw_test::str(t));
   EXPECT_EQ(matrix, (std::vector<std::string>{"2.0", "-0.0", "0.0", "8.0", "0.0", "2.0", "0.0", "3.0", "0.0", "0.0",
                                               "1.0", "0.0", "0.0", "0.0", "0.0", "1.0"}));
-  const auto pieces = io::split_payload_chunks(std::string(600, 'x'));
-  ASSERT_EQ(pieces.size(), 3u);
-  EXPECT_EQ(pieces[2].size(), 100u);
-  // A two-byte character that does not fit starts the next piece.
+  const auto chunks = io::split_payload_chunks(std::string(600, 'x'));
+  ASSERT_EQ(chunks.size(), 3u);
+  EXPECT_EQ(chunks[2].size(), 100u);
+  // A two-byte character that does not fit starts the next chunk.
   const auto cut = io::split_payload_chunks(std::string(249, 'x') + "\xC3\xA9" + "y");
   ASSERT_EQ(cut.size(), 2u);
   EXPECT_EQ(cut[0].size(), 249u);
@@ -509,7 +509,7 @@ TEST(LeaderRecords, LeaderAndToleranceRecords) {
   EXPECT_TRUE(dxfw_test::has(tr, "11=0.0"));
 }
 
-TEST(TableRecord, CellsMergesAndPieces) {
+TEST(TableRecord, CellsMergesAndChunks) {
   doc::Table t;
   t.rowHeights = {1, 1, 1};
   t.colWidths = {2, 2};

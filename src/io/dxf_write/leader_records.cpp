@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::int64_t kByBlockCode = -1056964608;  // 0xC1000000 as a signed 32-bit value
 constexpr std::int64_t kNoColorCode = -939524096;   // 0xC8000000
-constexpr std::size_t kPieceBytes = 250;
+constexpr std::size_t kChunkBytes = 250;
 
 void begin_record(DxfTagWriter& w, std::string_view type, const doc::Entity& e, std::string_view owner, bool ps,
                   std::string_view subclass) {
@@ -120,10 +120,10 @@ std::vector<std::string> split_payload_chunks(std::string_view text) {
   std::vector<std::string> out;
   std::size_t start = 0;
   while (start < text.size()) {
-    std::size_t end = std::min(start + kPieceBytes, text.size());
+    std::size_t end = std::min(start + kChunkBytes, text.size());
     // Never end inside a character: back off to the start of the one that does not fit.
     while (end < text.size() && end > start && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    if (end == start) end = std::min(start + kPieceBytes, text.size());
+    if (end == start) end = std::min(start + kChunkBytes, text.size());
     out.emplace_back(text.substr(start, end - start));
     start = end;
   }
@@ -143,7 +143,7 @@ std::vector<std::string> multileader_xdata_groups(const doc::MLeader& m) {
   j["gap"] = m.landingGap && std::isfinite(*m.landingGap) ? nlohmann::json(*m.landingGap) : nlohmann::json(nullptr);
   const std::string text = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   std::vector<std::string> out{"MLEADER"};
-  for (auto& piece : split_payload_chunks(text)) out.push_back(std::move(piece));
+  for (auto& chunk : split_payload_chunks(text)) out.push_back(std::move(chunk));
   return out;
 }
 

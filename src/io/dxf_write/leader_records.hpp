@@ -44,10 +44,10 @@ struct MLeaderHandles {
 // The groups after the record's head.
 std::vector<DxfTag> multileader_body_groups(const doc::Drawing& d, const doc::MLeader& m, const MLeaderHandles& h);
 
-// The texts of the program's extended data: "MLEADER", then the JSON payload in pieces.
+// The texts of the program's extended data: "MLEADER", then the JSON payload in chunks.
 std::vector<std::string> multileader_xdata_groups(const doc::MLeader& m);
 
-// Pieces of at most 250 bytes, never cut inside a character.
+// Chunks of at most 250 bytes, never cut inside a character.
 std::vector<std::string> split_payload_chunks(std::string_view text);
 
 // The handle of the record of that name (ASCII case-insensitive); the first record's when none

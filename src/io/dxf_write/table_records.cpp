@@ -12,17 +12,17 @@ namespace ovik::io {
 namespace {
 
 constexpr std::size_t kMaxSide = 10'000;
-constexpr std::size_t kPieceChars = 250;
+constexpr std::size_t kChunkChars = 250;
 constexpr std::uint32_t kMaxSpanWritten = 32767;
 
-// The text cut into pieces of 250 characters; one empty piece for an empty text.
-std::vector<std::string_view> text_pieces(std::string_view text) {
+// The text cut into chunks of 250 characters; one empty chunk for an empty text.
+std::vector<std::string_view> text_chunks(std::string_view text) {
   std::vector<std::string_view> out;
   std::size_t start = 0;
   std::size_t chars = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-    if (chars == kPieceChars) {
+    if (chars == kChunkChars) {
       out.push_back(text.substr(start, i - start));
       start = i;
       chars = 0;
@@ -64,12 +64,12 @@ void write_cell(DxfTagWriter& w, const doc::TableCell* cell, bool covered, bool 
     write_int_group(w, 90, 4);
   }
   const std::string_view text = !cell || (covered && cell_values) ? std::string_view() : std::string_view(cell->text);
-  const auto pieces = text_pieces(text);
-  for (std::size_t i = 0; i < pieces.size(); ++i) write_text_group(w, i + 1 == pieces.size() ? 1 : 2, pieces[i]);
+  const auto chunks = text_chunks(text);
+  for (std::size_t i = 0; i < chunks.size(); ++i) write_text_group(w, i + 1 == chunks.size() ? 1 : 2, chunks[i]);
   if (cell_values) {
     write_int_group(w, 94, 0);
     write_text_group(w, 300, "");
-    for (std::size_t i = 0; i < pieces.size(); ++i) write_text_group(w, i + 1 == pieces.size() ? 302 : 303, pieces[i]);
+    for (std::size_t i = 0; i < chunks.size(); ++i) write_text_group(w, i + 1 == chunks.size() ? 302 : 303, chunks[i]);
     write_text_group(w, 304, "ACVALUE_END");
   }
 }

@@ -513,7 +513,10 @@ TEST(TableRecord, CellsMergesAndChunks) {
   doc::Table t;
   t.rowHeights = {1, 1, 1};
   t.colWidths = {2, 2};
-  t.cells = {{doc::TableCell{std::string(300, 'a'), doc::CellSpan{2, 2}}}};
+  doc::TableCell origin;
+  origin.text = std::string(300, 'a');
+  origin.merged = doc::CellSpan{2, 2};
+  t.cells = {{origin}};
   const auto covered = io::merged_cell_coverage(t, 3, 2);
   EXPECT_EQ(covered, (std::vector<std::vector<bool>>{{false, true}, {true, true}, {false, false}}));
   for (const bool values : {true, false}) {

@@ -635,6 +635,37 @@ TEST(MLeaderRoundTrip, FurtherBlockContentsComeBackIntoTheirMultileader) {
   EXPECT_EQ(r->blocks[2].block, "C");
 }
 
+// Every release's sample drawing of another program reads its multileader, table and tolerance
+// as themselves, never kept as records of unknown kind.
+TEST(AnnotationKinds, CorpusDrawingsReadThemAsThemselves) {
+  for (const char* name : {"ldwg_example_2000.dxf", "ldwg_example_2004.dxf", "ldwg_example_2007.dxf",
+                           "ldwg_example_2010.dxf", "ldwg_example_2013.dxf", "ldwg_example_2018.dxf"}) {
+    const auto path = ovik_test::corpus_dxf_dir() / name;
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no corpus";
+    auto read = io::open_drawing(ovik_test::read_file_bytes(path), name);
+    ASSERT_TRUE(read) << name;
+    const auto& ms = read->drawing.model_space;
+    EXPECT_EQ(dxf_read_test::count_kind(ms, doc::KindIndex::MLeader), 1u) << name;
+    EXPECT_EQ(dxf_read_test::count_kind(ms, doc::KindIndex::Table), 1u) << name;
+    EXPECT_EQ(dxf_read_test::count_kind(ms, doc::KindIndex::Tolerance), 1u) << name;
+    for (const auto& e : ms)
+      if (const auto* u = doc::kind_if<doc::Unknown>(e.kind))
+        for (const char* kind : {"LEADER", "MULTILEADER", "MLEADER", "ACAD_TABLE", "TOLERANCE"})
+          EXPECT_NE(u->dxf_type, kind) << name;
+    const auto saved = io::save_dxf_bytes(read->drawing, std::nullopt, io::DxfFileFormat::Text);
+    // Named as a word: "1 LEADER," but not "MLEADERSTYLE".
+    const auto names = [](const std::string& note, std::string_view kind) {
+      for (std::size_t at = note.find(kind); at != std::string::npos; at = note.find(kind, at + 1)) {
+        const std::size_t end = at + kind.size();
+        if (at > 0 && note[at - 1] == ' ' && (end == note.size() || note[end] == ',' || note[end] == ' ')) return true;
+      }
+      return false;
+    };
+    for (const auto& n : saved.notes)
+      for (const char* kind : {"LEADER", "ACAD_TABLE", "TOLERANCE"}) EXPECT_FALSE(names(n, kind)) << n;
+  }
+}
+
 TEST(TableRoundTrip, ATableFromTheCorpusKeepsGridTextBlockAndStyle) {
   const auto path = ovik_test::corpus_dxf_dir() / "ldwg_example_2018.dxf";
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "no corpus";

@@ -485,6 +485,16 @@ inline bool reported_left_out(const doc::Entity& e, const Options& o) {
   return false;
 }
 
+// Whether the save reported writing entities of this one's record type as their parts (a
+// multileader for a release without the record).
+inline bool reported_as_parts(const doc::Entity& e, const Options& o) {
+  if (!o.left_out) return false;
+  const std::string_view type = doc::kind_dxf_type(e.kind);
+  for (const auto& u : *o.left_out)
+    if (u.reason == ovik::io::UnwrittenReason::WrittenAsParts && u.record_type == type) return true;
+  return false;
+}
+
 // Record type -> entities of the drawing left out of the comparison, counted.
 using LeftOutCounts = std::map<std::string, std::uint64_t, std::less<>>;
 
@@ -879,12 +889,14 @@ inline void compare_attribute_properties(Report& r, std::string_view w, const do
 inline void compare_store(Report& r, std::string_view space, const doc::EntityStore& a, const doc::EntityStore& b,
                           const Options& o, LeftOutCounts& left_out, const doc::Drawing& da, const doc::Drawing& db) {
   std::vector<const doc::Entity*> ea, eb;
+  bool parts = false;  // entities written as parts, which come back under fresh handles
   for (const auto& e : a) {
     if (reported_left_out(e, o)) ++left_out[std::string(doc::kind_dxf_type(e.kind))];
+    else if (reported_as_parts(e, o)) parts = true;
     else ea.push_back(&e);
   }
   for (const auto& e : b)
-    if (!reported_left_out(e, o)) eb.push_back(&e);
+    if (!reported_left_out(e, o) && !(parts && !ovik::doc::store_contains(a, e.handle))) eb.push_back(&e);
   if (ea.size() != eb.size()) r.add(fmt::format("{}: {} != {} entities", space, ea.size(), eb.size()));
   for (std::size_t i = 0; i < std::min(ea.size(), eb.size()); ++i) {
     const doc::Entity& x = *ea[i];

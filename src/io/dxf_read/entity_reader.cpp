@@ -13,6 +13,8 @@
 #include "io/dxf_read/reference_readers.hpp"
 #include "io/dxf_read/shape_readers.hpp"
 #include "io/dxf_read/sheet_readers.hpp"
+#include "io/dxf_read/leader_readers.hpp"
+#include "io/dxf_read/table_reader.hpp"
 #include "io/dxf_read/text_readers.hpp"
 #include "io/dxf_read/xdata.hpp"
 #include "io/dxf_write/entity.hpp"
@@ -224,6 +226,9 @@ constexpr KindReader kKindReaders[] = {
      [](Groups t, const doc::EntityCommon& c) { return doc::make_kind(doc::Trace{read_solid_corners(t, c)}); }},
     {"3DFACE", doc::KindIndex::Face3d, [](Groups t, const doc::EntityCommon&) { return doc::make_kind(read_dxf_face3d(t)); }},
     {"WIPEOUT", doc::KindIndex::Wipeout, [](Groups t, const doc::EntityCommon&) { return doc::make_kind(read_dxf_wipeout(t)); }},
+    {"LEADER", doc::KindIndex::Leader, [](Groups t, const doc::EntityCommon&) { return doc::make_kind(read_dxf_leader(t)); }},
+    {"MULTILEADER", doc::KindIndex::MLeader, [](Groups t, const doc::EntityCommon&) { return doc::make_kind(read_dxf_mleader(t)); }},
+    {"MLEADER", doc::KindIndex::MLeader, [](Groups t, const doc::EntityCommon&) { return doc::make_kind(read_dxf_mleader(t)); }},
     {"MLINE", doc::KindIndex::MLine, [](Groups t, const doc::EntityCommon&) { return doc::make_kind(read_dxf_mline(t)); }},
     {"VIEWPORT", doc::KindIndex::Viewport, [](Groups t, const doc::EntityCommon&) { return doc::make_kind(read_dxf_viewport(t)); }},
     {"IMAGE", doc::KindIndex::Image, [](Groups t, const doc::EntityCommon&) { return doc::make_kind(read_dxf_image(t)); }},
@@ -314,8 +319,6 @@ bool is_paper_view_viewport(Groups tags) {
 
 std::optional<doc::Entity> read_dxf_entity(std::string_view kind, Groups tags, std::uint64_t& table_cell_budget,
                                            std::uint64_t& hatch_budget, std::uint64_t& approximated_hatches) {
-  // The table cell budget is drawn down by the table reader.
-  (void)table_cell_budget;
   if (kind == "VIEWPORT" && is_paper_view_viewport(tags)) return std::nullopt;
   doc::Entity e;
   e.common = read_entity_common(tags, kind);
@@ -339,6 +342,12 @@ std::optional<doc::Entity> read_dxf_entity(std::string_view kind, Groups tags, s
     auto k = read_dxf_lwpolyline(tags, e.common);
     if (!k) return std::nullopt;
     e.kind = std::move(*k);
+    return e;
+  }
+  if (kind == "ACAD_TABLE" && entity_kind_has_writer(doc::KindIndex::Table)) {
+    // A table over the grid limits or the document's cell budget is kept whole.
+    if (auto table = read_dxf_table(tags, table_cell_budget)) e.kind = doc::make_kind(std::move(*table));
+    else e.kind = doc::make_kind(read_unknown(kind, tags));
     return e;
   }
   const KindReader* reader = find_kind_reader(kind);

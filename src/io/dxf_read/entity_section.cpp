@@ -12,6 +12,7 @@
 #include "io/dxf_read/post_read.hpp"
 #include "io/dxf_write/entity.hpp"
 #include "io/dxf_read/text_readers.hpp"
+#include "io/dxf_read/xdata.hpp"
 #include "io/dxf_write/insert_records.hpp"
 #include "base/numeric.hpp"
 
@@ -73,6 +74,17 @@ void count_unread_extras(DxfReadState& state, Groups tags) {
   for (const auto& t : tags) {
     if (t.code >= 1000) ++xdata;
     else if (t.code == 102 && group_text_is(t, "{ACAD_XDICTIONARY")) xdict = true;
+  }
+  // The program's own data on multileaders, tables and a multileader's further block contents
+  // is read with them.
+  if (xdata > 0) {
+    const Groups own = program_xdata(tags);
+    for (const auto& t : own)
+      if (t.code == 1000 && (group_text_is(t, "MLEADER") || group_text_is(t, "TABLE") ||
+                             base::trim(value_text(t.value)) == "MLEADER_COLLECTION")) {
+        xdata -= std::min<std::uint64_t>(xdata, own.size() + 1);
+        break;
+      }
   }
   add_read_loss(state, kLostExtendedData, xdata);
   if (xdict) add_read_loss(state, kLostExtensionDictionaries);

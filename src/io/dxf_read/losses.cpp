@@ -7,6 +7,7 @@
 #include "base/strings.hpp"
 #include "dxf/excerpt.hpp"
 #include "dxf/release.hpp"
+#include "io/dxf_read/annotation_styles.hpp"
 #include "io/dxf_write/objects.hpp"
 #include "io/dxf_write/tables.hpp"
 
@@ -171,6 +172,20 @@ void count_table_losses(Groups section, const doc::Drawing& drawing, const Writt
   }
 }
 
+// Whether a multileader or table style record that a dictionary names holds nothing beyond
+// what reading it keeps: the style read from it is written back with the same data.
+bool style_record_read_whole(std::string_view kind, const std::string& name, Groups tags, const doc::Drawing& drawing,
+                             const DxfReadState& state) {
+  if (name.empty()) return false;
+  DxfTagWriter w;
+  if (kind == "MLEADERSTYLE")
+    write_mleader_style_records(w, mleader_style_from_record(name, tags, state), "0", "0", std::nullopt, std::nullopt,
+                                std::nullopt);
+  else
+    write_table_style_records(w, drawing, table_style_from_record(name, tags), "0", "0");
+  return record_data(Groups(w.tags).subspan(1)) == record_data(tags);
+}
+
 void count_object_losses(Groups section, const doc::Drawing& drawing, const DxfObjectIndex& index,
                          const WrittenStyles& written, DxfReadState& state) {
   const std::vector<dxf::DxfRecord> records = dxf::split_dxf_records(section);
@@ -229,7 +244,8 @@ void count_object_losses(Groups section, const doc::Drawing& drawing, const DxfO
       const std::string name = r.kind == "MLINESTYLE" ? group_text_or_empty(r.tags, 2)
                                : entry != index.entry_names.end() ? entry->second
                                                                   : std::string();
-      if (written.keeps(r.kind, name, r.tags)) continue;
+      if (r.kind == "MLINESTYLE" ? written.keeps(r.kind, name, r.tags) : style_record_read_whole(r.kind, name, r.tags, drawing, state))
+        continue;
     }
     add_read_loss(state, base::trim(r.kind).empty() ? std::string("untyped object") : dxf::message_excerpt(r.kind) + " object");
   }

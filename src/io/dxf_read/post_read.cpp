@@ -3,12 +3,15 @@
 #include <limits>
 #include <unordered_set>
 
+#include "base/numeric.hpp"
 #include "base/strings.hpp"
 #include "doc/kinds/image.hpp"
+#include "doc/kinds/leader.hpp"
 #include "doc/kinds/reference.hpp"
 #include "doc/kinds/viewport.hpp"
 #include "doc/kinds/unknown.hpp"
 #include "doc/proxy_graphics.hpp"
+#include "io/dxf_read/leader_readers.hpp"
 #include "io/dxf_read/xdata.hpp"
 
 namespace ovik::io {
@@ -76,6 +79,39 @@ void note_definition_link(Groups tags, doc::Handle handle, std::unordered_map<st
   if (const auto* def = first_group(tags, 340)) links.insert_or_assign(handle.value, handle_key_of(def->value));
 }
 
+// The names the multileader's handles give, and what the late pass resolves.
+void post_read_mleader(doc::MLeader& m, Groups tags, doc::Handle handle, DxfReadState& state) {
+  MLeaderGroups g = read_mleader_groups(tags);
+  const auto lookup = [](const TextMap& map, const std::optional<std::string>& first,
+                         const std::optional<std::string>& second) -> std::optional<std::string> {
+    for (const auto* h : {&first, &second}) {
+      if (!*h) continue;
+      if (const auto it = map.find(**h); it != map.end()) return it->second;
+    }
+    return std::nullopt;
+  };
+  if (m.text)
+    if (auto name = lookup(state.style_handles, g.context_text_style_handle, g.text_style_handle); name && !name->empty())
+      m.text->style = std::move(*name);
+  if (!m.blocks.empty()) {
+    auto name = lookup(state.block_record_handles, g.context_block_handle, g.block_handle);
+    if (name && !name->empty()) m.blocks.front().block = std::move(*name);
+    else m.blocks.clear();
+  }
+  for (const auto& b : m.blocks) state.referenced_block_names.insert(base::to_ascii_upper(b.block));
+  state.pending_multileaders.push_back(
+      PendingMultileader{handle, std::move(g.block_attributes), std::move(g.leader_style_handle)});
+}
+
+void post_read_table(Groups tags, doc::Handle handle, DxfReadState& state) {
+  // The program's own data names the style; a table of another program names it by handle.
+  const Groups own = program_xdata(tags);
+  for (const auto& t : own)
+    if (t.code == 1000 && group_text_is(t, "TABLE")) return;
+  const auto* style = first_group(tags, 342);
+  state.table_style_refs.emplace_back(handle, style ? handle_key_of(style->value) : std::string());
+}
+
 }  // namespace
 
 void post_read_entity(std::string_view kind_name, Groups tags, doc::Handle handle, doc::EntityKind& kind,
@@ -93,7 +129,15 @@ void post_read_entity(std::string_view kind_name, Groups tags, doc::Handle handl
     case doc::KindIndex::PdfUnderlay:
       if (kind_name == "PDFUNDERLAY") note_definition_link(tags, handle, state.underlay_definitions);
       return;
+    case doc::KindIndex::MLeader:
+      if (kind_name == "MULTILEADER" || kind_name == "MLEADER")
+        post_read_mleader(*doc::kind_if<doc::MLeader>(kind), tags, handle, state);
+      return;
+    case doc::KindIndex::Table:
+      if (kind_name == "ACAD_TABLE") post_read_table(tags, handle, state);
+      return;
     case doc::KindIndex::Unknown: {
+      if (kind_name == "ACAD_TABLE") state.kept_tables = base::saturating_add(state.kept_tables, 1);
       // A record kept whole is shown and measured by the graphics it carries for programs that do
       // not know it.
       auto& kept = *doc::kind_if<doc::Unknown>(kind);

@@ -21,6 +21,7 @@
 #include "io/dxf_write/objects.hpp"
 #include "io/dxf_write/plans.hpp"
 #include "io/dxf_write/sheet_records.hpp"
+#include "io/dxf_write/table_records.hpp"
 #include "io/dxf_write/tables.hpp"
 
 namespace ovik::io {
@@ -141,8 +142,10 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   GeneratedPlans generated = plan_generated_blocks(d, w, ctx);
   std::unordered_set<std::string> dimension_only(generated.dimension_only_names.begin(),
                                                  generated.dimension_only_names.end());
+  // A table's graphics are written as its own block, never also as an ordinary one.
+  const std::unordered_set<std::string> table_only = plan_table_blocks(d, w, ctx, generated);
   for (const auto& [name, b] : d.blocks) {
-    if (dimension_only.contains(base::to_ascii_upper(name))) continue;
+    if (dimension_only.contains(base::to_ascii_upper(name)) || table_only.contains(base::to_ascii_upper(name))) continue;
     blocks.blocks.push_back(UserBlock{name, allocate_handle_text(w), b.get()});
   }
   for (std::size_t i = 0; i < d.layouts.size(); ++i) {

@@ -41,6 +41,7 @@ enum class UnwrittenReason : std::uint8_t {
   KeptObject,  // a non-graphical record kept from the file read; likewise
   ArrayPayload,  // a block's associative-array parameters, which cannot be written as JSON yet
   LeftOut,       // data of the file read or of the drawing that this build neither keeps nor writes
+  WrittenAsParts,  // an entity the release has no record for, written as simpler entities
 };
 
 // Every record of one type that a save left out, counted.

@@ -1,6 +1,7 @@
 #include "cli/router.hpp"
 
 #include <fmt/core.h>
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <system_error>
@@ -13,6 +14,8 @@
 #include "engine/command/hooks.hpp"
 #include "io/open.hpp"
 #include "io/save.hpp"
+#include "plot/plan.hpp"
+#include "plot/options.hpp"
 #include "render/export_png.hpp"
 #include "sys/files.hpp"
 
@@ -69,6 +72,16 @@ FormatResult<OutputBytes> png_bytes(const doc::Drawing& drawing, const std::opti
   if (!png->undrawn.empty()) out.notes.push_back("PNG: not drawn yet: " + png->undrawn);
   if (png->truncated) out.notes.push_back("PNG: the drawing has more points than one picture takes; some were left out");
   return out;
+}
+
+// Model space on the paper of the drawing's default page setup, fitted to the extents or the
+// framing window; kinds it cannot draw yet are named in the notes.
+FormatResult<OutputBytes> pdf_bytes(const doc::Drawing& drawing, const std::optional<WindowRect>& window) {
+  plot::PlotOptions options = plot::plot_options_from_json(nlohmann::json::object());
+  if (window) options.window = plot::PlotWindow{window->x0, window->y0, window->x1, window->y1};
+  auto pdf = plot::plan_plot_pages(drawing, {plot::PlotSheet::model()}, options);
+  if (!pdf) return std::unexpected(FormatError::format(pdf.error().text()));
+  return OutputBytes{std::move(pdf->bytes), std::move(pdf->notes)};
 }
 
 // ---- the engine's hooks -------------------------------------------------------------------
@@ -153,6 +166,7 @@ FormatResult<OutputBytes> export_by_extension(const doc::Drawing& drawing, std::
           return std::unexpected(FormatError::format(std::move(ok.error().message)));
       }
       if (format == OutputFormat::Png) return png_bytes(drawing, window);
+      if (format == OutputFormat::Pdf) return pdf_bytes(drawing, window);
       return std::unexpected(format_not_in_build(unbuilt_format_name(format)));
     case OutputFormat::Svgz:
     case OutputFormat::Unknown:

@@ -3,9 +3,9 @@
 // own saves through its hooks) is made here from a drawing. The lower-cased extension of the
 // output path picks the format: DXF (also for no or an empty extension) at the release the
 // drawing's $ACADVER names (2018 otherwise), text in the drawing's code page for 2000 and 2004
-// and UTF-8 from 2007 on; a template (.dwt) is a DWG file under its own name. DWG, SVG, PNG,
-// PDF, EPS and WMF are recognised, but their writers are not part of this build; svgz and
-// unknown extensions are unsupported. The router only reads the drawing and only produces
+// and UTF-8 from 2007 on; a template (.dwt) is a DWG file under its own name. PNG and PDF show
+// model space; DWG, SVG, EPS and WMF are recognised, but their writers are not part of this
+// build; svgz and unknown extensions are unsupported. The router only reads the drawing and only produces
 // bytes; putting them on disk and showing notes belongs to the callers.
 //
 // Also here: the file opener behind the engine's open hook, the writer that puts output bytes

@@ -131,6 +131,15 @@ double fit_plot_scale(Vec2 area_min, Vec2 area_max, Vec2 printable_min, Vec2 pri
   return positive_finite(s) ? s : 1.0;
 }
 
+double plot_accuracy_mm(std::optional<double> accuracy_mm) {
+  return accuracy_mm && *accuracy_mm >= 0.001 && *accuracy_mm <= 10.0 ? *accuracy_mm : 0.05;
+}
+
+double plot_chord_tolerance(std::optional<double> accuracy_mm, double mm_per_unit, double scale) {
+  const double tolerance = plot_accuracy_mm(accuracy_mm) / mm_per_unit / std::max(scale, 1e-300);
+  return positive_finite(tolerance) ? tolerance : 0.001;
+}
+
 std::expected<RenderedPlotPage, PlotError> render_plot_page(const doc::Drawing& drawing, const PlotSheet& sheet,
                                                             const PlotOptions& requested,
                                                             const std::vector<PlotLink>& links) {
@@ -182,10 +191,7 @@ std::expected<RenderedPlotPage, PlotError> render_plot_page(const doc::Drawing& 
   if (fit && area) scale = fit_plot_scale(area->first, area->second, page.printableMin, page.printableMax);
   else if (!fit && options.scale && positive_finite(*options.scale)) scale = *options.scale;
 
-  const double accuracy =
-      options.accuracyMm && *options.accuracyMm >= 0.001 && *options.accuracyMm <= 10.0 ? *options.accuracyMm : 0.05;
-  double tolerance = accuracy / u / std::max(scale, 1e-300);
-  if (!positive_finite(tolerance)) tolerance = 0.001;
+  const double tolerance = plot_chord_tolerance(options.accuracyMm, u, scale);
   double view_height = 0.0;
   if (options.window) {
     view_height = options.window->y1 - options.window->y0;

@@ -74,6 +74,12 @@ PlotPlacement plot_placement(const PlotSheet& sheet, Vec2 area_min, Vec2 area_ma
 // The largest scale that puts the area into the printable area; 1 when there is none.
 double fit_plot_scale(Vec2 area_min, Vec2 area_max, Vec2 printable_min, Vec2 printable_max);
 
+// The chord accuracy on paper in millimetres: the options' when from 0.001 to 10, else 0.05.
+double plot_accuracy_mm(std::optional<double> accuracy_mm);
+// That accuracy in drawing units at a scale (paper units per drawing unit); 0.001 when it is not
+// a positive finite number.
+double plot_chord_tolerance(std::optional<double> accuracy_mm, double mm_per_unit, double scale);
+
 std::expected<RenderedPlotPage, PlotError> render_plot_page(const doc::Drawing& drawing, const PlotSheet& sheet,
                                                             const PlotOptions& options,
                                                             const std::vector<PlotLink>& links);

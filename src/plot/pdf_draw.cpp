@@ -257,7 +257,8 @@ class PageDrawer {
     }
     std::optional<std::vector<std::uint8_t>> alpha;
     if (translucent) alpha = std::move(alpha_plane);
-    const auto image = pdf_rgb_image(doc_, raster.width, raster.height, std::move(rgb), std::move(alpha), true);
+    // Pixels stay crisp: a plotted raster shows its pixels, not a blur between them.
+  const auto image = pdf_rgb_image(doc_, raster.width, raster.height, std::move(rgb), std::move(alpha), false);
     if (!image) return;
 
     const double W = raster.width, H = raster.height;

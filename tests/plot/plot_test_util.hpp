@@ -140,6 +140,16 @@ inline std::uint16_t glyph_of(const std::vector<std::uint8_t>& d, char32_t c) {
   return 0;
 }
 
+// The glyph's advance in ems.
+inline double advance_em(const std::vector<std::uint8_t>& d, std::uint16_t glyph) {
+  const std::size_t head = table_offset(d, "head"), hhea = table_offset(d, "hhea"), hmtx = table_offset(d, "hmtx");
+  if (!head || !hhea || !hmtx) return 0.6;
+  const std::uint32_t upem = be(d, head + 18, 2), metrics = be(d, hhea + 34, 2);
+  if (upem == 0 || metrics == 0) return 0.6;
+  const std::uint32_t i = glyph < metrics ? glyph : metrics - 1;
+  return static_cast<double>(be(d, hmtx + i * 4, 2)) / upem;
+}
+
 // A copy of the face with the OS/2 embedding bits (fsType) replaced.
 inline std::shared_ptr<const std::vector<std::uint8_t>> with_fs_type(const std::vector<std::uint8_t>& d,
                                                                      std::uint16_t fs_type) {

@@ -120,6 +120,17 @@ std::string pdf_number(double v) {
   return s;
 }
 
+namespace {
+// Media boxes in hundredths of a point, as paper sizes are usually given (A4: 595.28 × 841.89).
+std::string box_number(double v) {
+  if (!std::isfinite(v)) return "0";
+  std::string s = fmt::format("{:.2f}", v);
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s;
+}
+}  // namespace
+
 std::string pdf_text_string(std::string_view utf8) {
   bool ascii = true;
   for (unsigned char c : utf8)
@@ -500,7 +511,7 @@ std::expected<std::string, PdfExportError> PdfDocument::finish() try {
     const int page = objects.reserve(), content = objects.reserve();
     objects.set(page, fmt::format("<< /Type /Page /Parent {} 0 R /MediaBox [0 0 {} {}] /Resources {} 0 R "
                                   "/Contents {} 0 R >>",
-                                  pages_root, pdf_number(p.width), pdf_number(p.height), resources, content));
+                                  pages_root, box_number(p.width), box_number(p.height), resources, content));
     if (auto ok = objects.set_stream(content, "", p.content, d.compress); !ok) return std::unexpected(ok.error());
     kids += fmt::format("{}{} 0 R", i ? " " : "", page);
     labels += fmt::format("{}{} << /P {} >>", i ? " " : "", i, pdf_text_string(p.label));

@@ -15,6 +15,7 @@
 #include "io/open.hpp"
 #include "io/save.hpp"
 #include "plot/plan.hpp"
+#include "plot/svg_plot.hpp"
 #include "plot/options.hpp"
 #include "render/export_png.hpp"
 #include "sys/files.hpp"
@@ -82,6 +83,24 @@ FormatResult<OutputBytes> pdf_bytes(const doc::Drawing& drawing, const std::opti
   auto pdf = plot::plan_plot_pages(drawing, {plot::PlotSheet::model()}, options);
   if (!pdf) return std::unexpected(FormatError::format(pdf.error().text()));
   return OutputBytes{std::move(pdf->bytes), std::move(pdf->notes)};
+}
+
+// Model space as one SVG document, fitted to the extents or the framing window; pictures too
+// large to embed are offered as files beside the output.
+FormatResult<OutputBytes> svg_bytes(const doc::Drawing& drawing, std::string_view path,
+                                    const std::optional<WindowRect>& window) {
+  std::optional<plot::SvgView> view;
+  if (window) view = plot::SvgView{window->x0, window->y0, window->x1, window->y1};
+  auto doc = std::make_shared<plot::SvgDocument>(plot::write_svg_plot(drawing, view, true, std::string(path)));
+  OutputBytes out;
+  out.bytes = doc->embedded();
+  if (!doc->undrawn.empty()) out.notes.push_back("SVG: not drawn yet: " + doc->undrawn);
+  if (doc->truncated) out.notes.push_back("SVG: the drawing has more points than one picture takes; some were left out");
+  if (!doc->side_files.empty()) {
+    for (const plot::SvgSideFile& f : doc->side_files) out.side_files.push_back({f.name, f.bytes});
+    out.assemble = [doc](const std::vector<bool>& written) { return doc->assemble(written); };
+  }
+  return out;
 }
 
 // ---- the engine's hooks -------------------------------------------------------------------
@@ -167,6 +186,7 @@ FormatResult<OutputBytes> export_by_extension(const doc::Drawing& drawing, std::
       }
       if (format == OutputFormat::Png) return png_bytes(drawing, window);
       if (format == OutputFormat::Pdf) return pdf_bytes(drawing, window);
+      if (format == OutputFormat::Svg) return svg_bytes(drawing, path, window);
       return std::unexpected(format_not_in_build(unbuilt_format_name(format)));
     case OutputFormat::Svgz:
     case OutputFormat::Unknown:

@@ -4,8 +4,8 @@
 // output path picks the format: DXF (also for no or an empty extension) at the release the
 // drawing's $ACADVER names (2018 otherwise), text in the drawing's code page for 2000 and 2004
 // and UTF-8 from 2007 on; a template (.dwt) is a DWG file under its own name. PNG and PDF show
-// model space; DWG, SVG, EPS and WMF are recognised, but their writers are not part of this
-// build; svgz and unknown extensions are unsupported. The router only reads the drawing and only produces
+// model space, and so does SVG; DWG, EPS and WMF are recognised, but their writers are not
+// part of this build; svgz and unknown extensions are unsupported. The router only reads the drawing and only produces
 // bytes; putting them on disk and showing notes belongs to the callers.
 //
 // Also here: the file opener behind the engine's open hook, the writer that puts output bytes
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,15 @@ using FormatResult = std::expected<T, FormatError>;
 struct OutputBytes {
   std::string bytes;
   std::vector<std::string> notes;
+  // Files meant to go beside the output (an SVG's large pictures), by bare name; `bytes`
+  // embeds them all. Once the caller knows which it wrote, `assemble` gives the file that
+  // refers to those by name and embeds the others.
+  struct SideFile {
+    std::string name;
+    std::string bytes;
+  };
+  std::vector<SideFile> side_files;
+  std::function<std::string(const std::vector<bool>& written)> assemble;
 };
 
 // Release indexes 0 (AC1015, 2000) to 5 (AC1032, 2018).

@@ -243,6 +243,31 @@ base::Result<std::optional<fs::path>> write_output_file(std::string_view path, s
   return *created;
 }
 
+base::Result<std::optional<fs::path>> write_output_with_side_files(std::string_view path, OutputBytes& out,
+                                                                   std::vector<std::string>& beside) {
+  if (!out.side_files.empty() && out.assemble) {
+    std::error_code ec;
+    if (fs::is_directory(fs::path(std::string(path)), ec))
+      return base::fail(fmt::format("{}: is a folder, not a file", base::utf8_lossy(path)));
+    const fs::path folder = fs::path(std::string(path)).parent_path();
+    std::vector<bool> written;
+    std::optional<fs::path> created;
+    for (const OutputBytes::SideFile& f : out.side_files) {
+      const std::string side = (folder / f.name).string();
+      base::Result<std::optional<fs::path>> ok = write_output_file(side, f.bytes);
+      written.push_back(ok.has_value());
+      if (!ok) continue;
+      if (*ok && !created) created = *ok;
+      beside.push_back(fmt::format("{} ({} bytes)", side, f.bytes.size()));
+    }
+    out.bytes = out.assemble(written);
+    base::Result<std::optional<fs::path>> main = write_output_file(path, out.bytes);
+    if (main && !*main) return created;
+    return main;
+  }
+  return write_output_file(path, out.bytes);
+}
+
 void install_engine_hooks() {
   // Filled in the engine's slot order. Slots whose subsystem is not part of this build (plot
   // output, raster images, PDF import, entity and object groups, release losses) stay empty,

@@ -90,6 +90,13 @@ FormatResult<doc::Drawing> open_drawing_file(std::string_view bytes, std::string
 // had to create, or none; an error reads "<path as given>: <why>".
 base::Result<std::optional<std::filesystem::path>> write_output_file(std::string_view path, std::string_view bytes);
 
+// Writes the output's side files beside the path first (each atomically; one that cannot be
+// written is embedded in the output instead, through `assemble`), then the output itself as
+// write_output_file does. A folder in the output's place is refused before anything is written.
+// The side files written are listed in `beside`, with their sizes: "path (N bytes)".
+base::Result<std::optional<std::filesystem::path>> write_output_with_side_files(std::string_view path, OutputBytes& out,
+                                                                                std::vector<std::string>& beside);
+
 // Fills the engine's hook slots (those whose subsystem is part of this build); a slot already
 // filled keeps its value.
 void install_engine_hooks();

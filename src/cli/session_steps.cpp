@@ -37,23 +37,10 @@ CliResult write_active_drawing(engine::Session& session, std::string_view path, 
   if (!drawing) return base::fail(engine::no_active_document().to_string());
   FormatResult<OutputBytes> out = export_by_extension(*drawing, path, frame);
   if (!out) return base::fail(out.error().message());
-  if (!out->side_files.empty() && out->assemble) {
-    // Files beside the output go first, each atomically; one that cannot be written is
-    // embedded in the output instead. A folder in the output's place is refused before.
-    std::error_code ec;
-    if (std::filesystem::is_directory(std::filesystem::path(std::string(path)), ec))
-      return base::fail(base::utf8_lossy(path) + ": is a folder, not a file");
-    const std::filesystem::path folder = std::filesystem::path(std::string(path)).parent_path();
-    std::vector<bool> beside;
-    for (const OutputBytes::SideFile& f : out->side_files) {
-      const std::string side = (folder / f.name).string();
-      const bool ok = write_output_file(side, f.bytes).has_value();
-      beside.push_back(ok);
-      if (ok) (void)print_stderr(w, fmt::format("wrote {} ({} bytes)", base::utf8_lossy(side), f.bytes.size()));
-    }
-    out->bytes = out->assemble(beside);
-  }
-  base::Result<std::optional<std::filesystem::path>> written = write_output_file(path, out->bytes);
+  std::vector<std::string> beside;
+  base::Result<std::optional<std::filesystem::path>> written = write_output_with_side_files(path, *out, beside);
+  for (std::size_t i = 0; i < beside.size(); ++i)
+    (void)print_stderr(w, fmt::format("wrote {}", base::utf8_lossy(beside[i])));
   if (!written) return std::unexpected(std::move(written.error()));
   if (*written) {
     (void)print_stderr(w, "created the folder " + base::utf8_lossy((*written)->native()) + ", which did not exist");

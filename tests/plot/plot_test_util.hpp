@@ -88,6 +88,13 @@ inline std::optional<Picture> rasterise(const std::string& bytes, int dpi = 72) 
   return p;
 }
 
+// How often `what` occurs in `text`.
+inline std::size_t run_shell_count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
 // The fixture TrueType face: DejaVu Sans, from the test data or the system's fonts.
 inline std::shared_ptr<const std::vector<std::uint8_t>> dejavu_sans() {
   for (const std::filesystem::path& p :

@@ -98,7 +98,6 @@ TEST(CliRouter, FormatByExtension) {
       {"a.TXT", "unsupported file type `txt`"},
       {"a.dwg", "DWG output is not available in this build"},
       {"a.dwt", "DWG output is not available in this build"},
-      {"a.svg", "SVG output is not available in this build"},
   };
   for (const Case& c : cases) {
     auto out = cli::export_by_extension(d, c.path, std::nullopt);
@@ -115,6 +114,7 @@ TEST(CliRouter, FormatByExtension) {
   const auto picture = cli::export_by_extension(d, "a.png", std::nullopt);
   ASSERT_TRUE(picture.has_value()) << picture.error().message();
   EXPECT_TRUE(picture->bytes.starts_with("\x89PNG\r\n\x1a\n"));
+  EXPECT_TRUE(cli::export_by_extension(d, "a.svg", std::nullopt)->bytes.starts_with("<svg xmlns="));
   // So is PDF, in capitals too.
   for (const char* path : {"a.pdf", "A.PDF"}) {
     const auto pdf = cli::export_by_extension(d, path, std::nullopt);

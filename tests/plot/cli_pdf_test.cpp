@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "plot_test_util.hpp"
 #include "test_files.hpp"
@@ -16,9 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using plot_test::quoted;
 
-ovik_test::ShellOutput cli(const std::string& args) {
-  return ovik_test::run_shell("OVIK_LOCALE=en " + quoted(ovik_test::cli_exe()) + " " + args + " 2>&1");
-}
+using plot_test::cli;
 
 // A 100 × 50 rectangle in colour 7 with a red circle of radius 10 (line weight 0.5 mm) in it;
 // LWDEFAULT 0.25 mm.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "test_files.hpp"
+#include "test_paths.hpp"
 
 namespace plot_test {
 
@@ -23,6 +24,11 @@ inline std::string quoted(const std::string& s) {
 
 inline bool have(const char* tool) {
   return ovik_test::run_shell(std::string("command -v ") + tool + " >/dev/null 2>&1").status == 0;
+}
+
+// The built program with these arguments (English messages); standard error joins the output.
+inline ovik_test::ShellOutput cli(const std::string& args) {
+  return ovik_test::run_shell("OVIK_LOCALE=en " + quoted(ovik_test::cli_exe()) + " " + args + " 2>&1");
 }
 
 // True when qpdf, pdfinfo, pdffonts, pdftotext and pdftoppm are all there.

@@ -1,6 +1,6 @@
-// A large drawing to PDF: 100,000 lines and circles on 10 layers, as `convert` plots model
-// space onto its default paper, with compressed and with uncompressed page content; the file
-// size is reported as the counter "bytes".
+// A large drawing to PDF and SVG: 100,000 lines and circles on 10 layers, as `convert` plots model
+// space onto its default paper, with compressed and with uncompressed page content, and as one
+// SVG document; the file size is reported as the counter "bytes".
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +11,7 @@
 #include "doc/store.hpp"
 #include "doc/tables.hpp"
 #include "plot/plan.hpp"
+#include "plot/svg_plot.hpp"
 
 namespace {
 
@@ -57,5 +58,17 @@ void BM_PlotPdf100k(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_PlotPdf100k)->ArgName("compressed")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PlotSvg100k(benchmark::State& state) {
+  const doc::Drawing& d = pdf_drawing();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string svg = plot::write_svg_plot(d, std::nullopt, true, std::nullopt).embedded();
+    bytes = svg.size();
+    benchmark::DoNotOptimize(svg.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_PlotSvg100k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

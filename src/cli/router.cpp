@@ -46,7 +46,10 @@ std::string_view unbuilt_format_name(OutputFormat f) {
 
 FormatResult<OutputBytes> dxf_bytes_at(const doc::Drawing& drawing, ReleaseIndex release, io::DxfFileFormat format) {
   io::DxfSaveResult saved = io::save_dxf_bytes(drawing, static_cast<dxf::DxfVersion>(release), format);
-  return OutputBytes{std::move(saved.bytes), std::move(saved.notes)};
+  OutputBytes out;
+  out.bytes = std::move(saved.bytes);
+  out.notes = std::move(saved.notes);
+  return out;
 }
 
 // The DWG writer goes through the conversion worker, which is not part of this build.
@@ -69,7 +72,8 @@ FormatResult<OutputBytes> png_bytes(const doc::Drawing& drawing, const std::opti
   if (window) framing = render::ExportWindow{window->x0, window->y0, window->x1, window->y1};
   auto png = render::export_drawing_png(drawing, 2400, 1600, framing);
   if (!png) return std::unexpected(FormatError::format(png.error()));
-  OutputBytes out{std::move(png->bytes), {}};
+  OutputBytes out;
+  out.bytes = std::move(png->bytes);
   if (!png->undrawn.empty()) out.notes.push_back("PNG: not drawn yet: " + png->undrawn);
   if (png->truncated) out.notes.push_back("PNG: the drawing has more points than one picture takes; some were left out");
   return out;
@@ -82,7 +86,10 @@ FormatResult<OutputBytes> pdf_bytes(const doc::Drawing& drawing, const std::opti
   if (window) options.window = plot::PlotWindow{window->x0, window->y0, window->x1, window->y1};
   auto pdf = plot::plan_plot_pages(drawing, {plot::PlotSheet::model()}, options);
   if (!pdf) return std::unexpected(FormatError::format(pdf.error().text()));
-  return OutputBytes{std::move(pdf->bytes), std::move(pdf->notes)};
+  OutputBytes out;
+  out.bytes = std::move(pdf->bytes);
+  out.notes = std::move(pdf->notes);
+  return out;
 }
 
 // Model space as one SVG document, fitted to the extents or the framing window; pictures too

@@ -209,7 +209,7 @@ class PageDrawer {
   // The glyph from an embedded font; false to draw its outline fill instead.
   bool draw_glyph(const render::GlyphRecord& g, std::array<std::uint8_t, 3> colour, double alpha) {
     if (g.glyph_id > 0xFFFF) return false;
-    const std::optional<std::size_t> font = fonts_.font_for(doc_, g.face);
+    const std::optional<std::size_t> font = pdf_font_for_face(fonts_, doc_, g.face);
     if (!font) return false;
     const Vec2 p = page_.to_page(g.origin);
     if (!in_range(p.x) || !std::isfinite(p.y) || !in_range(p.y)) return false;
@@ -343,21 +343,22 @@ std::expected<std::size_t, std::string> pdf_rgb_image(PdfDocument& doc, std::uin
   return doc.add_image(width, height, std::move(rgb), std::move(alpha), interpolate);
 }
 
-std::optional<std::size_t> PdfFontCache::font_for(PdfDocument& doc, const render::FontFace& face) {
-  if (!embedding_ || !face.data) return std::nullopt;
-  const Key key{face.data.get(), face.data->size(), face.index};
-  if (const auto it = answers_.find(key); it != answers_.end()) return it->second;
+std::optional<std::size_t> pdf_font_for_face(PdfFontCache& cache, PdfDocument& doc, const render::FontFace& face) {
+  if (!cache.embedding_ || !face.data) return std::nullopt;
+  const PdfFontCache::Key key{face.data.get(), face.data->size(), face.index};
+  if (const auto it = cache.answers_.find(key); it != cache.answers_.end()) return it->second;
   std::optional<std::size_t> answer;
   const std::uint64_t size = face.data->size();
-  const bool fits = count_ < kMaxPdfFonts && size <= kMaxPdfFontBytes && bytes_ <= kMaxPdfFontBytes - size;
+  const bool fits =
+      cache.count_ < kMaxPdfFonts && size <= kMaxPdfFontBytes && cache.bytes_ <= kMaxPdfFontBytes - size;
   if (fits && dxf::font_embedding_permission(*face.data, face.index) == dxf::FontEmbedding::Allowed) {
     answer = doc.add_font(PdfFontSource{face.data, face.index});
     if (answer) {
-      ++count_;
-      bytes_ += size;
+      ++cache.count_;
+      cache.bytes_ += size;
     }
   }
-  answers_.emplace(key, answer);
+  cache.answers_.emplace(key, answer);
   return answer;
 }
 

@@ -67,18 +67,22 @@ std::expected<std::size_t, std::string> pdf_rgb_image(PdfDocument& doc, std::uin
 class PdfFontCache {
  public:
   explicit PdfFontCache(bool embedding) : embedding_(embedding) {}
-  // The document's font for the face, or none: embedding off, 64 faces already embedded, the
-  // bytes would pass 256 MiB, the face may not be embedded, or the document cannot read it.
-  std::optional<std::size_t> font_for(PdfDocument& doc, const render::FontFace& face);
   std::size_t embedded() const noexcept { return count_; }
 
  private:
+  friend std::optional<std::size_t> pdf_font_for_face(PdfFontCache& cache, PdfDocument& doc,
+                                                      const render::FontFace& face);
   using Key = std::tuple<const void*, std::size_t, std::uint32_t>;
   bool embedding_;
   std::map<Key, std::optional<std::size_t>> answers_;
   std::size_t count_ = 0;
   std::uint64_t bytes_ = 0;
 };
+
+// The document's font for the face, or none: embedding off, 64 faces already embedded, the
+// bytes would pass 256 MiB, the face may not be embedded, or the document cannot read it. A
+// face is decided once per document; refused faces do not count towards the limits.
+std::optional<std::size_t> pdf_font_for_face(PdfFontCache& cache, PdfDocument& doc, const render::FontFace& face);
 
 // Draws one page; a message when the sheet has no area.
 std::expected<void, std::string> draw_pdf_page(PdfDocument& doc, const RenderedPlotPage& page, PdfFontCache& fonts);

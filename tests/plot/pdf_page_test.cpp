@@ -385,4 +385,22 @@ TEST(PdfText, TheSixtyFifthFaceIsDrawnAsOutlines) {
   EXPECT_EQ(count_lines(*bytes, "f"), 2u);  // the refused face and the 65th
 }
 
+TEST(PdfText, EachFaceIsDecidedOncePerDocument) {
+  const auto dejavu = plot_test::dejavu_sans();
+  if (!dejavu) GTEST_SKIP() << "DejaVu Sans is not installed";
+  plot::PdfDocument doc(true, {});
+  plot::PdfFontCache fonts(true);
+  const auto first = plot::pdf_font_for_face(fonts, doc, {dejavu, 0});
+  ASSERT_TRUE(first);
+  EXPECT_EQ(plot::pdf_font_for_face(fonts, doc, {dejavu, 0}), first);
+  EXPECT_EQ(fonts.embedded(), 1u);
+  // The same bytes in another buffer are another face; the same buffer's face 1 does not exist.
+  EXPECT_NE(plot::pdf_font_for_face(fonts, doc, {std::make_shared<const std::vector<std::uint8_t>>(*dejavu), 0}), first);
+  EXPECT_FALSE(plot::pdf_font_for_face(fonts, doc, {dejavu, 1}));
+  EXPECT_EQ(fonts.embedded(), 2u);
+  // With embedding off nothing is embedded.
+  plot::PdfFontCache off(false);
+  EXPECT_FALSE(plot::pdf_font_for_face(off, doc, {dejavu, 0}));
+}
+
 }  // namespace

@@ -20,7 +20,7 @@ void escape_attribute_value(std::string& out, std::string_view s);
 // Appends `s` as character data: & < > as entities, carriage return as "&#13;".
 void escape_text(std::string& out, std::string_view s);
 
-// A sink that escapes attribute text piece by piece as it arrives.
+// A sink that escapes attribute text bit by bit as it arrives.
 class AttributeEscaper {
  public:
   explicit AttributeEscaper(std::string& out) : out_(&out) {}

@@ -104,7 +104,7 @@ class SvgPlotWriter {
     root.open();
     xml_.start_element("rect").attribute("width", "100%").attribute("height", "100%").attribute("fill", "white").close_empty();
     for (const DisplayItem& item : list_.items) write_item(item);
-    doc_.pieces.push_back(std::move(xml_).finish());
+    doc_.fragments.push_back(std::move(xml_).finish());
     return std::move(doc_);
   }
 
@@ -270,7 +270,7 @@ class SvgPlotWriter {
     if (png.size() > kMaxEmbeddedPng && output_path_) {
       // The reference is filled in when the document is assembled.
       e.attribute_with("href", [&](xml::AttributeEscaper& out) {
-        doc_.pieces.push_back(std::move(out.raw()));
+        doc_.fragments.push_back(std::move(out.raw()));
         out.raw().clear();
       });
       const std::string stem = output_stem(*output_path_);
@@ -301,10 +301,10 @@ class SvgPlotWriter {
 std::string SvgDocument::assemble(const std::vector<bool>& written) const {
   std::string out;
   std::size_t size = 0;
-  for (const std::string& p : pieces) size += p.size();
+  for (const std::string& p : fragments) size += p.size();
   out.reserve(size);
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    out += pieces[i];
+  for (std::size_t i = 0; i < fragments.size(); ++i) {
+    out += fragments[i];
     if (i >= side_files.size()) continue;
     if (i < written.size() && written[i]) xml::escape_attribute_value(out, side_files[i].name);
     else out += "data:image/png;base64," + base::encode_base64(side_files[i].bytes);

@@ -31,8 +31,8 @@ struct SvgSideFile {
 };
 
 struct SvgDocument {
-  // The text around the side files' references: one piece more than there are side files.
-  std::vector<std::string> pieces;
+  // The text around the side files' references: one fragment more than there are side files.
+  std::vector<std::string> fragments;
   std::vector<SvgSideFile> side_files;
   // Kinds the picture could not draw yet ("3 TEXT, 2 INSERT"), and whether the point budget ran
   // out; set by write_svg_plot.

@@ -59,36 +59,36 @@ Vec2 lerp_at_y(Vec2 a, Vec2 b, double y) {
 }  // namespace
 
 std::vector<std::vector<Vec2>> clip_polyline_to_rect(std::span<const Vec2> points, const ClipBounds& r) {
-  std::vector<std::vector<Vec2>> pieces;
-  if (!r.valid() || points.empty()) return pieces;
+  std::vector<std::vector<Vec2>> runs;
+  if (!r.valid() || points.empty()) return runs;
   if (std::all_of(points.begin(), points.end(), [&](Vec2 p) { return inside(p, r); })) {
-    pieces.emplace_back(points.begin(), points.end());
-    return pieces;
+    runs.emplace_back(points.begin(), points.end());
+    return runs;
   }
   std::vector<Vec2> cur;
   for (std::size_t i = 0; i + 1 < points.size(); ++i) {
     const Vec2 a = points[i], b = points[i + 1];
     double t0 = 0.0, t1 = 1.0;
     if (!a.is_finite() || !b.is_finite() || !clip_parameter(a, b - a, r, t0, t1)) {
-      if (cur.size() >= 2) pieces.push_back(std::move(cur));
+      if (cur.size() >= 2) runs.push_back(std::move(cur));
       cur.clear();
       continue;
     }
     const Vec2 p = t0 == 0.0 ? a : a + (b - a) * t0;
     const Vec2 q = t1 == 1.0 ? b : a + (b - a) * t1;
     if (cur.empty() || t0 != 0.0) {
-      if (cur.size() >= 2) pieces.push_back(std::move(cur));
+      if (cur.size() >= 2) runs.push_back(std::move(cur));
       cur.clear();
       cur.push_back(p);
     }
     cur.push_back(q);
     if (t1 != 1.0) {
-      if (cur.size() >= 2) pieces.push_back(std::move(cur));
+      if (cur.size() >= 2) runs.push_back(std::move(cur));
       cur.clear();
     }
   }
-  if (cur.size() >= 2) pieces.push_back(std::move(cur));
-  return pieces;
+  if (cur.size() >= 2) runs.push_back(std::move(cur));
+  return runs;
 }
 
 std::vector<Vec2> clip_polygon_to_rect(std::span<const Vec2> polygon, const ClipBounds& r) {

@@ -1,6 +1,6 @@
 #pragma once
 // Clipping display-list geometry to an axis-aligned rectangle, for writers whose coordinates
-// have a range: polylines into the pieces inside, triangle lists into triangles inside,
+// have a range: polylines into the runs inside, triangle lists into triangles inside,
 // polygons into the polygon inside, and infinite lines and rays into a segment.
 
 #include <array>
@@ -20,7 +20,7 @@ struct ClipBounds {
   bool valid() const noexcept { return x1 >= x0 && y1 >= y0; }
 };
 
-// The pieces of the polyline inside the rectangle; a polyline wholly inside comes back whole.
+// The runs of the polyline inside the rectangle; a polyline wholly inside comes back whole.
 // Nothing for an invalid rectangle.
 std::vector<std::vector<Vec2>> clip_polyline_to_rect(std::span<const Vec2> points, const ClipBounds& rect);
 // The part of a triangle list (three points each) inside: triangles wholly inside stay as they

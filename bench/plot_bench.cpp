@@ -63,7 +63,7 @@ void BM_PlotSvg100k(benchmark::State& state) {
   const doc::Drawing& d = pdf_drawing();
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const std::string svg = plot::write_svg_plot(d, std::nullopt, true, std::nullopt).embedded();
+    const std::string svg = plot::write_svg_plot(d, std::nullopt, true, std::nullopt).take_embedded();
     bytes = svg.size();
     benchmark::DoNotOptimize(svg.data());
   }

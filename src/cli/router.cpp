@@ -100,6 +100,14 @@ FormatResult<OutputBytes> svg_bytes(const doc::Drawing& drawing, std::string_vie
   if (window) view = plot::SvgView{window->x0, window->y0, window->x1, window->y1};
   auto doc = std::make_shared<plot::SvgDocument>(plot::write_svg_plot(drawing, view, true, std::string(path)));
   OutputBytes out;
+  if (doc->side_files.empty()) {
+    std::string undrawn = std::move(doc->undrawn);
+    const bool truncated = doc->truncated;
+    out.bytes = std::move(*doc).take_embedded();
+    if (!undrawn.empty()) out.notes.push_back("SVG: not drawn yet: " + undrawn);
+    if (truncated) out.notes.push_back("SVG: the drawing has more points than one picture takes; some were left out");
+    return out;
+  }
   out.bytes = doc->embedded();
   if (!doc->undrawn.empty()) out.notes.push_back("SVG: not drawn yet: " + doc->undrawn);
   if (doc->truncated) out.notes.push_back("SVG: the drawing has more points than one picture takes; some were left out");

@@ -91,6 +91,11 @@ class SvgPlotWriter {
   }
 
   SvgDocument write() && {
+    // The text is most of the cost of a large document: room for it up front, about 32 bytes a
+    // point and 160 an element, saves copying it as it grows.
+    std::uint64_t estimate = 512 + list_.items.size() * 160ull;
+    for (const DisplayItem& item : list_.items) estimate += std::uint64_t{item.count} * (24 + 2 * precision_);
+    xml_.buffer().reserve(static_cast<std::size_t>(std::min<std::uint64_t>(estimate, 1ull << 31)));
     xml::ElementStart root = svg::write_svg_root(xml_);
     const double height_px = std::round(1600.0 * H_ / W_);
     root.attribute_with("viewBox", [&](xml::AttributeEscaper& e) {

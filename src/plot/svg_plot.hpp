@@ -44,6 +44,11 @@ struct SvgDocument {
   std::string assemble(const std::vector<bool>& written) const;
   // Every picture embedded.
   std::string embedded() const { return assemble({}); }
+  // The same, taking the text over when there is nothing to embed.
+  std::string take_embedded() && {
+    if (side_files.empty() && fragments.size() == 1) return std::move(fragments.front());
+    return assemble({});
+  }
 };
 
 // Pictures larger than this (width × height) are left out with a note.

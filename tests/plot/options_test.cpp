@@ -39,7 +39,9 @@ TEST(PlotOptions, CustomSizeNeedsBothPositiveSides) {
                         Case{R"({"width": 210, "height": 297})", true}}) {
     const PlotOptions o = plot_options_from_json(json::parse(c.request));
     EXPECT_EQ(o.size.has_value(), c.kept) << c.request;
-    if (c.kept) EXPECT_EQ(*o.size, (std::array<double, 2>{210, 297}));
+    if (c.kept) {
+      EXPECT_EQ(*o.size, (std::array<double, 2>{210, 297}));
+    }
   }
 }
 
@@ -83,8 +85,9 @@ TEST(PlotOptions, OffsetIsKeptWithinTheBoundAndCheckedByTheRequest) {
     EXPECT_EQ(plot_options_from_json(request).offset.has_value(), c.kept) << c.request;
     const auto checked = check_plot_offset(request);
     EXPECT_EQ(checked.has_value(), c.passes) << c.request;
-    if (!checked)
+    if (!checked) {
       EXPECT_EQ(checked.error().text(), "plot offset must contain exactly two finite values from -100000 to 100000");
+    }
   }
   // A request that is not an object passes.
   EXPECT_TRUE(check_plot_offset(json::array({1})).has_value());

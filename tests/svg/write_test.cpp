@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "svg/write.hpp"
 #include "xml/write.hpp"
@@ -78,6 +82,27 @@ TEST(SvgWriter, NumbersAreFixedAndCorrectlyRounded) {
   }
   // A precision beyond the small buffer.
   EXPECT_EQ((SvgNumber{1.0, 100}.text()), "1." + std::string(100, '0'));
+}
+
+TEST(SvgWriter, EveryNumberIsWhatTheExactFormatterWrites) {
+  // Random values of every magnitude, and the halves that are exact ties, against the standard
+  // library's exact fixed formatting.
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+  std::uniform_int_distribution<int> exponent(-12, 18), precision(0, 15);
+  std::vector<std::pair<double, std::uint32_t>> cases;
+  for (int i = 0; i < 200000; ++i)
+    cases.emplace_back(mantissa(rng) * std::pow(10.0, exponent(rng)), static_cast<std::uint32_t>(precision(rng)));
+  for (int i = -40; i <= 40; ++i)
+    for (std::uint32_t p = 0; p <= 6; ++p) cases.emplace_back(i / std::pow(10.0, p + 1) * 5, p);
+  cases.emplace_back(0.1 + 0.2, 16);
+  cases.emplace_back(-0.0, 0);
+  cases.emplace_back(8999999999999999.5, 0);
+  for (const auto& [v, p] : cases) {
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, static_cast<int>(p));
+    ASSERT_EQ((SvgNumber{v, p}.text()), std::string(buf, r.ptr)) << std::hexfloat << v << " at " << p;
+  }
 }
 
 }  // namespace

@@ -103,10 +103,12 @@ TEST(SideFiles, ALargeSvgPictureIsAPngBesideThePlan) {
   const std::string text = ovik_test::read_file_bytes(svg);
   EXPECT_NE(text.find("href=\"plan-image-1.png\""), std::string::npos);
   EXPECT_EQ(text.find("base64"), std::string::npos);
-  if (ovik_test::run_shell("command -v pngcheck >/dev/null 2>&1").status == 0)
+  if (ovik_test::run_shell("command -v pngcheck >/dev/null 2>&1").status == 0) {
     EXPECT_EQ(ovik_test::run_shell("pngcheck -q '" + png.string() + "' >/dev/null 2>&1").status, 0);
-  if (ovik_test::run_shell("command -v xmllint >/dev/null 2>&1").status == 0)
+  }
+  if (ovik_test::run_shell("command -v xmllint >/dev/null 2>&1").status == 0) {
     EXPECT_EQ(ovik_test::run_shell("xmllint --noout '" + svg.string() + "' 2>&1").status, 0);
+  }
 }
 
 }  // namespace

@@ -48,12 +48,12 @@ std::array<std::uint8_t, 3> item_colour(const DisplayItem& item) {
   return {ch(item.red), ch(item.green), ch(item.blue)};
 }
 
-// Item index -> glyph record; records without a glyph or whose item is out of range are left
-// out, and a later record for an item replaces an earlier one.
+// Item index -> glyph record; records without a glyph, without layout flags or whose item is
+// out of range are left out, and a later record for an item replaces an earlier one.
 std::unordered_map<std::uint32_t, const render::GlyphRecord*> text_record_index(const render::DisplayList& list) {
   std::unordered_map<std::uint32_t, const render::GlyphRecord*> index;
   for (const render::GlyphRecord& g : list.glyphs)
-    if (g.glyph_id != 0 && g.item < list.items.size()) index[g.item] = &g;
+    if (g.glyph_id != 0 && g.layout_flags != 0 && g.item < list.items.size()) index[g.item] = &g;
   return index;
 }
 
@@ -209,7 +209,7 @@ class PageDrawer {
   // The glyph from an embedded font; false to draw its outline fill instead.
   bool draw_glyph(const render::GlyphRecord& g, std::array<std::uint8_t, 3> colour, double alpha) {
     if (g.glyph_id > 0xFFFF) return false;
-    const std::optional<std::size_t> font = pdf_font_for_face(fonts_, doc_, g.face);
+    const std::optional<std::size_t> font = pdf_font_for_face(fonts_, doc_, fonts::FontFace{g.face, g.face_index});
     if (!font) return false;
     const Vec2 p = page_.to_page(g.origin);
     if (!in_range(p.x) || !std::isfinite(p.y) || !in_range(p.y)) return false;
@@ -219,7 +219,9 @@ class PageDrawer {
       if (!std::isfinite(v) || std::fabs(v) > kMaxPdfCoordinate) return false;
     const float det = static_cast<float>(x.x) * static_cast<float>(y.y) - static_cast<float>(x.y) * static_cast<float>(y.x);
     if (!std::isfinite(det) || det == 0.0f) return false;
-    const char32_t ch = g.character <= 0x10FFFF && !(g.character >= 0xD800 && g.character <= 0xDFFF) ? g.character : U'\uFFFD';
+    // The layout's value is the character the glyph stands for.
+    const char32_t c = static_cast<char32_t>(g.layout_value);
+    const char32_t ch = c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF) ? c : U'\uFFFD';
     doc_.save();
     doc_.transform(x.x, x.y, y.x, y.y, p.x, p.y);
     doc_.set_fill_rgb(colour[0], colour[1], colour[2]);
@@ -343,16 +345,18 @@ std::expected<std::size_t, std::string> pdf_rgb_image(PdfDocument& doc, std::uin
   return doc.add_image(width, height, std::move(rgb), std::move(alpha), interpolate);
 }
 
-std::optional<std::size_t> pdf_font_for_face(PdfFontCache& cache, PdfDocument& doc, const render::FontFace& face) {
-  if (!cache.embedding_ || !face.data) return std::nullopt;
-  const PdfFontCache::Key key{face.data.get(), face.data->size(), face.index};
+std::optional<std::size_t> pdf_font_for_face(PdfFontCache& cache, PdfDocument& doc, const fonts::FontFace& face) {
+  if (!cache.embedding_ || !face.file) return std::nullopt;
+  const std::vector<std::uint8_t>& bytes = face.file->bytes;
+  const PdfFontCache::Key key{face.file.get(), bytes.size(), face.index};
   if (const auto it = cache.answers_.find(key); it != cache.answers_.end()) return it->second;
   std::optional<std::size_t> answer;
-  const std::uint64_t size = face.data->size();
+  const std::uint64_t size = bytes.size();
   const bool fits =
       cache.count_ < kMaxPdfFonts && size <= kMaxPdfFontBytes && cache.bytes_ <= kMaxPdfFontBytes - size;
-  if (fits && dxf::font_embedding_permission(*face.data, face.index) == dxf::FontEmbedding::Allowed) {
-    answer = doc.add_font(PdfFontSource{face.data, face.index});
+  if (fits && dxf::font_embedding_permission(bytes, face.index) == dxf::FontEmbedding::Allowed) {
+    // The document keeps the file alive through its bytes.
+    answer = doc.add_font(PdfFontSource{std::shared_ptr<const std::vector<std::uint8_t>>(face.file, &bytes), face.index});
     if (answer) {
       ++cache.count_;
       cache.bytes_ += size;

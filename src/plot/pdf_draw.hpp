@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "fonts/faces.hpp"
 #include "plot/page.hpp"
 #include "plot/pdf_document.hpp"
 #include "render/display_list.hpp"
@@ -71,7 +72,7 @@ class PdfFontCache {
 
  private:
   friend std::optional<std::size_t> pdf_font_for_face(PdfFontCache& cache, PdfDocument& doc,
-                                                      const render::FontFace& face);
+                                                      const fonts::FontFace& face);
   using Key = std::tuple<const void*, std::size_t, std::uint32_t>;
   bool embedding_;
   std::map<Key, std::optional<std::size_t>> answers_;
@@ -82,7 +83,7 @@ class PdfFontCache {
 // The document's font for the face, or none: embedding off, 64 faces already embedded, the
 // bytes would pass 256 MiB, the face may not be embedded, or the document cannot read it. A
 // face is decided once per document; refused faces do not count towards the limits.
-std::optional<std::size_t> pdf_font_for_face(PdfFontCache& cache, PdfDocument& doc, const render::FontFace& face);
+std::optional<std::size_t> pdf_font_for_face(PdfFontCache& cache, PdfDocument& doc, const fonts::FontFace& face);
 
 // Draws one page; a message when the sheet has no area.
 std::expected<void, std::string> draw_pdf_page(PdfDocument& doc, const RenderedPlotPage& page, PdfFontCache& fonts);

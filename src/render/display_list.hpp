@@ -20,6 +20,10 @@
 
 #include "geom/vec.hpp"
 
+namespace ovik::fonts {
+struct FontFile;
+}
+
 namespace ovik::render {
 
 using geom::Vec2;
@@ -71,23 +75,15 @@ struct DisplayImage {
   friend bool operator==(const DisplayImage&, const DisplayImage&) = default;
 };
 
-// A loaded outline-font file (its bytes shared, never copied) and a face within it. Two
-// records name the same face when they share the bytes and the index.
-struct FontFace {
-  std::shared_ptr<const std::vector<std::uint8_t>> data;
-  std::uint32_t index = 0;
-  friend bool operator==(const FontFace&, const FontFace&) = default;
-};
-
-// One character outline drawn as a Fill item, for writers that keep text as text. Plot builds
-// fill these. `matrix` maps glyph space (thousandths of an em) to output space: (a, b) and
-// (c, d) are the em's x and y vectors divided by 1000. `character` is what the glyph stands for.
+// One character outline drawn as a Fill item, for writers that keep text as text: the face that
+// holds the glyph, and where the glyph's em square lands. Plot builds fill these for glyphs of
+// outline fonts; stroke-font text has none.
 struct GlyphRecord {
   Vec2 bounds_min, bounds_max;
-  FontFace face;
+  std::shared_ptr<const fonts::FontFile> face;
+  std::uint32_t face_index = 0;
   std::uint32_t glyph_id = 0;
   std::uint64_t cluster = 0;
-  char32_t character = 0;
   Vec2 origin;
   double matrix[4] = {1.0, 0.0, 0.0, 1.0};
   std::uint32_t layout_value = 0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -122,6 +123,19 @@ TEST_F(CliPdf, RunExportsTheFramingWindow) {
   const auto bad = cli("convert " + quoted(in.string()) + " " + quoted((dir_.path() / "z.pdf").string()) + " --window=0,0,0,5");
   EXPECT_NE(bad.status, 0) << bad.output;
   EXPECT_FALSE(fs::exists(dir_.path() / "z.pdf"));
+}
+
+TEST_F(CliPdf, StrokeFontTextEmbedsNoFontAndIsDrawn) {
+  const fs::path in = write("text.dxf",
+                            "0\nSECTION\n2\nENTITIES\n0\nTEXT\n5\n100\n8\n0\n10\n0\n20\n0\n30\n0\n40\n6\n1\nAB\n"
+                            "0\nENDSEC\n0\nEOF\n");
+  const std::string pdf = convert(in, "text.pdf");
+  EXPECT_TRUE(plot_test::qpdf_ok(pdf));
+  const std::string fonts = plot_test::run_on_pdf(pdf, "pdffonts").output;
+  EXPECT_EQ(std::count(fonts.begin(), fonts.end(), '\n'), 2) << fonts;  // the two header lines only
+  const std::string content = plot_test::uncompressed(pdf);
+  EXPECT_GE(plot_test::run_shell_count(content, " l\n"), 5u);
+  EXPECT_GE(plot_test::run_shell_count(content, "\nS\n"), 1u);
 }
 
 TEST_F(CliPdf, AFileThatIsNoDrawingLeavesTheOutputAsItWas) {

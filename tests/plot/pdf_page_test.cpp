@@ -252,21 +252,25 @@ TEST(PdfPage, TranslucentAndScreenedImages) {
 // ---- text --------------------------------------------------------------------------------
 
 // "Hello" as glyph records over little fill items, 10 points an em, from the face.
-void add_text(PageBuilder& b, const render::FontFace& face, const std::string& text, Vec2 at = {20, 40}) {
+void add_text(PageBuilder& b, const fonts::FontFace& face, const std::string& text, Vec2 at = {20, 40}) {
   double x = at.x;
   for (char c : text) {
     DisplayItem& item = b.add(ItemKind::Fill, {{x, at.y}, {x + 5, at.y}, {x, at.y + 7}}, {0, 0, 0});
     item.foreground = true;
     render::GlyphRecord g;
-    g.face = face;
-    g.glyph_id = face.data ? plot_test::glyph_of(*face.data, static_cast<unsigned char>(c)) : 1;
-    g.character = static_cast<unsigned char>(c);
+    g.face = face.file;
+    g.face_index = face.index;
+    const std::vector<std::uint8_t>* bytes = face.file ? &face.file->bytes : nullptr;
+    g.glyph_id = bytes ? plot_test::glyph_of(*bytes, static_cast<unsigned char>(c)) : 1;
+    if (g.glyph_id == 0) g.glyph_id = 1;
+    g.layout_value = static_cast<unsigned char>(c);
+    g.layout_flags = 1;
     g.origin = {x, at.y};
     g.matrix[0] = g.matrix[3] = 10.0 / 1000.0;
     g.matrix[1] = g.matrix[2] = 0.0;
     g.item = static_cast<std::uint32_t>(b.list().items.size() - 1);
     b.list().glyphs.push_back(g);
-    x += face.data && g.glyph_id ? plot_test::advance_em(*face.data, static_cast<std::uint16_t>(g.glyph_id)) * 10 : 7;
+    x += bytes && g.glyph_id ? plot_test::advance_em(*bytes, static_cast<std::uint16_t>(g.glyph_id)) * 10 : 7;
   }
 }
 
@@ -304,7 +308,7 @@ TEST(PdfText, TrueTypeTextIsEmbeddedSubsetAndSearchable) {
   EXPECT_NE(row.find("yes yes yes"), std::string::npos) << row;  // emb, sub, uni
   EXPECT_EQ(plot_test::run_on_pdf(pdf, "pdftotext", "-").output.substr(0, 5), "Hello");
   // The subset holds a handful of glyphs: far smaller than the face.
-  EXPECT_LT(pdf.size(), dejavu->size() / 10);
+  EXPECT_LT(pdf.size(), dejavu->bytes.size() / 10);
   // The same page gives the same bytes, font included.
   EXPECT_EQ(pdf, write_page(b.page, true, true));
   // And the glyphs are drawn: ink where the H is.
@@ -321,16 +325,17 @@ TEST(PdfText, FacesThatCannotBeEmbeddedAreDrawnAsOutlines) {
   const auto dejavu = plot_test::dejavu_sans();
   if (!dejavu) GTEST_SKIP() << "DejaVu Sans is not installed";
   // A PostScript-flavoured face: the permission check refuses it before anything reads it.
-  const std::string otto = std::string("OTTO") + std::string(8, '\0');
+  std::vector<std::uint8_t> otto{'O', 'T', 'T', 'O'};
+  otto.resize(12);
   struct Case {
     const char* what;
-    render::FontFace face;
+    fonts::FontFace face;
     bool embedding;
   };
   for (const Case& c : {Case{"text as outlines", {dejavu, 0}, false},
                         Case{"restricted licence", {plot_test::with_fs_type(*dejavu, 0x0002), 0}, true},
                         Case{"no subsetting", {plot_test::with_fs_type(*dejavu, 0x0100), 0}, true},
-                        Case{"CFF outlines", {std::make_shared<const std::vector<std::uint8_t>>(otto.begin(), otto.end()), 0}, true},
+                        Case{"CFF outlines", {plot_test::font_file(otto), 0}, true},
                         Case{"no such face", {dejavu, 3}, true}}) {
     PageBuilder b;
     add_text(b, c.face, "Hi");
@@ -347,14 +352,15 @@ TEST(PdfText, AFarOrDegenerateGlyphIsDrawnAsItsFill) {
   const auto dejavu = plot_test::dejavu_sans();
   if (!dejavu) GTEST_SKIP() << "DejaVu Sans is not installed";
   PageBuilder b;
-  add_text(b, {dejavu, 0}, "abc");
+  add_text(b, {dejavu, 0}, "abcd");
   b.list().glyphs[0].origin = {5e7, 40};                          // placed out of range
   b.list().glyphs[1].matrix[2] = b.list().glyphs[1].matrix[0];    // y em parallel to x em
   b.list().glyphs[1].matrix[3] = b.list().glyphs[1].matrix[1];
+  b.list().glyphs[3].layout_flags = 0;                            // not a glyph the layout vouches for
   const std::string pdf = write_page(b.page);
   EXPECT_TRUE(plot_test::qpdf_ok(pdf));
   EXPECT_EQ(count_of(pdf, "Tj"), 1u);
-  EXPECT_EQ(count_lines(pdf, "f"), 2u);
+  EXPECT_EQ(count_lines(pdf, "f"), 3u);
   // Mirrored text (y em pointing down) is drawn as a glyph.
   PageBuilder m;
   add_text(m, {dejavu, 0}, "d");
@@ -370,7 +376,7 @@ TEST(PdfText, TheSixtyFifthFaceIsDrawnAsOutlines) {
   // A refused face first: it does not count towards the 64.
   add_text(b, {plot_test::with_fs_type(*dejavu, 0x0002), 0}, "x", {5, 5});
   for (int i = 0; i < 65; ++i) {
-    auto copy = std::make_shared<const std::vector<std::uint8_t>>(*dejavu);
+    auto copy = plot_test::font_file(dejavu->bytes);
     add_text(b, {copy, 0}, "A", {5.0 + (i % 20) * 9, 15.0 + (i / 20) * 15});
   }
   plot::PdfDocument doc(false, {});
@@ -395,7 +401,7 @@ TEST(PdfText, EachFaceIsDecidedOncePerDocument) {
   EXPECT_EQ(plot::pdf_font_for_face(fonts, doc, {dejavu, 0}), first);
   EXPECT_EQ(fonts.embedded(), 1u);
   // The same bytes in another buffer are another face; the same buffer's face 1 does not exist.
-  EXPECT_NE(plot::pdf_font_for_face(fonts, doc, {std::make_shared<const std::vector<std::uint8_t>>(*dejavu), 0}), first);
+  EXPECT_NE(plot::pdf_font_for_face(fonts, doc, {plot_test::font_file(dejavu->bytes), 0}), first);
   EXPECT_FALSE(plot::pdf_font_for_face(fonts, doc, {dejavu, 1}));
   EXPECT_EQ(fonts.embedded(), 2u);
   // With embedding off nothing is embedded.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fonts/faces.hpp"
 #include "test_files.hpp"
 #include "test_paths.hpp"
 
@@ -102,14 +103,21 @@ inline std::size_t run_shell_count(const std::string& text, const std::string& w
 }
 
 // The fixture TrueType face: DejaVu Sans, from the test data or the system's fonts.
-inline std::shared_ptr<const std::vector<std::uint8_t>> dejavu_sans() {
+inline std::shared_ptr<const ovik::fonts::FontFile> dejavu_sans() {
   for (const std::filesystem::path& p :
        {std::filesystem::path(ovik_test::test_data_dir()) / "fonts" / "DejaVuSans.ttf",
         std::filesystem::path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")}) {
     const std::string bytes = ovik_test::read_file_bytes(p);
-    if (!bytes.empty()) return std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+    if (!bytes.empty())
+      return std::make_shared<const ovik::fonts::FontFile>(
+          ovik::fonts::FontFile{p.string(), std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
   }
   return nullptr;
+}
+
+// A font file of these bytes.
+inline std::shared_ptr<const ovik::fonts::FontFile> font_file(std::vector<std::uint8_t> bytes) {
+  return std::make_shared<const ovik::fonts::FontFile>(ovik::fonts::FontFile{"test", std::move(bytes)});
 }
 
 inline std::uint32_t be(const std::vector<std::uint8_t>& d, std::size_t at, int bytes) {
@@ -165,15 +173,14 @@ inline double advance_em(const std::vector<std::uint8_t>& d, std::uint16_t glyph
 }
 
 // A copy of the face with the OS/2 embedding bits (fsType) replaced.
-inline std::shared_ptr<const std::vector<std::uint8_t>> with_fs_type(const std::vector<std::uint8_t>& d,
-                                                                     std::uint16_t fs_type) {
-  auto copy = std::make_shared<std::vector<std::uint8_t>>(d);
-  const std::size_t os2 = table_offset(d, "OS/2");
+inline std::shared_ptr<const ovik::fonts::FontFile> with_fs_type(const ovik::fonts::FontFile& f, std::uint16_t fs_type) {
+  std::vector<std::uint8_t> copy = f.bytes;
+  const std::size_t os2 = table_offset(f.bytes, "OS/2");
   if (os2) {
-    (*copy)[os2 + 8] = static_cast<std::uint8_t>(fs_type >> 8);
-    (*copy)[os2 + 9] = static_cast<std::uint8_t>(fs_type & 0xFF);
+    copy[os2 + 8] = static_cast<std::uint8_t>(fs_type >> 8);
+    copy[os2 + 9] = static_cast<std::uint8_t>(fs_type & 0xFF);
   }
-  return copy;
+  return font_file(std::move(copy));
 }
 
 }  // namespace plot_test

@@ -160,6 +160,7 @@ struct LayerState {
   std::vector<Layer> layers;
   std::uint32_t mask = 0;
   std::string current;
+  std::string description;
   friend bool operator==(const LayerState&, const LayerState&) = default;
 };
 

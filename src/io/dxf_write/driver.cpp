@@ -121,6 +121,7 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   const std::string model_record = allocate_handle_text(w);
   ref.take(strip_xref_dependent_symbols(*ref.current));
   const doc::Drawing& d = *ref.current;
+  w.drawing = &d;
   const std::vector<const doc::Layout*> layouts = doc::layouts_by_tab_order(d);
 
   BlocksInput blocks;

@@ -200,6 +200,10 @@ void count_object_losses(Groups section, const doc::Drawing& drawing, const DxfO
   kept.insert(state_dictionaries.begin(), state_dictionaries.end());
   for (const auto& [dictionary, entry] : index.dictionary_links)
     if (state_dictionaries.contains(dictionary)) kept.insert(entry);
+  // Sort tables give the spaces their store order, which a save writes again.
+  std::unordered_set<std::string> sort_tables;
+  for (const auto& r : records)
+    if (r.kind == "SORTENTSTABLE") sort_tables.insert(record_handle(r.tags));
   std::uint64_t scales = 0;
   for (const auto& r : records) {
     // Layouts are the drawing's own; scales count below, against the ones that were read.
@@ -213,11 +217,12 @@ void count_object_losses(Groups section, const doc::Drawing& drawing, const DxfO
     }
     const std::string handle = record_handle(r.tags);
     if (kept.contains(handle)) continue;
-    // An extension dictionary that holds nothing but the layer states (the LAYER table's).
+    // An extension dictionary that holds nothing but the layer states (the LAYER table's) or a
+    // space's sort table (a block record's).
     if (r.kind == "DICTIONARY") {
       const auto entries = dictionary_entries(r.tags);
       if (!entries.empty() && std::all_of(entries.begin(), entries.end(), [&](const auto& e) {
-            return state_dictionaries.contains(e.second);
+            return state_dictionaries.contains(e.second) || sort_tables.contains(e.second);
           }))
         continue;
     }

@@ -199,6 +199,9 @@ void write_dxf_objects(DxfTagWriter& w, const DxfObjectsContext& ctx) {
   if (!ec.image_definitions.empty()) append_object_tags(w, write_image_definition_records(ec));
   append_object_tags(w, write_pdf_definition_records(ec));
 
+  // 13. Sort tables of the spaces drawn in an order other than their handles'.
+  append_object_tags(w, write_sort_table_records(ctx.sort_tables));
+
   write_text_group(w, 0, "ENDSEC");
 }
 

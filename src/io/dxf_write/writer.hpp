@@ -79,6 +79,8 @@ struct DxfTagWriter {
   // The drawing being written, for the texts it remembers as read; none for groups written
   // outside a whole-file write.
   const doc::Drawing* drawing = nullptr;
+  // Block record handle -> its extension dictionary (which holds the space's sort table).
+  std::unordered_map<std::string, std::string> block_record_xdicts;
 };
 
 // A handle that is never 0 and never one in `used_handles`; it is added to the set. Values

@@ -16,6 +16,7 @@
 #include "io/dxf_read/draw_order.hpp"
 #include "io/dxf_read/late_pass.hpp"
 #include "io/dxf_read/passes.hpp"
+#include "io/dxf_read/small_passes.hpp"
 #include "io/dxf_read/tables.hpp"
 #include "base/numeric.hpp"
 
@@ -216,9 +217,16 @@ OpenResult read_dxf_document(std::string_view bytes, const ArrowheadDefinition& 
   PlacementTally tally;
   build_block_definitions(drawing, std::move(blocks), state, layout_index, arrowheads, tally);
   place_section_entities(drawing, std::move(entities), state, layout_index, tally);
+  apply_proxy_dimension_graphics(drawing);
+  {
+    std::unordered_set<std::size_t> with_paper_view;
+    layouts_with_viewports(state.paper_views, state, layout_index, with_paper_view);
+    number_paper_viewports(drawing, with_paper_view);
+  }
   apply_sort_tables(drawing, objects.sort_tables, state, layout_index);
   apply_stored_handle_seed(drawing, stored_seed);
   merge_mline_styles(drawing, std::move(mline_styles));
+  refresh_drawing_mlines(drawing);
   if (!drawing.layers.find("0")) {
     auto& layers = drawing.layers.records_mut();
     layers.insert(layers.begin(), doc::default_layer());
@@ -233,6 +241,7 @@ OpenResult read_dxf_document(std::string_view bytes, const ArrowheadDefinition& 
   add_read_notes(out.notes, state, unread, tally, complete);
   out.unread_counts = std::move(unread);
   drawing.reserved_handles.clear();
+  rebuild_text_snapshots(drawing);
   return out;
 }
 

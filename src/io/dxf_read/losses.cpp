@@ -8,6 +8,7 @@
 #include "dxf/excerpt.hpp"
 #include "dxf/release.hpp"
 #include "io/dxf_read/annotation_styles.hpp"
+#include "io/dxf_read/layer_states.hpp"
 #include "io/dxf_write/objects.hpp"
 #include "io/dxf_write/tables.hpp"
 
@@ -218,6 +219,16 @@ void count_object_losses(Groups section, const doc::Drawing& drawing, const DxfO
       break;
     }
   }
+  // Saved layer states are read into the drawing, and a save writes them again under the LAYER
+  // table; states the reader refused have a read note of their own.
+  const auto state_dictionaries = layer_state_dictionaries(index.entry_names);
+  kept.insert(state_dictionaries.begin(), state_dictionaries.end());
+  for (const auto& [dictionary, entry] : index.dictionary_links)
+    if (state_dictionaries.contains(dictionary)) kept.insert(entry);
+  // Sort tables give the spaces their store order, which a save writes again.
+  std::unordered_set<std::string> sort_tables;
+  for (const auto& r : records)
+    if (r.kind == "SORTENTSTABLE") sort_tables.insert(record_handle(r.tags));
   std::uint64_t scales = 0;
   for (const auto& r : records) {
     // Layouts are the drawing's own; scales count below, against the ones that were read.
@@ -233,6 +244,15 @@ void count_object_losses(Groups section, const doc::Drawing& drawing, const DxfO
     if (kept.contains(handle)) continue;
     if ((r.kind == "IMAGEDEF" || r.kind == "PDFDEFINITION") && definitions.contains(handle)) continue;
     if (r.kind == "IMAGEDEF_REACTOR" && images) continue;
+    // An extension dictionary that holds nothing but the layer states (the LAYER table's) or a
+    // space's sort table (a block record's).
+    if (r.kind == "DICTIONARY") {
+      const auto entries = dictionary_entries(r.tags);
+      if (!entries.empty() && std::all_of(entries.begin(), entries.end(), [&](const auto& e) {
+            return state_dictionaries.contains(e.second) || sort_tables.contains(e.second);
+          }))
+        continue;
+    }
     // A group listed under a name is read into the drawing's groups.
     if (r.kind == "GROUP") {
       const auto entry = index.entry_names.find(handle);

@@ -123,6 +123,7 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   const std::string model_record = allocate_handle_text(w);
   ref.take(strip_xref_dependent_symbols(*ref.current));
   const doc::Drawing& d = *ref.current;
+  w.drawing = &d;
   const std::vector<const doc::Layout*> layouts = doc::layouts_by_tab_order(d);
 
   BlocksInput blocks;
@@ -203,6 +204,12 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   objects.layout_handles = layout_handles;
   objects.table_styles = &table_styles;
   objects.mleader_styles = &mleader_styles;
+  {
+    std::vector<std::pair<std::string, const doc::EntityStore*>> spaces{{model_record, &d.model_space}};
+    for (const auto& p : blocks.layouts) spaces.emplace_back(p.handle, &p.layout->entities);
+    for (const auto& b : blocks.blocks) spaces.emplace_back(b.handle, b.block ? &b.block->entities : nullptr);
+    objects.sort_tables = plan_sort_tables(w, spaces);
+  }
 
   // ---- sections ----
   const SpaceExtents extents = model_space_extents(d);

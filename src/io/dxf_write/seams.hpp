@@ -78,9 +78,8 @@ std::vector<std::string> layout_object_handles(std::size_t layouts, DxfTagWriter
 
 // ---- records of the OBJECTS section ------------------------------------------------------------
 
-// Layer-state records and DIMASSOC records: nothing until they exist (their plans are empty).
-// The image and PDF definition records are in sheet_records.hpp.
-std::vector<DxfTag> write_layer_state_records(const doc::Drawing& d, const DxfWriteContext& ctx, bool plot_styles);
+// DIMASSOC records: nothing until they exist (their plans are empty).
+// Image and PDF definition records: sheet_records.hpp; layer-state records: layer_state_records.hpp.
 std::vector<DxfTag> write_dim_assoc_records(const DxfWriteContext& ctx);
 
 // ---- end passes ------------------------------------------------------------------------------

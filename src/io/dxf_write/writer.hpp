@@ -26,6 +26,10 @@
 
 #include "io/handle_set.hpp"
 
+namespace ovik::doc {
+struct Drawing;
+}
+
 namespace ovik::io {
 
 using dxf::DxfTag;
@@ -73,6 +77,11 @@ struct DxfTagWriter {
   HatchReactorMap reactors;
   // What the write left out, in the order first met.
   std::vector<UnwrittenRecords> unwritten;
+  // The drawing being written, for the texts it remembers as read; none for groups written
+  // outside a whole-file write.
+  const doc::Drawing* drawing = nullptr;
+  // Block record handle -> its extension dictionary (which holds the space's sort table).
+  std::unordered_map<std::string, std::string> block_record_xdicts;
 };
 
 // A handle that is never 0 and never one in `used_handles`; it is added to the set. Values

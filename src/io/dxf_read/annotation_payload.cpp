@@ -8,6 +8,7 @@
 #include "doc/handle.hpp"
 #include "doc/header.hpp"
 #include "doc/kinds/viewport.hpp"
+#include "io/dxf_read/entity_updates.hpp"
 
 namespace ovik::io {
 namespace {
@@ -24,12 +25,6 @@ std::size_t scalar_count(std::string_view s) noexcept {
   for (unsigned char c : s)
     if ((c & 0xC0) != 0x80) ++n;
   return n;
-}
-
-bool carries_anno_scales(doc::KindIndex k) {
-  using doc::KindIndex;
-  return k == KindIndex::Text || k == KindIndex::MText || k == KindIndex::Insert || k == KindIndex::Dimension ||
-         k == KindIndex::MLeader || k == KindIndex::Hatch;
 }
 
 std::vector<doc::AnnoScale> kept_scales(const std::vector<doc::AnnoScale>& in) {

@@ -19,12 +19,12 @@ doc::StoreResult<doc::Entity*> space_entity_mut(doc::Drawing& d, doc::Handle han
   return e;
 }
 
-bool carries_anno_scales(doc::KindIndex k) {
+}  // namespace
+
+bool carries_anno_scales(doc::KindIndex k) noexcept {
   using K = doc::KindIndex;
   return k == K::Text || k == K::MText || k == K::Insert || k == K::Dimension || k == K::MLeader || k == K::Hatch;
 }
-
-}  // namespace
 
 doc::StoreResult<void> set_table_style(doc::Drawing& d, doc::Handle handle, std::optional<std::string> style,
                                        double text_height) {

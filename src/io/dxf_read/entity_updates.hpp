@@ -12,6 +12,9 @@
 
 namespace ovik::io {
 
+// The kinds that carry annotation scales of their own.
+bool carries_anno_scales(doc::KindIndex k) noexcept;
+
 // On a table of model space or a layout: the style name (when given) and the text height.
 doc::StoreResult<void> set_table_style(doc::Drawing& d, doc::Handle handle, std::optional<std::string> style,
                                        double text_height);

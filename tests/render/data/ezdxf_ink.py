@@ -15,7 +15,7 @@ import ezdxf
 from ezdxf import disassemble
 
 COMPARED = {"LINE", "ARC", "CIRCLE", "ELLIPSE", "POINT"}
-TEXTS = {"TEXT", "ATTRIB", "ATTDEF", "MTEXT"}
+TEXTS = {"ATTRIB"}
 
 
 def visible(doc, e):
@@ -122,7 +122,7 @@ def main():
         if len(verts) == 1:
             verts = verts * 2
         lines.append(verts)
-        # A text's outline is only its box; its glyphs fill the box, so the whole box is masked.
+        # An attribute's outline is only its box; its glyphs fill the box, so the whole box is masked.
         source = getattr(prim, "entity", None)
         if source is not None and source.dxftype() in TEXTS:
             boxes.append(verts)

@@ -15,6 +15,7 @@ import ezdxf
 from ezdxf import disassemble
 
 COMPARED = {"LINE", "ARC", "CIRCLE", "ELLIPSE", "POINT"}
+TEXTS = {"ATTRIB"}
 
 
 def visible(doc, e):
@@ -99,7 +100,7 @@ def main():
                 for dr in (-1, 0, 1):
                     mark(mask, px + dc * cell, py + dr * cell)
 
-    lines = []
+    lines, boxes = [], []
     for e in others:
         if e.dxftype() in ("XLINE", "RAY"):
             base, d = e.dxf.start, e.dxf.unit_vector
@@ -121,6 +122,19 @@ def main():
         if len(verts) == 1:
             verts = verts * 2
         lines.append(verts)
+        # An attribute's outline is only its box; its glyphs fill the box, so the whole box is masked.
+        source = getattr(prim, "entity", None)
+        if source is not None and source.dxftype() in TEXTS:
+            boxes.append(verts)
+    for verts in boxes:
+        pts = [to_px(*v) for v in verts]
+        c0, c1 = int(min(p[0] for p in pts) // cell), int(max(p[0] for p in pts) // cell)
+        r0, r1 = int(min(p[1] for p in pts) // cell), int(max(p[1] for p in pts) // cell)
+        if (c1 - c0 + 1) * (r1 - r0 + 1) > cols * rows * 4:
+            continue
+        for c in range(max(c0 - 1, 0), min(c1 + 1, cols - 1) + 1):
+            for r in range(max(r0 - 1, 0), min(r1 + 1, rows - 1) + 1):
+                mask.add((c, r))
     for verts in lines:
         pts = [to_px(*v) for v in verts]
         for (ax, ay), (bx, by) in zip(pts, pts[1:]):

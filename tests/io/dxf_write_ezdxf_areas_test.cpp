@@ -38,6 +38,10 @@ from concurrent.futures import ProcessPoolExecutor
 def signature(doc):
     sig = collections.defaultdict(collections.Counter)
     def walk(key, entities):
+        # A layout never shown numbers its viewports 0; its first one is the overall viewport, which
+        # the reader numbers 1.
+        vps = [e for e in entities if e.dxftype() == 'VIEWPORT']
+        unnumbered = vps and all(v.dxf.get('id', 0) == 0 for v in vps)
         for e in entities:
             t = e.dxftype()
             if t == 'HATCH':
@@ -47,7 +51,7 @@ def signature(doc):
             elif t == 'MPOLYGON':
                 sig[key]['MPOLYGON %r' % (len(e.paths),)] += 1
             elif t == 'VIEWPORT':
-                if e.dxf.get('id', 0) != 1:
+                if e.dxf.get('id', 0) != 1 and not (unnumbered and e is vps[0]):
                     sig[key]['VIEWPORT %r' % ((round(e.dxf.width, 6), round(e.dxf.height, 6)),)] += 1
             elif t == 'IMAGE':
                 d = e.image_def

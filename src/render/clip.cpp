@@ -9,7 +9,7 @@ namespace {
 bool inside(Vec2 p, const ClipBounds& r) { return p.x >= r.x0 && p.x <= r.x1 && p.y >= r.y0 && p.y <= r.y1; }
 
 // Liang-Barsky: the parameter range of a + t·(b − a) inside the rectangle, within [t0, t1].
-bool clip_parameter(Vec2 a, Vec2 d, const ClipBounds& r, double& t0, double& t1) {
+bool clip_parameter(Vec2 a, Vec2 d, const ClipBounds& r, double& t0, double& t1) noexcept {
   const double p[4] = {-d.x, d.x, -d.y, d.y};
   const double q[4] = {a.x - r.x0, r.x1 - a.x, a.y - r.y0, r.y1 - a.y};
   for (int i = 0; i < 4; ++i) {
@@ -135,6 +135,12 @@ std::optional<std::array<Vec2, 2>> clip_infinite_line_to_rect(Vec2 base, Vec2 di
   double t0 = ray ? 0.0 : -reach, t1 = reach;
   if (!clip_parameter(base, direction, r, t0, t1)) return std::nullopt;
   return std::array<Vec2, 2>{base + direction * t0, base + direction * t1};
+}
+
+bool clip_segment_to_rect(Vec2 a, Vec2 b, const ClipBounds& rect, double& t0, double& t1) noexcept {
+  t0 = 0.0;
+  t1 = 1.0;
+  return clip_parameter(a, {b.x - a.x, b.y - a.y}, rect, t0, t1) && std::isfinite(t0) && std::isfinite(t1);
 }
 
 }  // namespace ovik::render

@@ -18,7 +18,12 @@ using geom::Vec2;
 struct ClipBounds {
   double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
   bool valid() const noexcept { return x1 >= x0 && y1 >= y0; }
+  bool contains(Vec2 p) const noexcept { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; }
 };
+
+// The parameters t0 <= t1 of the part of segment a-b inside the rectangle; false when the
+// segment misses it or a parameter is not finite.
+bool clip_segment_to_rect(Vec2 a, Vec2 b, const ClipBounds& rect, double& t0, double& t1) noexcept;
 
 // The runs of the polyline inside the rectangle; a polyline wholly inside comes back whole.
 // Nothing for an invalid rectangle.

@@ -23,6 +23,9 @@ namespace dravelin {
 
 class CadDocument;
 
+// Radians to the degrees DXF groups carry; the product is not rounded.
+inline constexpr double kDxfDegreesPerRadian = 57.29577951308232;
+
 // Records the run leaves out because this build has no writer for their kind, counted by DXF
 // record name.
 struct DxfLeftOut {

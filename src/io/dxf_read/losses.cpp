@@ -63,14 +63,6 @@ class WrittenStyles {
  public:
   explicit WrittenStyles(const doc::Drawing& d) {
     DxfTagWriter w;
-    std::uint8_t release = 5;
-    if (const doc::HeaderValue* v = doc::header_var(d.header, "ACADVER"))
-      if (const auto* t = std::get_if<std::string>(v))
-        if (const auto r = dxf::parse_release_name(*t)) release = static_cast<std::uint8_t>(*r);
-    write_dimstyle_table(w, d, DxfWriteContext{}, release);
-    for (const auto& r : dxf::split_dxf_records(w.tags))
-      if (r.kind == "DIMSTYLE") add("DIMSTYLE", group_text_or_empty(r.tags, 2), r.tags);
-    w.tags.clear();
     for (const auto& style : d.mleader_styles) {
       write_mleader_style_records(w, style, "0", "0", std::nullopt, std::nullopt, std::nullopt);
       add("MLEADERSTYLE", style.name, Groups(w.tags).subspan(1));
@@ -150,7 +142,7 @@ bool shape_file_in_use(const doc::Drawing& d, std::string_view file) {
   return false;
 }
 
-void count_table_losses(Groups section, const doc::Drawing& drawing, const WrittenStyles& written, DxfReadState& state) {
+void count_table_losses(Groups section, const doc::Drawing& drawing, DxfReadState& state) {
   for (const auto& r : dxf::split_dxf_records(section)) {
     add_read_loss(state, kLostExtendedData, unread_table_xdata(r.kind, r.tags));
     if (r.kind == "APPID") {
@@ -163,10 +155,6 @@ void count_table_losses(Groups section, const doc::Drawing& drawing, const Writt
       const bool regenerated = group_text_or_empty(r.tags, 2).empty() && !base::trim(file).empty() &&
                                shape_file_in_use(drawing, base::trim(file));
       if (!regenerated) add_read_loss(state, kLostShapeStyles);
-    } else if (r.kind == "DIMSTYLE") {
-      // The record gives its name; its dimension variables are not read yet.
-      const std::string name = group_text_or_empty(r.tags, 2);
-      if (!name.empty() && !written.keeps("DIMSTYLE", name, r.tags)) add_read_loss(state, kLostDimStyles);
     }
   }
 }
@@ -242,7 +230,7 @@ void count_section_losses(std::span<const dxf::DxfSection> sections, const doc::
   const WrittenStyles written(drawing);
   for (const auto& section : sections) {
     if (section.name == "TABLES") {
-      count_table_losses(section.tags, drawing, written, state);
+      count_table_losses(section.tags, drawing, state);
     } else if (section.name == "OBJECTS") {
       count_object_losses(section.tags, drawing, objects, written, state);
     } else if (section.name != "HEADER" && section.name != "CLASSES" && section.name != "BLOCKS" &&

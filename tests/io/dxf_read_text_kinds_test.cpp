@@ -397,7 +397,7 @@ TEST(DxfEntityDispatch, KindsAreReadOnlyWhenTheyAreWritten) {
                                 state, skipped);
   std::vector<std::string> kinds;
   for (const auto& e : out) kinds.emplace_back(ovik::doc::kind_display_name(e.entity->kind));
-  EXPECT_EQ(kinds, (std::vector<std::string>{"Text", "MText", "Attribute Definition", "Block Reference", "Proxy", "Proxy"}));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"Text", "MText", "Attribute Definition", "Block Reference", "Dimension", "Proxy"}));
 }
 
 TEST(DxfEntitySection, InsertTakesItsAttributesAndTheirSeqend) {

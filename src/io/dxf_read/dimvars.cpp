@@ -15,7 +15,7 @@ namespace {
 using nlohmann::json;
 
 constexpr std::size_t kPairGroupLimit = 8192;
-constexpr double kRadToDeg = 57.29577951308232;
+constexpr double kDimVarRadToDeg = 57.29577951308232;
 
 double real_of(const dxf::DxfValue& v) {
   if (v.kind() == dxf::DxfValue::Kind::Text) {
@@ -82,7 +82,7 @@ std::optional<json> dimvar_value_from_group(doc::DimVarType type, const dxf::Dxf
       return name_by_handle(type == T::BlockRef ? maps.block_records : maps.linetypes, value);
     }
     case T::Angle: {
-      const double deg = std::round(real_of(value) * kRadToDeg * 1e9) / 1e9;
+      const double deg = std::round(real_of(value) * kDimVarRadToDeg * 1e9) / 1e9;
       if (!std::isfinite(deg)) return std::nullopt;
       return json(deg);
     }

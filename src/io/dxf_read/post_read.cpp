@@ -3,9 +3,11 @@
 #include <limits>
 
 #include "base/strings.hpp"
+#include "doc/kinds/dimension.hpp"
 #include "doc/kinds/reference.hpp"
 #include "doc/kinds/unknown.hpp"
 #include "doc/proxy_graphics.hpp"
+#include "io/dxf_read/dimension_xdata.hpp"
 #include "io/dxf_read/xdata.hpp"
 
 namespace ovik::io {
@@ -52,6 +54,9 @@ void post_read_entity(std::string_view kind_name, Groups tags, doc::Handle handl
   switch (kind.index()) {
     case doc::KindIndex::Insert:
       if (kind_name == "INSERT") post_read_insert(*doc::kind_if<doc::Insert>(kind), tags, handle, state);
+      return;
+    case doc::KindIndex::Dimension:
+      if (kind_name == "DIMENSION") post_read_dimension(tags, *doc::kind_if<doc::Dimension>(kind), state);
       return;
     case doc::KindIndex::Unknown: {
       // A record kept whole is shown and measured by the graphics it carries for programs that do

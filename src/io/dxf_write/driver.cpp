@@ -16,6 +16,7 @@
 #include "io/dxf_write/classes.hpp"
 #include "io/dxf_write/entity.hpp"
 #include "io/dxf_write/enumerate.hpp"
+#include "io/dxf_write/generated_blocks.hpp"
 #include "io/dxf_write/handle_base.hpp"
 #include "io/dxf_write/header.hpp"
 #include "io/dxf_write/objects.hpp"
@@ -157,6 +158,7 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
     if (!has_paper_viewport && first_viewport) ctx.fallback_overall_viewports.emplace(first_viewport->handle.value, i);
   }
   for (const auto& b : blocks.blocks) ctx.user_block_handles.insert_or_assign(upper_key(b.name), b.handle);
+  plan_arrowhead_blocks(d, w, ctx, generated.arrowhead_blocks);
 
   const std::vector<const doc::Entity*> entities = all_drawing_entities(space_stores(d), d.blocks);
   ctx.mline_styles = mline_style_plan(d, entities, w);

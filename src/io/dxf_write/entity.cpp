@@ -7,6 +7,7 @@
 #include "doc/kinds/curves.hpp"
 #include "doc/kinds/reference.hpp"
 #include "doc/kinds/text.hpp"
+#include "io/dxf_write/dimension_records.hpp"
 #include "io/dxf_write/insert_records.hpp"
 #include "io/dxf_write/mtext_records.hpp"
 #include "io/dxf_write/shape_records.hpp"
@@ -155,6 +156,7 @@ bool entity_kind_has_writer(doc::KindIndex kind) noexcept {
     case doc::KindIndex::Face3d:
     case doc::KindIndex::Wipeout:
     case doc::KindIndex::MLine:
+    case doc::KindIndex::Dimension:
       return true;
     default:
       return false;
@@ -195,6 +197,8 @@ void write_dxf_entity(DxfTagWriter& w, const doc::Drawing& d, const doc::Entity&
     case KindIndex::Face3d: return write_face3d_record(w, e, *doc::kind_if<doc::Face3d>(k), owner, paper_space);
     case KindIndex::Wipeout: return write_wipeout_record(w, e, *doc::kind_if<doc::Wipeout>(k), owner, paper_space);
     case KindIndex::MLine: return write_mline_record(w, e, *doc::kind_if<doc::MLine>(k), owner, paper_space, ctx);
+    case KindIndex::Dimension:
+      return write_dimension_record(w, d, e, *doc::kind_if<doc::Dimension>(k), owner, paper_space, ctx);
     case KindIndex::Unknown:
       // Kept records go back into the file through the merge of kept records.
       note_unwritten(w, UnwrittenReason::KeptEntity, doc::kind_dxf_type(k), e.handle);

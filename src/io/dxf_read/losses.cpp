@@ -7,6 +7,7 @@
 #include "base/strings.hpp"
 #include "dxf/excerpt.hpp"
 #include "dxf/release.hpp"
+#include "io/dxf_read/dimassoc.hpp"
 #include "io/dxf_write/objects.hpp"
 #include "io/dxf_write/tables.hpp"
 
@@ -181,8 +182,18 @@ void count_object_losses(Groups section, const doc::Drawing& drawing, const DxfO
       break;
     }
   }
+  // A DIMASSOC object of a dimension in a space becomes the dimension's associations (or gives
+  // way to its own), which a save writes anew with the dictionary that holds them.
+  std::unordered_set<std::string> dimassoc;
+  for (const auto& r : records)
+    if (r.kind == "DIMASSOC" && dimassoc_is_kept(drawing, r.tags)) dimassoc.insert(record_handle(r.tags));
   std::uint64_t scales = 0;
   for (const auto& r : records) {
+    if (r.kind == "DIMASSOC" && dimassoc.contains(record_handle(r.tags))) continue;
+    if (r.kind == "DICTIONARY") {
+      const auto entries = dictionary_entries(r.tags);
+      if (entries.size() == 1 && entries[0].first == "ACAD_DIMASSOC" && dimassoc.contains(entries[0].second)) continue;
+    }
     // Layouts are the drawing's own; scales count below, against the ones that were read.
     if (r.kind == "LAYOUT") continue;
     // A space's draw order is its store order, which a save writes; a table for a block that

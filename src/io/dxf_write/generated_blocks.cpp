@@ -7,6 +7,7 @@
 #include "doc/kinds/table.hpp"
 #include "doc/kinds/unknown.hpp"
 #include "io/dxf_write/arrowheads.hpp"
+#include "io/dxf_write/dim_assoc_records.hpp"
 #include "io/dxf_write/entity.hpp"
 #include "io/dxf_write/enumerate.hpp"
 #include "io/dxf_write/seams.hpp"
@@ -188,8 +189,10 @@ void plan_table_blocks(const doc::Drawing& d, DxfTagWriter& w, DxfWriteContext& 
 
 GeneratedPlans plan_generated_blocks(const doc::Drawing& d, DxfTagWriter& w, DxfWriteContext& ctx) {
   GeneratedPlans plans;
-  if (entity_kind_has_writer(doc::KindIndex::Dimension))
+  if (entity_kind_has_writer(doc::KindIndex::Dimension)) {
     plan_dimension_graphics(d, w, ctx, plans.dimension_blocks, plans.dimension_only_names);
+    plan_dim_assoc(d, w, ctx);
+  }
   // Tables are planned once their records are written; a graphics block no record names would
   // be an orphan.
   if (entity_kind_has_writer(doc::KindIndex::Table)) plan_table_blocks(d, w, ctx, plans.table_blocks);

@@ -25,7 +25,6 @@ std::vector<std::string> layout_object_handles(std::size_t layouts, DxfTagWriter
 }
 
 std::vector<DxfTag> write_layer_state_records(const doc::Drawing&, const DxfWriteContext&, bool) { return {}; }
-std::vector<DxfTag> write_dim_assoc_records(const DxfWriteContext&) { return {}; }
 std::vector<DxfTag> write_image_definition_records(const DxfWriteContext&) { return {}; }
 std::vector<DxfTag> write_pdf_definition_records(const DxfWriteContext&) { return {}; }
 

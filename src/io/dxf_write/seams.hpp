@@ -78,8 +78,8 @@ std::vector<std::string> layout_object_handles(std::size_t layouts, DxfTagWriter
 
 // ---- records of the OBJECTS section ------------------------------------------------------------
 
-// Layer-state records, DIMASSOC records, image and PDF definitions: nothing until they exist
-// (their plans are empty).
+// Layer-state records, image and PDF definitions: nothing until they exist (their plans are
+// empty). The DIMASSOC records of the associative dimensions (dim_assoc_records.cpp).
 std::vector<DxfTag> write_layer_state_records(const doc::Drawing& d, const DxfWriteContext& ctx, bool plot_styles);
 std::vector<DxfTag> write_dim_assoc_records(const DxfWriteContext& ctx);
 std::vector<DxfTag> write_image_definition_records(const DxfWriteContext& ctx);

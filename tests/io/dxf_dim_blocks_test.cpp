@@ -5,6 +5,8 @@
 
 #include "doc/kinds/curves.hpp"
 #include "doc/kinds/dimension.hpp"
+#include "doc/kinds/image.hpp"
+#include "doc/kinds/table.hpp"
 #include "doc/kinds/reference.hpp"
 #include "doc/kinds/unknown.hpp"
 #include "dxf/writer.hpp"
@@ -14,6 +16,7 @@
 #include "io/dxf_write/arrowheads.hpp"
 #include "io/dxf_write/dim_assoc_records.hpp"
 #include "io/dxf_write/driver.hpp"
+#include "io/dxf_write/enumerate.hpp"
 #include "io/dxf_write/generated_blocks.hpp"
 #include "io/save.hpp"
 
@@ -160,7 +163,7 @@ TEST(ArrowheadBlocks, NamesStylesAndOverridesAsk) {
   io::DxfWriteContext ctx;
   ctx.user_block_handles["MYARROW"] = "77";
   std::vector<io::GeneratedBlock> out;
-  io::plan_arrowhead_blocks(d, w, ctx, out);
+  io::plan_arrowhead_blocks(d, io::all_drawing_entities(io::space_stores(d), d.blocks), w, ctx, out);
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0].name, "_ArchTick");
   EXPECT_EQ(out[1].name, "_Dot");
@@ -191,6 +194,84 @@ TEST(ArrowheadBlocks, RoundTripOfAStyleNamingOne) {
     EXPECT_EQ(back->arrowBlock, "_ArchTick");
     d = std::move(again->drawing);
   }
+}
+
+// Tables get *T blocks numbered like the *D ones; their graphics are not computed in this build,
+// which the notes say.
+TEST(TableBlocks, NumberingAndNotes) {
+  doc::Drawing d = doc::new_drawing();
+  add_block(d, "*T1");
+  const doc::Handle t1 = add_to_model(d, doc::make_kind(doc::Table{}));
+  const doc::Handle t2 = add_to_model(d, doc::make_kind(doc::Table{}));
+  io::DxfTagWriter w;
+  w.next_handle = 0x1000;
+  io::DxfWriteContext ctx;
+  std::vector<io::GeneratedBlock> out;
+  io::plan_table_blocks(d, w, ctx, out);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(ctx.table_blocks.at(t1.value).first, "*T2");
+  EXPECT_EQ(ctx.table_blocks.at(t2.value).first, "*T3");
+  EXPECT_EQ(ctx.table_blocks.at(t2.value).second, out[1].record_handle);
+  std::uint64_t empty = 0;
+  for (const auto& u : w.unwritten)
+    if (u.record_type == io::kEmptyTableGraphics) empty += u.count;
+  EXPECT_EQ(empty, 2u);
+  // A drawing without tables makes none.
+  io::DxfWriteContext none;
+  out.clear();
+  io::plan_table_blocks(doc::new_drawing(), w, none, out);
+  EXPECT_TRUE(out.empty());
+}
+
+TEST(ImageAndUnderlayDefinitions, SharedAndUniquelyNamed) {
+  doc::Drawing d = doc::new_drawing();
+  const auto image = [&](std::string path, std::string name) {
+    doc::Image i;
+    i.path = std::move(path);
+    i.name = std::move(name);
+    return add_to_model(d, doc::make_kind(i));
+  };
+  const doc::Handle a = image("C:\\x\\plan.png", "");
+  const doc::Handle b = image("C:\\x\\plan.png", "");
+  const doc::Handle c = image("/y/plan.png", "");
+  const doc::Handle e = image("/z/", " ");
+  const doc::Handle f = image("/w/site.jpg", " Site ");
+  const auto underlay = [&](std::string path, std::uint32_t page, std::string name) {
+    doc::PdfUnderlay u;
+    u.path = std::move(path);
+    u.page = page;
+    u.name = std::move(name);
+    return add_to_model(d, doc::make_kind(u));
+  };
+  const doc::Handle u1 = underlay("/p/plan.pdf", 0, "");
+  const doc::Handle u2 = underlay("/p/plan.pdf", 1, "");
+  const doc::Handle u3 = underlay("/q/plan.pdf", 1, "");
+  const doc::Handle u4 = underlay("", 2, "");
+  io::DxfTagWriter w;
+  w.next_handle = 0x1000;
+  io::DxfWriteContext ctx;
+  io::plan_image_definitions(d, w, ctx);
+  io::plan_underlay_definitions(d, w, ctx);
+  std::vector<std::string> names;
+  for (const auto& def : ctx.image_definitions) names.push_back(def.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"plan", "plan_2", "Image", "Site"}));
+  EXPECT_EQ(ctx.image_definitions[0].users.size(), 2u);
+  EXPECT_EQ(ctx.image_map.at(a.value).first, "plan");
+  EXPECT_EQ(ctx.image_map.at(b.value).first, "plan");
+  EXPECT_NE(ctx.image_map.at(a.value).second, ctx.image_map.at(b.value).second);
+  EXPECT_EQ(ctx.image_map.at(c.value).first, "plan_2");
+  EXPECT_EQ(ctx.image_map.at(e.value).first, "Image");
+  EXPECT_EQ(ctx.image_map.at(f.value).first, "Site");
+  EXPECT_FALSE(ctx.image_dictionary.empty());
+  EXPECT_FALSE(ctx.image_variables.empty());
+  names.clear();
+  for (const auto& def : ctx.pdf_definitions) names.push_back(def.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"plan_p1", "plan_p1_2", "PDF_p2"}));
+  EXPECT_EQ(ctx.underlay_map.at(u1.value), ctx.underlay_map.at(u2.value));
+  EXPECT_EQ(ctx.underlay_map.at(u3.value), ctx.pdf_definitions[1].handle);
+  EXPECT_EQ(ctx.underlay_map.at(u4.value), ctx.pdf_definitions[2].handle);
+  EXPECT_EQ(ctx.pdf_definitions[0].page, 1u);
+  EXPECT_FALSE(ctx.pdf_dictionary.empty());
 }
 
 // ---- associations ---------------------------------------------------------------------------

@@ -48,11 +48,15 @@ struct GeneratedBlock {
   std::vector<doc::Entity> entities;
 };
 
-// A raster image definition or a PDF underlay definition the OBJECTS section writes.
+// A raster image definition or a PDF underlay definition the OBJECTS section writes, with the
+// entities that use it: (reactor handle, image handle) of each image; for an underlay, its page
+// and the handles of its underlays (the reactor texts empty).
 struct DefinitionEntry {
   std::string handle;
   std::string path;
   std::string name;
+  std::uint32_t page = 0;
+  std::vector<std::pair<std::string, std::uint64_t>> users;
 };
 
 // One definition point of an associative dimension tied to an object: the object snap type, the

@@ -158,9 +158,9 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
     if (!has_paper_viewport && first_viewport) ctx.fallback_overall_viewports.emplace(first_viewport->handle.value, i);
   }
   for (const auto& b : blocks.blocks) ctx.user_block_handles.insert_or_assign(upper_key(b.name), b.handle);
-  plan_arrowhead_blocks(d, w, ctx, generated.arrowhead_blocks);
 
   const std::vector<const doc::Entity*> entities = all_drawing_entities(space_stores(d), d.blocks);
+  plan_arrowhead_blocks(d, entities, w, ctx, generated.arrowhead_blocks);
   ctx.mline_styles = mline_style_plan(d, entities, w);
 
   // Table styles, then multileader styles, each with a handle.

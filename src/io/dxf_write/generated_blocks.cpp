@@ -1,7 +1,12 @@
 #include "io/dxf_write/generated_blocks.hpp"
 
+#include <algorithm>
+
 #include "base/strings.hpp"
 #include "doc/dimstyle.hpp"
+#include <map>
+
+#include "doc/kinds/image.hpp"
 #include "doc/kinds/leader.hpp"
 #include "doc/kinds/reference.hpp"
 #include "doc/kinds/table.hpp"
@@ -43,6 +48,36 @@ std::string next_free_name(const doc::Drawing& d, std::string_view prefix, std::
     if (!d.blocks.find(name)) return name;
   }
 }
+
+// The file name of a path without its folders and its extension, trimmed.
+std::string file_stem(std::string_view path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) name = name.substr(0, dot);
+  return std::string(base::trim(name));
+}
+
+// Unique definition names: the base itself, then base_2, base_3, ...; the next number is kept
+// per upper-cased base.
+class DefinitionNames {
+ public:
+  std::string take(const std::string& base_name) {
+    const std::string key = base::to_ascii_upper(base_name);
+    std::uint64_t& next = next_[key];
+    if (next == 0) {
+      next = 2;
+      if (used_.insert(key).second) return base_name;
+    }
+    for (;;) {
+      std::string candidate = base_name + "_" + std::to_string(next++);
+      if (used_.insert(base::to_ascii_upper(candidate)).second) return candidate;
+    }
+  }
+
+ private:
+  std::unordered_set<std::string> used_;
+  std::unordered_map<std::string, std::uint64_t> next_;
+};
 
 bool is_arrow_field(std::string_view field) { return field.starts_with("arrowBlock") || field == "leaderArrowBlock"; }
 
@@ -105,6 +140,12 @@ std::vector<doc::Entity> table_block_entities(const doc::Drawing&, const doc::En
 
 void plan_dimension_graphics(const doc::Drawing& d, DxfTagWriter& w, DxfWriteContext& ctx,
                              std::vector<GeneratedBlock>& out, std::vector<std::string>& dimension_only) {
+  // Most drawings hold no dimension: one look at the kinds spares the walks of the plan.
+  const auto stores = space_stores(d);
+  const bool any = std::any_of(stores.begin(), stores.end(), [](const doc::EntityStore* s) {
+    return std::any_of(s->begin(), s->end(), [](const doc::Entity& e) { return e.kind.index() == doc::KindIndex::Dimension; });
+  });
+  if (!any) return;
   const DimensionBlockPlan plan = plan_dimension_blocks(d);
   std::unordered_set<std::string> claimed;
   std::uint64_t n = 1;
@@ -135,12 +176,12 @@ void plan_dimension_graphics(const doc::Drawing& d, DxfTagWriter& w, DxfWriteCon
   for (const auto& name : claimed) dimension_only.push_back(name);
 }
 
-void plan_arrowhead_blocks(const doc::Drawing& d, DxfTagWriter& w, DxfWriteContext& ctx,
-                           std::vector<GeneratedBlock>& out) {
+void plan_arrowhead_blocks(const doc::Drawing& d, const std::vector<const doc::Entity*>& entities, DxfTagWriter& w,
+                           DxfWriteContext& ctx, std::vector<GeneratedBlock>& out) {
   std::vector<std::string> names;
   for (const auto& s : d.dim_styles)
     for (const std::string* n : {&s.arrowBlock, &s.arrowBlock1, &s.arrowBlock2, &s.leaderArrowBlock}) names.push_back(*n);
-  for (const doc::Entity* e : all_drawing_entities(space_stores(d), d.blocks)) {
+  for (const doc::Entity* e : entities) {
     const auto* dim = doc::kind_if<doc::Dimension>(e->kind);
     if (!dim) continue;
     for (const auto& [key, value] : dim->overrides) {
@@ -187,6 +228,69 @@ void plan_table_blocks(const doc::Drawing& d, DxfTagWriter& w, DxfWriteContext& 
   }
 }
 
+void plan_image_definitions(const doc::Drawing& d, DxfTagWriter& w, DxfWriteContext& ctx) {
+  std::map<std::pair<std::string, std::string>, std::size_t> by_key;
+  DefinitionNames names;
+  for (const auto& def : ctx.image_definitions) (void)names.take(def.name);
+  for (const doc::Entity* e : all_drawing_entities(space_stores(d), d.blocks)) {
+    const auto* image = doc::kind_if<doc::Image>(e->kind);
+    if (!image || ctx.image_map.contains(e->handle.value)) continue;
+    const auto key = std::pair{image->path, image->name};
+    auto it = by_key.find(key);
+    if (it == by_key.end()) {
+      std::string base_name(base::trim(image->name));
+      if (base_name.empty()) base_name = file_stem(image->path);
+      if (base_name.empty()) base_name = "Image";
+      DefinitionEntry def;
+      def.name = names.take(base_name);
+      def.path = image->path;
+      def.handle = allocate_handle_text(w);
+      ctx.image_definitions.push_back(std::move(def));
+      it = by_key.emplace(key, ctx.image_definitions.size() - 1).first;
+    }
+    DefinitionEntry& def = ctx.image_definitions[it->second];
+    std::string reactor = allocate_handle_text(w);
+    def.users.emplace_back(reactor, e->handle.value);
+    ctx.image_map.insert_or_assign(e->handle.value, std::pair{def.name, std::move(reactor)});
+  }
+  if (!ctx.image_definitions.empty() && ctx.image_dictionary.empty()) {
+    ctx.image_dictionary = allocate_handle_text(w);
+    ctx.image_variables = allocate_handle_text(w);
+  }
+}
+
+void plan_underlay_definitions(const doc::Drawing& d, DxfTagWriter& w, DxfWriteContext& ctx) {
+  std::map<std::pair<std::string, std::uint32_t>, std::size_t> by_key;
+  DefinitionNames names;
+  for (const auto& def : ctx.pdf_definitions) (void)names.take(def.name);
+  for (const doc::Entity* e : all_drawing_entities(space_stores(d), d.blocks)) {
+    const auto* underlay = doc::kind_if<doc::PdfUnderlay>(e->kind);
+    if (!underlay || ctx.underlay_map.contains(e->handle.value)) continue;
+    const std::uint32_t page = underlay->page == 0 ? 1 : underlay->page;
+    const auto key = std::pair{underlay->path, page};
+    auto it = by_key.find(key);
+    if (it == by_key.end()) {
+      std::string base_name(base::trim(underlay->name));
+      if (base_name.empty()) {
+        base_name = file_stem(underlay->path);
+        if (base_name.empty()) base_name = "PDF";
+        base_name += "_p" + std::to_string(page);
+      }
+      DefinitionEntry def;
+      def.name = names.take(base_name);
+      def.path = underlay->path;
+      def.page = page;
+      def.handle = allocate_handle_text(w);
+      ctx.pdf_definitions.push_back(std::move(def));
+      it = by_key.emplace(key, ctx.pdf_definitions.size() - 1).first;
+    }
+    DefinitionEntry& def = ctx.pdf_definitions[it->second];
+    def.users.emplace_back(std::string(), e->handle.value);
+    ctx.underlay_map.insert_or_assign(e->handle.value, def.handle);
+  }
+  if (!ctx.pdf_definitions.empty() && ctx.pdf_dictionary.empty()) ctx.pdf_dictionary = allocate_handle_text(w);
+}
+
 GeneratedPlans plan_generated_blocks(const doc::Drawing& d, DxfTagWriter& w, DxfWriteContext& ctx) {
   GeneratedPlans plans;
   if (entity_kind_has_writer(doc::KindIndex::Dimension)) {
@@ -196,6 +300,9 @@ GeneratedPlans plan_generated_blocks(const doc::Drawing& d, DxfTagWriter& w, Dxf
   // Tables are planned once their records are written; a graphics block no record names would
   // be an orphan.
   if (entity_kind_has_writer(doc::KindIndex::Table)) plan_table_blocks(d, w, ctx, plans.table_blocks);
+  // Likewise the definitions of images and underlays, once those records are written.
+  if (entity_kind_has_writer(doc::KindIndex::Image)) plan_image_definitions(d, w, ctx);
+  if (entity_kind_has_writer(doc::KindIndex::PdfUnderlay)) plan_underlay_definitions(d, w, ctx);
   return plans;
 }
 

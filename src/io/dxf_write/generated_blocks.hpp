@@ -41,9 +41,14 @@ std::vector<doc::Entity> table_block_entities(const doc::Drawing& d, const doc::
 // The steps of the plan, in the order the driver runs them; each allocates its handles.
 void plan_dimension_graphics(const doc::Drawing& d, DxfTagWriter& w, DxfWriteContext& ctx,
                              std::vector<GeneratedBlock>& out, std::vector<std::string>& dimension_only);
-void plan_arrowhead_blocks(const doc::Drawing& d, DxfTagWriter& w, DxfWriteContext& ctx,
-                           std::vector<GeneratedBlock>& out);
+// `entities`: every entity of the drawing in `all_drawing_entities` order.
+void plan_arrowhead_blocks(const doc::Drawing& d, const std::vector<const doc::Entity*>& entities, DxfTagWriter& w,
+                           DxfWriteContext& ctx, std::vector<GeneratedBlock>& out);
 void plan_table_blocks(const doc::Drawing& d, DxfTagWriter& w, DxfWriteContext& ctx, std::vector<GeneratedBlock>& out);
+// One definition per (file, name) of the raster images, and per (file, page) of the PDF
+// underlays, each named uniquely; then the handles of their dictionaries.
+void plan_image_definitions(const doc::Drawing& d, DxfTagWriter& w, DxfWriteContext& ctx);
+void plan_underlay_definitions(const doc::Drawing& d, DxfTagWriter& w, DxfWriteContext& ctx);
 
 // The kinds of generated records a save names in its notes when their contents are left out.
 inline constexpr std::string_view kEmptyDimensionGraphics = "DIMENSION record's graphics";

@@ -68,6 +68,7 @@ FormatResult<OutputBytes> png_bytes(const doc::Drawing& drawing, const std::opti
   OutputBytes out{std::move(png->bytes), {}};
   if (!png->undrawn.empty()) out.notes.push_back("PNG: not drawn yet: " + png->undrawn);
   if (png->truncated) out.notes.push_back("PNG: the drawing has more points than one picture takes; some were left out");
+  for (const std::string& w : png->warnings) out.notes.push_back("PNG: " + w);
   return out;
 }
 

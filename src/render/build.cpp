@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include <tbb/parallel_for.h>
@@ -14,7 +15,15 @@
 #include "geom/ellipse.hpp"
 #include "geom/polyline.hpp"
 #include "geom/spline_measure.hpp"
+#include "doc/extents.hpp"
+#include "doc/placement.hpp"
+#include "render/arrowhead.hpp"
+#include "render/hatch.hpp"
+#include "render/linetype.hpp"
+#include "render/point_style.hpp"
 #include "render/style.hpp"
+#include "render/text.hpp"
+#include "render/wide_polyline.hpp"
 
 namespace ovik::render {
 namespace {
@@ -25,6 +34,43 @@ std::int64_t header_int_or(const doc::Drawing& d, std::string_view name, std::in
   const doc::HeaderValue* v = doc::header_var(d.header, name);
   if (!v) return fallback;
   return doc::header_value_as_int(*v).value_or(fallback);
+}
+
+std::optional<double> header_real(const doc::Drawing& d, std::string_view name) {
+  const doc::HeaderValue* v = doc::header_var(d.header, name);
+  return v ? doc::header_value_as_real(*v) : std::nullopt;
+}
+
+// The size of point figures: PDSIZE when it is positive, else a share of the view reference
+// (5 %, or -PDSIZE %).
+double point_display_size(const doc::Drawing& d, const RenderOptions& o, const Transform2& t) {
+  const std::optional<double> pd = header_real(d, "PDSIZE");
+  if (pd && std::isfinite(*pd) && *pd > 0.0) return *pd;
+  const double percent = pd && std::isfinite(*pd) && *pd < 0.0 ? -*pd : 5.0;
+  const double scale = std::sqrt(std::abs(t.a * t.d - t.b * t.c));
+  return o.point_reference / std::max(scale, 1e-12) * percent / 100.0;
+}
+
+// The view reference of relative point sizes, when the options give none and the point style
+// needs one: the larger of the space's height and a thousandth of its width.
+RenderOptions with_point_reference(const doc::Drawing& d, RenderOptions o) {
+  const std::optional<double> pd = header_real(d, "PDSIZE");
+  if (pd && std::isfinite(*pd) && *pd > 0.0) return o;
+  const std::int64_t mode = header_int_or(d, "PDMODE", 0) & 0xFF;
+  const std::int64_t figure = mode & 0x1F;
+  const bool needed = !(std::isfinite(o.point_reference) && o.point_reference > 0.0) &&
+                      (figure == 2 || figure == 3 || figure == 4 || (mode & 0x60) != 0);
+  if (!needed) return o;
+  const geom::Box2 ext = doc::space_extents(d, doc::SpaceRef::model());
+  o.point_reference = 0.0;
+  if (ext.min.x <= ext.max.x && ext.min.y <= ext.max.y) {
+    const auto span = [](double lo, double hi) {
+      const double v = hi - lo;
+      return std::isfinite(v) ? v : std::numeric_limits<double>::max();
+    };
+    o.point_reference = std::max(span(ext.min.y, ext.max.y), span(ext.min.x, ext.max.x) / 1000.0);
+  }
+  return o;
 }
 
 // The routine of one entity: its resolved style and the frame it is drawn in.
@@ -38,14 +84,28 @@ struct Routine {
 
   void undrawn() { ++b.undrawn_counts[{static_cast<std::uint8_t>(doc::kind_index(e.kind)), std::string(doc::kind_dxf_type(e.kind))}]; }
   void stroke(std::span<const Vec2> pts) { push_stroke(b, frame, pts, style.colour, style.width_mm); }
-  // A path split at non-finite points, so that none reaches a writer.
-  void stroke_finite(std::span<const Vec2> pts) {
+  // A path cut by the entity's line type: dashes as strokes, dots as dots.
+  void stroke_with_linetype(std::span<const Vec2> pts, DashMode mode, double phase) {
+    if (!b.settings.show_linetypes || !style.linetype || style.linetype->pattern.empty()) {
+      stroke(pts);
+      return;
+    }
+    for (const std::vector<Vec2>& cut :
+         dash_polyline(pts, *style.linetype, style.linetype_scale, min_pattern_length(), mode, phase)) {
+      if (cut.size() == 1) push_dot(b, frame, cut[0], style.colour);
+      else stroke(cut);
+    }
+  }
+  // A path split at non-finite points, so that none reaches a writer. A path that had to be
+  // split is dashed part by part in the centred layout.
+  void stroke_finite(std::span<const Vec2> pts, DashMode mode = DashMode::Centered, double phase = 0.0) {
     std::size_t start = 0;
     for (std::size_t i = 0; i <= pts.size(); ++i) {
       const bool bad = i == pts.size() || !std::isfinite(pts[i].x) || !std::isfinite(pts[i].y);
       if (!bad) continue;
+      const bool whole = start == 0 && i == pts.size();
       if (i - start == 1) push_dot(b, frame, pts[start], style.colour);
-      else if (i - start >= 2) stroke(pts.subspan(start, i - start));
+      else if (i - start >= 2) stroke_with_linetype(pts.subspan(start, i - start), whole ? mode : DashMode::Centered, whole ? phase : 0.0);
       start = i + 1;
     }
   }
@@ -56,19 +116,19 @@ struct Routine {
     stroke_finite(pts);
   }
   void operator()(const doc::Point& k) {
-    const std::int64_t mode = header_int_or(d, "PDMODE", 0) & 0xFF;
-    if (mode == 1) return;  // the point style that shows nothing
-    if (mode != 0) {
-      undrawn();
-      return;
-    }
+    const auto mode = static_cast<int>(header_int_or(d, "PDMODE", 0) & 0xFF);
     const Vec2 p = k.p.xy();
-    if (std::isfinite(p.x) && std::isfinite(p.y)) push_dot(b, frame, p, style.colour);
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    const PointSymbol symbol =
+        point_style_symbol(mode, point_display_size(d, b.settings, frame.transform), p.x, p.y, k.angle, tol);
+    if (symbol.dot) push_dot(b, frame, p, style.colour);
+    for (const std::vector<Vec2>& pl : symbol.polylines)
+      if (pl.size() >= 2) stroke(pl);
   }
   void operator()(const doc::Circle& k) {
     std::vector<Vec2> pts;
     geom::flatten_circle(geom::Circle2{k.center.xy(), k.radius}, tol, pts);
-    stroke_finite(pts);
+    stroke_finite(pts, DashMode::Fitted);
   }
   void operator()(const doc::Arc& k) {
     std::vector<Vec2> pts;
@@ -78,17 +138,63 @@ struct Routine {
   void operator()(const doc::Ellipse& k) {
     std::vector<Vec2> pts;
     geom::flatten_ellipse(geom::EllipticArc{k.center.xy(), k.major.xy(), k.ratio, k.start, k.end}, tol, pts);
-    stroke_finite(pts);
+    const double sweep = k.end - k.start;
+    const bool full = std::isfinite(sweep) && (std::abs(sweep) >= 2.0 * std::numbers::pi - 1e-9 || sweep == 0.0);
+    stroke_finite(pts, full ? DashMode::Fitted : DashMode::Centered);
   }
-  void operator()(const doc::LwPolyline& k) {
-    bool wide = k.const_width > 0.0;
-    for (const auto& v : k.vertices) wide = wide || v.start_width > 0.0 || v.end_width > 0.0;
-    if (wide && fills_on()) {
-      undrawn();
+  double min_pattern_length() const {
+    const Transform2& t = frame.transform;
+    const double m = b.settings.min_pattern_length / std::max(std::sqrt(std::abs(t.a * t.d - t.b * t.c)), 1e-12);
+    return std::isfinite(m) ? m : 0.0;
+  }
+  // A polyline with widths: a filled band, cut into dashes by its line type.
+  void wide_polyline(const doc::LwPolyline& k, bool dashed) {
+    // On screen a thin centre line keeps bands narrower than a pixel visible.
+    const bool centre = !b.plotting && b.settings.min_pattern_length > 0.0 && b.transparency == 0;
+    if (!dashed) {
+      push_triangles(b, frame, wide_polyline_triangles(k, tol), style.colour);
+      if (centre) {
+        std::size_t budget = geom::kDefaultFlattenBudget;
+        const std::vector<Vec2> line = geom::flatten_polyline(geom::BulgePolyline{k.vertices, k.closed}, tol, budget);
+        push_stroke(b, frame, line, style.colour, 0.0f);
+      }
       return;
     }
-    const std::vector<Vec2> pts = geom::flatten_polyline_default(geom::BulgePolyline{k.vertices, k.closed}, tol);
-    stroke_finite(pts);
+    const WideBand band = render_wide_polyline(k, tol, *style.linetype, style.linetype_scale, min_pattern_length());
+    push_triangles(b, frame, band.triangles, style.colour);
+    for (const std::vector<Vec2>& dot : band.dots) {
+      if (dot.size() == 1) push_dot(b, frame, dot[0], style.colour);
+      else stroke(dot);
+    }
+    if (centre)
+      for (const std::vector<Vec2>& line : band.centre_lines) push_stroke(b, frame, line, style.colour, 0.0f);
+  }
+  void operator()(const doc::LwPolyline& k) {
+    const bool dashed = b.settings.show_linetypes && style.linetype && !style.linetype->pattern.empty();
+    if (polyline_has_width(k) && fills_on()) {
+      wide_polyline(k, dashed);
+      return;
+    }
+    const geom::BulgePolyline poly{k.vertices, k.closed};
+    if (!dashed) {
+      stroke_finite(geom::flatten_polyline_default(poly, tol));
+      return;
+    }
+    const std::vector<geom::PolylineSegment> segments = geom::polyline_segments(poly);
+    if (k.plinegen || segments.empty()) {
+      // One path; a closed one is fitted, starting one first segment's length in.
+      const std::vector<Vec2> pts = geom::flatten_polyline_default(poly, tol);
+      const double phase = k.closed ? first_segment_length(k, tol) : 0.0;
+      stroke_finite(pts, k.closed ? DashMode::Fitted : DashMode::Centered, phase);
+      return;
+    }
+    // Without line-type generation every segment carries its own pattern.
+    std::vector<Vec2> pts;
+    for (const geom::PolylineSegment& seg : segments) {
+      pts.clear();
+      geom::flatten_segment(seg, tol, pts);
+      stroke_finite(pts);
+    }
   }
   void operator()(const doc::Polyline3d& k) {
     std::vector<Vec2> pts;
@@ -144,6 +250,40 @@ struct Routine {
     ring.push_back(ring.front());
     stroke_finite(ring);
   }
+  void operator()(const doc::Hatch& k) {
+    HatchContext ctx;
+    const std::string& layer = e.common.layer == "0" && frame.block_layer ? *frame.block_layer : e.common.layer;
+    if (const doc::Layer* l = doc::find_layer(d.layers, layer)) ctx.layer_colour = l->color;
+    ctx.block_colour = colour::Index{frame.inherited_color_index};
+    render_hatch(b, frame, d, k, style.colour, style.width_mm, tol, ctx);
+  }
+  void operator()(const doc::Leader& k) {
+    std::vector<Vec2> pts;
+    pts.reserve(k.vertices.size());
+    for (const geom::Vec3& v : k.vertices) pts.push_back(v.xy());
+    stroke_finite(pts);
+    if (!k.arrow || pts.size() < 2) return;
+    // The arrowhead at the first vertex, pointing from the second, in the style's size and kind.
+    const doc::DimStyle* ds = doc::find_dim_style(d.dim_styles, k.style);
+    double dim_scale = 1.0;
+    if (ds && std::isfinite(ds->scale) && ds->scale > 0.0) {
+      dim_scale = ds->scale;
+    } else if (const std::optional<double> v = header_real(d, "DIMSCALE"); v && std::isfinite(*v) && *v > 0.0) {
+      dim_scale = *v;
+    }
+    const double size = (ds ? ds->arrowSize : 0.18) * dim_scale;
+    Vec2 dir = pts[0] - pts[1];
+    const double len = dir.length();
+    dir = len >= 1e-9 && std::isfinite(len) ? dir * (1.0 / len) : Vec2{0.0, 0.0};
+    const ArrowheadShape shape = arrowhead_shape(parse_arrowhead_name(ds ? ds->arrowBlock : ""), pts[0], dir, size);
+    if (b.settings.show_fills) push_triangles(b, frame, shape.triangles, style.colour);
+    for (const std::vector<Vec2>& outline : shape.outlines) stroke_finite(outline);
+  }
+  void operator()(const doc::Text& k) {
+    if (b.settings.show_text_and_shapes) draw_single_line_text(b, frame, d, e, k, k.value, style.colour, style.width_mm);
+  }
+  // An attribute definition shows its tag, whatever the text switch says.
+  void operator()(const doc::Attrib& k) { draw_single_line_text(b, frame, d, e, k.text, k.tag, style.colour, style.width_mm); }
   template <class T>
   void operator()(const T&) {
     undrawn();
@@ -202,7 +342,7 @@ void emit_entity(DisplayListBuilder& b, const doc::Drawing& drawing, const Entit
 
 DisplayList build_display_list(const doc::Drawing& drawing, const RenderOptions& options, bool plotting, BuildMode mode) {
   DisplayListBuilder main;
-  main.settings = options;
+  main.settings = with_point_reference(drawing, options);
   main.point_limit = options.point_budget;
   main.plotting = plotting;
 
@@ -223,7 +363,7 @@ DisplayList build_display_list(const doc::Drawing& drawing, const RenderOptions&
   std::vector<DisplayListBuilder> parts(runs);
   auto nested = std::make_shared<std::atomic<std::uint64_t>>(0);
   for (DisplayListBuilder& p : parts) {
-    p.settings = options;
+    p.settings = main.settings;
     p.points_used = main.points_used;
     p.nested_shared = nested;
     p.point_limit = main.point_limit;

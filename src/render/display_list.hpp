@@ -20,6 +20,10 @@
 
 #include "geom/vec.hpp"
 
+namespace ovik::fonts {
+struct FontFile;
+}
+
 namespace ovik::render {
 
 using geom::Vec2;
@@ -71,10 +75,13 @@ struct DisplayImage {
   friend bool operator==(const DisplayImage&, const DisplayImage&) = default;
 };
 
-// One character outline drawn as a Fill item, for writers that keep text as text. Plot builds
-// fill these; this build draws no text yet, so lists carry none.
+// One character outline drawn as a Fill item, for writers that keep text as text: the face that
+// holds the glyph, and where the glyph's em square lands. Plot builds fill these for glyphs of
+// outline fonts; stroke-font text has none.
 struct GlyphRecord {
   Vec2 bounds_min, bounds_max;
+  std::shared_ptr<const fonts::FontFile> face;
+  std::uint32_t face_index = 0;
   std::uint32_t glyph_id = 0;
   std::uint64_t cluster = 0;
   Vec2 origin;

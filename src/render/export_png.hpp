@@ -7,6 +7,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "doc/drawing.hpp"
 #include "render/display_list.hpp"
@@ -40,6 +41,8 @@ struct PngExport {
   // Kinds the picture could not draw yet, "3 TEXT, 2 INSERT"; empty when all were drawn.
   std::string undrawn;
   bool truncated = false;
+  // What the picture drew otherwise than stored (the display list's warnings).
+  std::vector<std::string> warnings;
 };
 
 // The PNG bytes, or the error "render failed".

@@ -140,8 +140,8 @@ doc::Drawing mixed_drawing(std::size_t n) {
       case 3: a.add(doc::Solid{{geom::Vec3{x, 0, 0}, {x + 1, 0, 0}, {x, 1, 0}, {x + 1, 1, 0}}}); break;
       case 4: a.add(doc::Ray{{x, 1, 0}, {0, 1, 0}}); break;
       default: {
-        doc::Text t;
-        t.value = "x";
+        doc::MText t;
+        t.contents = "x";
         a.add(t);
       }
     }
@@ -164,7 +164,7 @@ TEST(BuildDisplayList, ParallelRunsGiveTheSequentialList) {
     EXPECT_EQ(seq.undrawn, par.undrawn);
     EXPECT_EQ(seq, aut);
     ASSERT_EQ(seq.undrawn.size(), 1u);
-    EXPECT_EQ(seq.undrawn[0].kind, "TEXT");
+    EXPECT_EQ(seq.undrawn[0].kind, "MTEXT");
   }
 }
 

@@ -202,15 +202,15 @@ TEST(ExportPng, BadSizesGiveRenderFailed) {
 TEST(ExportPng, KindsNotDrawnYetAreNamed) {
   doc::Drawing d = doc::new_drawing();
   Adder a{d};
-  doc::Text t;
-  t.value = "A";
+  doc::MText t;
+  t.contents = "A";
   a.add(t);
   a.add(t);
   a.add(doc::Insert{});
   a.add(doc::Line{{0, 0, 0}, {1, 1, 0}});
   auto png = render::export_drawing_png(d, 100, 100, std::nullopt);
   ASSERT_TRUE(png);
-  EXPECT_EQ(png->undrawn, "2 TEXT, 1 INSERT");
+  EXPECT_EQ(png->undrawn, "2 MTEXT, 1 INSERT");
 }
 
 TEST(ExportPng, FarAwayGeometryDrawsNoWildLines) {

@@ -1,7 +1,7 @@
 // Decoding DWG pages: the release-2004 and release-2007 decompressors and the release-2007 page
 // reader (de-interleaving plus decompression), on streams of about 4 MiB of output made with the
-// codec's own instruction encoders; and the file header and release-2000 sections of each corpus
-// DWG drawing.
+// codec's own instruction encoders; the file header and release-2000 sections of each corpus
+// DWG drawing; and the whole read of each corpus drawing, one benchmark per release.
 //
 //   bench/run.sh --benchmark_filter=Dwg
 //
@@ -21,6 +21,7 @@
 
 #include "dravelin/src/io/dwg/ac18_compression.hpp"
 #include "dravelin/src/io/dwg/ac21_compression.hpp"
+#include "dravelin/src/io/dwg/dwg_read.hpp"
 #include "dravelin/src/io/dwg/file_header.hpp"
 #include "dravelin/src/io/dwg/reed_solomon.hpp"
 #include "dravelin/src/io/dwg/section_extract.hpp"
@@ -108,13 +109,18 @@ BENCHMARK(BM_DwgRsPageRead)->Unit(benchmark::kMillisecond);
 
 // What this build reads of each corpus drawing: the file header, and for the release-2000 family
 // its sections.
+// $OVIK_CORPUS_DIR/dwg, else the corpus beside the source tree (the program is build/bench/bin/).
+std::filesystem::path corpus_dwg_dir() {
+  namespace fs = std::filesystem;
+  const char* env = std::getenv("OVIK_CORPUS_DIR");
+  return env && *env ? fs::path(env) / "dwg"
+                     : fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path().parent_path() /
+                           ".." / "shared" / "corpus" / "dwg";
+}
+
 void BM_DwgCorpusHeaders(benchmark::State& state) {
   namespace fs = std::filesystem;
-  // $OVIK_CORPUS_DIR/dwg, else the corpus beside the source tree (the program is build/bench/bin/).
-  const char* env = std::getenv("OVIK_CORPUS_DIR");
-  const fs::path dir = env && *env ? fs::path(env) / "dwg"
-                                   : fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path()
-                                             .parent_path() / ".." / "shared" / "corpus" / "dwg";
+  const fs::path dir = corpus_dwg_dir();
   std::vector<Bytes> files;
   if (fs::is_directory(dir))
     for (const auto& e : fs::directory_iterator(dir))
@@ -145,5 +151,36 @@ void BM_DwgCorpusHeaders(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(BM_DwgCorpusHeaders)->Unit(benchmark::kMicrosecond);
+
+// The whole read of one corpus drawing (file header, classes, header variables, handle map and
+// the object data's read context); throughput in file bytes.
+void BM_DwgCorpusRead(benchmark::State& state, const char* release) {
+  const auto path = corpus_dwg_dir() / (std::string("ldwg_example_") + release + ".dwg");
+  std::ifstream in(path, std::ios::binary);
+  const auto file = std::make_shared<const Bytes>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (file->empty()) {
+    state.SkipWithError("no corpus DWG drawing");
+    return;
+  }
+  for (auto _ : state) {
+    dravelin::DwgReader r;
+    r.input = file;
+    auto got = dravelin::read_dwg_document(r);
+    if (!got) {
+      state.SkipWithError("read failed");
+      return;
+    }
+    benchmark::DoNotOptimize(got);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file->size()));
+}
+BENCHMARK_CAPTURE(BM_DwgCorpusRead, r13, "r13")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DwgCorpusRead, r14, "r14")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DwgCorpusRead, r2000, "2000")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DwgCorpusRead, r2004, "2004")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DwgCorpusRead, r2007, "2007")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DwgCorpusRead, r2010, "2010")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DwgCorpusRead, r2013, "2013")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DwgCorpusRead, r2018, "2018")->Unit(benchmark::kMillisecond);
 
 }  // namespace

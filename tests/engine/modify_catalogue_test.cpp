@@ -35,7 +35,7 @@ TEST(ModifyCatalogue, EighteenCommandsInOrder) {
     bool built;          // the automation face is there
   };
   const Row rows[] = {
-      {"extrim", "Extended Trim", {"Tools", "Additional Tools", "Extended Trim"}, {}, 233, false},
+      {"extrim", "Extended Trim", {"Tools", "Additional Tools", "Extended Trim"}, {}, 233, true},
       {"erase", "Erase", {"Modify", "Erase"}, {"e", "delete"}, 38, true},
       {"oops", "Oops", {}, {}, 62, true},
       {"move", "Move", {"Modify", "Move"}, {"m"}, 53, true},

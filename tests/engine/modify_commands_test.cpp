@@ -456,15 +456,13 @@ TEST(ModifyCommands, AliasesStartTheirMachines) {
 // Commands built later say so, at the command line and as tools.
 TEST(ModifyCommands, LaterCommandsAreNotAvailableYet) {
   const std::pair<std::string_view, std::string_view> typed[] = {
-      {"trim", "TRIM"}, {"tr", "TRIM"}, {"ex", "EXTEND"}, {"s", "STRETCH"}, {"o", "OFFSET"},
-      {"br", "BREAK"}, {"breakatpoint", "BREAKATPOINT"}, {"j", "JOIN"}, {"extrim", "EXTRIM"}};
+      {"s", "STRETCH"}, {"o", "OFFSET"}, {"br", "BREAK"}, {"breakatpoint", "BREAKATPOINT"}, {"j", "JOIN"}};
   for (const auto& [entry, name] : typed) {
     OneLine t;
     EXPECT_EQ(type(t.s, entry), std::string(name) + " is not available yet.") << entry;
     EXPECT_FALSE(running(t.s));
   }
-  // TRIM and EXTEND already answer as tools; only their prompts come later.
-  for (std::string_view id : {"join", "stretch", "offset", "break", "breakatpoint", "extrim"}) {
+  for (std::string_view id : {"join", "stretch", "offset", "break", "breakatpoint"}) {
     OneLine t;
     auto r = execute_action(t.s, id, nlohmann::json::object());
     ASSERT_FALSE(r) << id;

@@ -15,6 +15,9 @@ template <class... F>
 struct Overload : F... {
   using F::operator()...;
 };
+// Older clang (the fuzz build) does not deduce aggregate template arguments by itself.
+template <class... F>
+Overload(F...) -> Overload<F...>;
 
 // Characters that would not show as themselves on one line: controls, format characters,
 // separators other than the blank, surrogates, private use and unassigned code points.

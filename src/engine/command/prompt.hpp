@@ -58,6 +58,9 @@ struct Prompt {
   std::uint8_t pick_object = 0;
   // Carried along; nothing sets it.
   bool further = false;
+  // A point given at this "Select…" prompt reaches the command as a point, which finds the object
+  // itself (TRIM and EXTEND: a pick on empty space starts a fence or a window there).
+  bool own_picks = false;
   // The prompt asks for a block name: a Greek-layout entry is then read as a block name.
   bool block_name = false;
 

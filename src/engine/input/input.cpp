@@ -357,6 +357,7 @@ std::string prompt_text(const Prompt& prompt) {
 }
 
 bool prompt_wants_selection(const Prompt& prompt) {
+  if (prompt.own_picks) return false;
   return prompt.accepts.select || prompt.pick_object != 0 ||
          (prompt.accepts.point && !prompt.verbatim && prompt.message.size() >= 6 &&
           prompt.message.starts_with("Select"));

@@ -2,9 +2,11 @@
 // The fixed file header every DWG of AC1012 and later starts with, and for the release-2000
 // family (AC1012, AC1014, AC1015) the locator records that say where each section lies.
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +72,12 @@ struct DwgFileHeader {
   bool release_2004 = false;
   std::map<std::int32_t, PageLocation> page_map;
   std::vector<SectionDescriptor> sections;
+  // Release 2007: the checksums of the coded header block, reported and kept, never verified,
+  // and the 272 bytes of its header data once both maps were read.
+  std::optional<std::uint64_t> ac21_crc;
+  std::optional<std::uint64_t> ac21_unknown_key;
+  std::optional<std::uint64_t> ac21_compressed_data_crc;
+  std::optional<std::array<std::uint8_t, 0x110>> ac21_header_data;
 };
 
 // The fixed header of AC1018 and later, from position 6 (after the version text) to 0x80.

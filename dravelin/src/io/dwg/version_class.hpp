@@ -3,6 +3,8 @@
 // family instead of every release in it.
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "dravelin/src/document/version.hpp"
 
@@ -32,6 +34,31 @@ constexpr DwgVersionClass dwg_version_class(CadVersion v) noexcept {
     case CadVersion::UNKNOWN: break;
   }
   return DwgVersionClass::AC15;
+}
+
+// The family of a six-byte version text: "AC10" or "AD10" and the release's two digits.
+constexpr std::optional<DwgVersionClass> version_class_of_text(std::string_view text) noexcept {
+  if (text.size() != 6 || !(text.starts_with("AC10") || text.starts_with("AD10"))) return std::nullopt;
+  const std::string_view n = text.substr(4);
+  if (n == "09") return DwgVersionClass::AC9;
+  if (n == "12" || n == "14") return DwgVersionClass::AC12;
+  if (n == "15") return DwgVersionClass::AC15;
+  if (n == "18") return DwgVersionClass::AC18;
+  if (n == "21") return DwgVersionClass::AC21;
+  if (n == "24" || n == "27" || n == "32") return DwgVersionClass::AC24;
+  return std::nullopt;
+}
+
+constexpr std::string_view version_class_name(DwgVersionClass c) noexcept {
+  switch (c) {
+    case DwgVersionClass::AC9: return "AC9";
+    case DwgVersionClass::AC12: return "AC12";
+    case DwgVersionClass::AC15: return "AC15";
+    case DwgVersionClass::AC18: return "AC18";
+    case DwgVersionClass::AC21: return "AC21";
+    case DwgVersionClass::AC24: return "AC24";
+  }
+  return "AC15";
 }
 
 }  // namespace dravelin

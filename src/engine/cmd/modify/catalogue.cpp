@@ -8,10 +8,12 @@
 #include "engine/cmd/draw/common.hpp"
 #include "engine/cmd/modify/erase.hpp"
 #include "engine/cmd/modify/explode.hpp"
+#include "engine/cmd/modify/extrim.hpp"
 #include "engine/cmd/modify/fillet.hpp"
 #include "engine/cmd/modify/select_then.hpp"
 #include "engine/cmd/modify/transform_actions.hpp"
 #include "engine/cmd/modify/trim_extend.hpp"
+#include "engine/cmd/modify/trim_machine.hpp"
 
 namespace ovik::engine {
 
@@ -37,11 +39,12 @@ ActionDescriptor later_command(std::string_view id, std::string_view title, Text
 std::vector<ActionDescriptor> register_modify_commands() {
   std::vector<ActionDescriptor> out;
   out.reserve(18);
-  out.push_back(later_command(
+  out.push_back(modify_descriptor(
       "extrim", "Extended Trim", {"Tools", "Additional Tools", "Extended Trim"}, {},
       "{edge: hex (line, arc, circle, ellipse, polyline or spline), side: [x,y] (inside or outside a closed edge, an "
       "arc's circle or an elliptical arc's ellipse; one side of an open edge)} → trimmed, handles, skipped: {locked, "
-      "other, uncut}"));
+      "other, uncut}",
+      machine_of(new_extrim_machine), extrim_action));
   out.push_back(modify_descriptor("erase", "Erase", {"Modify", "Erase"}, {"e", "delete"},
                                   "{handles?: [hex]} (default: selection)", machine_of(new_erase_machine), erase_action));
   out.push_back(modify_descriptor("oops", "Oops", {}, {},
@@ -67,10 +70,6 @@ std::vector<ActionDescriptor> register_modify_commands() {
   out.push_back(later_command(
       "offset", "Offset", {"Modify", "Offset"}, {"o"},
       "{handle, distance, side: [x,y], erase?: bool, layer?: \"source\"|\"current\"}"));
-  // TRIM and EXTEND answer automation calls; their prompting machine comes later.
-  const auto prompts_not_yet = [](std::string_view id) -> MachineFactory {
-    return [id](Session&) -> CommandResult<MachinePtr> { return std::unexpected(draw_command_not_yet(id)); };
-  };
   out.push_back(modify_descriptor(
       "trim", "Trim", {"Modify", "Trim"}, {"tr"},
       "{handle, pick: [x,y]} | {fence: [[x,y],...]} | {crossing: [[x,y],[x,y]]}; edges?: [hex] (default: every "
@@ -79,7 +78,7 @@ std::vector<ActionDescriptor> register_modify_commands() {
       "reshaped) then the new pieces; none when it was erased} (pick) | {trimmed} (fence, crossing). For handle+pick: "
       "handle is the object to trim; pick selects the portion of that object to remove (normally a point on it, away "
       "from a cutting intersection); edges are the cutting edges. The JSON default is standard mode.",
-      prompts_not_yet("trim"), trim_action));
+      machine_of(new_trim_machine), trim_action));
   out.push_back(modify_descriptor(
       "extend", "Extend", {"Modify", "Extend"}, {"ex"},
       "{handle, pick: [x,y]} | {fence: [[x,y],...]} | {crossing: [[x,y],[x,y]]}; edges?: [hex], edgeMode?: "
@@ -87,7 +86,7 @@ std::vector<ActionDescriptor> register_modify_commands() {
       "to (normally a point on that boundary), selecting the nearer end of the object (of an open polyline, the end on "
       "the pick's side of its middle parameter); edges are the boundary edges, and the nearest forward intersection "
       "is used.",
-      prompts_not_yet("extend"), extend_action));
+      machine_of(new_extend_machine), extend_action));
   out.push_back(modify_descriptor(
       "fillet", "Fillet", {"Modify", "Fillet"}, {"f"},
       "{h1, p1, h2, p2, radius?, trim?: bool} (lines, arcs, circles) | {handle, polyline: true, radius?}",

@@ -159,6 +159,19 @@ doc::Arc fillet_arc(Vec2 ta, Vec2 tb, const TrimResult& ra, const TrimResult& rb
 
 using namespace fillet_curves_impl;
 
+TangentCut trim_simple_curve_at_tangent(const doc::EntityKind& kind, Vec2 pick, Vec2 tangent_point) {
+  const TrimResult r = trim_to_tangent_point(kind, pick, tangent_point);
+  switch (r.status) {
+    case TrimResult::Status::Changed:
+      return TangentCut{TangentCut::Status::Changed, r.kind, r.dir};
+    case TrimResult::Status::Unchanged:
+      return TangentCut{TangentCut::Status::Unchanged, std::nullopt, std::nullopt};
+    case TrimResult::Status::Unsupported:
+      break;
+  }
+  return TangentCut{TangentCut::Status::Failed, std::nullopt, std::nullopt};
+}
+
 CommandResult<std::optional<doc::Handle>> fillet_simple_objects(Session& session, doc::Handle first, Vec2 first_pick,
                                                                 doc::Handle second, Vec2 second_pick, double radius) {
   CommandResult<doc::Entity> a = entity_by_handle_cloned(session, first);
@@ -168,7 +181,7 @@ CommandResult<std::optional<doc::Handle>> fillet_simple_objects(Session& session
   for (const doc::Entity* e : {&*a, &*b}) {
     const doc::KindIndex k = doc::kind_index(e->kind);
     if (k == doc::KindIndex::Ellipse || k == doc::KindIndex::Spline) {
-      return std::unexpected(failed("Fillet of ellipses and splines is not available in this build."));
+      return fillet_ellipse_spline(session, first, first_pick, second, second_pick, radius, *a, *b);
     }
   }
   const std::optional<SimpleTarget> ta = target_of(a->kind);

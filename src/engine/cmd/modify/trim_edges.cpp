@@ -6,6 +6,7 @@
 #include "doc/drawing.hpp"
 #include "doc/entity/curves.hpp"
 #include "doc/kinds/curves.hpp"
+#include "doc/kinds/dimension.hpp"
 #include "doc/placement.hpp"
 #include "doc/visibility.hpp"
 #include "engine/document/edit.hpp"
@@ -143,8 +144,16 @@ CommandResult<std::vector<PolylineSegment>> collect_cutting_edges(const Session&
 }
 
 BatchEdges::BatchEdges(const Session& session) {
-  if (const DocumentSlot* slot = active_slot(session))
-    index_ = spatial_index_for_space(*slot->drawing, slot_current_space(*slot));
+  const DocumentSlot* slot = active_slot(session);
+  if (!slot) return;
+  index_ = spatial_index_for_space(*slot->drawing, slot_current_space(*slot));
+  const auto note = [&](const doc::EntityStore& store) {
+    for (const doc::Entity& e : store)
+      if (const auto* dim = doc::kind_if<doc::Dimension>(e.kind))
+        for (const doc::DimAssoc& a : dim->assoc) dimensioned_.insert(a.handle);
+  };
+  note(slot->drawing->model_space);
+  for (const doc::Layout& layout : slot->drawing->layouts) note(layout.entities);
 }
 
 BatchEdges::~BatchEdges() = default;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <span>
 #include <utility>
 #include <vector>
@@ -68,6 +69,13 @@ class BatchEdges {
   void replaced(doc::Handle original, std::vector<doc::Handle> now);
   // The object grew beyond its old box.
   void grown(doc::Handle handle);
+  // Whether a dimension may be associated with the object: those named by a dimension at the
+  // start, and the pieces records were moved to since. Finding them afresh would scan the whole
+  // drawing at every cut.
+  bool may_be_dimensioned(doc::Handle handle) const { return dimensioned_.contains(handle); }
+  void note_dimensioned(std::span<const doc::Handle> handles) const {
+    dimensioned_.insert(handles.begin(), handles.end());
+  }
   // As collect_cutting_edges_unstaged with a reach, on the session's current drawing.
   CommandResult<std::vector<geom::PolylineSegment>> gather(const Session& session, const CuttingEdges& edge_choice,
                                                            doc::Handle excluded,
@@ -78,6 +86,7 @@ class BatchEdges {
   std::unordered_map<doc::Handle, std::vector<doc::Handle>> stand_for_;
   std::vector<doc::Handle> grown_;
   std::unordered_map<doc::Handle, bool> grown_set_;
+  mutable std::unordered_set<doc::Handle> dimensioned_;
 };
 
 }  // namespace ovik::engine

@@ -11,6 +11,7 @@
 #include "doc/placement.hpp"
 #include "engine/cmd/modify/extend_geometry.hpp"
 #include "engine/cmd/modify/trim_geometry.hpp"
+#include "engine/cmd/modify/trim_outline.hpp"
 #include "engine/document/edit.hpp"
 #include "engine/document/view.hpp"
 #include "engine/select/area.hpp"
@@ -169,20 +170,8 @@ bool names_generic_failure(const CommandError& e, bool extending) {
 // The points where the outline crosses the fence segment c→d, in outline order.
 std::vector<Vec2> outline_fence_crossings(const Outline& runs, Vec2 c, Vec2 d) {
   std::vector<Vec2> out;
-  const Vec2 f = d - c;
-  for (const PointRun& run : runs) {
-    for (std::size_t i = 0; i + 1 < run.size(); ++i) {
-      const Vec2 p = run[i];
-      const Vec2 r = run[i + 1] - p;
-      const double denom = r.cross(f);
-      if (!(std::fabs(denom) >= std::max(r.length() * f.length(), 1e-300) * 1e-14)) continue;
-      const Vec2 w = c - p;
-      const double s = w.cross(r) / denom;  // along the fence
-      const double t = w.cross(f) / denom;  // along the outline segment
-      if (s < -1e-9 || s > 1.0 + 1e-9 || t < -1e-9 || t > 1.0 + 1e-9) continue;
-      out.push_back(c + f * s);
-    }
-  }
+  FenceCrossings crossings(runs, c, d, {}, -1.0);
+  while (std::optional<Vec2> p = crossings.next()) out.push_back(*p);
   return out;
 }
 
@@ -199,6 +188,8 @@ std::size_t outline_size(const Outline& o) {
   for (const PointRun& r : o) n += r.size();
   return n;
 }
+
+}  // namespace
 
 // The object's outline at the area's tolerance, but never finer than a small fraction of the
 // object's own size, and coarsened while it holds too many points.
@@ -217,7 +208,6 @@ std::pair<Outline, double> crossing_outline(const doc::Drawing& d, const doc::En
   return {std::move(outline), tol};
 }
 
-}  // namespace
 
 CommandResult<TrimOutcome> trim_object_by_handle(const Session& session, doc::Handle handle, Vec2 pick,
                                                  const CuttingEdges& edge_choice, std::span<const PolylineSegment> edges) {
@@ -271,7 +261,8 @@ std::expected<std::vector<doc::Handle>, TrimPickError> trim_object_at_pick(Sessi
   if (const auto* f = std::get_if<TrimOutcome::Failure>(&outcome->value))
     return std::unexpected(TrimPickError{failed(f->message()), f->reason});
   auto& pieces = std::get<TrimOutcome::Pieces>(outcome->value);
-  CommandResult<std::vector<doc::Handle>> handles = replace_object_with_pieces(session, handle, std::move(pieces.kinds));
+  CommandResult<std::vector<doc::Handle>> handles =
+      replace_object_with_pieces(session, handle, std::move(pieces.kinds), batch);
   if (!handles) return std::unexpected(TrimPickError{std::move(handles.error()), std::nullopt});
   return std::move(*handles);
 }
@@ -326,7 +317,8 @@ doc::EntityKind carry_over_piece_fields(const doc::EntityKind& object, doc::Enti
 }
 
 CommandResult<std::vector<doc::Handle>> replace_object_with_pieces(Session& session, doc::Handle handle,
-                                                                   std::vector<doc::EntityKind> pieces) {
+                                                                   std::vector<doc::EntityKind> pieces,
+                                                                   const BatchEdges* batch) {
   DocumentSlot* slot = active_slot(session);
   if (!slot) return std::unexpected(no_active_document());
   doc::Drawing& d = drawing_make_mut(*slot);
@@ -347,7 +339,10 @@ CommandResult<std::vector<doc::Handle>> replace_object_with_pieces(Session& sess
     doc::StoreResult<doc::Handle> added = doc::add_entity(d, *space, source.common, std::move(piece));
     if (added) out.push_back(*added);
   }
-  reassociate_dimensions_to_pieces(d, source.kind, out);
+  if (!batch || batch->may_be_dimensioned(handle)) {
+    reassociate_dimensions_to_pieces(d, source.kind, out);
+    if (batch) batch->note_dimensioned(out);
+  }
   // Geometric constraints of this drawing name no objects yet, so none can refer to the object.
   return out;
 }

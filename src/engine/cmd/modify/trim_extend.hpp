@@ -13,6 +13,7 @@
 #include "engine/cmd/modify/trim_edges.hpp"
 #include "engine/cmd/modify/trim_outcome.hpp"
 #include "engine/command/error.hpp"
+#include "engine/select/outline.hpp"
 #include "geom/vec.hpp"
 
 namespace ovik::engine {
@@ -51,8 +52,10 @@ CommandResult<std::vector<doc::Handle>> trim_at_pick(Session& session, doc::Hand
 // become new objects with a copy of its properties beside it; dimensions associated with it
 // follow the piece that holds their point. No pieces: the object is removed. The handles that
 // stand for it afterwards.
+// `batch`: the run this replacement belongs to, which knows the objects dimensions may name.
 CommandResult<std::vector<doc::Handle>> replace_object_with_pieces(Session& session, doc::Handle handle,
-                                                                   std::vector<doc::EntityKind> pieces);
+                                                                   std::vector<doc::EntityKind> pieces,
+                                                                   const BatchEdges* batch = nullptr);
 CommandResult<std::vector<doc::Handle>> replace_with_pieces(Session& session, doc::Handle handle,
                                                             std::vector<doc::EntityKind> pieces);
 // The piece with what it cannot know taken from the object: a line's z along the object, an
@@ -84,6 +87,9 @@ struct CrossingResult {
 // An object's outline is flattened no finer than this fraction of its size, so a small fence over
 // a huge curve stays cheap.
 inline constexpr double kCrossingRelativeTolerance = 1e-4;
+// The object's outline flattened at the tolerance, but never finer than that fraction of its
+// size and coarsened while it holds more than a million points; with the tolerance used.
+std::pair<Outline, double> crossing_outline(const doc::Drawing& d, const doc::Entity& e, double tolerance);
 CommandResult<CrossingResult> fence_crossings(const Session& session, std::span<const geom::Vec2> fence);
 CommandResult<CrossingResult> window_crossings(const Session& session, geom::Vec2 first, geom::Vec2 opposite);
 // The number of successful single-object operations; "No objects found." when none succeeded

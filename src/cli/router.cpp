@@ -1,6 +1,7 @@
 #include "cli/router.hpp"
 
 #include <fmt/core.h>
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <system_error>
@@ -13,6 +14,9 @@
 #include "engine/command/hooks.hpp"
 #include "io/open.hpp"
 #include "io/save.hpp"
+#include "plot/plan.hpp"
+#include "plot/svg_plot.hpp"
+#include "plot/options.hpp"
 #include "render/export_png.hpp"
 #include "sys/files.hpp"
 
@@ -42,7 +46,10 @@ std::string_view unbuilt_format_name(OutputFormat f) {
 
 FormatResult<OutputBytes> dxf_bytes_at(const doc::Drawing& drawing, ReleaseIndex release, io::DxfFileFormat format) {
   io::DxfSaveResult saved = io::save_dxf_bytes(drawing, static_cast<dxf::DxfVersion>(release), format);
-  return OutputBytes{std::move(saved.bytes), std::move(saved.notes)};
+  OutputBytes out;
+  out.bytes = std::move(saved.bytes);
+  out.notes = std::move(saved.notes);
+  return out;
 }
 
 // The DWG writer goes through the conversion worker, which is not part of this build.
@@ -65,10 +72,50 @@ FormatResult<OutputBytes> png_bytes(const doc::Drawing& drawing, const std::opti
   if (window) framing = render::ExportWindow{window->x0, window->y0, window->x1, window->y1};
   auto png = render::export_drawing_png(drawing, 2400, 1600, framing);
   if (!png) return std::unexpected(FormatError::format(png.error()));
-  OutputBytes out{std::move(png->bytes), {}};
+  OutputBytes out;
+  out.bytes = std::move(png->bytes);
   if (!png->undrawn.empty()) out.notes.push_back("PNG: not drawn yet: " + png->undrawn);
   if (png->truncated) out.notes.push_back("PNG: the drawing has more points than one picture takes; some were left out");
   for (const std::string& w : png->warnings) out.notes.push_back("PNG: " + w);
+  return out;
+}
+
+// Model space on the paper of the drawing's default page setup, fitted to the extents or the
+// framing window; kinds it cannot draw yet are named in the notes.
+FormatResult<OutputBytes> pdf_bytes(const doc::Drawing& drawing, const std::optional<WindowRect>& window) {
+  plot::PlotOptions options = plot::plot_options_from_json(nlohmann::json::object());
+  if (window) options.window = plot::PlotWindow{window->x0, window->y0, window->x1, window->y1};
+  auto pdf = plot::plan_plot_pages(drawing, {plot::PlotSheet::model()}, options);
+  if (!pdf) return std::unexpected(FormatError::format(pdf.error().text()));
+  OutputBytes out;
+  out.bytes = std::move(pdf->bytes);
+  out.notes = std::move(pdf->notes);
+  return out;
+}
+
+// Model space as one SVG document, fitted to the extents or the framing window; pictures too
+// large to embed are offered as files beside the output.
+FormatResult<OutputBytes> svg_bytes(const doc::Drawing& drawing, std::string_view path,
+                                    const std::optional<WindowRect>& window) {
+  std::optional<plot::SvgView> view;
+  if (window) view = plot::SvgView{window->x0, window->y0, window->x1, window->y1};
+  auto doc = std::make_shared<plot::SvgDocument>(plot::write_svg_plot(drawing, view, true, std::string(path)));
+  OutputBytes out;
+  if (doc->side_files.empty()) {
+    std::string undrawn = std::move(doc->undrawn);
+    const bool truncated = doc->truncated;
+    out.bytes = std::move(*doc).take_embedded();
+    if (!undrawn.empty()) out.notes.push_back("SVG: not drawn yet: " + undrawn);
+    if (truncated) out.notes.push_back("SVG: the drawing has more points than one picture takes; some were left out");
+    return out;
+  }
+  out.bytes = doc->embedded();
+  if (!doc->undrawn.empty()) out.notes.push_back("SVG: not drawn yet: " + doc->undrawn);
+  if (doc->truncated) out.notes.push_back("SVG: the drawing has more points than one picture takes; some were left out");
+  if (!doc->side_files.empty()) {
+    for (const plot::SvgSideFile& f : doc->side_files) out.side_files.push_back({f.name, f.bytes});
+    out.assemble = [doc](const std::vector<bool>& written) { return doc->assemble(written); };
+  }
   return out;
 }
 
@@ -154,6 +201,8 @@ FormatResult<OutputBytes> export_by_extension(const doc::Drawing& drawing, std::
           return std::unexpected(FormatError::format(std::move(ok.error().message)));
       }
       if (format == OutputFormat::Png) return png_bytes(drawing, window);
+      if (format == OutputFormat::Pdf) return pdf_bytes(drawing, window);
+      if (format == OutputFormat::Svg) return svg_bytes(drawing, path, window);
       return std::unexpected(format_not_in_build(unbuilt_format_name(format)));
     case OutputFormat::Svgz:
     case OutputFormat::Unknown:
@@ -208,6 +257,31 @@ base::Result<std::optional<fs::path>> write_output_file(std::string_view path, s
   if (base::Result<void> written = sys::write_file_atomic(target, bytes); !written)
     return named(written.error().message);
   return *created;
+}
+
+base::Result<std::optional<fs::path>> write_output_with_side_files(std::string_view path, OutputBytes& out,
+                                                                   std::vector<std::string>& beside) {
+  if (!out.side_files.empty() && out.assemble) {
+    std::error_code ec;
+    if (fs::is_directory(fs::path(std::string(path)), ec))
+      return base::fail(fmt::format("{}: is a folder, not a file", base::utf8_lossy(path)));
+    const fs::path folder = fs::path(std::string(path)).parent_path();
+    std::vector<bool> written;
+    std::optional<fs::path> created;
+    for (const OutputBytes::SideFile& f : out.side_files) {
+      const std::string side = (folder / f.name).string();
+      base::Result<std::optional<fs::path>> ok = write_output_file(side, f.bytes);
+      written.push_back(ok.has_value());
+      if (!ok) continue;
+      if (*ok && !created) created = *ok;
+      beside.push_back(fmt::format("{} ({} bytes)", side, f.bytes.size()));
+    }
+    out.bytes = out.assemble(written);
+    base::Result<std::optional<fs::path>> main = write_output_file(path, out.bytes);
+    if (main && !*main) return created;
+    return main;
+  }
+  return write_output_file(path, out.bytes);
 }
 
 void install_engine_hooks() {

@@ -3,9 +3,9 @@
 // own saves through its hooks) is made here from a drawing. The lower-cased extension of the
 // output path picks the format: DXF (also for no or an empty extension) at the release the
 // drawing's $ACADVER names (2018 otherwise), text in the drawing's code page for 2000 and 2004
-// and UTF-8 from 2007 on; a template (.dwt) is a DWG file under its own name. DWG, SVG, PNG,
-// PDF, EPS and WMF are recognised, but their writers are not part of this build; svgz and
-// unknown extensions are unsupported. The router only reads the drawing and only produces
+// and UTF-8 from 2007 on; a template (.dwt) is a DWG file under its own name. PNG and PDF show
+// model space, and so does SVG; DWG, EPS and WMF are recognised, but their writers are not
+// part of this build; svgz and unknown extensions are unsupported. The router only reads the drawing and only produces
 // bytes; putting them on disk and showing notes belongs to the callers.
 //
 // Also here: the file opener behind the engine's open hook, the writer that puts output bytes
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,15 @@ using FormatResult = std::expected<T, FormatError>;
 struct OutputBytes {
   std::string bytes;
   std::vector<std::string> notes;
+  // Files meant to go beside the output (an SVG's large pictures), by bare name; `bytes`
+  // embeds them all. Once the caller knows which it wrote, `assemble` gives the file that
+  // refers to those by name and embeds the others.
+  struct SideFile {
+    std::string name;
+    std::string bytes;
+  };
+  std::vector<SideFile> side_files;
+  std::function<std::string(const std::vector<bool>& written)> assemble;
 };
 
 // Release indexes 0 (AC1015, 2000) to 5 (AC1032, 2018).
@@ -79,6 +89,13 @@ FormatResult<doc::Drawing> open_drawing_file(std::string_view bytes, std::string
 // atomically, so a failed write leaves an existing file as it was. Gives the outermost folder it
 // had to create, or none; an error reads "<path as given>: <why>".
 base::Result<std::optional<std::filesystem::path>> write_output_file(std::string_view path, std::string_view bytes);
+
+// Writes the output's side files beside the path first (each atomically; one that cannot be
+// written is embedded in the output instead, through `assemble`), then the output itself as
+// write_output_file does. A folder in the output's place is refused before anything is written.
+// The side files written are listed in `beside`, with their sizes: "path (N bytes)".
+base::Result<std::optional<std::filesystem::path>> write_output_with_side_files(std::string_view path, OutputBytes& out,
+                                                                                std::vector<std::string>& beside);
 
 // Fills the engine's hook slots (those whose subsystem is part of this build); a slot already
 // filled keeps its value.

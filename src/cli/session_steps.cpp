@@ -37,7 +37,10 @@ CliResult write_active_drawing(engine::Session& session, std::string_view path, 
   if (!drawing) return base::fail(engine::no_active_document().to_string());
   FormatResult<OutputBytes> out = export_by_extension(*drawing, path, frame);
   if (!out) return base::fail(out.error().message());
-  base::Result<std::optional<std::filesystem::path>> written = write_output_file(path, out->bytes);
+  std::vector<std::string> beside;
+  base::Result<std::optional<std::filesystem::path>> written = write_output_with_side_files(path, *out, beside);
+  for (std::size_t i = 0; i < beside.size(); ++i)
+    (void)print_stderr(w, fmt::format("wrote {}", base::utf8_lossy(beside[i])));
   if (!written) return std::unexpected(std::move(written.error()));
   if (*written) {
     (void)print_stderr(w, "created the folder " + base::utf8_lossy((*written)->native()) + ", which did not exist");

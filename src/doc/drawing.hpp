@@ -160,6 +160,7 @@ struct LayerState {
   std::vector<Layer> layers;
   std::uint32_t mask = 0;
   std::string current;
+  std::string description;
   friend bool operator==(const LayerState&, const LayerState&) = default;
 };
 
@@ -221,6 +222,8 @@ struct RefEditState {
 // The first handle a new drawing hands out.
 inline constexpr std::uint64_t kFirstHandle = 0x100;
 
+struct TextSnapshot;
+
 struct Drawing {
   SharedHeader header;
   std::shared_ptr<const ObjectRegistry> objects = std::make_shared<ObjectRegistry>();
@@ -259,6 +262,9 @@ struct Drawing {
   // (object handle, field source text) -> evaluated value text.
   std::map<std::pair<Handle, std::string>, std::string> field_values;
   std::vector<std::string> layer_name_list;
+  // The aligned and fitted texts as the DXF file read gave them (doc/text_snapshots.hpp); null
+  // when there are none. Shared between copies of the drawing, replaced whole.
+  std::shared_ptr<const std::map<Handle, std::vector<TextSnapshot>>> text_snapshots;
   std::uint64_t handle_seed = kFirstHandle;
   bool fonts_as_files = false;
   // What reading the file had to say, one sentence a line, in the order the reader said it;

@@ -1,6 +1,8 @@
 #include "doc/hatch_patterns.hpp"
 
 #include "base/strings.hpp"
+#include "doc/drawing.hpp"
+#include "doc/header.hpp"
 
 namespace ovik::doc {
 namespace {
@@ -182,6 +184,21 @@ std::optional<HatchPattern> hatch_pattern_by_name(std::vector<HatchPattern> patt
 
 std::optional<HatchPattern> builtin_hatch_pattern(std::string_view name) {
   return hatch_pattern_by_name(builtin_hatch_patterns(), name);
+}
+
+std::optional<HatchPattern> builtin_hatch_pattern_for_units(const Drawing& d, std::string_view name) {
+  auto pattern = builtin_hatch_pattern(name);
+  if (!pattern) return std::nullopt;
+  const HeaderValue* measurement = header_var(d.header, "MEASUREMENT");
+  const auto units = measurement ? header_value_as_int(*measurement) : std::nullopt;
+  if (units && *units == 1) {
+    for (auto& l : pattern->lines) {
+      l.origin = l.origin * 25.4;
+      l.delta = l.delta * 25.4;
+      for (double& dash : l.dashes) dash *= 25.4;
+    }
+  }
+  return pattern;
 }
 
 }  // namespace ovik::doc

@@ -30,4 +30,8 @@ std::optional<HatchPattern> hatch_pattern_by_name(std::vector<HatchPattern> patt
 // The library pattern of that name (ASCII case ignored), unscaled.
 std::optional<HatchPattern> builtin_hatch_pattern(std::string_view name);
 
+struct Drawing;
+// The library pattern of that name, in millimetres for a metric drawing (MEASUREMENT 1).
+std::optional<HatchPattern> builtin_hatch_pattern_for_units(const Drawing& d, std::string_view name);
+
 }  // namespace ovik::doc

@@ -211,7 +211,7 @@ std::vector<std::string> dwg_save_notes(const doc::Drawing& d) {
 }
 
 std::vector<std::string> unwritten_notes(const std::vector<UnwrittenRecords>& unwritten) {
-  std::vector<const UnwrittenRecords*> no_writer, kept, arrays;
+  std::vector<const UnwrittenRecords*> no_writer, kept, arrays, parts;
   std::string left_out;
   for (const auto& u : unwritten) {
     switch (u.reason) {
@@ -219,6 +219,7 @@ std::vector<std::string> unwritten_notes(const std::vector<UnwrittenRecords>& un
       case UnwrittenReason::KeptEntity:
       case UnwrittenReason::KeptObject: kept.push_back(&u); break;
       case UnwrittenReason::ArrayPayload: arrays.push_back(&u); break;
+      case UnwrittenReason::WrittenAsParts: parts.push_back(&u); break;
       case UnwrittenReason::LeftOut:
         if (!left_out.empty()) left_out += ", ";
         left_out += left_out_phrase(u.record_type, u.count);
@@ -238,6 +239,9 @@ std::vector<std::string> unwritten_notes(const std::vector<UnwrittenRecords>& un
                            : fmt::format("DXF: {} blocks' associative-array parameters were left out.", n));
   }
   if (!left_out.empty()) notes.push_back("DXF: these were left out: " + left_out);
+  if (!parts.empty())
+    notes.push_back("DXF: this release has no record for these, so each was written as its leaders, text and block "
+                    "references: " + unwritten_count_list(parts));
   return notes;
 }
 

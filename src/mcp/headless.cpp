@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <new>
 
+#include "base/base64.hpp"
 #include "base/strings.hpp"
 #include "doc/drawing.hpp"
 #include "engine/command/actions.hpp"
@@ -142,28 +143,6 @@ render::RasterView window_view(const render::ExportWindow& w, const json& params
   return v;
 }
 
-constexpr std::string_view kBase64Digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string base64_encode(std::string_view bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  std::size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
-    const std::uint32_t n = std::uint32_t(std::uint8_t(bytes[i])) << 16 | std::uint32_t(std::uint8_t(bytes[i + 1])) << 8 |
-                            std::uint8_t(bytes[i + 2]);
-    for (int s = 18; s >= 0; s -= 6) out.push_back(kBase64Digits[(n >> s) & 63]);
-  }
-  if (const std::size_t rest = bytes.size() - i; rest > 0) {
-    std::uint32_t n = std::uint32_t(std::uint8_t(bytes[i])) << 16;
-    if (rest == 2) n |= std::uint32_t(std::uint8_t(bytes[i + 1])) << 8;
-    out.push_back(kBase64Digits[(n >> 18) & 63]);
-    out.push_back(kBase64Digits[(n >> 12) & 63]);
-    out.push_back(rest == 2 ? kBase64Digits[(n >> 6) & 63] : '=');
-    out.push_back('=');
-  }
-  return out;
-}
-
 // Writes the image, creating the missing folders; the outermost folder it made, if any.
 base::Result<std::optional<std::filesystem::path>> write_png_file(const std::string& given, std::string_view bytes) {
   const std::filesystem::path target{given};
@@ -224,7 +203,7 @@ CallResult render_picture(engine::Session& session, const json& params) {
 
   json warnings = json::array();
   for (const std::string& w : list.warnings) warnings.push_back(w);
-  json result = {{"pngBase64", base64_encode(*png)},
+  json result = {{"pngBase64", base::encode_base64(*png)},
                  {"width", pixmap->width},
                  {"height", pixmap->height},
                  {"truncated", list.truncated},

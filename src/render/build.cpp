@@ -18,6 +18,7 @@
 #include "doc/extents.hpp"
 #include "doc/placement.hpp"
 #include "render/arrowhead.hpp"
+#include "render/block_reference.hpp"
 #include "render/hatch.hpp"
 #include "render/linetype.hpp"
 #include "render/point_style.hpp"
@@ -254,7 +255,7 @@ struct Routine {
     HatchContext ctx;
     const std::string& layer = e.common.layer == "0" && frame.block_layer ? *frame.block_layer : e.common.layer;
     if (const doc::Layer* l = doc::find_layer(d.layers, layer)) ctx.layer_colour = l->color;
-    ctx.block_colour = colour::Index{frame.inherited_color_index};
+    ctx.block_colour = frame.byblock_color;
     render_hatch(b, frame, d, k, style.colour, style.width_mm, tol, ctx);
   }
   void operator()(const doc::Leader& k) {
@@ -284,6 +285,23 @@ struct Routine {
   }
   // An attribute definition shows its tag, whatever the text switch says.
   void operator()(const doc::Attrib& k) { draw_single_line_text(b, frame, d, e, k.text, k.tag, style.colour, style.width_mm); }
+  void operator()(const doc::Insert& k) {
+    render_block_reference(b, d, frame, e, k, style.colour, style.width_mm, style.transparency);
+  }
+  // A dimension is drawn from its block; one without a block waits for its own geometry.
+  void operator()(const doc::Dimension& k) {
+    const doc::Block* block = k.block ? d.blocks.find(*k.block) : nullptr;
+    if (!block) {
+      undrawn();
+      return;
+    }
+    render_nested_entities(b, d, frame, e, block->entities, style.transparency);
+  }
+  // A proxy shows the graphics it carries.
+  void operator()(const doc::Unknown& k) {
+    if (k.graphics.empty()) undrawn();
+    else render_nested_entities(b, d, frame, e, std::span<const Entity>(k.graphics), style.transparency);
+  }
   template <class T>
   void operator()(const T&) {
     undrawn();
@@ -327,14 +345,23 @@ void emit_entity(DisplayListBuilder& b, const doc::Drawing& drawing, const Entit
   StyleContext ctx;
   ctx.drawing = &drawing;
   ctx.block_layer = frame.block_layer;
-  ctx.block_color = colour::Index{frame.inherited_color_index};
-  ctx.block_linetype = frame.inherited_linetype;
+  ctx.block_color = frame.byblock_color;
+  ctx.block_lineweight = lineweight_from_code(frame.byblock_lineweight);
+  ctx.block_linetype = frame.byblock_linetype;
   ctx.linetype_scale = frame.linetype_scale;
-  const EntityDisplayStyle style = resolve_entity_style(ctx, entity.common, b.plotting);
+  EntityDisplayStyle style = resolve_entity_style(ctx, entity.common, b.plotting);
   if (!style.visible) return;
+  if (std::holds_alternative<doc::TransparencyByBlock>(entity.common.transparency))
+    style.transparency = std::min<std::uint8_t>(frame.byblock_transparency, 90);
   const std::uint8_t saved = b.transparency;
   b.transparency = b.settings.show_transparency ? style.transparency : 0;
-  const double tol = b.settings.tolerance > 0.0 && std::isfinite(b.settings.tolerance) ? b.settings.tolerance : 0.001;
+  double tol = b.settings.tolerance > 0.0 && std::isfinite(b.settings.tolerance) ? b.settings.tolerance : 0.001;
+  if (frame.depth > 0) {
+    // Inside a scaled reference the tolerance is in the block's units.
+    const Transform2& t = frame.transform;
+    const double scale = std::sqrt(std::abs(t.a * t.d - t.b * t.c));
+    if (std::isfinite(scale) && scale > 1e-12 && std::isfinite(tol / scale)) tol /= scale;
+  }
   Routine r{b, drawing, entity, frame, style, tol};
   doc::visit_kind(r, entity.kind);
   b.transparency = saved;

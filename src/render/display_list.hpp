@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "colour/color.hpp"
 #include "geom/vec.hpp"
 
 namespace ovik::fonts {
@@ -213,10 +214,13 @@ struct RenderFrame {
   Transform2 transform;
   unsigned depth = 0;
   std::optional<std::string> block_layer;  // the enclosing reference's layer, for entities on "0"
-  std::string inherited_linetype = "Continuous";
+  // What ByBlock stands for inside the enclosing reference.
+  std::string byblock_linetype = "Continuous";
   double linetype_scale = 1.0;
-  std::uint8_t inherited_color_index = 7;
-  std::uint8_t inherited_transparency = 0;
+  colour::Color byblock_color = colour::Index{7};
+  // In hundredths of a millimetre; the line-weight codes -1 ByLayer, -2 ByBlock, -3 Default.
+  std::int16_t byblock_lineweight = -3;
+  std::uint8_t byblock_transparency = 0;
   std::uint8_t opacity = 100;
 };
 

@@ -1,4 +1,5 @@
 #include "render/raster.hpp"
+#include "render/clip.hpp"
 #include "render/points.hpp"
 
 #include <algorithm>
@@ -35,30 +36,7 @@ struct Device {
 
 // The device rectangle strokes are cut to: the picture grown by a margin. Cairo keeps
 // coordinates in 24.8 fixed point, which wraps near 8e6 pixels and would paint wild lines.
-struct ClipRect {
-  double x0, y0, x1, y1;
-  bool contains(Vec2 p) const noexcept { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; }
-};
-
-// Liang–Barsky: the part of segment a-b inside the rectangle, as parameters t0 <= t1.
-bool clip_segment(const ClipRect& r, Vec2 a, Vec2 b, double& t0, double& t1) noexcept {
-  t0 = 0.0;
-  t1 = 1.0;
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {a.x - r.x0, r.x1 - a.x, a.y - r.y0, r.y1 - a.y};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0.0) {
-      if (q[i] < 0.0) return false;
-      continue;
-    }
-    const double t = q[i] / p[i];
-    if (p[i] < 0.0) t0 = std::max(t0, t);
-    else t1 = std::min(t1, t);
-    if (t0 > t1) return false;
-  }
-  return std::isfinite(t0) && std::isfinite(t1);
-}
+using ClipRect = ClipBounds;
 
 // Adds the device polyline to the current path, cut to the rectangle: the parts outside are
 // left out and each inside run is its own subpath.
@@ -79,7 +57,7 @@ void add_clipped_polyline(cairo_t* cr, const ClipRect& r, std::span<const Vec2> 
       continue;
     }
     double t0, t1;
-    if (!clip_segment(r, a, b, t0, t1)) {
+    if (!clip_segment_to_rect(a, b, r, t0, t1)) {
       open = false;
       continue;
     }

@@ -98,8 +98,6 @@ TEST(CliRouter, FormatByExtension) {
       {"a.TXT", "unsupported file type `txt`"},
       {"a.dwg", "DWG output is not available in this build"},
       {"a.dwt", "DWG output is not available in this build"},
-      {"a.svg", "SVG output is not available in this build"},
-      {"a.pdf", "PDF output is not available in this build"},
   };
   for (const Case& c : cases) {
     auto out = cli::export_by_extension(d, c.path, std::nullopt);
@@ -116,12 +114,20 @@ TEST(CliRouter, FormatByExtension) {
   const auto picture = cli::export_by_extension(d, "a.png", std::nullopt);
   ASSERT_TRUE(picture.has_value()) << picture.error().message();
   EXPECT_TRUE(picture->bytes.starts_with("\x89PNG\r\n\x1a\n"));
+  EXPECT_TRUE(cli::export_by_extension(d, "a.svg", std::nullopt)->bytes.starts_with("<svg xmlns="));
+  // So is PDF, in capitals too.
+  for (const char* path : {"a.pdf", "A.PDF"}) {
+    const auto pdf = cli::export_by_extension(d, path, std::nullopt);
+    ASSERT_TRUE(pdf.has_value()) << pdf.error().message();
+    EXPECT_TRUE(pdf->bytes.starts_with("%PDF-1.7\n")) << path;
+  }
   // A window is checked for image output only.
   const cli::WindowRect flat{0, 0, 1e-10, 5};
   auto png = cli::export_by_extension(d, "a.png", flat);
   ASSERT_FALSE(png.has_value());
   EXPECT_TRUE(png.error().message().starts_with("export window: width and height must be positive")) << png.error().message();
   EXPECT_TRUE(cli::export_by_extension(d, "a.dxf", flat).has_value());
+  EXPECT_TRUE(cli::export_by_extension(d, "a.pdf", flat).error().message().starts_with("export window:"));
 }
 
 TEST(CliRouter, ReleasesAndBinary) {

@@ -45,6 +45,9 @@
 #include "doc/drawing.hpp"
 #include "doc/kinds/dimension.hpp"
 #include "doc/kinds/curves.hpp"
+#include "doc/kinds/hatch.hpp"
+#include "doc/kinds/image.hpp"
+#include "doc/kinds/viewport.hpp"
 #include "doc/kinds/mline.hpp"
 #include "doc/kinds/surface.hpp"
 #include "doc/kinds/reference.hpp"
@@ -483,6 +486,16 @@ inline bool reported_left_out(const doc::Entity& e, const Options& o) {
   return false;
 }
 
+// Whether the save reported writing entities of this one's record type as their parts (a
+// multileader for a release without the record).
+inline bool reported_as_parts(const doc::Entity& e, const Options& o) {
+  if (!o.left_out) return false;
+  const std::string_view type = doc::kind_dxf_type(e.kind);
+  for (const auto& u : *o.left_out)
+    if (u.reason == ovik::io::UnwrittenReason::WrittenAsParts && u.record_type == type) return true;
+  return false;
+}
+
 // Record type -> entities of the drawing left out of the comparison, counted.
 using LeftOutCounts = std::map<std::string, std::uint64_t, std::less<>>;
 
@@ -613,6 +626,134 @@ inline void compare_attribute(Report& r, std::string_view w, const doc::Attrib& 
   }
 }
 
+// Boundary loops as their records keep them: every loop is written as a polyline path, so of the
+// path flags the outer, derived, text-box and outermost bits come back; the source handles of
+// hatches come back only for associative ones with written reactors (`with_sources`).
+inline void compare_loops(Report& r, std::string_view w, const std::vector<doc::BoundaryLoop>& a,
+                          const std::vector<doc::BoundaryLoop>& b, bool with_sources) {
+  field(r, w, "loop count", a.size(), b.size());
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+    const std::string l = fmt::format("loop {}", i);
+    field(r, w, l + " outer", a[i].outer, b[i].outer);
+    const auto flags = [](const doc::BoundaryLoop& loop) { return loop.boundary_flags ? *loop.boundary_flags & 29 : -1; };
+    if (a[i].boundary_flags && b[i].boundary_flags) field(r, w, l + " flags", flags(a[i]), flags(b[i]));
+    field(r, w, l + " vertex count", a[i].vertices.size(), b[i].vertices.size());
+    for (std::size_t k = 0; k < std::min(a[i].vertices.size(), b[i].vertices.size()); ++k) {
+      const auto& p = a[i].vertices[k];
+      const auto& q = b[i].vertices[k];
+      vec_field(r, w, fmt::format("{} vertex {}", l, k), {p.p.x, p.p.y, p.bulge}, {q.p.x, q.p.y, q.bulge});
+    }
+    if (with_sources) field(r, w, l + " sources", a[i].sources, b[i].sources);
+  }
+}
+
+inline void compare_pattern_lines(Report& r, std::string_view w, const std::vector<doc::PatternLine>& a,
+                                  const std::vector<doc::PatternLine>& b) {
+  field(r, w, "pattern line count", a.size(), b.size());
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+    const std::string l = fmt::format("pattern line {}", i);
+    // Placed by the hatch's angle and scale in the file and taken back out: equal to rounding.
+    const auto near = [](double x, double y) { return std::fabs(x - y) <= 1e-9 * std::max({1.0, std::fabs(x), std::fabs(y)}); };
+    field(r, w, l + " angle", a[i].angle, b[i].angle, near);
+    field(r, w, l + " origin x", a[i].origin.x, b[i].origin.x, near);
+    field(r, w, l + " origin y", a[i].origin.y, b[i].origin.y, near);
+    field(r, w, l + " delta x", a[i].delta.x, b[i].delta.x, near);
+    field(r, w, l + " delta y", a[i].delta.y, b[i].delta.y, near);
+    field(r, w, l + " dash count", a[i].dashes.size(), b[i].dashes.size());
+    for (std::size_t k = 0; k < std::min(a[i].dashes.size(), b[i].dashes.size()); ++k)
+      field(r, w, fmt::format("{} dash {}", l, k), a[i].dashes[k], b[i].dashes[k], near);
+  }
+}
+
+// The kinds of filled areas and sheets; false for other kinds. A solid fill writes no pattern
+// scale or angle; an image without a clip boundary is written with its whole frame as one; an
+// underlay's clip points travel only while clipping is on, and its page size always.
+inline bool compare_area_and_sheet_kinds(Report& r, std::string_view w, const doc::EntityKind& kx,
+                                         const doc::EntityKind& ky) {
+  if (const auto* p = doc::kind_if<doc::Hatch>(kx)) {
+    const auto* q = doc::kind_if<doc::Hatch>(ky);
+    field(r, w, "pattern", p->pattern, q->pattern);
+    field(r, w, "solid", p->solid, q->solid);
+    compare_loops(r, w, p->loops, q->loops, false);
+    if (!p->solid) {
+      real_field(r, w, "scale", p->scale, q->scale);
+      real_field(r, w, "angle", p->angle, q->angle);
+      compare_pattern_lines(r, w, p->patternLines, q->patternLines);
+    }
+    field(r, w, "associative", p->associative, q->associative);
+    field(r, w, "style", p->style, q->style);
+    real_field(r, w, "elevation", p->elevation, q->elevation);
+    field(r, w, "gradient", p->gradient.has_value(), q->gradient.has_value());
+    if (p->gradient && q->gradient) {
+      field(r, w, "gradient name", p->gradient->name, q->gradient->name);
+      field(r, w, "gradient color1", p->gradient->color1, q->gradient->color1);
+      field(r, w, "gradient color2", p->gradient->color2, q->gradient->color2);
+      real_field(r, w, "gradient angle", p->gradient->angle, q->gradient->angle);
+      field(r, w, "gradient centered", p->gradient->centered, q->gradient->centered);
+    }
+    vec_field(r, w, "origin", {p->origin.x, p->origin.y, 0}, {q->origin.x, q->origin.y, 0});
+    field(r, w, "background", p->background, q->background);
+  } else if (const auto* p = doc::kind_if<doc::MPolygon>(kx)) {
+    const auto* q = doc::kind_if<doc::MPolygon>(ky);
+    field(r, w, "pattern", p->pattern, q->pattern);
+    field(r, w, "solid", p->solid, q->solid);
+    field(r, w, "fill", p->fill, q->fill);
+    compare_loops(r, w, p->loops, q->loops, true);
+    real_field(r, w, "scale", p->scale, q->scale);
+    real_field(r, w, "angle", p->angle, q->angle);
+    if (!p->solid) compare_pattern_lines(r, w, p->patternLines, q->patternLines);
+    vec_field(r, w, "origin", {p->origin.x, p->origin.y, 0}, {q->origin.x, q->origin.y, 0});
+    real_field(r, w, "elevation", p->elevation, q->elevation);
+  } else if (const auto* p = doc::kind_if<doc::Region>(kx)) {
+    compare_loops(r, w, p->loops, doc::kind_if<doc::Region>(ky)->loops, false);
+  } else if (const auto* p = doc::kind_if<doc::Viewport>(kx)) {
+    const auto* q = doc::kind_if<doc::Viewport>(ky);
+    vec_field(r, w, "center", p->center, q->center);
+    real_field(r, w, "width", p->width, q->width);
+    real_field(r, w, "height", p->height, q->height);
+    const auto near = [](double x, double y) { return std::fabs(x - y) <= 1e-9 * std::max({1.0, std::fabs(x), std::fabs(y)}); };
+    field(r, w, "viewCenter x", p->viewCenter.x, q->viewCenter.x, near);
+    field(r, w, "viewCenter y", p->viewCenter.y, q->viewCenter.y, near);
+    real_field(r, w, "viewHeight", p->viewHeight, q->viewHeight);
+    field(r, w, "twist", p->twist, q->twist, near);
+    field(r, w, "id", p->id, q->id);
+    field(r, w, "locked", p->locked, q->locked);
+    field(r, w, "on", p->on, q->on);
+    field(r, w, "frozenLayers", p->frozenLayers, q->frozenLayers);
+    field(r, w, "layerColors", p->layerColors, q->layerColors);
+  } else if (const auto* p = doc::kind_if<doc::Image>(kx)) {
+    const auto* q = doc::kind_if<doc::Image>(ky);
+    vec_field(r, w, "insert", p->insert, q->insert);
+    vec_field(r, w, "u", p->u, q->u);
+    vec_field(r, w, "v", p->v, q->v);
+    vec_field(r, w, "size", {p->size.x, p->size.y, 0}, {q->size.x, q->size.y, 0});
+    field(r, w, "path", p->path, q->path);
+    if (p->clip.size() >= 2) field(r, w, "clip", p->clip, q->clip);
+    field(r, w, "clipping", p->clipping, q->clipping);
+    field(r, w, "display", p->display, q->display);
+    field(r, w, "brightness", p->brightness, q->brightness);
+    field(r, w, "contrast", p->contrast, q->contrast);
+    field(r, w, "fade", p->fade, q->fade);
+    field(r, w, "resolutionUnits", p->resolutionUnits, q->resolutionUnits);
+  } else if (const auto* p = doc::kind_if<doc::PdfUnderlay>(kx)) {
+    const auto* q = doc::kind_if<doc::PdfUnderlay>(ky);
+    vec_field(r, w, "insert", p->insert, q->insert);
+    vec_field(r, w, "u", p->u, q->u);
+    vec_field(r, w, "v", p->v, q->v);
+    field(r, w, "path", p->path, q->path);
+    field(r, w, "page", p->page == 0 ? 1u : p->page, q->page);
+    if (p->clipping) field(r, w, "clip", p->clip, q->clip);
+    field(r, w, "clipping", p->clipping, q->clipping);
+    field(r, w, "on", p->on, q->on);
+    field(r, w, "background", p->background, q->background);
+    field(r, w, "contrast", p->contrast, q->contrast);
+    field(r, w, "fade", p->fade, q->fade);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 inline void compare_kind(Report& r, std::string_view w, const doc::Entity& x, const doc::Entity& y, bool full_attributes);
 
 inline void compare_kind(Report& r, std::string_view w, const doc::Entity& x, const doc::Entity& y) {
@@ -719,6 +860,7 @@ inline void compare_kind(Report& r, std::string_view w, const doc::Entity& x, co
     doc::Dimension q = *doc::kind_if<doc::Dimension>(ky);
     if (!p->block && q.block && ovik::base::istarts_with_ascii(*q.block, "*D")) q.block.reset();
     if (!(*p == q)) r.add(fmt::format("{}: the {} data differ", w, doc::kind_dxf_type(kx)));
+  } else if (compare_area_and_sheet_kinds(r, w, kx, ky)) {
   } else if (!(kx == ky)) {
     r.add(fmt::format("{}: the {} data differ", w, doc::kind_dxf_type(kx)));
   }
@@ -753,12 +895,14 @@ inline void compare_attribute_properties(Report& r, std::string_view w, const do
 inline void compare_store(Report& r, std::string_view space, const doc::EntityStore& a, const doc::EntityStore& b,
                           const Options& o, LeftOutCounts& left_out, const doc::Drawing& da, const doc::Drawing& db) {
   std::vector<const doc::Entity*> ea, eb;
+  bool parts = false;  // entities written as parts, which come back under fresh handles
   for (const auto& e : a) {
     if (reported_left_out(e, o)) ++left_out[std::string(doc::kind_dxf_type(e.kind))];
+    else if (reported_as_parts(e, o)) parts = true;
     else ea.push_back(&e);
   }
   for (const auto& e : b)
-    if (!reported_left_out(e, o)) eb.push_back(&e);
+    if (!reported_left_out(e, o) && !(parts && !ovik::doc::store_contains(a, e.handle))) eb.push_back(&e);
   if (ea.size() != eb.size()) r.add(fmt::format("{}: {} != {} entities", space, ea.size(), eb.size()));
   for (std::size_t i = 0; i < std::min(ea.size(), eb.size()); ++i) {
     const doc::Entity& x = *ea[i];

@@ -276,7 +276,9 @@ doc::Drawing drawing_with_payloads() {
   frozen.name = "0";
   frozen.frozen = true;
   frozen.color = ovik::colour::Index{3};
-  d.layer_states = {doc::LayerState{"Off", {off}, 2047, "0"}, doc::LayerState{"Frozen \"0\" C:\\x", {frozen}, 12, "Walls"}};
+  // The anonymous state travels only in the payload; the others also as records of their own.
+  d.layer_states = {doc::LayerState{"Off", {off}, 2047, "0"}, doc::LayerState{"Frozen \"0\" C:\\x", {frozen}, 12, "Walls"},
+                    doc::LayerState{"*Anon", {walls}, 1, "Walls"}};
   doc::set_header_var(d.header, "CMLEADERSTYLE", std::string("Callouts"));
   d.ucs_list.push_back(doc::NamedUcs{"Site", {10, 20, 0}, {0, 1, 0}, {-1, 0, 0}});
   doc::set_header_var(d.header, "UCSNAME", std::string("Site"));
@@ -343,9 +345,11 @@ TEST(PayloadRoundTrip, OlderNamesReadAndRefusalsNamed) {
   EXPECT_EQ(older.drawing.plot_style_tables, d.plot_style_tables);
   EXPECT_EQ(header_text(older.drawing, "CMLEADERSTYLE"), "Callouts");
 
-  // A payload of another version keeps nothing of it and says so.
+  // A payload of another version keeps nothing of it and says so: only the states written as
+  // records of their own are read.
   const auto refused = read_edited(d, R"({"version":1,"states")", R"({"version":2,"states")");
-  EXPECT_TRUE(refused.drawing.layer_states.empty());
+  EXPECT_EQ(refused.drawing.layer_states,
+            std::vector<doc::LayerState>(d.layer_states.begin(), d.layer_states.begin() + 2));
   EXPECT_EQ(refused.drawing.plot_style_tables, d.plot_style_tables);
   EXPECT_NE(std::find(refused.notes.begin(), refused.notes.end(),
                       "DXF: the OVIK_LAYERSTATES payload was not read: it was written by another version."),

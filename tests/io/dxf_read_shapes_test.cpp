@@ -134,13 +134,18 @@ TEST(DxfReadLwPolyline, MirroredBulgeAndProjectedArcs) {
   EXPECT_NEAR(pl->vertices.back().p.y, 10.0, 1e-12);  // the last vertex lies at object x 10 = world y 10
 }
 
-TEST(DxfReadLwPolyline, ProgramRegionMarksKeepThePolylineWhileRegionsAreNotWritten) {
-  for (const char* mark : {"REGION", "REGIONPART"}) {
-    const auto e = entity_of("LWPOLYLINE", {T(100, "AcDbPolyline"), R(10, 0), R(20, 0), R(10, 1), R(20, 0), T(1001, "OVIK"),
-                                            T(1000, mark)});
-    ASSERT_TRUE(e) << mark;
-    EXPECT_EQ(e->kind.index(), KindIndex::LwPolyline) << mark;
-  }
+TEST(DxfReadLwPolyline, ProgramRegionMarksMakeARegionOrNothing) {
+  const auto region = entity_of("LWPOLYLINE", {T(100, "AcDbPolyline"), R(10, 0), R(20, 0), R(10, 1), R(20, 0),
+                                               T(1001, "OVIK"), T(1000, "REGION")});
+  ASSERT_TRUE(region);
+  EXPECT_EQ(region->kind.index(), KindIndex::Region);
+  EXPECT_FALSE(entity_of("LWPOLYLINE", {T(100, "AcDbPolyline"), R(10, 0), R(20, 0), R(10, 1), R(20, 0), T(1001, "OVIK"),
+                                        T(1000, "REGIONPART")}));
+  // The marks are compared exactly: another spelling leaves the polyline.
+  const auto other = entity_of("LWPOLYLINE", {T(100, "AcDbPolyline"), R(10, 0), R(20, 0), R(10, 1), R(20, 0),
+                                              T(1001, "OVIK"), T(1000, "region")});
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->kind.index(), KindIndex::LwPolyline);
 }
 
 // ---- POLYLINE sequences ----------------------------------------------------------------------

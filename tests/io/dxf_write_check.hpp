@@ -224,8 +224,18 @@ inline std::vector<std::string> check_structure(const std::vector<Group>& g, std
 
   std::set<std::uint64_t> handles;
   std::uint64_t highest = 0;
+  // In a SORTENTSTABLE, the groups 5 after the record's own handle are sort handles: handles of
+  // the entities whose drawing position they give, not new ones.
+  bool sort_table = false;
+  bool own_handle_seen = false;
   for (const auto& x : g) {
+    if (x.code == 0) {
+      sort_table = x.value == "SORTENTSTABLE";
+      own_handle_seen = false;
+    }
     if (x.code != 5 && x.code != 105) continue;
+    if (sort_table && own_handle_seen) continue;
+    own_handle_seen = true;
     auto h = hex(x.value);
     if (!h || *h == 0) {
       bad.push_back("handle '" + x.value + "' is not a non-zero hexadecimal number");

@@ -7,6 +7,7 @@
 #include "doc/kinds/curves.hpp"
 #include "doc/kinds/dimension.hpp"
 #include "doc/kinds/hatch.hpp"
+#include "doc/kinds/table.hpp"
 #include "doc/kinds/text.hpp"
 #include "doc/kinds/unknown.hpp"
 #include "dxf_write_check.hpp"
@@ -142,12 +143,12 @@ TEST(DxfWriteEntities, SimpleCurveRecords) {
 TEST(DxfWriteEntities, EntitiesWithoutWriterAreReportedNotDroppedSilently) {
   doc::Drawing d = doc::new_imperial_drawing();
   add_to_model(d, doc::make_kind(doc::Line{{0, 0, 0}, {1, 1, 0}}));
-  doc::Hatch h;
-  h.pattern = "SOLID";
-  add_to_model(d, doc::make_kind(h));
-  add_to_model(d, doc::make_kind(h));
-  doc::Tolerance t;
-  t.text = "x";
+  // Every kind has a writer now; a table made here has no graphics block to write yet.
+  doc::Table t;
+  t.rowHeights = {1.0};
+  t.colWidths = {1.0};
+  add_to_model(d, doc::make_kind(t));
+  add_to_model(d, doc::make_kind(t));
   (void)doc::add_entity(d, doc::SpaceRef::paper("Layout2"), doc::entity_common_default(), doc::make_kind(t));
   doc::Unknown u;
   u.dxf_type = "ACAD_PROXY_ENTITY";
@@ -155,33 +156,38 @@ TEST(DxfWriteEntities, EntitiesWithoutWriterAreReportedNotDroppedSilently) {
 
   const auto saved = io::save_dxf_bytes(d, DxfVersion::AC1032, io::DxfFileFormat::Text);
   // In the order met: the second layout's entities sit in a block, written before ENTITIES.
-  ASSERT_EQ(saved.warnings.size(), 3u);
-  EXPECT_EQ(saved.warnings[0].record_type, "TOLERANCE");
-  EXPECT_EQ(saved.warnings[1].record_type, "HATCH");
-  EXPECT_EQ(saved.warnings[1].count, 2u);
-  EXPECT_EQ(saved.warnings[1].reason, io::UnwrittenReason::NoWriter);
-  EXPECT_EQ(saved.warnings[2].record_type, "ACAD_PROXY_ENTITY");
-  EXPECT_EQ(saved.warnings[2].reason, io::UnwrittenReason::KeptEntity);
-  EXPECT_EQ(saved.warnings[2].first_handle, proxy);
+  // The tables of both spaces are counted together.
+  ASSERT_EQ(saved.warnings.size(), 2u);
+  EXPECT_EQ(saved.warnings[0].record_type, "ACAD_TABLE");
+  EXPECT_EQ(saved.warnings[0].count, 3u);
+  EXPECT_EQ(saved.warnings[0].reason, io::UnwrittenReason::NoWriter);
+  EXPECT_EQ(saved.warnings[1].record_type, "ACAD_PROXY_ENTITY");
+  EXPECT_EQ(saved.warnings[1].reason, io::UnwrittenReason::KeptEntity);
+  EXPECT_EQ(saved.warnings[1].first_handle, proxy);
   EXPECT_EQ(saved.notes,
-            (Lines{"DXF: Ovik doesn't write these yet, so they were left out: 1 TOLERANCE, 2 HATCH",
+            (Lines{"DXF: Ovik doesn't write these yet, so they were left out: 3 ACAD_TABLE",
                    "DXF: records kept from the file this drawing was read from aren't written back yet, so they were left "
                    "out: 1 ACAD_PROXY_ENTITY"}));
   EXPECT_EQ(dxf_check::check_file(saved.bytes, "AC1032"), Lines{});
 }
 
-TEST(DxfWriteEntities, ReactorsOfHatchesNotWrittenAreNotWritten) {
-  // The boundary of an associative hatch would name the hatch as a reactor; while hatches are
-  // not written, that reactor would point at no record.
+TEST(DxfWriteEntities, ReactorsOfAssociativeHatchesAreWrittenBothWays) {
+  // The boundary of an associative hatch names the hatch as a reactor, and the hatch names the
+  // boundary among its sources; a source that is not in the drawing is named by neither.
   doc::Drawing d = doc::new_imperial_drawing();
   const doc::Handle boundary = add_to_model(d, doc::make_kind(doc::Circle{{0, 0, 0}, 1}));
   doc::Hatch h;
+  h.pattern = "SOLID";
+  h.solid = true;
   h.associative = true;
   doc::BoundaryLoop loop;
-  loop.sources = {boundary};
+  loop.vertices = {{{1, 0}, 1.0, 0, 0}, {{-1, 0}, 1.0, 0, 0}};
+  loop.sources = {boundary, doc::Handle{0xFFFF0}};
   h.loops = {loop};
-  add_to_model(d, doc::make_kind(h));
+  const doc::Handle hatch = add_to_model(d, doc::make_kind(h));
   const auto saved = io::save_dxf_bytes(d, DxfVersion::AC1032, io::DxfFileFormat::Text);
-  EXPECT_EQ(saved.bytes.find("{ACAD_REACTORS\r\n330\r\n" + doc::handle_hex(boundary)), std::string::npos);
+  EXPECT_NE(saved.bytes.find("{ACAD_REACTORS\r\n330\r\n" + doc::handle_hex(hatch)), std::string::npos);
+  EXPECT_NE(saved.bytes.find("97\r\n1\r\n330\r\n" + doc::handle_hex(boundary) + "\r\n"), std::string::npos);
+  EXPECT_EQ(saved.bytes.find("FFFF0"), std::string::npos);
   EXPECT_EQ(dxf_check::check_file(saved.bytes, "AC1032"), Lines{});
 }

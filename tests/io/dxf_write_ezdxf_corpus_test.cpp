@@ -38,7 +38,9 @@ constexpr const char* kCompareScript = R"(import sys, collections, ezdxf
 from concurrent.futures import ProcessPoolExecutor
 from ezdxf.tools.text import caret_decode
 
-def signature(doc):
+# parts: a MULTILEADER counts as the multiline text or block reference it is written as for
+# AC1015 and AC1018.
+def signature(doc, parts=False):
     sig = collections.defaultdict(collections.Counter)
     def walk(key, entities):
         for e in entities:
@@ -84,6 +86,17 @@ def signature(doc):
                 sig[key]['HELIX %r' % ((round(e.dxf.turns, 6), round(e.dxf.radius, 6)),)] += 1
             elif t == 'MLINE':
                 sig[key]['MLINE %r' % ((len(e.vertices), e.dxf.style_name.strip().upper()),)] += 1
+            elif t == 'MULTILEADER' and parts:
+                if e.dxf.content_type == 2 and e.context.mtext is not None:
+                    sig[key]['MTEXT ' + repr(caret_decode(e.context.mtext.default_content))] += 1
+                elif e.dxf.content_type == 1 and e.context.block is not None:
+                    record = doc.entitydb.get(e.context.block.block_record_handle)
+                    if record is not None:
+                        sig[key]['INSERT ' + repr(record.dxf.name)] += 1
+                    for a in e.block_attribs:
+                        attdef = doc.entitydb.get(a.handle)
+                        if attdef is not None:
+                            sig[key]['ATTRIB ' + repr((attdef.dxf.get('tag', ''), caret_decode(a.text)))] += 1
     for layout in doc.layouts:
         walk('layout ' + layout.name, layout)
     for block in doc.blocks:
@@ -116,10 +129,11 @@ def differences(want, got):
 def check(job):
     source, audit_only, outputs = job
     problems = []
-    want, want_styles = None, {}
+    want, want_parts, want_styles = None, None, {}
     if not audit_only:
         source_doc = ezdxf.readfile(source)
         want, want_styles = signature(source_doc), mline_styles(source_doc)
+        want_parts = signature(source_doc, parts=True)
     for out in outputs:
         try:
             doc = ezdxf.readfile(out)
@@ -131,7 +145,8 @@ def check(job):
             problems.append('%s: audit: %s' % (out, [str(e.message) for e in audit.errors][:3]))
         problems += ['%s: %s' % (out, b) for b in mline_style_links(doc)[:3]]
         if want is not None:
-            problems += ['%s: %s' % (out, d) for d in differences(want, signature(doc))[:5]]
+            expected = want_parts if doc.dxfversion <= 'AC1018' else want
+            problems += ['%s: %s' % (out, d) for d in differences(expected, signature(doc))[:5]]
             got_styles = mline_styles(doc)
             for name, offsets in want_styles.items():
                 if got_styles.get(name) != offsets:

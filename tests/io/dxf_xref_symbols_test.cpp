@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "io/dxf_write/seams.hpp"
 #include "io/open.hpp"
 #include "io/save.hpp"
+#include "test_files.hpp"
 
 namespace dxf_xref_symbol_tests {
 
@@ -163,6 +165,45 @@ TEST(XrefSymbols, SaveAndReadKeepAnEmptyReferenceAndAGroup) {
     ASSERT_EQ(read->drawing.groups.size(), 1u);
     EXPECT_EQ(read->drawing.groups[0].members, (std::vector<doc::Handle>{a, b}));
   }
+}
+
+// ezdxf finds the empty reference to site.dxf, neither of the reference's two styles, and the
+// group with both its lines.
+TEST(XrefSymbols, EzdxfReadsTheReferenceAndTheGroup) {
+  const std::string py = ovik_test::python_with_ezdxf();
+  if (py.empty()) GTEST_SKIP() << "python3 with ezdxf is not installed";
+  doc::Drawing d = site_drawing();
+  const auto a = add_to_model(d, doc::make_kind(doc::Line{{0, 0, 0}, {1, 0, 0}}));
+  const auto b = add_to_model(d, doc::make_kind(doc::Line{{0, 0, 0}, {0, 1, 0}}));
+  d.groups.push_back(doc::Group{"PAIR", "", {a, b}, true});
+  const ovik_test::TempFolder dir;
+  std::string files;
+  for (const auto release : dxfw_test::kAllReleases)
+    for (const auto format : {io::DxfFileFormat::Text, io::DxfFileFormat::Binary}) {
+      const auto path = dir.path() / (std::string(ovik::dxf::dxf_version_ac_name(release)) +
+                                      (format == io::DxfFileFormat::Text ? "t" : "b") + ".dxf");
+      std::ofstream(path, std::ios::binary) << io::save_dxf_bytes(d, release, format).bytes;
+      files += " '" + path.string() + "'";
+    }
+  const auto script = dir.path() / "check.py";
+  std::ofstream(script) << R"(import sys, ezdxf
+bad = 0
+for f in sys.argv[1:]:
+    doc = ezdxf.readfile(f)
+    audit = doc.audit()
+    site = doc.blocks.get('SITE')
+    styles = [s.dxf.name for s in doc.styles]
+    dims = [s.dxf.name for s in doc.dimstyles]
+    pair = doc.groups.get('PAIR')
+    members = sorted(e.dxf.end.y for e in pair) if pair else []
+    if (audit.has_errors or site is None or not site.block.is_xref or site.block.dxf.xref_path != 'site.dxf' or
+            len(site) != 0 or 'SITE|Arch' in styles or 'SITE|Dims' in dims or members != [0.0, 1.0]):
+        bad += 1
+        print(f, [str(e.message) for e in audit.errors], styles, dims, members)
+sys.exit(1 if bad else 0)
+)";
+  const auto ran = ovik_test::run_shell(py + " '" + script.string() + "'" + files + " 2>&1");
+  EXPECT_EQ(ran.status, 0) << ran.output;
 }
 
 }  // namespace dxf_xref_symbol_tests

@@ -270,6 +270,7 @@ doc::Drawing rich_drawing() {
   (void)doc::add_entity(d, doc::SpaceRef::model(), common("0"), doc::make_kind(doc::XLine{{1, 1, 1}, {0, 1, 0}}));
   doc::Hatch hatch;
   hatch.pattern = "SOLID";
+  hatch.solid = true;
   (void)doc::add_entity(d, doc::SpaceRef::model(), common("0"), doc::make_kind(hatch));
 
   doc::Block door = doc::new_block("DOOR");
@@ -309,10 +310,9 @@ TEST(DxfRoundTripFixtures, EveryTransparencyAndLineWeightComesBackTheSame) {
 TEST(DxfRoundTripFixtures, DrawingMadeInTheProgramComesBackTheSame) {
   const doc::Drawing d = rich_drawing();
   expect_same_after_round_trip(d, "program drawing");
-  // The comparison leaves out only what the save reported: the HATCH.
+  // Nothing is left out of the comparison: every entity of the drawing, its hatch too, is written.
   const auto saved = io::save_dxf_bytes(d, DxfVersion::AC1032, io::DxfFileFormat::Text);
-  ASSERT_EQ(saved.warnings.size(), 1u);
-  EXPECT_EQ(saved.warnings[0].record_type, "HATCH");
+  EXPECT_TRUE(saved.warnings.empty());
 }
 
 // The comparison itself: a changed property is found, and an entity left out without the save

@@ -206,11 +206,11 @@ TEST(ExportPng, KindsNotDrawnYetAreNamed) {
   t.contents = "A";
   a.add(t);
   a.add(t);
-  a.add(doc::Insert{});
+  a.add(doc::Dimension{});
   a.add(doc::Line{{0, 0, 0}, {1, 1, 0}});
   auto png = render::export_drawing_png(d, 100, 100, std::nullopt);
   ASSERT_TRUE(png);
-  EXPECT_EQ(png->undrawn, "2 MTEXT, 1 INSERT");
+  EXPECT_EQ(png->undrawn, "2 MTEXT, 1 DIMENSION");
 }
 
 TEST(ExportPng, FarAwayGeometryDrawsNoWildLines) {

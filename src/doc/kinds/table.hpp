@@ -59,6 +59,9 @@ struct Table {
   std::vector<std::string> rowStyles;
   std::optional<TableBreak> breaks;
   std::optional<TableDataLink> dataLink;
+  // The name of the block that holds the table's graphics as the file it was read from gave it;
+  // a save writes those graphics back under a name of its own.
+  std::optional<std::string> block;
   friend bool operator==(const Table&, const Table&) = default;
 };
 

@@ -8,6 +8,7 @@
 #include "dxf/reader.hpp"
 #include "dxf/sections.hpp"
 #include "io/dxf_read/entity_section.hpp"
+#include "io/dxf_read/definitions.hpp"
 #include "io/dxf_read/header.hpp"
 #include "io/dxf_read/losses.hpp"
 #include "io/dxf_read/mline_styles.hpp"
@@ -15,6 +16,7 @@
 #include "io/dxf_read/draw_order.hpp"
 #include "io/dxf_read/late_pass.hpp"
 #include "io/dxf_read/passes.hpp"
+#include "io/dxf_read/small_passes.hpp"
 #include "io/dxf_read/tables.hpp"
 #include "base/numeric.hpp"
 
@@ -62,6 +64,15 @@ void add_read_notes(std::vector<std::string>& notes, const DxfReadState& state, 
     notes.push_back(fmt::format("DXF: {} {} more boundary curve points than Ovik reads from one file; past that, "
                                 "elliptic and spline edges were read coarsely.",
                                 n, n == 1 ? "hatch has" : "hatches have"));
+  }
+  if (const std::uint64_t n = state.kept_hatches; n > 0) {
+    notes.push_back(fmt::format("DXF: {} {} a boundary Ovik cannot read; {} kept as written.", n,
+                                n == 1 ? "hatch or polygon has" : "hatches or polygons have", n == 1 ? "it is" : "they are"));
+  }
+  if (const std::uint64_t n = state.pathless_references; n > 0) {
+    notes.push_back(fmt::format("DXF: {} {} left without the file path of {} definition: the drawing holds more "
+                                "path text than Ovik reads from one file.",
+                                n, n == 1 ? "image or underlay was" : "images or underlays were", n == 1 ? "its" : "their"));
   }
   std::uint64_t total = 0;
   std::string parts;
@@ -206,20 +217,31 @@ OpenResult read_dxf_document(std::string_view bytes, const ArrowheadDefinition& 
   PlacementTally tally;
   build_block_definitions(drawing, std::move(blocks), state, layout_index, arrowheads, tally);
   place_section_entities(drawing, std::move(entities), state, layout_index, tally);
+  apply_proxy_dimension_graphics(drawing);
+  {
+    std::unordered_set<std::size_t> with_paper_view;
+    layouts_with_viewports(state.paper_views, state, layout_index, with_paper_view);
+    number_paper_viewports(drawing, with_paper_view);
+  }
   apply_sort_tables(drawing, objects.sort_tables, state, layout_index);
   apply_stored_handle_seed(drawing, stored_seed);
   merge_mline_styles(drawing, std::move(mline_styles));
+  refresh_drawing_mlines(drawing);
   if (!drawing.layers.find("0")) {
     auto& layers = drawing.layers.records_mut();
     layers.insert(layers.begin(), doc::default_layer());
   }
   count_section_losses(sections, drawing, objects, state);
   apply_objects_and_payloads(std::move(objects), drawing, state, out.notes);
+  state.pathless_references = base::saturating_add(
+      resolve_image_definitions(sections, drawing, state.image_references),
+      resolve_pdf_definitions(sections, drawing, state.underlay_definitions));
   drawing.read_losses = std::move(state.losses);
   add_bad_number_note(out.notes, *tokens, dxf::is_binary_dxf(bytes));
   add_read_notes(out.notes, state, unread, tally, complete);
   out.unread_counts = std::move(unread);
   drawing.reserved_handles.clear();
+  rebuild_text_snapshots(drawing);
   return out;
 }
 

@@ -8,9 +8,13 @@
 #include "doc/kinds/unknown.hpp"
 #include "doc/kinds/mline.hpp"
 #include "doc/kinds/surface.hpp"
+#include "io/dxf_read/hatch_readers.hpp"
 #include "io/dxf_read/polyline_readers.hpp"
 #include "io/dxf_read/reference_readers.hpp"
 #include "io/dxf_read/shape_readers.hpp"
+#include "io/dxf_read/sheet_readers.hpp"
+#include "io/dxf_read/leader_readers.hpp"
+#include "io/dxf_read/table_reader.hpp"
 #include "io/dxf_read/text_readers.hpp"
 #include "io/dxf_read/xdata.hpp"
 #include "io/dxf_write/entity.hpp"
@@ -222,7 +226,14 @@ constexpr KindReader kKindReaders[] = {
      [](Groups t, const doc::EntityCommon& c) { return doc::make_kind(doc::Trace{read_solid_corners(t, c)}); }},
     {"3DFACE", doc::KindIndex::Face3d, [](Groups t, const doc::EntityCommon&) { return doc::make_kind(read_dxf_face3d(t)); }},
     {"WIPEOUT", doc::KindIndex::Wipeout, [](Groups t, const doc::EntityCommon&) { return doc::make_kind(read_dxf_wipeout(t)); }},
+    {"LEADER", doc::KindIndex::Leader, [](Groups t, const doc::EntityCommon&) { return doc::make_kind(read_dxf_leader(t)); }},
+    {"MULTILEADER", doc::KindIndex::MLeader, [](Groups t, const doc::EntityCommon&) { return doc::make_kind(read_dxf_mleader(t)); }},
+    {"MLEADER", doc::KindIndex::MLeader, [](Groups t, const doc::EntityCommon&) { return doc::make_kind(read_dxf_mleader(t)); }},
     {"MLINE", doc::KindIndex::MLine, [](Groups t, const doc::EntityCommon&) { return doc::make_kind(read_dxf_mline(t)); }},
+    {"VIEWPORT", doc::KindIndex::Viewport, [](Groups t, const doc::EntityCommon&) { return doc::make_kind(read_dxf_viewport(t)); }},
+    {"IMAGE", doc::KindIndex::Image, [](Groups t, const doc::EntityCommon&) { return doc::make_kind(read_dxf_image(t)); }},
+    {"PDFUNDERLAY", doc::KindIndex::PdfUnderlay,
+     [](Groups t, const doc::EntityCommon&) { return doc::make_kind(read_dxf_pdf_underlay(t)); }},
 };
 
 const KindReader* find_kind_reader(std::string_view type) noexcept {
@@ -308,17 +319,35 @@ bool is_paper_view_viewport(Groups tags) {
 
 std::optional<doc::Entity> read_dxf_entity(std::string_view kind, Groups tags, std::uint64_t& table_cell_budget,
                                            std::uint64_t& hatch_budget, std::uint64_t& approximated_hatches) {
-  // The budgets are drawn down by the table and hatch readers.
-  (void)table_cell_budget;
-  (void)hatch_budget;
-  (void)approximated_hatches;
   if (kind == "VIEWPORT" && is_paper_view_viewport(tags)) return std::nullopt;
   doc::Entity e;
   e.common = read_entity_common(tags, kind);
+  // A hatch or polygon whose boundary does not read is kept whole, as the record it is.
+  if (kind == "HATCH" && entity_kind_has_writer(doc::KindIndex::Hatch)) {
+    auto h = read_dxf_hatch(tags, HatchBudget{hatch_budget, approximated_hatches});
+    if (!h) {
+      e.kind = doc::make_kind(read_unknown(kind, tags));
+      return e;
+    }
+    fix_up_ocs_hatch(*h, e.common);
+    e.kind = doc::make_kind(std::move(*h));
+    return e;
+  }
+  if (kind == "MPOLYGON" && entity_kind_has_writer(doc::KindIndex::MPolygon)) {
+    auto m = read_dxf_mpolygon(tags, HatchBudget{hatch_budget, approximated_hatches});
+    e.kind = m ? doc::make_kind(std::move(*m)) : doc::make_kind(read_unknown(kind, tags));
+    return e;
+  }
   if (kind == "LWPOLYLINE" && entity_kind_has_writer(doc::KindIndex::LwPolyline)) {
     auto k = read_dxf_lwpolyline(tags, e.common);
     if (!k) return std::nullopt;
     e.kind = std::move(*k);
+    return e;
+  }
+  if (kind == "ACAD_TABLE" && entity_kind_has_writer(doc::KindIndex::Table)) {
+    // A table over the grid limits or the document's cell budget is kept whole.
+    if (auto table = read_dxf_table(tags, table_cell_budget)) e.kind = doc::make_kind(std::move(*table));
+    else e.kind = doc::make_kind(read_unknown(kind, tags));
     return e;
   }
   const KindReader* reader = find_kind_reader(kind);

@@ -14,6 +14,7 @@
 #include "io/dxf_read/post_read.hpp"
 #include "io/dxf_write/entity.hpp"
 #include "io/dxf_read/text_readers.hpp"
+#include "io/dxf_read/xdata.hpp"
 #include "io/dxf_write/insert_records.hpp"
 #include "base/numeric.hpp"
 
@@ -75,6 +76,17 @@ void count_unread_extras(DxfReadState& state, Groups tags) {
   for (const auto& t : tags) {
     if (t.code >= 1000) ++xdata;
     else if (t.code == 102 && group_text_is(t, "{ACAD_XDICTIONARY")) xdict = true;
+  }
+  // The program's own data on multileaders, tables and a multileader's further block contents
+  // is read with them.
+  if (xdata > 0) {
+    const Groups own = program_xdata(tags);
+    for (const auto& t : own)
+      if (t.code == 1000 && (group_text_is(t, "MLEADER") || group_text_is(t, "TABLE") ||
+                             base::trim(value_text(t.value)) == "MLEADER_COLLECTION")) {
+        xdata -= std::min<std::uint64_t>(xdata, own.size() + 1);
+        break;
+      }
   }
   add_read_loss(state, kLostExtendedData, xdata);
   if (xdict) add_read_loss(state, kLostExtensionDictionaries);
@@ -161,9 +173,9 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
     std::optional<doc::Entity> entity =
         read_dxf_entity(kind, tags, table_cell_budget, state.hatch_budget, state.approximated_hatches);
 
-    if (kind == "PDFUNDERLAY" && written) {
-      if (const auto* def = first_group(tags, 340)) state.underlay_definitions[*written] = handle_key_of(def->value);
-    }
+    if (entity && (kind == "HATCH" || kind == "MPOLYGON") && doc::kind_if<doc::Unknown>(entity->kind) &&
+        entity_kind_has_writer(doc::KindIndex::Hatch))
+      state.kept_hatches = base::saturating_add(state.kept_hatches, 1);
     if (entity) {
       if (auto name = read_plot_style_name(tags, state)) entity->common.plotStyle = std::move(*name);
     }
@@ -227,7 +239,6 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
     }
 
     if (!entity) {
-      if (kind == "HATCH") skip();
       cursor = followers_end;
       continue;
     }

@@ -7,6 +7,8 @@
 #include "base/strings.hpp"
 #include "doc/header.hpp"
 #include "io/dxf_read/dimassoc.hpp"
+#include "io/dxf_read/annotation_payload.hpp"
+#include "io/dxf_read/annotation_styles.hpp"
 #include "io/dxf_read/layer_states.hpp"
 #include "io/dxf_read/layout_groups.hpp"
 #include "io/dxf_read/passes.hpp"
@@ -117,6 +119,8 @@ void apply_objects_and_payloads(DxfObjectIndex index, doc::Drawing& drawing, con
     doc::set_header_var(drawing.header, "CMLEADERSTYLE", *text);
   // 5. Current UCS name.
   apply_current_ucs(drawing, index);
+  // 6. to 8. Table styles and the style of each table.
+  apply_table_styles(drawing, index, state, notes);
   // 9. Constraints and parametric settings.
   if (auto text = payload_text_or_older(index, "OVIK_CONSTRAINTS")) {
     if (auto payload = decode_constraints_payload(*text)) {
@@ -129,12 +133,12 @@ void apply_objects_and_payloads(DxfObjectIndex index, doc::Drawing& drawing, con
   }
   // 10. Annotation scales.
   apply_annotation_scales(drawing, index);
-  // 11. The annotation payload: checked, but its settings are not applied by this build.
+  // 11. The annotation payload.
   if (auto text = payload_text_or_older(index, "OVIK_ANNOTATION")) {
     if (auto payload = decode_annotation_payload(*text); !payload)
       refused.push_back({found_name(index, "OVIK_ANNOTATION"), payload.error()});
     else
-      refused.push_back({found_name(index, "OVIK_ANNOTATION"), "reading it back is not available in this build"});
+      apply_annotation_payload(drawing, std::move(*payload));
   }
   // 12. and 13. Layer states of the OBJECTS section, then those of the program's payload.
   apply_layer_states(drawing, index, state, notes);
@@ -143,6 +147,10 @@ void apply_objects_and_payloads(DxfObjectIndex index, doc::Drawing& drawing, con
     if (auto tables = decode_plot_styles_payload(*text)) drawing.plot_style_tables = std::move(*tables);
     else refused.push_back({found_name(index, "OVIK_PLOTSTYLES"), tables.error()});
   }
+  // 15. and 16. Multileader styles, then the multileaders' block contents, styles and attributes.
+  apply_mleader_styles(drawing, index, state);
+  attach_leader_block_refs(drawing, state.collection_inserts);
+  fix_multileaders(drawing, state.pending_multileaders, index.entry_names);
   // 17. to 19. Layout views, layout UCS and groups.
   apply_layout_views(drawing, index.layout_views);
   apply_layout_ucs(drawing, index.layout_ucs, state);

@@ -126,6 +126,7 @@ doc::LayerState read_layer_state_record(std::string name, const OwnedGroups& gro
   ++i;
   for (; i < groups.size() && groups[i].code != 330; ++i) {
     if (groups[i].code == 91) state.mask = read_mask(groups[i]);
+    else if (groups[i].code == 301) state.description = value_text(groups[i].value);
     else if (groups[i].code == 302) state.current = value_text(groups[i].value);
   }
   std::unordered_map<std::string, std::size_t> taken;

@@ -8,6 +8,8 @@
 #include "dxf/excerpt.hpp"
 #include "dxf/release.hpp"
 #include "io/dxf_read/dimassoc.hpp"
+#include "io/dxf_read/annotation_styles.hpp"
+#include "io/dxf_read/layer_states.hpp"
 #include "io/dxf_write/objects.hpp"
 #include "io/dxf_write/tables.hpp"
 
@@ -160,16 +162,40 @@ void count_table_losses(Groups section, const doc::Drawing& drawing, DxfReadStat
   }
 }
 
+// Whether a multileader or table style record that a dictionary names holds nothing beyond
+// what reading it keeps: the style read from it is written back with the same data.
+bool style_record_read_whole(std::string_view kind, const std::string& name, Groups tags, const doc::Drawing& drawing,
+                             const DxfReadState& state) {
+  if (name.empty()) return false;
+  DxfTagWriter w;
+  if (kind == "MLEADERSTYLE")
+    write_mleader_style_records(w, mleader_style_from_record(name, tags, state), "0", "0", std::nullopt, std::nullopt,
+                                std::nullopt);
+  else
+    write_table_style_records(w, drawing, table_style_from_record(name, tags), "0", "0");
+  return record_data(Groups(w.tags).subspan(1)) == record_data(tags);
+}
+
 void count_object_losses(Groups section, const doc::Drawing& drawing, const DxfObjectIndex& index,
                          const WrittenStyles& written, DxfReadState& state) {
   const std::vector<dxf::DxfRecord> records = dxf::split_dxf_records(section);
   std::unordered_set<std::string> kept;
   std::string plot_style_dictionary;
   const auto root = std::find_if(records.begin(), records.end(), [](const auto& r) { return r.kind == "DICTIONARY"; });
+  // The definitions of the images and underlays read, their dictionaries and the images' reactors
+  // are written anew from the entities.
+  const bool images = !state.image_references.empty();
+  const bool underlays = !state.underlay_definitions.empty();
+  std::unordered_set<std::string> definitions;
+  for (const auto& [entity, handle] : state.image_references) definitions.insert(handle);
+  for (const auto& [entity, handle] : state.underlay_definitions) definitions.insert(handle);
   if (root != records.end()) {
     kept.insert(record_handle(root->tags));
     for (const auto& [name, handle] : dictionary_entries(root->tags)) {
       if (is_one_of(name, kOwnDictionaries) || is_one_of(name, kReadPayloads)) kept.insert(handle);
+      if (images && (base::iequals_ascii(name, "ACAD_IMAGE_DICT") || base::iequals_ascii(name, "ACAD_IMAGE_VARS")))
+        kept.insert(handle);
+      if (underlays && base::iequals_ascii(name, "ACAD_PDFDEFINITIONS")) kept.insert(handle);
       if (base::iequals_ascii(name, "ACAD_PLOTSTYLENAME")) plot_style_dictionary = handle;
     }
   }
@@ -187,6 +213,16 @@ void count_object_losses(Groups section, const doc::Drawing& drawing, const DxfO
   std::unordered_set<std::string> dimassoc;
   for (const auto& r : records)
     if (r.kind == "DIMASSOC" && dimassoc_is_kept(drawing, r.tags)) dimassoc.insert(record_handle(r.tags));
+  // Saved layer states are read into the drawing, and a save writes them again under the LAYER
+  // table; states the reader refused have a read note of their own.
+  const auto state_dictionaries = layer_state_dictionaries(index.entry_names);
+  kept.insert(state_dictionaries.begin(), state_dictionaries.end());
+  for (const auto& [dictionary, entry] : index.dictionary_links)
+    if (state_dictionaries.contains(dictionary)) kept.insert(entry);
+  // Sort tables give the spaces their store order, which a save writes again.
+  std::unordered_set<std::string> sort_tables;
+  for (const auto& r : records)
+    if (r.kind == "SORTENTSTABLE") sort_tables.insert(record_handle(r.tags));
   std::uint64_t scales = 0;
   for (const auto& r : records) {
     if (r.kind == "DIMASSOC" && dimassoc.contains(record_handle(r.tags))) continue;
@@ -205,6 +241,17 @@ void count_object_losses(Groups section, const doc::Drawing& drawing, const DxfO
     }
     const std::string handle = record_handle(r.tags);
     if (kept.contains(handle)) continue;
+    if ((r.kind == "IMAGEDEF" || r.kind == "PDFDEFINITION") && definitions.contains(handle)) continue;
+    if (r.kind == "IMAGEDEF_REACTOR" && images) continue;
+    // An extension dictionary that holds nothing but the layer states (the LAYER table's) or a
+    // space's sort table (a block record's).
+    if (r.kind == "DICTIONARY") {
+      const auto entries = dictionary_entries(r.tags);
+      if (!entries.empty() && std::all_of(entries.begin(), entries.end(), [&](const auto& e) {
+            return state_dictionaries.contains(e.second) || sort_tables.contains(e.second);
+          }))
+        continue;
+    }
     // A group listed under a name is read into the drawing's groups.
     if (r.kind == "GROUP") {
       const auto entry = index.entry_names.find(handle);
@@ -216,7 +263,8 @@ void count_object_losses(Groups section, const doc::Drawing& drawing, const DxfO
       const std::string name = r.kind == "MLINESTYLE" ? group_text_or_empty(r.tags, 2)
                                : entry != index.entry_names.end() ? entry->second
                                                                   : std::string();
-      if (written.keeps(r.kind, name, r.tags)) continue;
+      if (r.kind == "MLINESTYLE" ? written.keeps(r.kind, name, r.tags) : style_record_read_whole(r.kind, name, r.tags, drawing, state))
+        continue;
     }
     add_read_loss(state, base::trim(r.kind).empty() ? std::string("untyped object") : dxf::message_excerpt(r.kind) + " object");
   }

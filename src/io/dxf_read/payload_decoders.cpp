@@ -156,6 +156,11 @@ std::expected<std::vector<doc::LayerState>, PayloadRefusal> decode_layer_states_
     state.current = std::move(*current);
     state.mask = static_cast<std::uint32_t>(mask->get<std::uint64_t>());
     state.layers = std::move(*list);
+    // Payloads written before states had a description lack the member.
+    if (const auto description = s.find("description"); description != s.end()) {
+      if (!description->is_string()) return kUnreadable;
+      state.description = description->get<std::string>();
+    }
     out.push_back(std::move(state));
   }
   return out;

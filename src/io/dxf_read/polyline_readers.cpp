@@ -173,12 +173,6 @@ void fix_up_ocs_polyline(std::vector<geom::BulgeVertex>& vertices, double& eleva
   }
 }
 
-std::optional<doc::EntityKind> resolve_region_polyline(Groups, doc::LwPolyline polyline) {
-  // A region (or a part of one) would be read as such once regions are written back; until
-  // then the record's own outline is what can be kept and saved.
-  return doc::make_kind(std::move(polyline));
-}
-
 std::optional<doc::EntityKind> read_dxf_lwpolyline(Groups tags, doc::EntityCommon& common) {
   doc::LwPolyline pl;
   std::optional<geom::BulgeVertex> pending;

@@ -36,8 +36,8 @@ std::optional<PolylineSequence> read_polyline_sequence(std::span<const dxf::DxfR
 std::optional<doc::EntityKind> read_dxf_lwpolyline(Groups tags, doc::EntityCommon& common);
 
 // What an LWPOLYLINE that the program's own extended data marks as a region (or a part of one)
-// becomes. While this build writes no regions, it stays the polyline it was read as, so that
-// nothing of it is lost.
+// becomes: a Region with the loops the extended data carries, nothing for a polyline that only
+// repeats a loop of a region written with another record, else the polyline (region_records.cpp).
 std::optional<doc::EntityKind> resolve_region_polyline(Groups tags, doc::LwPolyline polyline);
 
 // The points of a 2D polyline at the elevation, arcs flattened coarsely (5 % of each arc's box),

@@ -63,6 +63,14 @@ struct CollectionInsert {
   friend bool operator==(const CollectionInsert&, const CollectionInsert&) = default;
 };
 
+// A multileader whose style and content attributes name records by handle; resolved once every
+// section is read.
+struct PendingMultileader {
+  doc::Handle handle;
+  std::vector<std::pair<std::string, std::string>> attributes;  // (definition handle, text)
+  std::optional<std::string> style_handle;
+};
+
 struct BlockSettings {
   std::uint8_t units = 0;
   bool explodable = true;
@@ -89,12 +97,21 @@ struct DxfReadState {
   std::unordered_set<std::string> generated_block_names;
   std::unordered_set<std::string> referenced_block_names;  // upper-cased
   std::vector<CollectionInsert> collection_inserts;
+  std::vector<PendingMultileader> pending_multileaders;
+  std::vector<std::pair<doc::Handle, std::string>> table_style_refs;  // (table, style handle text)
+  std::uint64_t kept_tables = 0;  // ACAD_TABLE records over the grid limits or the cell budget
   TextMap xref_paths;
   std::vector<PaperView> paper_views;
   std::optional<std::string> current_block;
+  // Entity handle -> the handle text (upper-cased) of its definition object.
   std::unordered_map<std::uint64_t, std::string> underlay_definitions;
+  std::unordered_map<std::uint64_t, std::string> image_references;
   std::uint64_t hatch_budget = 16'000'000;
   std::uint64_t approximated_hatches = 0;
+  // HATCH and MPOLYGON records whose boundary did not read, kept whole.
+  std::uint64_t kept_hatches = 0;
+  // Images and underlays whose definition's file path was past the text budget.
+  std::uint64_t pathless_references = 0;
   // Entities whose written handle was already taken (a repeated handle, or a block entity on a
   // handle that the ENTITIES section uses) and that were given a new one.
   std::uint64_t renumbered_handles = 0;

@@ -10,6 +10,10 @@ void write_plain_block_record(DxfTagWriter& w, std::string_view table, std::stri
                               std::string_view layout) {
   write_text_group(w, 0, "BLOCK_RECORD");
   write_text_group(w, 5, handle);
+  if (const auto xdict = w.block_record_xdicts.find(std::string(handle)); xdict != w.block_record_xdicts.end()) {
+    const std::string one[] = {xdict->second};
+    write_brace_group(w, "ACAD_XDICTIONARY", 360, one);
+  }
   write_text_group(w, 330, table);
   write_text_group(w, 100, "AcDbSymbolTableRecord");
   write_text_group(w, 100, "AcDbBlockTableRecord");

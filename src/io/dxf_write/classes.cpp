@@ -60,6 +60,7 @@ void write_classes_section(DxfTagWriter& w, const DxfWriteContext& ctx, const st
     write_class_record(w, {"RASTERVARIABLES", "AcDbRasterVariables", 0, 0});
   }
   write_class_record(w, {"SCALE", "AcDbScale", 0, 0});
+  if (!w.block_record_xdicts.empty()) write_class_record(w, {"SORTENTSTABLE", "AcDbSortentsTable", 0, 0});
   write_text_group(w, 0, "ENDSEC");
 }
 
@@ -217,15 +218,21 @@ void strip_shade_plot_groups(std::vector<DxfTag>& tags, std::uint8_t release,
 std::unordered_set<std::uint64_t> objects_section_handles(const std::vector<DxfTag>& tags) {
   std::unordered_set<std::uint64_t> out;
   std::string section;
+  // A sort table's groups 5 after its own handle name entities, not objects.
+  bool sort_table = false;
+  bool own_handle_seen = false;
   for (std::size_t i = 0; i < tags.size(); ++i) {
     const DxfTag& t = tags[i];
     if (t.code == 0) {
       const std::string_view v = classes_text_view(t);
       if (v == "SECTION" && i + 1 < tags.size() && tags[i + 1].code == 2) section = classes_value_text(tags[i + 1]);
       else if (v == "ENDSEC") section.clear();
+      sort_table = v == "SORTENTSTABLE";
+      own_handle_seen = false;
       continue;
     }
-    if (t.code == 5 && section == "OBJECTS") {
+    if (t.code == 5 && section == "OBJECTS" && !(sort_table && own_handle_seen)) {
+      own_handle_seen = true;
       if (auto h = read_hex_handle(classes_value_text(t)); h && *h != 0) out.insert(*h);
     }
   }

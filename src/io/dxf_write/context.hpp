@@ -49,14 +49,17 @@ struct GeneratedBlock {
 };
 
 // A raster image definition or a PDF underlay definition the OBJECTS section writes, with the
-// entities that use it: (reactor handle, image handle) of each image; for an underlay, its page
-// and the handles of its underlays (the reactor texts empty).
+// entities that use it: (reactor handle text, image handle) for an image definition, (empty,
+// underlay handle) for an underlay definition.
 struct DefinitionEntry {
   std::string handle;
   std::string path;
   std::string name;
-  std::uint32_t page = 0;
   std::vector<std::pair<std::string, std::uint64_t>> users;
+  double size_u = 0.0, size_v = 0.0;    // image size in pixels
+  double pixel_u = 1.0, pixel_v = 1.0;  // one pixel in drawing units
+  std::uint8_t resolution_unit = 0;
+  std::uint32_t page = 1;
 };
 
 // One definition point of an associative dimension tied to an object: the object snap type, the
@@ -103,11 +106,12 @@ struct DxfWriteContext {
   // Plans of generated records, keyed by the entity handle they serve.
   std::unordered_map<std::uint64_t, std::string> dimension_blocks;  // dimension -> "*D" block name
   std::unordered_map<std::uint64_t, std::pair<std::string, std::string>> table_blocks;  // table -> (block, record)
-  std::unordered_map<std::uint64_t, std::pair<std::string, std::string>> image_map;  // image -> (definition, reactor)
+  // image -> (definition handle, reactor handle)
+  std::unordered_map<std::uint64_t, std::pair<std::string, std::string>> image_map;
   std::vector<DefinitionEntry> image_definitions;
   std::string image_dictionary;
   std::string image_variables;
-  std::unordered_map<std::uint64_t, std::string> underlay_map;  // underlay -> definition
+  std::unordered_map<std::uint64_t, std::string> underlay_map;  // underlay -> definition handle
   std::vector<DefinitionEntry> pdf_definitions;
   std::string pdf_dictionary;
   std::unordered_map<std::uint64_t, DimAssocEntry> dim_assoc;

@@ -21,6 +21,8 @@
 #include "io/dxf_write/header.hpp"
 #include "io/dxf_write/objects.hpp"
 #include "io/dxf_write/plans.hpp"
+#include "io/dxf_write/sheet_records.hpp"
+#include "io/dxf_write/table_records.hpp"
 #include "io/dxf_write/tables.hpp"
 
 namespace ovik::io {
@@ -122,6 +124,7 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   const std::string model_record = allocate_handle_text(w);
   ref.take(strip_xref_dependent_symbols(*ref.current));
   const doc::Drawing& d = *ref.current;
+  w.drawing = &d;
   const std::vector<const doc::Layout*> layouts = doc::layouts_by_tab_order(d);
 
   BlocksInput blocks;
@@ -141,8 +144,10 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   GeneratedPlans generated = plan_generated_blocks(d, w, ctx);
   std::unordered_set<std::string> dimension_only(generated.dimension_only_names.begin(),
                                                  generated.dimension_only_names.end());
+  // A table's graphics are written as its own block, never also as an ordinary one.
+  const std::unordered_set<std::string> table_only = plan_table_blocks(d, w, ctx, generated);
   for (const auto& [name, b] : d.blocks) {
-    if (dimension_only.contains(base::to_ascii_upper(name))) continue;
+    if (dimension_only.contains(base::to_ascii_upper(name)) || table_only.contains(base::to_ascii_upper(name))) continue;
     blocks.blocks.push_back(UserBlock{name, allocate_handle_text(w), b.get()});
   }
   for (std::size_t i = 0; i < d.layouts.size(); ++i) {
@@ -161,6 +166,7 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
 
   const std::vector<const doc::Entity*> entities = all_drawing_entities(space_stores(d), d.blocks);
   plan_arrowhead_blocks(d, entities, w, ctx, generated.arrowhead_blocks);
+  plan_image_and_underlay_definitions(entities, w, ctx);
   ctx.mline_styles = mline_style_plan(d, entities, w);
 
   // Table styles, then multileader styles, each with a handle.
@@ -200,6 +206,12 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   objects.layout_handles = layout_handles;
   objects.table_styles = &table_styles;
   objects.mleader_styles = &mleader_styles;
+  {
+    std::vector<std::pair<std::string, const doc::EntityStore*>> spaces{{model_record, &d.model_space}};
+    for (const auto& p : blocks.layouts) spaces.emplace_back(p.handle, &p.layout->entities);
+    for (const auto& b : blocks.blocks) spaces.emplace_back(b.handle, b.block ? &b.block->entities : nullptr);
+    objects.sort_tables = plan_sort_tables(w, spaces);
+  }
 
   // ---- sections ----
   const SpaceExtents extents = model_space_extents(d);

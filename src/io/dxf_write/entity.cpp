@@ -8,9 +8,13 @@
 #include "doc/kinds/reference.hpp"
 #include "doc/kinds/text.hpp"
 #include "io/dxf_write/dimension_records.hpp"
+#include "io/dxf_write/area_records.hpp"
 #include "io/dxf_write/insert_records.hpp"
+#include "io/dxf_write/leader_records.hpp"
 #include "io/dxf_write/mtext_records.hpp"
 #include "io/dxf_write/shape_records.hpp"
+#include "io/dxf_write/sheet_records.hpp"
+#include "io/dxf_write/table_records.hpp"
 #include "io/dxf_write/text_records.hpp"
 
 namespace ovik::io {
@@ -157,6 +161,16 @@ bool entity_kind_has_writer(doc::KindIndex kind) noexcept {
     case doc::KindIndex::Wipeout:
     case doc::KindIndex::MLine:
     case doc::KindIndex::Dimension:
+    case doc::KindIndex::Hatch:
+    case doc::KindIndex::MPolygon:
+    case doc::KindIndex::Region:
+    case doc::KindIndex::Viewport:
+    case doc::KindIndex::Image:
+    case doc::KindIndex::PdfUnderlay:
+    case doc::KindIndex::Leader:
+    case doc::KindIndex::MLeader:
+    case doc::KindIndex::Tolerance:
+    case doc::KindIndex::Table:
       return true;
     default:
       return false;
@@ -199,6 +213,19 @@ void write_dxf_entity(DxfTagWriter& w, const doc::Drawing& d, const doc::Entity&
     case KindIndex::MLine: return write_mline_record(w, e, *doc::kind_if<doc::MLine>(k), owner, paper_space, ctx);
     case KindIndex::Dimension:
       return write_dimension_record(w, d, e, *doc::kind_if<doc::Dimension>(k), owner, paper_space, ctx);
+    case KindIndex::Hatch: return write_hatch_record(w, d, e, *doc::kind_if<doc::Hatch>(k), owner, paper_space);
+    case KindIndex::MPolygon: return write_mpolygon_record(w, e, *doc::kind_if<doc::MPolygon>(k), owner, paper_space);
+    case KindIndex::Region: return write_region_records(w, e, *doc::kind_if<doc::Region>(k), owner, paper_space);
+    case KindIndex::Viewport:
+      return write_viewport_record(w, d, e, *doc::kind_if<doc::Viewport>(k), owner, paper_space, ctx);
+    case KindIndex::Image: return write_image_record(w, e, *doc::kind_if<doc::Image>(k), owner, paper_space, ctx);
+    case KindIndex::PdfUnderlay:
+      return write_pdf_underlay_record(w, e, *doc::kind_if<doc::PdfUnderlay>(k), owner, paper_space, ctx);
+    case KindIndex::Leader: return write_leader_record(w, e, *doc::kind_if<doc::Leader>(k), owner, paper_space);
+    case KindIndex::MLeader:
+      return write_mleader_record(w, d, e, *doc::kind_if<doc::MLeader>(k), owner, paper_space, ctx);
+    case KindIndex::Tolerance: return write_tolerance_record(w, e, *doc::kind_if<doc::Tolerance>(k), owner, paper_space);
+    case KindIndex::Table: return write_table_record(w, d, e, *doc::kind_if<doc::Table>(k), owner, paper_space, ctx);
     case KindIndex::Unknown:
       // Kept records go back into the file through the merge of kept records.
       note_unwritten(w, UnwrittenReason::KeptEntity, doc::kind_dxf_type(k), e.handle);

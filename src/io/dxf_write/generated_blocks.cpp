@@ -49,36 +49,6 @@ std::string next_free_name(const doc::Drawing& d, std::string_view prefix, std::
   }
 }
 
-// The file name of a path without its folders and its extension, trimmed.
-std::string file_stem(std::string_view path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) name = name.substr(0, dot);
-  return std::string(base::trim(name));
-}
-
-// Unique definition names: the base itself, then base_2, base_3, ...; the next number is kept
-// per upper-cased base.
-class DefinitionNames {
- public:
-  std::string take(const std::string& base_name) {
-    const std::string key = base::to_ascii_upper(base_name);
-    std::uint64_t& next = next_[key];
-    if (next == 0) {
-      next = 2;
-      if (used_.insert(key).second) return base_name;
-    }
-    for (;;) {
-      std::string candidate = base_name + "_" + std::to_string(next++);
-      if (used_.insert(base::to_ascii_upper(candidate)).second) return candidate;
-    }
-  }
-
- private:
-  std::unordered_set<std::string> used_;
-  std::unordered_map<std::string, std::uint64_t> next_;
-};
-
 bool is_arrow_field(std::string_view field) { return field.starts_with("arrowBlock") || field == "leaderArrowBlock"; }
 
 }  // namespace
@@ -136,7 +106,6 @@ std::vector<doc::Entity> dimension_block_entities(const doc::Drawing&, const doc
   return {};
 }
 
-std::vector<doc::Entity> table_block_entities(const doc::Drawing&, const doc::Entity&) { return {}; }
 
 void plan_dimension_graphics(const doc::Drawing& d, DxfTagWriter& w, DxfWriteContext& ctx,
                              std::vector<GeneratedBlock>& out, std::vector<std::string>& dimension_only) {
@@ -214,95 +183,12 @@ void plan_arrowhead_blocks(const doc::Drawing& d, const std::vector<const doc::E
   }
 }
 
-void plan_table_blocks(const doc::Drawing& d, DxfTagWriter& w, DxfWriteContext& ctx, std::vector<GeneratedBlock>& out) {
-  std::uint64_t m = 1;
-  for (const doc::Entity* e : all_drawing_entities(space_stores(d), d.blocks)) {
-    if (!doc::kind_if<doc::Table>(e->kind) || ctx.table_blocks.contains(e->handle.value)) continue;
-    GeneratedBlock block;
-    block.name = next_free_name(d, "*T", m);
-    block.record_handle = allocate_handle_text(w);
-    block.entities = table_block_entities(d, *e);
-    if (block.entities.empty()) note_unwritten(w, UnwrittenReason::LeftOut, kEmptyTableGraphics, e->handle);
-    ctx.table_blocks.insert_or_assign(e->handle.value, std::pair{block.name, block.record_handle});
-    out.push_back(std::move(block));
-  }
-}
-
-void plan_image_definitions(const doc::Drawing& d, DxfTagWriter& w, DxfWriteContext& ctx) {
-  std::map<std::pair<std::string, std::string>, std::size_t> by_key;
-  DefinitionNames names;
-  for (const auto& def : ctx.image_definitions) (void)names.take(def.name);
-  for (const doc::Entity* e : all_drawing_entities(space_stores(d), d.blocks)) {
-    const auto* image = doc::kind_if<doc::Image>(e->kind);
-    if (!image || ctx.image_map.contains(e->handle.value)) continue;
-    const auto key = std::pair{image->path, image->name};
-    auto it = by_key.find(key);
-    if (it == by_key.end()) {
-      std::string base_name(base::trim(image->name));
-      if (base_name.empty()) base_name = file_stem(image->path);
-      if (base_name.empty()) base_name = "Image";
-      DefinitionEntry def;
-      def.name = names.take(base_name);
-      def.path = image->path;
-      def.handle = allocate_handle_text(w);
-      ctx.image_definitions.push_back(std::move(def));
-      it = by_key.emplace(key, ctx.image_definitions.size() - 1).first;
-    }
-    DefinitionEntry& def = ctx.image_definitions[it->second];
-    std::string reactor = allocate_handle_text(w);
-    def.users.emplace_back(reactor, e->handle.value);
-    ctx.image_map.insert_or_assign(e->handle.value, std::pair{def.name, std::move(reactor)});
-  }
-  if (!ctx.image_definitions.empty() && ctx.image_dictionary.empty()) {
-    ctx.image_dictionary = allocate_handle_text(w);
-    ctx.image_variables = allocate_handle_text(w);
-  }
-}
-
-void plan_underlay_definitions(const doc::Drawing& d, DxfTagWriter& w, DxfWriteContext& ctx) {
-  std::map<std::pair<std::string, std::uint32_t>, std::size_t> by_key;
-  DefinitionNames names;
-  for (const auto& def : ctx.pdf_definitions) (void)names.take(def.name);
-  for (const doc::Entity* e : all_drawing_entities(space_stores(d), d.blocks)) {
-    const auto* underlay = doc::kind_if<doc::PdfUnderlay>(e->kind);
-    if (!underlay || ctx.underlay_map.contains(e->handle.value)) continue;
-    const std::uint32_t page = underlay->page == 0 ? 1 : underlay->page;
-    const auto key = std::pair{underlay->path, page};
-    auto it = by_key.find(key);
-    if (it == by_key.end()) {
-      std::string base_name(base::trim(underlay->name));
-      if (base_name.empty()) {
-        base_name = file_stem(underlay->path);
-        if (base_name.empty()) base_name = "PDF";
-        base_name += "_p" + std::to_string(page);
-      }
-      DefinitionEntry def;
-      def.name = names.take(base_name);
-      def.path = underlay->path;
-      def.page = page;
-      def.handle = allocate_handle_text(w);
-      ctx.pdf_definitions.push_back(std::move(def));
-      it = by_key.emplace(key, ctx.pdf_definitions.size() - 1).first;
-    }
-    DefinitionEntry& def = ctx.pdf_definitions[it->second];
-    def.users.emplace_back(std::string(), e->handle.value);
-    ctx.underlay_map.insert_or_assign(e->handle.value, def.handle);
-  }
-  if (!ctx.pdf_definitions.empty() && ctx.pdf_dictionary.empty()) ctx.pdf_dictionary = allocate_handle_text(w);
-}
-
 GeneratedPlans plan_generated_blocks(const doc::Drawing& d, DxfTagWriter& w, DxfWriteContext& ctx) {
   GeneratedPlans plans;
   if (entity_kind_has_writer(doc::KindIndex::Dimension)) {
     plan_dimension_graphics(d, w, ctx, plans.dimension_blocks, plans.dimension_only_names);
     plan_dim_assoc(d, w, ctx);
   }
-  // Tables are planned once their records are written; a graphics block no record names would
-  // be an orphan.
-  if (entity_kind_has_writer(doc::KindIndex::Table)) plan_table_blocks(d, w, ctx, plans.table_blocks);
-  // Likewise the definitions of images and underlays, once those records are written.
-  if (entity_kind_has_writer(doc::KindIndex::Image)) plan_image_definitions(d, w, ctx);
-  if (entity_kind_has_writer(doc::KindIndex::PdfUnderlay)) plan_underlay_definitions(d, w, ctx);
   return plans;
 }
 

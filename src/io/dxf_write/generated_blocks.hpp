@@ -1,6 +1,7 @@
 #pragma once
 // The blocks a DXF file needs that the drawing does not hold: the graphics block of every
-// dimension and table, and a block for every arrowhead a dimension setting names. The driver
+// dimension, and a block for every arrowhead a dimension setting names (tables plan their own
+// blocks, table_records.hpp). The driver
 // plans them (`plan_generated_blocks`, seams.hpp) before the first section; the steps are here.
 
 #include <memory>
@@ -35,23 +36,14 @@ DimensionBlockPlan plan_dimension_blocks(const doc::Drawing& d);
 std::vector<doc::Entity> dimension_block_entities(const doc::Drawing& d, const doc::Dimension& dim,
                                                   std::string_view layer);
 
-// The entities of a table's generated graphics block; empty in this build, as above.
-std::vector<doc::Entity> table_block_entities(const doc::Drawing& d, const doc::Entity& table);
-
 // The steps of the plan, in the order the driver runs them; each allocates its handles.
 void plan_dimension_graphics(const doc::Drawing& d, DxfTagWriter& w, DxfWriteContext& ctx,
                              std::vector<GeneratedBlock>& out, std::vector<std::string>& dimension_only);
 // `entities`: every entity of the drawing in `all_drawing_entities` order.
 void plan_arrowhead_blocks(const doc::Drawing& d, const std::vector<const doc::Entity*>& entities, DxfTagWriter& w,
                            DxfWriteContext& ctx, std::vector<GeneratedBlock>& out);
-void plan_table_blocks(const doc::Drawing& d, DxfTagWriter& w, DxfWriteContext& ctx, std::vector<GeneratedBlock>& out);
-// One definition per (file, name) of the raster images, and per (file, page) of the PDF
-// underlays, each named uniquely; then the handles of their dictionaries.
-void plan_image_definitions(const doc::Drawing& d, DxfTagWriter& w, DxfWriteContext& ctx);
-void plan_underlay_definitions(const doc::Drawing& d, DxfTagWriter& w, DxfWriteContext& ctx);
 
 // The kinds of generated records a save names in its notes when their contents are left out.
 inline constexpr std::string_view kEmptyDimensionGraphics = "DIMENSION record's graphics";
-inline constexpr std::string_view kEmptyTableGraphics = "ACAD_TABLE record's graphics";
 
 }  // namespace ovik::io

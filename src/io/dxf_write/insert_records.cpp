@@ -60,7 +60,8 @@ void write_insert_record(DxfTagWriter& w, const doc::Drawing& d, const doc::Enti
 
   const doc::Block* block = d.blocks.find(ins.block);
   const doc::AttDefsByTag definitions = block ? doc::block_attdefs(block->entities) : doc::AttDefsByTag{};
-  for (const doc::Attrib& a : ins.attribs) {
+  for (std::size_t position = 0; position < ins.attribs.size(); ++position) {
+    const doc::Attrib& a = ins.attribs[position];
     const std::uint64_t h = allocate_handle(w);
     write_text_group(w, 0, "ATTRIB");
     write_handle_group(w, 5, h);
@@ -73,7 +74,7 @@ void write_insert_record(DxfTagWriter& w, const doc::Drawing& d, const doc::Enti
     write_text_group(w, 100, "AcDbText");
     // Attributes lie in their reference's plane.
     const TextBodyAttribute attribute{&a, false, ctx.target};
-    write_text_body(w, a.text, &attribute, plane);
+    write_text_body(w, a.text, &attribute, plane, e.handle, position);
     if (ctx.target >= 2) write_attribute_mtext(w, a, false, plane);
   }
   const std::uint64_t end = allocate_handle(w);

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/strings.hpp"
+#include "io/dxf_write/sheet_records.hpp"
+#include "io/dxf_write/layer_state_records.hpp"
 
 namespace ovik::io {
 
@@ -144,7 +146,15 @@ void write_dxf_objects(DxfTagWriter& w, const DxfObjectsContext& ctx) {
   if (const doc::HeaderValue* v = doc::header_var(d.header, "PSTYLEMODE")) {
     if (auto i = doc::header_value_as_int(*v); i && *i == 0) plot_styles = false;
   }
-  append_object_tags(w, write_layer_state_records(d, ec, plot_styles));
+  LayerStateRecordsInput states;
+  states.plan = &ec.layer_states;
+  states.layer_table_handle = ec.layer_table_handle;
+  states.states = &d.layer_states;
+  states.layers = &w.layer_handles;
+  states.linetypes = &ec.linetype_handles;
+  states.plot_styles = &w.plot_style_handles;
+  states.colour_plot_styles = plot_styles;
+  append_object_tags(w, write_layer_state_records(states));
 
   // 9. Dimension associativity.
   append_object_tags(w, write_dim_assoc_records(ec));
@@ -187,8 +197,11 @@ void write_dxf_objects(DxfTagWriter& w, const DxfObjectsContext& ctx) {
   }
 
   // 11, 12. Raster image and PDF underlay definitions.
-  if (!ec.image_definitions.empty()) append_object_tags(w, write_image_definition_records(ec));
-  append_object_tags(w, write_pdf_definition_records(ec));
+  if (!ec.image_definitions.empty()) append_object_tags(w, write_image_definition_records(ec, ctx.root_handle));
+  append_object_tags(w, write_pdf_definition_records(ec, ctx.root_handle));
+
+  // 13. Sort tables of the spaces drawn in an order other than their handles'.
+  append_object_tags(w, write_sort_table_records(ctx.sort_tables));
 
   write_text_group(w, 0, "ENDSEC");
 }

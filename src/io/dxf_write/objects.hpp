@@ -13,6 +13,7 @@
 #include "doc/drawing.hpp"
 #include "io/dxf_write/context.hpp"
 #include "io/dxf_write/seams.hpp"
+#include "io/dxf_write/sort_tables.hpp"
 #include "io/dxf_write/writer.hpp"
 
 namespace ovik::io {
@@ -41,6 +42,7 @@ struct DxfObjectsContext {
   const std::vector<doc::TableStyle>* table_styles = nullptr;
   const std::vector<doc::MLeaderStyle>* mleader_styles = nullptr;
   const NameHandleMap* linetype_handles = nullptr;  // keyed by upper-cased name
+  std::vector<SortTablePlan> sort_tables;
 };
 
 // The drawing's groups with a non-empty name, each with a fresh handle, in stored order.

@@ -9,6 +9,7 @@
 #include "forms/layer.hpp"
 #include "forms/plot_records.hpp"
 #include "io/dxf_write/header.hpp"
+#include "io/dxf_write/layer_state_records.hpp"
 #include "io/dxf_write/seams.hpp"
 #include "io/dxf_write/writer.hpp"
 
@@ -183,6 +184,8 @@ std::string layer_state_json(const doc::LayerState& state) {
   out += std::to_string(state.mask);
   out += R"(,"current":)";
   out += nlohmann::json(state.current).dump();
+  out += R"(,"description":)";
+  out += nlohmann::json(state.description).dump();
   out += '}';
   return out;
 }
@@ -232,7 +235,8 @@ std::string dimvars_payload_text(const doc::Drawing& d) {
 
 namespace ovik::io {
 
-std::vector<PayloadRecord> payload_records(const doc::Drawing& d, bool for_dwg, DxfTagWriter& w, LayerStatePlan&) {
+std::vector<PayloadRecord> payload_records(const doc::Drawing& d, bool for_dwg, DxfTagWriter& w,
+                                           LayerStatePlan& layer_states) {
   std::vector<PayloadRecord> out;
   const auto add = [&](std::string_view name, std::vector<std::string> chunks) {
     out.push_back(PayloadRecord{allocate_handle_text(w), std::string(name), std::move(chunks)});
@@ -247,6 +251,7 @@ std::vector<PayloadRecord> payload_records(const doc::Drawing& d, bool for_dwg, 
     if (const auto* s = std::get_if<std::string>(v)) add("OVIK_MLEADERSTYLE", {*s});
   if (HeaderUcs ucs = header_ucs(d); !ucs.name.empty()) add("OVIK_UCSNAME", {std::move(ucs.name)});
   if (auto chunks = constraints_payload(d)) add("OVIK_CONSTRAINTS", std::move(*chunks));
+  layer_states = layer_state_plan(d.layer_states, w);
   if (auto chunks = layer_states_payload(d.layer_states)) add("OVIK_LAYERSTATES", std::move(*chunks));
   if (auto chunks = plot_styles_payload(d)) add("OVIK_PLOTSTYLES", std::move(*chunks));
   if (auto chunks = annotation_payload(d)) add("OVIK_ANNOTATION", std::move(*chunks));

@@ -24,9 +24,6 @@ std::vector<std::string> layout_object_handles(std::size_t layouts, DxfTagWriter
   return out;
 }
 
-std::vector<DxfTag> write_layer_state_records(const doc::Drawing&, const DxfWriteContext&, bool) { return {}; }
-std::vector<DxfTag> write_image_definition_records(const DxfWriteContext&) { return {}; }
-std::vector<DxfTag> write_pdf_definition_records(const DxfWriteContext&) { return {}; }
 
 HandleRemap merge_raw_dxf_records(std::vector<DxfTag>&, const doc::Drawing& d, DxfTagWriter& w) {
   if (d.objects)

@@ -78,12 +78,9 @@ std::vector<std::string> layout_object_handles(std::size_t layouts, DxfTagWriter
 
 // ---- records of the OBJECTS section ------------------------------------------------------------
 
-// Layer-state records, image and PDF definitions: nothing until they exist (their plans are
-// empty). The DIMASSOC records of the associative dimensions (dim_assoc_records.cpp).
-std::vector<DxfTag> write_layer_state_records(const doc::Drawing& d, const DxfWriteContext& ctx, bool plot_styles);
+// DIMASSOC records of the associative dimensions: dim_assoc_records.cpp.
+// Image and PDF definition records: sheet_records.hpp; layer-state records: layer_state_records.hpp.
 std::vector<DxfTag> write_dim_assoc_records(const DxfWriteContext& ctx);
-std::vector<DxfTag> write_image_definition_records(const DxfWriteContext& ctx);
-std::vector<DxfTag> write_pdf_definition_records(const DxfWriteContext& ctx);
 
 // ---- end passes ------------------------------------------------------------------------------
 

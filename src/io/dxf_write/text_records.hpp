@@ -26,8 +26,15 @@ struct TextBodyAttribute {
 
 // The body groups of a TEXT, ATTDEF or ATTRIB record, from the first alignment point on; a
 // tilted text carries its extrusion (written after the alignment point).
+// An aligned or fitted text that stays as the file read gave it (its snapshot under `owner` at
+// `position`) takes its height from the snapshot, scaled by how its baseline changed.
 void write_text_body(DxfTagWriter& w, const doc::Text& t, const TextBodyAttribute* attribute,
-                     const std::optional<geom::Vec3>& tilted);
+                     const std::optional<geom::Vec3>& tilted, doc::Handle owner = {}, std::size_t position = 0);
+
+// The text to write for an aligned or fitted text from its snapshot: none when the text has no
+// snapshot or no longer matches it (value, style, alignment, slant, width or points).
+std::optional<doc::Text> text_from_snapshot(const doc::Drawing& d, const doc::Text& t, doc::Handle owner,
+                                            std::size_t position);
 
 // The point written as group 10: the start of the baseline. Working it out from the alignment
 // point takes the text's font, which is not available in this build; the stored insertion point

@@ -26,6 +26,10 @@
 
 #include "io/handle_set.hpp"
 
+namespace ovik::doc {
+struct Drawing;
+}
+
 namespace ovik::io {
 
 using dxf::DxfTag;
@@ -41,6 +45,7 @@ enum class UnwrittenReason : std::uint8_t {
   KeptObject,  // a non-graphical record kept from the file read; likewise
   ArrayPayload,  // a block's associative-array parameters, which cannot be written as JSON yet
   LeftOut,       // data of the file read or of the drawing that this build neither keeps nor writes
+  WrittenAsParts,  // an entity the release has no record for, written as simpler entities
 };
 
 // Every record of one type that a save left out, counted.
@@ -72,6 +77,11 @@ struct DxfTagWriter {
   HatchReactorMap reactors;
   // What the write left out, in the order first met.
   std::vector<UnwrittenRecords> unwritten;
+  // The drawing being written, for the texts it remembers as read; none for groups written
+  // outside a whole-file write.
+  const doc::Drawing* drawing = nullptr;
+  // Block record handle -> its extension dictionary (which holds the space's sort table).
+  std::unordered_map<std::string, std::string> block_record_xdicts;
 };
 
 // A handle that is never 0 and never one in `used_handles`; it is added to the set. Values

@@ -5,8 +5,8 @@ Usage: ezdxf_ink.py DRAWING.dxf WIDTH HEIGHT CELL
 Prints three lines: the window the picture frames ("x0 y0 x1 y1": the box of the compared
 entities with a margin, or "none"), then two lists of cells "column,row" of CELL × CELL pixels:
 the ink, where the compared entities (lines, arcs, circles, ellipses, points) pass, and the
-mask, where other entities (texts, block references, kinds not compared) lie, which the
-comparison leaves out.
+mask, where other entities (texts, block references, kinds not compared, the inside of filled
+areas) lie, which the comparison leaves out.
 """
 import math
 import sys
@@ -15,6 +15,7 @@ import ezdxf
 from ezdxf import disassemble
 
 COMPARED = {"LINE", "ARC", "CIRCLE", "ELLIPSE", "POINT"}
+TEXTS = {"ATTRIB"}
 
 
 def visible(doc, e):
@@ -99,7 +100,7 @@ def main():
                 for dr in (-1, 0, 1):
                     mark(mask, px + dc * cell, py + dr * cell)
 
-    lines = []
+    lines, boxes = [], []
     for e in others:
         if e.dxftype() in ("XLINE", "RAY"):
             base, d = e.dxf.start, e.dxf.unit_vector
@@ -121,10 +122,40 @@ def main():
         if len(verts) == 1:
             verts = verts * 2
         lines.append(verts)
+        # An attribute's outline is only its box; its glyphs fill the box, so the whole box is masked.
+        source = getattr(prim, "entity", None)
+        if source is not None and source.dxftype() in TEXTS:
+            boxes.append(verts)
+    for verts in boxes:
+        pts = [to_px(*v) for v in verts]
+        c0, c1 = int(min(p[0] for p in pts) // cell), int(max(p[0] for p in pts) // cell)
+        r0, r1 = int(min(p[1] for p in pts) // cell), int(max(p[1] for p in pts) // cell)
+        if (c1 - c0 + 1) * (r1 - r0 + 1) > cols * rows * 4:
+            continue
+        for c in range(max(c0 - 1, 0), min(c1 + 1, cols - 1) + 1):
+            for r in range(max(r0 - 1, 0), min(r1 + 1, rows - 1) + 1):
+                mask.add((c, r))
     for verts in lines:
         pts = [to_px(*v) for v in verts]
         for (ax, ay), (bx, by) in zip(pts, pts[1:]):
             mask_segment(ax, ay, bx, by)
+    # Filled areas ink their inside (fills, gradients, pattern lines): masked over their whole box.
+    for e in rest:
+        if e.dxftype() not in ("HATCH", "MPOLYGON"):
+            continue
+        try:
+            verts = [(v.x, v.y) for prim in disassemble.to_primitives([e]) for v in prim.vertices()]
+        except Exception:
+            continue
+        if not verts:
+            continue
+        ax, ay = to_px(min(v[0] for v in verts), max(v[1] for v in verts))
+        bx, by = to_px(max(v[0] for v in verts), min(v[1] for v in verts))
+        c0, c1 = max(int(ax // cell) - 1, 0), min(int(bx // cell) + 1, cols - 1)
+        r0, r1 = max(int(ay // cell) - 1, 0), min(int(by // cell) + 1, rows - 1)
+        for c in range(c0, c1 + 1):
+            for r in range(r0, r1 + 1):
+                mask.add((c, r))
     print(f"{x0!r} {y0!r} {x1!r} {y1!r}")
     print(" ".join(f"{c},{r}" for c, r in sorted(ink)))
     print(" ".join(f"{c},{r}" for c, r in sorted(mask)))

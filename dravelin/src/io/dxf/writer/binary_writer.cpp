@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -92,9 +93,9 @@ std::optional<double> parse_real(std::string_view s) {
   double v = 0.0;
   const std::string_view parse = s[0] == '+' ? s.substr(1) : s;
   const auto res = std::from_chars(parse.data(), parse.data() + parse.size(), v);
-  if (res.ec == std::errc::result_out_of_range) {
-    // An overflow reads as the infinity of its sign, an underflow as zero.
-    return std::nullopt;
+  if (res.ec == std::errc::result_out_of_range && res.ptr == parse.data() + parse.size()) {
+    // Beyond the range of a double: the infinity of its sign, or zero for a tiny value.
+    return std::strtod(std::string(parse).c_str(), nullptr);
   }
   if (res.ec != std::errc{} || res.ptr != parse.data() + parse.size()) return std::nullopt;
   return v;

@@ -54,7 +54,11 @@ WriteResult write_owned_entities(DxfWriterContext& ctx, const CadDocument& doc, 
   return {};
 }
 
-bool is_model_space(const BlockRecord& b) { return ovik::base::iequals_ascii(b.name, "*Model_Space"); }
+// The two spaces whose entities ENTITIES holds; every other block, other layouts' included,
+// holds its own in BLOCKS.
+bool entities_go_to_entities_section(const BlockRecord& b) {
+  return ovik::base::iequals_ascii(b.name, "*Model_Space") || ovik::base::iequals_ascii(b.name, "*Paper_Space");
+}
 
 }  // namespace
 
@@ -75,8 +79,7 @@ WriteResult write_blocks_section(DxfWriterContext& ctx, const CadDocument& doc) 
   for (const BlockRecord& b : doc.block_records.records()) {
     const bool paper = is_paper_space_block_name(b.name);
     DXF_TRY(write_block_frame_start(ctx, doc, b, paper));
-    // The spaces' entities go to ENTITIES; a block's own go here.
-    if (!paper && !is_model_space(b)) DXF_TRY(write_owned_entities(ctx, doc, b));
+    if (!entities_go_to_entities_section(b)) DXF_TRY(write_owned_entities(ctx, doc, b));
     DXF_TRY(write_block_frame_end(ctx, doc, b, paper));
   }
   return w.write_string(0, "ENDSEC");

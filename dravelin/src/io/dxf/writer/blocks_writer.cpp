@@ -67,8 +67,14 @@ bool entity_has_dxf_writer(const EntityType&) {
   return false;
 }
 
+std::string entity_dxf_name(const EntityType& entity) {
+  if (const auto* e = std::get_if<ExtendedEntity>(&entity.record()); e && !e->dxf_name.empty()) return e->dxf_name;
+  if (const auto* u = std::get_if<UnknownEntity>(&entity.record()); u && !u->name.empty()) return u->name;
+  return std::string(entity.type_name());
+}
+
 WriteResult write_entity(DxfWriterContext&, const CadDocument&, const EntityType& entity) {
-  return std::unexpected(CodecError(codec_error::NotImplemented{"DXF output of " + std::string(entity.type_name()) +
+  return std::unexpected(CodecError(codec_error::NotImplemented{"DXF output of " + entity_dxf_name(entity) +
                                                                 " is not available in this build"}));
 }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -740,6 +741,61 @@ TEST(DwgTableRecordReaders, DimensionStyleLayouts) {
     EXPECT_EQ(d.DIMMZS, r24 ? "cm" : "");
     EXPECT_EQ(d.DIMLTEX2, r21 ? 0x68u : 0u);
   }
+}
+
+TEST(DwgObjectRecordDispatch, SmallKindsAndCommonData) {
+  struct Case {
+    std::uint16_t code;
+    std::function<void(BitWriter&)> write;  // the kind's own fields
+    std::size_t kind;
+  };
+  const std::vector<Case> cases = {
+      {75, [](BitWriter&) {}, ObjectType::MISC_OBJECT},
+      {76, [](BitWriter&) {}, ObjectType::MISC_OBJECT},
+      {142, [](BitWriter&) {}, ObjectType::MISC_OBJECT},
+      {80, [](BitWriter&) {}, 22},
+      {125, [](BitWriter& w) { w.bl(2); }, 17},
+      {133, [](BitWriter& w) { handle(w.bs(1), 0x77); }, ObjectType::DYNAMIC_BLOCK_OBJECT},
+      {121, [](BitWriter& w) { w.rc(1).tv("2\n"); }, 14},
+  };
+  const DwgReadContext context = new_read_context({0}, CadVersion::AC1018, {}).value();
+  DwgCommonObjectData common;
+  common.owner = 0x0C;
+  common.reactors = {0x0C};
+  common.xdictionary = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    BitWriter w;
+    c.write(w);
+    w.rc(0xEE);
+    auto r = one_stream(w, CadVersion::AC1018);
+    DwgRecordBatch batch;
+    ASSERT_TRUE(decode_object_record(context, 0x99, c.code, r, common, batch, DwgHandleNames{}, DwgClassMaps{}, c.code));
+    EXPECT_EQ(r.main.read_byte(), 0xEE);
+    ASSERT_EQ(batch.objects.size(), 1u);
+    const ObjectType& o = batch.objects[0].second;
+    EXPECT_EQ(o.kind(), c.kind);
+    EXPECT_EQ(o.handle(), 0x99u);
+    EXPECT_EQ(o.owner(), 0x0Cu);
+    EXPECT_EQ(o.common()->reactors, (std::vector<Handle>{0x0C}));
+    EXPECT_FALSE(o.common()->extension_dictionary.has_value());  // a stored 0 is none
+    if (c.code == 133) EXPECT_EQ(o.get_if<DynamicBlockObject>()->block_handle, 0x77u);
+    if (c.code == 121) EXPECT_EQ(o.get_if<DictionaryVariable>()->value, "2\n");  // kept whole
+  }
+  // A class this build does not read is left to the caller; a class it reads by its DXF name.
+  DwgClassMaps classes;
+  classes.dxf_names[500] = "AcDbSomething";
+  classes.dxf_names[501] = "Scale";
+  DwgRecordBatch batch;
+  BitWriter none;
+  auto r = one_stream(none, CadVersion::AC1018);
+  EXPECT_FALSE(decode_object_record(context, 1, 500, r, common, batch, DwgHandleNames{}, classes, 500));
+  EXPECT_TRUE(batch.objects.empty());
+  BitWriter scale;
+  scale.bs(0).tv("1:2").bd(1).bd(2).bit(false);
+  auto r2 = one_stream(scale, CadVersion::AC1018);
+  ASSERT_TRUE(decode_object_record(context, 1, 501, r2, common, batch, DwgHandleNames{}, classes, 501));
+  EXPECT_EQ(batch.objects.at(0).second.get_if<AnnotationScale>()->drawing_units, 2.0);
 }
 
 }  // namespace dwg_object_records_test

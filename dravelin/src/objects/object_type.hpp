@@ -382,6 +382,9 @@ struct DynamicBlockObject {
   std::string dxf_name;
   std::string class_name;
   std::uint16_t element_kind = 0;
+  // Of a block's representation data (kind 17): its version and the block it stands for.
+  std::int16_t data_version = 0;
+  Handle block_handle = 0;
 };
 // An object of the associative framework under its own class name.
 struct AssocObject {

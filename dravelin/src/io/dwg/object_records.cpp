@@ -15,7 +15,8 @@ namespace {
 constexpr std::uint16_t kDictionary = 42, kGroup = 72, kMLineStyle = 73, kDummy = 75, kLongTransaction = 76,
                         kXRecord = 79, kPlaceholder = 80, kLayout = 82, kDictionaryWithDefault = 120,
                         kDictionaryVar = 121, kPlotSettings = 122, kMLeaderStyle = 123, kImageDefReactor = 125,
-                        kScale = 126, kSortEntsTable = 127, kDbColor = 129, kObjectPtr = 142;
+                        kScale = 126, kSortEntsTable = 127, kDbColor = 129, kBlockRepresentation = 133,
+                        kObjectPtr = 142;
 
 Vector2 v2(DwgPoint2 p) { return {p.x, p.y}; }
 Vector3 v3(DwgPoint3 p) { return {p.x, p.y, p.z}; }
@@ -72,7 +73,7 @@ LineWeight line_weight_of(std::int32_t w) {
 }  // namespace
 
 std::uint16_t object_code_of_class(std::string_view n) noexcept {
-  static constexpr std::array<std::pair<std::string_view, std::uint16_t>, 17> kCodes{{
+  static constexpr std::array<std::pair<std::string_view, std::uint16_t>, 19> kCodes{{
       {"DICTIONARY", kDictionary},
       {"GROUP", kGroup},
       {"MLINESTYLE", kMLineStyle},
@@ -90,6 +91,8 @@ std::uint16_t object_code_of_class(std::string_view n) noexcept {
       {"DBCOLOR", kDbColor},
       {"OBJECT_PTR", kObjectPtr},
       {"LONG_TRANSACTION", kLongTransaction},
+      {"ACDB_BLOCKREPRESENTATION_DATA", kBlockRepresentation},
+      {"BLOCKREPRESENTATION", kBlockRepresentation},
   }};
   for (const auto& [name, code] : kCodes)
     if (name == n) return code;
@@ -373,6 +376,15 @@ bool decode_object_record(const DwgReadContext& context, std::uint64_t expected_
     case kLongTransaction: return store(MiscObject{.common = {}, .sub_kind = 9});
     case kObjectPtr: return store(MiscObject{.common = {}, .sub_kind = 10});
     case kPlaceholder: return store(Placeholder{});
+    case kBlockRepresentation: {
+      DynamicBlockObject out;
+      out.dxf_name = "ACDB_BLOCKREPRESENTATION_DATA";
+      out.class_name = "AcDbBlockRepresentationData";
+      out.element_kind = 17;
+      out.data_version = r.main.read_bit_short();
+      out.block_handle = r.read_handle_reference();
+      return store(std::move(out));
+    }
     case kImageDefReactor:
       (void)r.main.read_bit_long();  // the class version
       return store(ImageDefinitionReactor{});

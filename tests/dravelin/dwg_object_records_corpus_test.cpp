@@ -19,6 +19,7 @@
 #include "dravelin/src/io/dwg/dwg_read.hpp"
 #include "dravelin/src/io/dwg/file_header.hpp"
 #include "dravelin/src/io/dwg/handle_map.hpp"
+#include "dravelin/src/io/dwg/merged_reader.hpp"
 #include "dravelin/src/io/dwg/object_dispatch.hpp"
 #include "dravelin/src/io/dwg/section_extract.hpp"
 #include "dravelin/src/io/dwg/table_records.hpp"
@@ -298,6 +299,96 @@ TEST(DwgObjectRecords, CorpusAgainstTwins) {
       }
     }
     EXPECT_FALSE(of_kind<Dictionary>(d).empty());
+  }
+}
+
+// Every record of the kinds read here, with bytes changed or cut short, decodes to an end: no
+// list grows past what the record could hold, and the record's problem is recorded, not thrown.
+TEST(DwgObjectRecords, DamagedCorpusRecords) {
+  if (!fs::is_directory(corpus_dir() / "dwg")) GTEST_SKIP() << "no corpus";
+  for (const char* rel : {"r14", "2000", "2018"}) {
+    SCOPED_TRACE(rel);
+    const Bytes bytes = file_bytes(corpus_dir() / "dwg" / (std::string("ldwg_example_") + rel + ".dwg"));
+    DwgReader reader;
+    reader.input = std::make_shared<const std::vector<std::uint8_t>>(bytes);
+    reader.position = 6;
+    const auto vc = version_class_of_text(std::string_view(reinterpret_cast<const char*>(bytes.data()), 6));
+    auto fh = read_dwg_file_header(reader, *vc);
+    ASSERT_TRUE(fh.has_value());
+    std::unordered_map<std::uint64_t, std::uint64_t> map;
+    for (const auto& [h, offset] : read_handle_map(extract_section(reader, *fh, "AcDb:Handles").value()))
+      map.emplace(h, static_cast<std::uint64_t>(offset - fh->object_data_offset));
+    const CadVersion v = parse_acad_version_or_unknown(fh->version_text);
+    auto context = new_read_context_with_code_page(extract_section(reader, *fh, "AcDb:AcDbObjects").value(), v,
+                                                   std::move(map), encoding_of_code_page_index(fh->code_page));
+    const DwgReadContext& c = *context;
+    DwgReader whole;
+    whole.input = reader.input;
+    const auto read = read_dwg_document(whole);
+    ASSERT_TRUE(read.has_value());
+    DwgClassMaps classes;
+    for (const DxfClass& k : read->first.classes) {
+      const auto n = static_cast<std::uint16_t>(k.class_number);
+      if (k.is_an_entity) classes.entity_class_numbers.insert(n);
+      classes.dxf_names[n] = k.dxf_name;
+    }
+    std::uint64_t seed = 0x9E3779B97F4A7C15ull;
+    auto next = [&seed] {
+      seed ^= seed << 13;
+      seed ^= seed >> 7;
+      seed ^= seed << 17;
+      return seed;
+    };
+    std::size_t damaged = 0;
+    for (const auto& [h, offset] : c.handle_map) {
+      auto opened = open_object_record_at(c, offset);
+      if (!opened) continue;
+      const std::uint16_t type = opened->first;
+      const bool table = type == 57 || type == 61 || type == 65 || type == 69;
+      if (!table && dwg_record_branch(type, classes) != DwgRecordBranch::object) continue;
+      const Bytes original(opened->second.main.buffer()->begin(), opened->second.main.buffer()->end());
+      const std::uint64_t handle_bits = opened->second.handle_stream_bits;
+      for (int copy = 0; copy < 6; ++copy) {
+        Bytes b = original;
+        if (copy < 4) {
+          // A few bytes changed past the type, which the reader needs to pick the kind.
+          for (int k = 0; k < 3 && b.size() > 4; ++k) b[4 + next() % (b.size() - 4)] = static_cast<std::uint8_t>(next());
+        } else {
+          b.resize(b.size() * (copy - 3) / 3);  // a third and two thirds of the record
+        }
+        auto again = new_record_reader(c, b, std::min<std::uint64_t>(handle_bits, b.size() * 8));
+        if (!again || again->first != type) continue;
+        DwgMergedReader& r = again->second;
+        const std::int64_t bits = static_cast<std::int64_t>(b.size()) * 8;
+        if (table) {
+          (void)read_common_object_data(c, r, type);
+          if (type == 57) EXPECT_LE(static_cast<std::int64_t>(read_dwg_ltype_record(r, c.version_class).dashes.size()), 255);
+          if (type == 61) (void)read_dwg_view_record(r, c.version_class);
+          if (type == 65) (void)read_dwg_vport_record(r, c.version_class);
+          if (type == 69) (void)read_dwg_dimstyle_record(r, c.version_class);
+        } else {
+          DwgRecordBatch batch;
+          read_dwg_object(c, h, type, type, r, batch, DwgHandleNames{}, classes);
+          for (const auto& [k, o] : batch.objects) {
+            if (const Dictionary* d = o.get_if<Dictionary>()) {
+              EXPECT_LE(static_cast<std::int64_t>(d->entries.size()), bits);
+            }
+            if (const Group* g = o.get_if<Group>()) {
+              EXPECT_LE(static_cast<std::int64_t>(g->entities.size()), bits);
+            }
+            if (const XRecord* x = o.get_if<XRecord>()) {
+              EXPECT_LE(static_cast<std::int64_t>(x->data_bytes.size()), bits / 8);
+              EXPECT_LE(static_cast<std::int64_t>(x->object_ids.size()), bits / 8);
+            }
+            if (const Layout* l = o.get_if<Layout>()) {
+              EXPECT_LE(static_cast<std::int64_t>(l->viewports.size()), bits);
+            }
+          }
+        }
+        ++damaged;
+      }
+    }
+    EXPECT_GT(damaged, 100u);
   }
 }
 

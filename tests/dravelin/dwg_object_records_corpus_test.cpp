@@ -245,6 +245,11 @@ TEST(DwgObjectRecords, CorpusAgainstTwins) {
     } else {
       EXPECT_GE(of_kind<XRecord>(d).size(), xrecords);
     }
+    EXPECT_FALSE(of_kind<Dictionary>(d).empty());
+    for (const XRecord* x : of_kind<XRecord>(d)) {
+      EXPECT_TRUE(x->values_complete);
+      EXPECT_TRUE(x->kept_record.has_value());
+    }
     if (old) {
       EXPECT_EQ(got_layouts, (std::multiset<std::string>{"Layout1", "Layout2", "Model"}));
       continue;
@@ -298,7 +303,7 @@ TEST(DwgObjectRecords, CorpusAgainstTwins) {
         for (std::size_t i = 0; i < line_types.size(); ++i) EXPECT_EQ(upper(m->elements[i].line_type), line_types[i]);
       }
     }
-    EXPECT_FALSE(of_kind<Dictionary>(d).empty());
+
   }
 }
 

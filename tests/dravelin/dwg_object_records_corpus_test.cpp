@@ -367,7 +367,9 @@ TEST(DwgObjectRecords, DamagedCorpusRecords) {
         const std::int64_t bits = static_cast<std::int64_t>(b.size()) * 8;
         if (table) {
           (void)read_common_object_data(c, r, type);
-          if (type == 57) EXPECT_LE(static_cast<std::int64_t>(read_dwg_ltype_record(r, c.version_class).dashes.size()), 255);
+          if (type == 57) {
+            EXPECT_LE(read_dwg_ltype_record(r, c.version_class).dashes.size(), 255u);
+          }
           if (type == 61) (void)read_dwg_view_record(r, c.version_class);
           if (type == 65) (void)read_dwg_vport_record(r, c.version_class);
           if (type == 69) (void)read_dwg_dimstyle_record(r, c.version_class);

@@ -779,8 +779,12 @@ TEST(DwgObjectRecordDispatch, SmallKindsAndCommonData) {
     EXPECT_EQ(o.owner(), 0x0Cu);
     EXPECT_EQ(o.common()->reactors, (std::vector<Handle>{0x0C}));
     EXPECT_FALSE(o.common()->extension_dictionary.has_value());  // a stored 0 is none
-    if (c.code == 133) EXPECT_EQ(o.get_if<DynamicBlockObject>()->block_handle, 0x77u);
-    if (c.code == 121) EXPECT_EQ(o.get_if<DictionaryVariable>()->value, "2\n");  // kept whole
+    if (c.code == 133) {
+      EXPECT_EQ(o.get_if<DynamicBlockObject>()->block_handle, 0x77u);
+    }
+    if (c.code == 121) {
+      EXPECT_EQ(o.get_if<DictionaryVariable>()->value, "2\n");  // kept whole
+    }
   }
   // A class this build does not read is left to the caller; a class it reads by its DXF name.
   DwgClassMaps classes;

@@ -22,6 +22,7 @@
 #include "dravelin/src/io/dwg/merged_reader.hpp"
 #include "dravelin/src/io/dwg/object_dispatch.hpp"
 #include "dravelin/src/io/dwg/section_extract.hpp"
+#include "dravelin/src/io/dwg/table_record_values.hpp"
 #include "dravelin/src/io/dwg/table_records.hpp"
 #include "dravelin/src/io/dxf/reader/version_names.hpp"
 #include "test_files.hpp"
@@ -94,6 +95,10 @@ struct Decoded {
   std::map<std::string, double> line_types;  // name, pattern length
   std::map<std::string, std::vector<std::string>> dash_texts;
   std::multiset<std::string> dim_styles, views, vports;
+  std::vector<LineTypeRecord> line_type_records;
+  std::vector<DimStyleRecord> dim_style_records;
+  std::vector<VPortRecord> vport_records;
+  std::vector<DecodedDimStyle> decoded_dim_styles;
   std::vector<std::pair<Handle, ObjectType>> objects;
   std::size_t undecoded = 0;
 };
@@ -147,15 +152,20 @@ Decoded decode_file(const fs::path& path) {
         if (dash.shape_flags & 2) d.dash_texts[l.name].push_back(dash.text);
       EXPECT_EQ(l.dash_style_handles.size(), l.dashes.size());
       names.line_types[h] = l.name;
+      d.line_type_records.push_back(line_type_record_of(l, h));
     } else if (type == 61) {
       d.views.insert(read_dwg_view_record(r, c.version_class).name);
     } else if (type == 65) {
-      d.vports.insert(read_dwg_vport_record(r, c.version_class).name);
+      const DecodedVPort v = read_dwg_vport_record(r, c.version_class);
+      d.vports.insert(v.name);
+      d.vport_records.push_back(vport_record_of(v, h));
     } else {
-      d.dim_styles.insert(read_dwg_dimstyle_record(r, c.version_class).name);
+      d.decoded_dim_styles.push_back(read_dwg_dimstyle_record(r, c.version_class));
+      d.dim_styles.insert(d.decoded_dim_styles.back().name);
     }
     EXPECT_FALSE(r.first_stream_error().has_value()) << r.first_stream_error()->text();
   }
+  for (const DecodedDimStyle& s : d.decoded_dim_styles) d.dim_style_records.push_back(dim_style_record_of(s, 0, names));
   for (const auto& [h, offset] : records) {
     auto opened = open_object_record_at(c, offset);
     if (!opened) continue;
@@ -228,6 +238,42 @@ TEST(DwgObjectRecords, CorpusAgainstTwins) {
     EXPECT_EQ(d.views, views);
     EXPECT_EQ(d.vports.size(), 1u);
 
+    // The table records made from the decoded ones carry the twin's values.
+    const auto real = [](const std::string& v) { return std::strtod(v.c_str(), nullptr); };
+    for (const TwinRecord& t : twin) {
+      if (t.section != "TABLES") continue;
+      if (t.kind == "LTYPE") {
+        for (const LineTypeRecord& l : d.line_type_records)
+          if (upper(l.name) == upper(t.first(2)))
+            EXPECT_EQ(l.elements.size(), static_cast<std::size_t>(std::atoi(t.first(73).c_str()))) << l.name;
+      } else if (t.kind == "DIMSTYLE") {
+        ASSERT_EQ(d.dim_style_records.size(), 1u);
+        const DimStyleRecord& s = d.dim_style_records[0];
+        for (const auto& [code, value] : std::vector<std::pair<int, double>>{
+                 {40, s.DIMSCALE}, {41, s.DIMASZ}, {42, s.DIMEXO}, {44, s.DIMEXE}, {140, s.DIMTXT}, {147, s.DIMGAP}}) {
+          if (!t.first(code).empty()) {
+            EXPECT_NEAR(value, real(t.first(code)), 1e-9) << code;
+          }
+        }
+        if (!t.first(271).empty()) {
+          EXPECT_EQ(s.DIMDEC, std::atoi(t.first(271).c_str()));
+        }
+      } else if (t.kind == "VPORT") {
+        ASSERT_EQ(d.vport_records.size(), 1u);
+        const VPortRecord& v = d.vport_records[0];
+        EXPECT_NEAR(v.upper_right.y, real(t.first(21)), 1e-9);
+        EXPECT_NEAR(v.lens_length, real(t.first(42)), 1e-9);
+        EXPECT_NEAR(v.grid_spacing.x, real(t.first(15)), 1e-9);
+        EXPECT_NEAR(v.snap_spacing.y, real(t.first(24)), 1e-9);
+        EXPECT_NEAR(v.view_direction.z, real(t.first(36)), 1e-9);
+        // Two twins were saved showing another part of the drawing; where the view is the same,
+        // so is its shape, which the file stores as a width.
+        if (std::abs(v.view_height - real(t.first(40))) < 1e-9 && std::abs(v.view_center.x - real(t.first(12))) < 1e-9) {
+          EXPECT_NEAR(v.aspect_ratio, real(t.first(41)), 1e-9);
+        }
+      }
+    }
+
     std::multiset<std::string> got_layouts, got_mline_styles, got_groups, got_scales;
     for (const Layout* l : of_kind<Layout>(d)) got_layouts.insert(l->name);
     for (const MLineStyle* m : of_kind<MLineStyle>(d)) got_mline_styles.insert(m->name);
@@ -261,7 +307,6 @@ TEST(DwgObjectRecords, CorpusAgainstTwins) {
 
     // A few values from the middle and the end of the records, where a field read out of
     // order would show.
-    const auto real = [](const std::string& v) { return std::strtod(v.c_str(), nullptr); };
     for (const TwinRecord& t : twin) {
       if (t.section != "OBJECTS") continue;
       if (t.kind == "LAYOUT") {

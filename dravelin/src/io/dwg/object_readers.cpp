@@ -11,49 +11,49 @@ namespace dravelin {
 
 namespace {
 
-DwgPoint2 read_2bd(DwgMergedReader& r) {
+DwgPoint2 xr_read_2bd(DwgMergedReader& r) {
   const auto p = r.main.read_2bit_double();
   return {p[0], p[1]};
 }
 
-DwgPoint2 read_2rd(DwgMergedReader& r) {
+DwgPoint2 xr_read_2rd(DwgMergedReader& r) {
   const auto p = r.main.read_2raw_double();
   return {p[0], p[1]};
 }
 
 // Little-endian values of the XRECORD block; the caller has checked the length.
-std::uint64_t le(std::span<const std::uint8_t> b, std::size_t at, std::size_t n) {
+std::uint64_t xr_le(std::span<const std::uint8_t> b, std::size_t at, std::size_t n) {
   std::uint64_t v = 0;
   for (std::size_t i = 0; i < n; ++i) v |= static_cast<std::uint64_t>(b[at + i]) << (8 * i);
   return v;
 }
 
-double le_double(std::span<const std::uint8_t> b, std::size_t at) { return std::bit_cast<double>(le(b, at, 8)); }
+double xr_le_double(std::span<const std::uint8_t> b, std::size_t at) { return std::bit_cast<double>(xr_le(b, at, 8)); }
 
-enum class ValueForm : std::uint8_t { handle, text, binary, point, real, int64, int16, int32, byte, boolean, unknown };
+enum class XRecordValueForm : std::uint8_t { handle, text, binary, point, real, int64, int16, int32, byte, boolean, unknown };
 
-bool in(std::int32_t n, std::int32_t lo, std::int32_t hi) { return n >= lo && n <= hi; }
+bool xr_in(std::int32_t n, std::int32_t lo, std::int32_t hi) { return n >= lo && n <= hi; }
 
-ValueForm form_of(std::int32_t n) {
-  if (n < 0 || n == 5 || n == 105 || in(n, 320, 369) || in(n, 390, 399) || n == 1005 || n == 480 || n == 481)
-    return ValueForm::handle;
-  if (in(n, 0, 9) || in(n, 100, 102) || in(n, 300, 309) || in(n, 410, 419) || in(n, 430, 439) || in(n, 470, 479) ||
-      n == 999 || in(n, 1000, 1003))
-    return ValueForm::text;
-  if (n == 1004 || in(n, 310, 319)) return ValueForm::binary;
-  if (in(n, 10, 37) || in(n, 110, 139) || in(n, 210, 269) || in(n, 1010, 1039) || in(n, 1043, 1069))
-    return ValueForm::point;
-  if (in(n, 38, 59) || in(n, 140, 149) || in(n, 460, 469) || in(n, 1040, 1042)) return ValueForm::real;
-  if (in(n, 150, 169)) return ValueForm::int64;
-  if (in(n, 60, 79) || in(n, 170, 179) || in(n, 270, 279) || in(n, 370, 389) || in(n, 400, 409) || n == 1070)
-    return ValueForm::int16;
-  if (in(n, 80, 99) || in(n, 420, 429) || in(n, 440, 459) || n == 1071) return ValueForm::int32;
-  if (in(n, 280, 289)) return ValueForm::byte;
-  if (in(n, 290, 299)) return ValueForm::boolean;
-  return ValueForm::unknown;
+XRecordValueForm xr_form_of(std::int32_t n) {
+  if (n < 0 || n == 5 || n == 105 || xr_in(n, 320, 369) || xr_in(n, 390, 399) || n == 1005 || n == 480 || n == 481)
+    return XRecordValueForm::handle;
+  if (xr_in(n, 0, 9) || xr_in(n, 100, 102) || xr_in(n, 300, 309) || xr_in(n, 410, 419) || xr_in(n, 430, 439) || xr_in(n, 470, 479) ||
+      n == 999 || xr_in(n, 1000, 1003))
+    return XRecordValueForm::text;
+  if (n == 1004 || xr_in(n, 310, 319)) return XRecordValueForm::binary;
+  if (xr_in(n, 10, 37) || xr_in(n, 110, 139) || xr_in(n, 210, 269) || xr_in(n, 1010, 1039) || xr_in(n, 1043, 1069))
+    return XRecordValueForm::point;
+  if (xr_in(n, 38, 59) || xr_in(n, 140, 149) || xr_in(n, 460, 469) || xr_in(n, 1040, 1042)) return XRecordValueForm::real;
+  if (xr_in(n, 150, 169)) return XRecordValueForm::int64;
+  if (xr_in(n, 60, 79) || xr_in(n, 170, 179) || xr_in(n, 270, 279) || xr_in(n, 370, 389) || xr_in(n, 400, 409) || n == 1070)
+    return XRecordValueForm::int16;
+  if (xr_in(n, 80, 99) || xr_in(n, 420, 429) || xr_in(n, 440, 459) || n == 1071) return XRecordValueForm::int32;
+  if (xr_in(n, 280, 289)) return XRecordValueForm::byte;
+  if (xr_in(n, 290, 299)) return XRecordValueForm::boolean;
+  return XRecordValueForm::unknown;
 }
 
-DwgReferenceKind reference_kind_of(std::uint8_t code) {
+DwgReferenceKind xr_reference_kind_of(std::uint8_t code) {
   switch (code) {
     case 2: return DwgReferenceKind::soft_owner;
     case 3: return DwgReferenceKind::hard_owner;
@@ -64,7 +64,7 @@ DwgReferenceKind reference_kind_of(std::uint8_t code) {
 }
 
 // A count from the record, refused (as 0) when the record cannot hold it.
-std::size_t checked(DwgMergedReader& r, std::int64_t n) {
+std::size_t xr_checked(DwgMergedReader& r, std::int64_t n) {
   return static_cast<std::size_t>(r.check_record_array_count(n));
 }
 
@@ -83,7 +83,7 @@ std::string truncate_at_control_char(std::string_view text) {
 
 DwgDictionaryData read_dwg_dictionary(DwgMergedReader& r, DwgVersionClass vc) {
   DwgDictionaryData d;
-  const std::size_t count = checked(r, r.main.read_bit_long());
+  const std::size_t count = xr_checked(r, r.main.read_bit_long());
   if (r.version == CadVersion::AC1014) {
     d.hard_owner = r.main.read_byte() != 0;
   } else if (vc >= DwgVersionClass::AC15) {
@@ -101,7 +101,7 @@ DwgDictionaryData read_dwg_dictionary(DwgMergedReader& r, DwgVersionClass vc) {
 
 DwgDictionaryWithDefaultData read_dwg_dictionarywdflt(DwgMergedReader& r) {
   DwgDictionaryWithDefaultData d;
-  const std::size_t count = checked(r, r.main.read_bit_long());
+  const std::size_t count = xr_checked(r, r.main.read_bit_long());
   d.cloning_flag = static_cast<std::uint16_t>(r.main.read_bit_short());
   d.hard_owner = r.main.read_byte() != 0;
   for (std::size_t i = 0; i < count && !record_failed(r); ++i) {
@@ -129,29 +129,29 @@ std::vector<DwgXRecordItem> parse_xrecord_block(std::span<const std::uint8_t> b,
   // `need` bytes from `at` lie within the block (no sum can wrap: both are below the size).
   auto fits = [&](std::size_t need) { return need <= size - at; };
   while (size - at >= 2) {
-    const auto code = static_cast<std::int32_t>(static_cast<std::int16_t>(le(b, at, 2)));
+    const auto code = static_cast<std::int32_t>(static_cast<std::int16_t>(xr_le(b, at, 2)));
     const std::size_t start = at;
     at += 2;
     DwgXRecordValue value;
     bool ok = true;
-    switch (form_of(code)) {
-      case ValueForm::handle:
-        if ((ok = fits(8))) value = le(b, at, 8), at += 8;
+    switch (xr_form_of(code)) {
+      case XRecordValueForm::handle:
+        if ((ok = fits(8))) value = xr_le(b, at, 8), at += 8;
         break;
-      case ValueForm::text:
+      case XRecordValueForm::text:
         if (utf16) {
           if (!(ok = fits(2))) break;
-          const std::size_t n = le(b, at, 2);
+          const std::size_t n = xr_le(b, at, 2);
           if (!(ok = fits(2 + 2 * n))) break;
           std::vector<char16_t> units(n);
-          for (std::size_t i = 0; i < n; ++i) units[i] = static_cast<char16_t>(le(b, at + 2 + 2 * i, 2));
+          for (std::size_t i = 0; i < n; ++i) units[i] = static_cast<char16_t>(xr_le(b, at + 2 + 2 * i, 2));
           std::string s;
           ovik::dxf::append_utf16_as_utf8(s, units.data(), units.size());
           value = std::move(s);
           at += 2 + 2 * n;
         } else {
           if (!(ok = fits(3))) break;
-          const std::size_t n = le(b, at, 2);
+          const std::size_t n = xr_le(b, at, 2);
           const std::uint8_t page = b[at + 2];
           if (!(ok = fits(3 + n))) break;
           const std::string_view bytes(reinterpret_cast<const char*>(b.data() + at + 3), n);
@@ -160,7 +160,7 @@ std::vector<DwgXRecordItem> parse_xrecord_block(std::span<const std::uint8_t> b,
           at += 3 + n;
         }
         break;
-      case ValueForm::binary: {
+      case XRecordValueForm::binary: {
         if (!(ok = fits(1))) break;
         const std::size_t n = b[at];
         if (!(ok = fits(1 + n))) break;
@@ -169,28 +169,28 @@ std::vector<DwgXRecordItem> parse_xrecord_block(std::span<const std::uint8_t> b,
         at += 1 + n;
         break;
       }
-      case ValueForm::point:
-        if ((ok = fits(24))) value = DwgPoint3{le_double(b, at), le_double(b, at + 8), le_double(b, at + 16)}, at += 24;
+      case XRecordValueForm::point:
+        if ((ok = fits(24))) value = DwgPoint3{xr_le_double(b, at), xr_le_double(b, at + 8), xr_le_double(b, at + 16)}, at += 24;
         break;
-      case ValueForm::real:
-        if ((ok = fits(8))) value = le_double(b, at), at += 8;
+      case XRecordValueForm::real:
+        if ((ok = fits(8))) value = xr_le_double(b, at), at += 8;
         break;
-      case ValueForm::int64:
-        if ((ok = fits(8))) value = static_cast<std::int64_t>(le(b, at, 8)), at += 8;
+      case XRecordValueForm::int64:
+        if ((ok = fits(8))) value = static_cast<std::int64_t>(xr_le(b, at, 8)), at += 8;
         break;
-      case ValueForm::int16:
-        if ((ok = fits(2))) value = static_cast<std::int16_t>(le(b, at, 2)), at += 2;
+      case XRecordValueForm::int16:
+        if ((ok = fits(2))) value = static_cast<std::int16_t>(xr_le(b, at, 2)), at += 2;
         break;
-      case ValueForm::int32:
-        if ((ok = fits(4))) value = static_cast<std::int32_t>(le(b, at, 4)), at += 4;
+      case XRecordValueForm::int32:
+        if ((ok = fits(4))) value = static_cast<std::int32_t>(xr_le(b, at, 4)), at += 4;
         break;
-      case ValueForm::byte:
+      case XRecordValueForm::byte:
         if ((ok = fits(1))) value = b[at], at += 1;
         break;
-      case ValueForm::boolean:
+      case XRecordValueForm::boolean:
         if ((ok = fits(1))) value = b[at] != 0, at += 1;
         break;
-      case ValueForm::unknown: ok = false; break;
+      case XRecordValueForm::unknown: ok = false; break;
     }
     if (!ok) {
       at = start;
@@ -219,12 +219,12 @@ DwgXRecordData read_dwg_xrecord(DwgMergedReader& r) {
     ids.seek_bits(at);
     const std::uint64_t h = r.read_handle_reference_from(r.own_handle);
     if (h == 0 || record_failed(r)) break;
-    x.object_ids.emplace_back(h, code <= 5 ? reference_kind_of(code) : DwgReferenceKind::none);
+    x.object_ids.emplace_back(h, code <= 5 ? xr_reference_kind_of(code) : DwgReferenceKind::none);
   }
 
   std::size_t next = 0;
   for (DwgXRecordItem& v : x.values) {
-    if (!in(v.group_code, 330, 369)) continue;
+    if (!xr_in(v.group_code, 330, 369)) continue;
     if (next >= x.object_ids.size()) break;
     v.value = x.object_ids[next++].first;
   }
@@ -236,7 +236,7 @@ DwgGroupData read_dwg_group(DwgMergedReader& r) {
   g.description = r.read_variable_text();
   g.unnamed_flag = r.main.read_bit_short();
   g.selectable = r.main.read_bit_short() != 0;
-  const std::size_t count = checked(r, r.main.read_bit_long());
+  const std::size_t count = xr_checked(r, r.main.read_bit_long());
   for (std::size_t i = 0; i < count && !record_failed(r); ++i) {
     const std::uint64_t h = r.read_handle_reference();
     if (record_failed(r)) break;
@@ -257,7 +257,7 @@ DwgScaleData read_dwg_scale(DwgMergedReader& r) {
 
 DwgSortEntsTableData read_dwg_sortentstable(DwgMergedReader& r) {
   DwgSortEntsTableData t;
-  const std::size_t count = checked(r, r.main.read_bit_long());
+  const std::size_t count = xr_checked(r, r.main.read_bit_long());
   std::vector<std::uint64_t> sort_handles;
   for (std::size_t i = 0; i < count && !record_failed(r); ++i) sort_handles.push_back(r.read_main_handle_reference());
   t.block_owner_handle = r.read_handle_reference();
@@ -313,19 +313,19 @@ DwgPlotSettingsData read_dwg_plotsettings(DwgMergedReader& r, DwgVersionClass vc
   p.paper_width = r.main.read_bit_double();
   p.paper_height = r.main.read_bit_double();
   p.paper_size_name = r.read_variable_text();
-  p.plot_origin = read_2bd(r);
+  p.plot_origin = xr_read_2bd(r);
   p.plot_paper_units = r.main.read_bit_short();
   p.plot_rotation = r.main.read_bit_short();
   p.plot_type = r.main.read_bit_short();
-  p.window_min = read_2bd(r);
-  p.window_max = read_2bd(r);
+  p.window_min = xr_read_2bd(r);
+  p.window_max = xr_read_2bd(r);
   if (vc == DwgVersionClass::AC12 || vc == DwgVersionClass::AC15) p.plot_view_name = r.read_variable_text();
   p.real_world_units = r.main.read_bit_double();
   p.drawing_units = r.main.read_bit_double();
   p.current_style_sheet = r.read_variable_text();
   p.scale_type = r.main.read_bit_short();
   p.scale_factor = r.main.read_bit_double();
-  p.paper_image_origin = read_2bd(r);
+  p.paper_image_origin = xr_read_2bd(r);
   if (vc >= DwgVersionClass::AC18) {
     p.shade_plot_mode = r.main.read_bit_short();
     p.shade_plot_resolution = r.main.read_bit_short();
@@ -343,8 +343,8 @@ DwgLayoutData read_dwg_layout(DwgMergedReader& r, DwgVersionClass vc) {
   l.tab_order = r.main.read_bit_short();
   l.layout_flags = r.main.read_bit_short();
   l.ucs_origin = r.main.read_3bit_double();
-  l.limits_min = read_2rd(r);
-  l.limits_max = read_2rd(r);
+  l.limits_min = xr_read_2rd(r);
+  l.limits_max = xr_read_2rd(r);
   l.insertion_base = r.main.read_3bit_double();
   l.ucs_x_axis = r.main.read_3bit_double();
   l.ucs_y_axis = r.main.read_3bit_double();
@@ -352,7 +352,7 @@ DwgLayoutData read_dwg_layout(DwgMergedReader& r, DwgVersionClass vc) {
   l.ortho_view_type = r.main.read_bit_short();
   l.extents_min = r.main.read_3bit_double();
   l.extents_max = r.main.read_3bit_double();
-  if (vc >= DwgVersionClass::AC18) l.viewport_count = static_cast<std::int32_t>(checked(r, r.main.read_bit_long()));
+  if (vc >= DwgVersionClass::AC18) l.viewport_count = static_cast<std::int32_t>(xr_checked(r, r.main.read_bit_long()));
   l.paper_space_block_handle = r.read_handle_reference();
   l.last_active_viewport_handle = r.read_handle_reference();
   l.base_ucs_handle = r.read_handle_reference();
@@ -394,7 +394,7 @@ DwgMLineData read_dwg_mline(DwgMergedReader& r) {
   m.normal = r.main.read_3bit_double();
   m.open_closed = static_cast<std::uint16_t>(r.main.read_bit_short());
   m.line_count = r.main.read_byte();
-  m.vertex_count = static_cast<std::int16_t>(checked(r, r.main.read_bit_short()));
+  m.vertex_count = static_cast<std::int16_t>(xr_checked(r, r.main.read_bit_short()));
   for (std::int16_t v = 0; v < m.vertex_count && !record_failed(r); ++v) {
     DwgMLineVertex vertex;
     vertex.point = r.main.read_3bit_double();
@@ -402,9 +402,9 @@ DwgMLineData read_dwg_mline(DwgMergedReader& r) {
     vertex.miter_direction = r.main.read_3bit_double();
     for (std::uint8_t l = 0; l < m.line_count && !record_failed(r); ++l) {
       DwgMLineSegment s;
-      const std::size_t segments = checked(r, r.main.read_bit_short());
+      const std::size_t segments = xr_checked(r, r.main.read_bit_short());
       for (std::size_t i = 0; i < segments && !record_failed(r); ++i) s.segment_parameters.push_back(r.main.read_bit_double());
-      const std::size_t fills = checked(r, r.main.read_bit_short());
+      const std::size_t fills = xr_checked(r, r.main.read_bit_short());
       for (std::size_t i = 0; i < fills && !record_failed(r); ++i) s.fill_parameters.push_back(r.main.read_bit_double());
       vertex.lines.push_back(std::move(s));
     }

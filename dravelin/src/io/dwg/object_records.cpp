@@ -18,10 +18,10 @@ constexpr std::uint16_t kDictionary = 42, kGroup = 72, kMLineStyle = 73, kDummy 
                         kScale = 126, kSortEntsTable = 127, kDbColor = 129, kBlockRepresentation = 133,
                         kObjectPtr = 142;
 
-Vector2 v2(DwgPoint2 p) { return {p.x, p.y}; }
-Vector3 v3(DwgPoint3 p) { return {p.x, p.y, p.z}; }
+Vector2 or_v2(DwgPoint2 p) { return {p.x, p.y}; }
+Vector3 or_v3(DwgPoint3 p) { return {p.x, p.y, p.z}; }
 
-ExtendedData extended_data_of(const std::vector<EedBlock>& blocks) {
+ExtendedData or_extended_data_of(const std::vector<EedBlock>& blocks) {
   ExtendedData x;
   for (const EedBlock& b : blocks) x.raw.push_back(RawExtendedData{b.application_handle, Bytes(b.data.begin(), b.data.end())});
   return x;
@@ -29,17 +29,17 @@ ExtendedData extended_data_of(const std::vector<EedBlock>& blocks) {
 
 // Every decoded kind keeps the whole common data, so that reactors, extension dictionaries and
 // extended data reach the writers whatever the kind.
-ObjectCommon object_common(std::uint64_t handle, const DwgCommonObjectData& c) {
+ObjectCommon or_object_common(std::uint64_t handle, const DwgCommonObjectData& c) {
   ObjectCommon o;
   o.handle = handle;
   o.owner = c.owner;
   if (c.xdictionary && *c.xdictionary != 0) o.extension_dictionary = c.xdictionary;
   o.reactors = c.reactors;
-  o.extended_data = extended_data_of(c.prefix.extended_data);
+  o.extended_data = or_extended_data_of(c.prefix.extended_data);
   return o;
 }
 
-std::vector<DictionaryEntry> entries_until_unnamed(const std::vector<std::pair<std::string, std::uint64_t>>& in) {
+std::vector<DictionaryEntry> or_entries_until_unnamed(const std::vector<std::pair<std::string, std::uint64_t>>& in) {
   std::vector<DictionaryEntry> out;
   for (const auto& [name, handle] : in) {
     if (name.empty()) break;
@@ -48,22 +48,22 @@ std::vector<DictionaryEntry> entries_until_unnamed(const std::vector<std::pair<s
   return out;
 }
 
-std::optional<Handle> optional_handle(std::uint64_t h) { return h == 0 ? std::nullopt : std::optional<Handle>(h); }
+std::optional<Handle> or_optional_handle(std::uint64_t h) { return h == 0 ? std::nullopt : std::optional<Handle>(h); }
 
 // The smaller and larger of two coordinates; a NaN takes the other one's value.
-std::pair<double, double> ordered(double a, double b) {
+std::pair<double, double> or_ordered(double a, double b) {
   if (std::isnan(b)) return {a, a};
   if (std::isnan(a)) return {b, b};
   return {std::min(a, b), std::max(a, b)};
 }
 
-std::string plot_view_name_of(const DwgPlotSettingsData& d, const DwgHandleNames& names) {
+std::string or_plot_view_name_of(const DwgPlotSettingsData& d, const DwgHandleNames& names) {
   if (!d.plot_view_name.empty() || d.plot_view_handle == 0) return d.plot_view_name;
   const auto it = names.views.find(d.plot_view_handle);
   return it == names.views.end() ? d.plot_view_name : it->second;
 }
 
-LineWeight line_weight_of(std::int32_t w) {
+LineWeight or_line_weight_of(std::int32_t w) {
   if (w == -1) return LineWeight::by_layer();
   if (w == -2) return LineWeight::by_block();
   if (w == -3) return LineWeight::standard();
@@ -103,7 +103,7 @@ PlotSettingsValues convert_plot_settings(const DwgPlotSettingsData& d, const Dwg
   PlotSettingsValues p = new_plot_settings(d.page_setup_name).values;
   p.printer_name = d.printer_config_name;
   p.paper_size = d.paper_size_name;
-  p.plot_view_name = plot_view_name_of(d, names);
+  p.plot_view_name = or_plot_view_name_of(d, names);
   p.current_style_sheet = d.current_style_sheet;
   p.left_margin = d.left_margin;
   p.bottom_margin = d.bottom_margin;
@@ -111,18 +111,18 @@ PlotSettingsValues convert_plot_settings(const DwgPlotSettingsData& d, const Dwg
   p.top_margin = d.top_margin;
   p.paper_width = d.paper_width;
   p.paper_height = d.paper_height;
-  p.plot_origin = v2(d.plot_origin);
+  p.plot_origin = or_v2(d.plot_origin);
   p.numerator = d.real_world_units;
   p.denominator = d.drawing_units;
   p.standard_scale_factor = d.scale_factor;
-  p.paper_image_origin = v2(d.paper_image_origin);
+  p.paper_image_origin = or_v2(d.paper_image_origin);
   p.plot_layout_flags = d.plot_layout_flags;
   p.shade_plot_dpi = d.shade_plot_dpi;
   p.plot_view_handle = d.plot_view_handle;
   p.visual_style_handle = d.visual_style_handle;
   if (!apply_ranges) {
-    p.window_min = v2(d.window_min);
-    p.window_max = v2(d.window_max);
+    p.window_min = or_v2(d.window_min);
+    p.window_max = or_v2(d.window_max);
     p.paper_units = d.plot_paper_units;
     p.rotation = d.plot_rotation;
     p.plot_type = d.plot_type;
@@ -131,8 +131,8 @@ PlotSettingsValues convert_plot_settings(const DwgPlotSettingsData& d, const Dwg
     p.shade_plot_resolution_level = d.shade_plot_resolution;
     return p;
   }
-  const auto [x0, x1] = ordered(d.window_min.x, d.window_max.x);
-  const auto [y0, y1] = ordered(d.window_min.y, d.window_max.y);
+  const auto [x0, x1] = or_ordered(d.window_min.x, d.window_max.x);
+  const auto [y0, y1] = or_ordered(d.window_min.y, d.window_max.y);
   p.window_min = Vector2{x0, y0};
   p.window_max = Vector2{x1, y1};
   // Compared unsigned, so a negative value is out of range too.
@@ -149,7 +149,7 @@ PlotSettingsValues convert_plot_settings(const DwgPlotSettingsData& d, const Dwg
 
 Dictionary convert_dictionary(const DwgDictionaryData& d) {
   Dictionary out;
-  out.entries = entries_until_unnamed(d.entries);
+  out.entries = or_entries_until_unnamed(d.entries);
   out.cloning_flag = static_cast<std::int16_t>(d.cloning_flag);
   out.hard_owner_flag = d.hard_owner ? 1 : 0;
   return out;
@@ -187,18 +187,18 @@ MultiLeaderStyle convert_mleader_style(const DwgMLeaderStyleData& d) {
   s.block_connection_type = one_or_zero(d.block_connection_type);
   s.text_attachment_direction = one_or_zero(d.text_attachment_direction);
   s.leader_type = d.leader_line_type == 0 || d.leader_line_type == 2 ? d.leader_line_type : 1;
-  s.leader_line_weight = line_weight_of(d.leader_line_weight);
+  s.leader_line_weight = or_line_weight_of(d.leader_line_weight);
   s.text_angle_type = d.text_angle_type == 0 || d.text_angle_type == 2 ? d.text_angle_type : 1;
   s.text_alignment_type = d.text_alignment_type == 1 || d.text_alignment_type == 2 ? d.text_alignment_type : 0;
   s.text_left_attachment = attachment(d.text_left_attachment);
   s.text_right_attachment = attachment(d.text_right_attachment);
   s.text_top_attachment = attachment(d.text_top_attachment);
   s.text_bottom_attachment = attachment(d.text_bottom_attachment);
-  s.leader_line_type_handle = optional_handle(d.leader_line_type_handle);
-  s.arrowhead_handle = optional_handle(d.arrowhead_handle);
-  s.mtext_style_handle = optional_handle(d.text_style_handle);
+  s.leader_line_type_handle = or_optional_handle(d.leader_line_type_handle);
+  s.arrowhead_handle = or_optional_handle(d.arrowhead_handle);
+  s.mtext_style_handle = or_optional_handle(d.text_style_handle);
   s.text_style_handle = d.text_style_handle;
-  s.block_content_handle = optional_handle(d.block_content_handle);
+  s.block_content_handle = or_optional_handle(d.block_content_handle);
   s.max_leader_points = d.max_leader_points;
   s.first_segment_angle = d.first_segment_angle;
   s.second_segment_angle = d.second_segment_angle;
@@ -216,7 +216,7 @@ MultiLeaderStyle convert_mleader_style(const DwgMLeaderStyleData& d) {
   s.align_space = d.alignment_space;
   s.text_color = d.text_color;
   s.block_content_color = d.block_content_color;
-  s.block_content_scale = v3(d.block_content_scale);
+  s.block_content_scale = or_v3(d.block_content_scale);
   s.block_scale_enabled = d.use_block_scale;
   s.block_rotation_enabled = d.use_block_rotation;
   s.block_content_rotation = d.block_content_rotation;
@@ -283,7 +283,7 @@ bool decode_object_record(const DwgReadContext& context, std::uint64_t expected_
     if (code == 0) return false;
   }
   const DwgVersionClass vc = context.version_class;
-  const ObjectCommon oc = object_common(expected_handle, common);
+  const ObjectCommon oc = or_object_common(expected_handle, common);
   auto store = [&](auto&& object) {
     object.common = oc;
     batch.objects.emplace_back(expected_handle, ObjectType(std::forward<decltype(object)>(object)));
@@ -294,7 +294,7 @@ bool decode_object_record(const DwgReadContext& context, std::uint64_t expected_
     case kDictionaryWithDefault: {
       const DwgDictionaryWithDefaultData d = read_dwg_dictionarywdflt(r);
       DictionaryWithDefault out;
-      out.entries = entries_until_unnamed(d.entries);
+      out.entries = or_entries_until_unnamed(d.entries);
       out.cloning_flag = static_cast<std::int16_t>(d.cloning_flag);
       out.hard_owner_flag = d.hard_owner ? 1 : 0;
       out.default_entry = d.default_entry_handle;
@@ -338,16 +338,16 @@ bool decode_object_record(const DwgReadContext& context, std::uint64_t expected_
       out.plot_view = out.plot.plot_view_handle;
       out.tab_order = d.tab_order;
       out.layout_flags = d.layout_flags;
-      out.ucs_origin = v3(d.ucs_origin);
-      out.limits_min = v2(d.limits_min);
-      out.limits_max = v2(d.limits_max);
-      out.insertion_base = v3(d.insertion_base);
-      out.ucs_x_axis = v3(d.ucs_x_axis);
-      out.ucs_y_axis = v3(d.ucs_y_axis);
+      out.ucs_origin = or_v3(d.ucs_origin);
+      out.limits_min = or_v2(d.limits_min);
+      out.limits_max = or_v2(d.limits_max);
+      out.insertion_base = or_v3(d.insertion_base);
+      out.ucs_x_axis = or_v3(d.ucs_x_axis);
+      out.ucs_y_axis = or_v3(d.ucs_y_axis);
       out.elevation = d.elevation;
       out.ucs_ortho_type = d.ortho_view_type;
-      out.extents_min = v3(d.extents_min);
-      out.extents_max = v3(d.extents_max);
+      out.extents_min = or_v3(d.extents_min);
+      out.extents_max = or_v3(d.extents_max);
       out.block_record = d.paper_space_block_handle;
       out.last_active_viewport = d.last_active_viewport_handle;
       out.base_ucs = d.base_ucs_handle;

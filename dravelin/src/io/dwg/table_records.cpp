@@ -149,7 +149,7 @@ namespace dravelin {
 namespace {
 
 // The 4 view-mode bits of a VIEW or VPORT record, in the order of DXF 71's bits 1, 2, 4, 16.
-std::uint8_t read_view_mode(DwgMergedReader& r) {
+std::uint8_t tr_read_view_mode(DwgMergedReader& r) {
   std::uint8_t m = 0;
   if (r.main.read_bit()) m |= 1;
   if (r.main.read_bit()) m |= 2;
@@ -160,14 +160,14 @@ std::uint8_t read_view_mode(DwgMergedReader& r) {
 
 // The camera fields after the height (and the VPORT's aspect ratio and centre) up to the
 // ambient colour, shared by VIEW and VPORT.
-void read_camera_tail(DwgMergedReader& r, DwgVersionClass vc, DecodedViewCamera& c) {
+void tr_read_camera_tail(DwgMergedReader& r, DwgVersionClass vc, DecodedViewCamera& c) {
   c.target = r.main.read_3bit_double();
   c.direction = r.main.read_3bit_double();
   c.twist = r.main.read_bit_double();
   c.lens_length = r.main.read_bit_double();
   c.front_clip = r.main.read_bit_double();
   c.back_clip = r.main.read_bit_double();
-  c.view_mode = read_view_mode(r);
+  c.view_mode = tr_read_view_mode(r);
   if (vc >= DwgVersionClass::AC15) c.render_mode = r.main.read_byte();
   if (vc >= DwgVersionClass::AC21) {
     c.use_default_lights = r.main.read_bit();
@@ -178,7 +178,7 @@ void read_camera_tail(DwgMergedReader& r, DwgVersionClass vc, DecodedViewCamera&
   }
 }
 
-std::string decode_dash_text(const DwgMergedReader& r, std::span<const std::uint8_t> bytes) {
+std::string tr_decode_dash_text(const DwgMergedReader& r, std::span<const std::uint8_t> bytes) {
   const DecodedBytes decoded =
       decode_with_code_page(r.main.code_page(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   return expand_unicode_escapes(decode_mbcs_escapes(decoded.text));
@@ -216,7 +216,7 @@ DecodedLtype read_dwg_ltype_record(DwgMergedReader& r, DwgVersionClass vc) {
       const std::size_t from = std::min<std::size_t>(d.shape_code, 255);
       std::size_t to = from;
       while (to < area.size() && area[to] != 0) ++to;
-      d.text = decode_dash_text(r, std::span<const std::uint8_t>(area).subspan(from, to - from));
+      d.text = tr_decode_dash_text(r, std::span<const std::uint8_t>(area).subspan(from, to - from));
     }
   } else if (any_text) {
     std::array<std::uint8_t, 512> area{};
@@ -249,7 +249,7 @@ DecodedView read_dwg_view_record(DwgMergedReader& r, DwgVersionClass vc) {
   v.camera.height = r.main.read_bit_double();
   v.width = r.main.read_bit_double();
   v.center = r.main.read_2raw_double();
-  read_camera_tail(r, vc, v.camera);
+  tr_read_camera_tail(r, vc, v.camera);
   v.paper_space = r.main.read_bit();
   if (vc >= DwgVersionClass::AC15) v.has_ucs = r.main.read_bit();
   if (v.has_ucs) {
@@ -281,7 +281,7 @@ DecodedVPort read_dwg_vport_record(DwgMergedReader& r, DwgVersionClass vc) {
   v.camera.height = r.main.read_bit_double();
   v.aspect_ratio = r.main.read_bit_double();
   v.center = r.main.read_2raw_double();
-  read_camera_tail(r, vc, v.camera);
+  tr_read_camera_tail(r, vc, v.camera);
   v.lower_left = r.main.read_2raw_double();
   v.upper_right = r.main.read_2raw_double();
   v.ucs_follow = r.main.read_bit();

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/uio.h>
 #include <pthread.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -71,6 +72,20 @@ class SigpipeBlock {
   sigset_t old_{};
   bool was_pending_ = false;
 };
+
+// Hands the payload's pages to the pipe instead of copying them into it: the child's read is the
+// one copy. The pages stay referenced only until the child has read them or the pipe is gone,
+// and both happen before the call that owns the payload returns. Falls back to write().
+ssize_t write_some(int fd, std::string_view bytes, bool& splice_ok) {
+  const std::size_t n = std::min<std::size_t>(bytes.size(), 1 << 20);
+  if (splice_ok) {
+    iovec iov{const_cast<char*>(bytes.data()), n};
+    const ssize_t r = ::vmsplice(fd, &iov, 1, SPLICE_F_NONBLOCK);
+    if (r >= 0 || (errno != EINVAL && errno != ENOSYS)) return r;
+    splice_ok = false;
+  }
+  return ::write(fd, bytes.data(), n);
+}
 
 int remaining_ms(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -146,6 +161,7 @@ std::expected<ChildRunResult, ChildStartFailure> run_child(const std::string& pr
     const std::size_t total = head.size() + payload.size();
     if (total == 0) in_write.close();
     std::size_t chunk = 1 << 16;
+    bool splice_ok = true;
     while (out_read.open()) {
       pollfd fds[2];
       nfds_t n = 0;
@@ -166,7 +182,8 @@ std::expected<ChildRunResult, ChildStartFailure> run_child(const std::string& pr
       if (n == 2 && fds[1].revents != 0) {
         while (sent < total) {
           const std::string_view from = sent < head.size() ? head.substr(sent) : payload.substr(sent - head.size());
-          const ssize_t w = ::write(in_write.get(), from.data(), std::min<std::size_t>(from.size(), 1 << 20));
+          const ssize_t w = sent < head.size() ? ::write(in_write.get(), from.data(), from.size())
+                                               : write_some(in_write.get(), from, splice_ok);
           if (w < 0) {
             if (errno == EINTR) continue;
             if (errno != EAGAIN) sent = total;  // the child is gone or stopped reading

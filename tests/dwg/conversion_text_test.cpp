@@ -128,7 +128,7 @@ TEST(BridgeTexts, FindHeaderValue) {
 
 TEST(BridgeTexts, PairCursor) {
   const auto pairs = [](std::string_view bytes) {
-    DxfPairCursor c{bytes};
+    DxfPairCursor c(bytes);
     std::vector<std::string> out;
     for (int i = 0; i < 10; ++i) {
       const DxfPairStep s = next_dxf_pair(c);

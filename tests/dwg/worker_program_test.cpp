@@ -147,13 +147,15 @@ TEST(DwgWorkerProgram, DamagedDwgFilesFailConvertAndInfo) {
     const fs::path in = tmp.path() / "in.dwg";
     write_file(in, bytes);
     write_file(out, existing);
-    for (const std::string command : {"convert '" + in.string() + "' '" + out.string() + "'", "info '" + in.string() + "'"}) {
+    for (const std::string& command : {"convert '" + in.string() + "' '" + out.string() + "'", "info '" + in.string() + "'"}) {
       const ProgramRun r = run_program("'" + exe() + "' " + command + " 2>&1");
       EXPECT_EQ(r.exit_code, 1) << command << "\n" << r.output;
       ASSERT_FALSE(r.output.empty()) << command;
       EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
       EXPECT_NE(r.output.find("DWG"), std::string::npos) << r.output;
-      if (!sentence.empty()) EXPECT_NE(r.output.find(sentence), std::string::npos) << r.output;
+      if (!sentence.empty()) {
+        EXPECT_NE(r.output.find(sentence), std::string::npos) << r.output;
+      }
       EXPECT_EQ(ovik_test::read_file_bytes(out), existing) << command;
     }
   }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "dravelin/src/conversion/conversion_notes.hpp"
+#include "dravelin/src/conversion/dxf_repairs.hpp"
 #include "dravelin/src/conversion/dxf_text_utils.hpp"
 #include "dravelin/src/conversion/mtext_rewrite.hpp"
 #include "dravelin/src/conversion/release_names.hpp"
@@ -94,8 +95,13 @@ std::expected<DwgToDxfResult, std::string> convert_dwg_to_dxf(std::string_view d
                                           summary.counts.records_and_failures))
     notes.push_back(std::move(*note));
 
-  // 5 to 7. The application-object transport, the proxy conversion and the document repairs
-  // need record kinds the codec's model does not hold yet; they have nothing to act on here.
+  // 5 and 6. The application-object transport and the proxy conversion need record kinds the
+  // codec's model does not hold yet (undecoded application objects with their raw records, proxy
+  // entities and objects with their class numbers); until it does they have nothing to act on.
+
+  // 7. Repairs for the DXF writer. The header style names need no guard; the table, table-style,
+  // sort-table and line-style repairs wait for those records to be modelled.
+  set_header_style_names(document);
 
   // 8 and 9. The DXF write and the rewrite of multiline texts, through one capped sink.
   SizeLimitedWriter sink(output_limit);

@@ -13,14 +13,6 @@ namespace {
 constexpr std::string_view kHeaderStart = "  0\r\nSECTION\r\n  2\r\nHEADER\r\n";
 constexpr std::string_view kEndsec = "\r\n  0\r\nENDSEC\r\n";
 
-bool is_dxf_space(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
-
-std::string_view trim_dxf(std::string_view s) {
-  while (!s.empty() && is_dxf_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_dxf_space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // One line up to LF (without it and without one CR before it); `had_lf` tells whether an LF
 // ended it.
 std::string_view take_line(std::string_view& rest, bool& had_lf) {

@@ -27,6 +27,9 @@ std::optional<HeaderValue> find_header_value(std::string_view dxf, std::string_v
 
 // A forward reader of the (code, value) pairs of a DXF text.
 struct DxfPairCursor {
+  DxfPairCursor() = default;
+  explicit DxfPairCursor(std::string_view bytes) : rest(bytes) {}
+
   std::string_view rest;
   bool ended = false;
   std::optional<TextEncoding> encoding;

@@ -17,11 +17,11 @@ namespace {
 
 using Read = std::pair<CadDocument, ReadSummary>;
 
-// The codec's reader behind a wrapper that turns its own crash into a parse error, so that a
-// failing record decoder reads as a damaged file rather than as the read guard's sentence.
-std::expected<Read, CodecError> contained_read(DwgReader& reader) {
+}  // namespace
+
+std::expected<Read, CodecError> read_containing_crashes(const std::function<std::expected<Read, CodecError>()>& read) {
   try {
-    return read_dwg_document(reader);
+    return read();
   } catch (const std::exception& e) {
     const std::string what = e.what();
     return std::unexpected(
@@ -30,6 +30,8 @@ std::expected<Read, CodecError> contained_read(DwgReader& reader) {
     return std::unexpected(CodecError(codec_error::Parse{"DWG reader failed: Record decoder failed"}));
   }
 }
+
+namespace {
 
 std::string_view strip_failsafe(std::string_view message) {
   constexpr std::string_view kPrefix = "Failsafe: ";
@@ -75,19 +77,26 @@ std::expected<DwgToDxfResult, std::string> convert_dwg_to_dxf(std::string_view d
     DwgReader reader;
     reader.options.failsafe = true;
     reader.input = std::make_shared<const std::vector<std::uint8_t>>(dwg.begin(), dwg.end());
-    return contained_read(reader);
+    return read_containing_crashes([&] { return read_dwg_document(reader); });
   });
   if (!read) return std::unexpected(read.error());
 
-  // 3. Outcome of the read.
+  // 3 on.
   if (!*read) return std::unexpected("DWG: " + read->error().text());
-  CadDocument document = std::move((*read)->first);
-  const ReadSummary summary = std::move((*read)->second);
-  if (!objects_were_read(summary.counts)) {
-    if (!summary.diagnostics.empty())
-      return std::unexpected("DWG: " + std::string(strip_failsafe(summary.diagnostics.front().message)));
-    return std::unexpected(std::string("DWG: the file's objects couldn't be read"));
-  }
+  return convert_read_document(std::move((*read)->first), (*read)->second, dwg.size(), output_limit);
+}
+
+std::optional<std::string> unread_objects_error(const ReadSummary& summary) {
+  if (objects_were_read(summary.counts)) return std::nullopt;
+  if (!summary.diagnostics.empty()) return "DWG: " + std::string(strip_failsafe(summary.diagnostics.front().message));
+  return std::string("DWG: the file's objects couldn't be read");
+}
+
+std::expected<DwgToDxfResult, std::string> convert_read_document(CadDocument document, const ReadSummary& summary,
+                                                                 std::uint64_t dwg_size, std::uint64_t output_limit,
+                                                                 const DxfDocumentWriter& writer) {
+  // 3. A read that built no objects is a failure, never an empty drawing.
+  if (auto error = unread_objects_error(summary)) return std::unexpected(std::move(*error));
 
   std::vector<std::string> notes;
   // 4. Records the reader could not decode.
@@ -106,14 +115,14 @@ std::expected<DwgToDxfResult, std::string> convert_dwg_to_dxf(std::string_view d
   // 8 and 9. The DXF write and the rewrite of multiline texts, through one capped sink.
   SizeLimitedWriter sink(output_limit);
   auto written = guarded(kWriteGuardText, [&]() -> std::expected<void, CodecError> {
-    if (auto w = write_document_as_dxf(document, sink); !w) return w;
+    if (auto w = writer(document, sink); !w) return w;
     return rewrite_mtext_texts(document, sink);
   });
   if (!written) return std::unexpected(written.error());
 
   // 10. Outcome of the write: the size message wins over the writer's own error.
   if (sink.overflow())
-    return std::unexpected("DWG: converting this " + format_megabytes(dwg.size()) + " file produced more than " +
+    return std::unexpected("DWG: converting this " + format_megabytes(dwg_size) + " file produced more than " +
                            format_megabytes(output_limit) +
                            " of drawing data (the limit); the file is probably damaged, or uses objects the DWG "
                            "reader misreads");

@@ -5,12 +5,16 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <string>
+#include <utility>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "dravelin/src/conversion/size_limited_writer.hpp"
 #include "dravelin/src/document/cad_document.hpp"
+#include "dravelin/src/document/read_summary.hpp"
 #include "dravelin/src/error/codec_error.hpp"
 
 namespace dravelin {
@@ -33,6 +37,25 @@ std::expected<DwgToDxfResult, std::string> convert_dwg_to_dxf(std::string_view d
 // The codec's text DXF writer at the document's own release, into the capped sink. This build
 // has no such writer yet: the call fails with an error that says so.
 std::expected<void, CodecError> write_document_as_dxf(const CadDocument& document, SizeLimitedWriter& sink);
+
+using DxfDocumentWriter = std::function<std::expected<void, CodecError>(const CadDocument&, SizeLimitedWriter&)>;
+
+// The conversion from the read on: the read's outcome, the notes, the repairs, the write with
+// `writer`, the MTEXT rewrite and the header completion. `dwg_size` is for the messages.
+std::expected<DwgToDxfResult, std::string> convert_read_document(CadDocument document, const ReadSummary& summary,
+                                                                 std::uint64_t dwg_size, std::uint64_t output_limit,
+                                                                 const DxfDocumentWriter& writer = write_document_as_dxf);
+
+// Runs a DWG read and turns a crash of the reader itself into the parse error "DWG reader
+// failed: " and the crash's text ("Record decoder failed" when it carries none), so that a
+// failing record decoder reads as a damaged file.
+std::expected<std::pair<CadDocument, ReadSummary>, CodecError> read_containing_crashes(
+    const std::function<std::expected<std::pair<CadDocument, ReadSummary>, CodecError>()>& read);
+
+// The error of a read whose objects could not be built: the first diagnostic without its
+// "Failsafe: " prefixes, else "DWG: the file's objects couldn't be read"; none when the objects
+// were read.
+std::optional<std::string> unread_objects_error(const ReadSummary& summary);
 
 // "DWG: the file is 600 MB, larger than the 512 MB accepted by this bridge".
 std::string dwg_size_error_text(std::uint64_t size, std::uint64_t limit);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "dravelin/src/conversion/application_proxies.hpp"
 #include "dravelin/src/conversion/conversion_notes.hpp"
 #include "dravelin/src/conversion/dxf_repairs.hpp"
 #include "dravelin/src/conversion/dxf_text_utils.hpp"
@@ -104,9 +105,13 @@ std::expected<DwgToDxfResult, std::string> convert_read_document(CadDocument doc
                                           summary.counts.records_and_failures))
     notes.push_back(std::move(*note));
 
-  // 5 and 6. The application-object transport and the proxy conversion need record kinds the
-  // codec's model does not hold yet (undecoded application objects with their raw records, proxy
-  // entities and objects with their class numbers); until it does they have nothing to act on.
+  // 5. The application-object transport needs record kinds the codec's model does not hold yet
+  // (undecoded application objects with their raw records); until it does it has nothing to do.
+
+  // 6. Proxy records renumbered to their classes' places in the list.
+  auto proxies = guarded(kProxyGuardText, [&] { return prepare_application_proxies(document); });
+  if (!proxies) return std::unexpected(proxies.error());
+  for (std::string& note : *proxies) notes.push_back(std::move(note));
 
   // 7. Repairs for the DXF writer. The header style names need no guard; the table, table-style,
   // sort-table and line-style repairs wait for those records to be modelled.

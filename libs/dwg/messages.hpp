@@ -48,7 +48,7 @@ struct WorkerRequest {
 std::optional<WorkerRequest> parse_request(std::string_view bytes);
 
 // The success form: status 0, the notes (a note of 4 GiB or more travels empty), the payload.
-// Written in pieces so that a large payload is not copied: the head, then the payload.
+// Written in two parts so that a large payload is not copied: the head, then the payload.
 std::string encode_success_head(const std::vector<std::string>& notes, std::uint64_t payload_size);
 // The error form: status 1 and the text.
 std::string encode_error(std::string_view text);

@@ -63,21 +63,21 @@ std::string string_group(int code, std::string_view text, const std::optional<Te
 
 std::expected<void, CodecError> write_replacement(std::string_view text, const std::optional<TextEncoding>& encoding,
                                                   SizeLimitedWriter& sink) {
-  // Pieces of 125 characters: all but the last as group 3, the last as group 1.
-  std::vector<std::string_view> pieces;
+  // Slices of 125 characters: all but the last as group 3, the last as group 1.
+  std::vector<std::string_view> slices;
   std::string_view rest = text;
   while (true) {
-    const std::string_view piece = ovik::base::utf8_prefix(rest, 125);
-    if (piece.size() == rest.size()) {
-      pieces.push_back(rest);
+    const std::string_view slice = ovik::base::utf8_prefix(rest, 125);
+    if (slice.size() == rest.size()) {
+      slices.push_back(rest);
       break;
     }
-    pieces.push_back(piece);
-    rest.remove_prefix(piece.size());
+    slices.push_back(slice);
+    rest.remove_prefix(slice.size());
   }
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    const int code = i + 1 == pieces.size() ? 1 : 3;
-    if (auto w = sink.write_all(string_group(code, pieces[i], encoding)); !w) return std::unexpected(CodecError(w.error()));
+  for (std::size_t i = 0; i < slices.size(); ++i) {
+    const int code = i + 1 == slices.size() ? 1 : 3;
+    if (auto w = sink.write_all(string_group(code, slices[i], encoding)); !w) return std::unexpected(CodecError(w.error()));
   }
   return {};
 }

@@ -40,7 +40,9 @@ TEST(WorkerRequest, HeadLaysOutLimitsAndVersionLittleEndian) {
 
 TEST(WorkerRequest, ReadableRequests) {
   // Exactly 19 bytes, operation 1: valid, empty payload.
-  auto r = parse_request(raw_request(2, 1, ""));
+  // The payload is a view into the bytes read, which must outlive it.
+  const std::string empty_payload = raw_request(2, 1, "");
+  auto r = parse_request(empty_payload);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->operation, 1);
   EXPECT_EQ(r->input_limit, 10u);
@@ -48,20 +50,23 @@ TEST(WorkerRequest, ReadableRequests) {
   EXPECT_TRUE(r->payload.empty());
 
   // Operation 1: everything after the version text is payload, also a byte that looks like m.
-  r = parse_request(raw_request(2, 1, "x") + "\x03" "DWGDATA");
+  const std::string op1 = raw_request(2, 1, "x") + "\x03" "DWGDATA";
+  r = parse_request(op1);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->version_text, "x");
   EXPECT_EQ(r->payload, "\x03" "DWGDATA");
 
   // Operation 2 with m = 0: no text release; the rest is payload.
-  r = parse_request(raw_request(2, 2, "AC1024") + std::string(1, '\0') + "  0\r\nEOF\r\n");
+  const std::string op2 = raw_request(2, 2, "AC1024") + std::string(1, '\0') + "  0\r\nEOF\r\n";
+  r = parse_request(op2);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->version_text, "AC1024");
   EXPECT_FALSE(r->text_release);
   EXPECT_EQ(r->payload, "  0\r\nEOF\r\n");
 
   // Operation 2 with a text release.
-  r = parse_request(raw_request(2, 2, "AC1015") + "\x06" "AC1009" "P");
+  const std::string op2_release = raw_request(2, 2, "AC1015") + "\x06" "AC1009" "P";
+  r = parse_request(op2_release);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->text_release, "AC1009");
   EXPECT_EQ(r->payload, "P");

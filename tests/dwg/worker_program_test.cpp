@@ -6,8 +6,15 @@
 #include <fstream>
 #include <string>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "dwg/messages.hpp"
 #include "test_files.hpp"
+
+extern char** environ;
 
 namespace ovik::dwg {
 namespace {
@@ -80,11 +87,26 @@ TEST(DwgWorkerProgram, NotAWorker) {
 }
 
 TEST(DwgWorkerProgram, StdoutClosedBeforeTheReplyExitsOne) {
-  ovik_test::TempFolder tmp;
-  const fs::path code = tmp.path() / "code";
-  // `true` has ended, so nobody reads the pipe when the worker writes.
-  run_program("{ sleep 0.3; '" + exe() + "' --dwg-worker </dev/null; echo $? > '" + code.string() + "'; } | true");
-  EXPECT_EQ(ovik_test::read_file_bytes(code), "1\n");
+  // Standard output is a pipe whose reading end is already closed when the worker starts.
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[0]);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  const std::string program = exe();
+  std::string flag = "--dwg-worker";
+  char* argv[] = {const_cast<char*>(program.c_str()), flag.data(), nullptr};
+  pid_t pid = -1;
+  const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  ASSERT_EQ(spawned, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 TEST(DwgWorkerProgram, RawReplies) {

@@ -5,8 +5,15 @@
 #include <vector>
 
 #include "cli/app.hpp"
+#include "dwg/bridge.hpp"
+#include "dwg/worker.hpp"
 
 int main(int argc, char** argv) {
+  // A copy started as the DWG worker does one conversion and nothing else: before any argument
+  // parsing, language choice or settings.
+  if (const auto code = ovik::dwg::run_dwg_worker({argv, static_cast<std::size_t>(argc > 0 ? argc : 0)}))
+    return *code;
+  ovik::dwg::use_own_worker();
   // A closed pipe on standard output is reported by the write itself (EPIPE), never by a
   // signal that ends the process.
   std::signal(SIGPIPE, SIG_IGN);

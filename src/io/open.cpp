@@ -1,6 +1,7 @@
 #include "io/open.hpp"
 
 #include "base/strings.hpp"
+#include "io/dwg_open.hpp"
 #include "io/dxf_read/document.hpp"
 
 namespace ovik::io {
@@ -42,9 +43,10 @@ FileFormat file_format_from_extension(std::string_view path) {
 }
 
 OpenResult open_drawing(std::string_view bytes, std::string_view path) {
-  // DWG goes through the conversion worker and SVG through the SVG importer; neither is part of
-  // this build, so such files get a clear answer instead of a DXF reader's complaint.
-  if (looks_like_dwg(bytes)) return std::unexpected(OpenError::message("DWG files are not available in this build"));
+  // DWG is known by its content, whatever the file's name: it goes through the conversion worker.
+  // SVG goes through the SVG importer, which is not part of this build, so such files get a
+  // clear answer instead of a DXF reader's complaint.
+  if (looks_like_dwg(bytes)) return open_dwg_drawing(bytes);
   const FileFormat format = file_format_from_extension(path);
   if (format == FileFormat::Svg || format == FileFormat::Svgz)
     return std::unexpected(OpenError::message("SVG files are not available in this build"));

@@ -762,7 +762,9 @@ TEST(CliExecutable, ReaderErrorsOfInfo) {
       {"large.dxf", lines,
        "drawing too large: 7 DXF group codes, more than the 3 Tessaron reads (set OVIK_MAX_DXF_TAGS to read more)",
        {{"OVIK_MAX_DXF_TAGS", "3"}}},
-      {"a.dwg", "AC1032 header", "DWG files are not available in this build", {}},
+      // DWG goes to the program's own worker process, whose reader finds the file cut short.
+      {"a.dwg", "AC1032 header",
+       "DWG: file header read failed, returning partial document: IO error: failed to fill whole buffer", {}},
       {"a.svg", "<svg/>", "SVG files are not available in this build", {}},
       {"a.png", "\x89PNG\r\n\x1a\n", "unsupported file type `png`", {}},
       {"a.pdf", "%PDF-1.4\n", "PDF import is not available in this build", {}},

@@ -108,6 +108,9 @@ TEST(DxfReadNotes, RecordsOutsideSectionsAndSkippedRecordsAreCounted) {
 }
 
 TEST(OpenDrawing, ChoosesTheRouteByContentThenExtension) {
+  const std::string kNoDwgWorker =
+      "DWG: no worker is configured, so this file was not converted; call use_worker or use_own_worker at "
+      "startup, or allow_in_process for input that is trusted";
   const std::string dxf = minimal_dxf();
   const auto text_of = [](const ovik::io::OpenResult& r) { return r ? std::string("ok") : r.error().text(); };
   struct Case {
@@ -128,8 +131,9 @@ TEST(OpenDrawing, ChoosesTheRouteByContentThenExtension) {
       {"AC1032", "plan.dwg", "unsupported file type `dwg`"},
       {"AC1O32xxxxxxxx", "plan.dwg", "unsupported file type `dwg`"},
       {"ac1032xxxxxxxx", "plan.dwg", "unsupported file type `dwg`"},
-      {"AC1032xyzw", "plan.dxf", "DWG files are not available in this build"},
-      {"AC1018xxxxxxxx", "plan.dwg", "DWG files are not available in this build"},
+      // DWG by content, whatever the name: this test program configures no DWG worker.
+      {"AC1032xyzw", "plan.dxf", kNoDwgWorker},
+      {"AC1018xxxxxxxx", "plan.dwg", kNoDwgWorker},
       {"<svg/>", "a.svg", "SVG files are not available in this build"},
       {"<svg/>", "a.SVGZ", "SVG files are not available in this build"},
       {"nonsense", "plan.dxf", "line 1: bad group code `nonsense`"},

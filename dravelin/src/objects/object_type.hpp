@@ -414,7 +414,12 @@ struct LineStyleComponent {
   std::uint8_t component_kind = 0;  // of a component: symbol, compound, stroke pattern, point, internal
   std::string name;
 };
-struct ProxyObject { ObjectCommon common; };
+struct ProxyObject {
+  ObjectCommon common;
+  // The number of its application class (group 91), when the record gave one: DXF numbers
+  // classes by their place in the class list, so a conversion renumbers it before writing.
+  std::optional<std::int32_t> application_class_id;
+};
 // A record the DWG reader could not decode, kept as its raw bytes.
 struct UndecodedObject {
   ObjectCommon common;

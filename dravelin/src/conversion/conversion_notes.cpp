@@ -1,0 +1,158 @@
+#include "dravelin/src/conversion/conversion_notes.hpp"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "base/numeric.hpp"
+#include "base/strings.hpp"
+
+namespace dravelin {
+namespace {
+
+std::optional<std::int16_t> parse_type_number(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return std::nullopt;
+  std::int32_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + (c - '0');
+    if (v > 32768) return std::nullopt;
+  }
+  if (negative) v = -v;
+  if (v > std::numeric_limits<std::int16_t>::max()) return std::nullopt;
+  return static_cast<std::int16_t>(v);
+}
+
+std::string_view named_type(std::int16_t n) {
+  switch (n) {
+    case 1: return "TEXT";
+    case 2: return "ATTRIB";
+    case 3: return "ATTDEF";
+    case 4: return "BLOCK";
+    case 5: return "ENDBLK";
+    case 6: return "SEQEND";
+    case 7: return "INSERT";
+    case 8: return "MINSERT";
+    case 10: case 11: case 12: case 13: case 14: return "VERTEX";
+    case 15: case 16: case 29: case 30: return "POLYLINE";
+    case 17: return "ARC";
+    case 18: return "CIRCLE";
+    case 19: return "LINE";
+    case 20: case 21: case 22: case 23: case 24: case 25: case 26: return "DIMENSION";
+    case 27: return "POINT";
+    case 28: return "3DFACE";
+    case 31: return "SOLID";
+    case 32: return "TRACE";
+    case 33: return "SHAPE";
+    case 34: return "VIEWPORT";
+    case 35: return "ELLIPSE";
+    case 36: return "SPLINE";
+    case 37: return "REGION";
+    case 38: return "3DSOLID";
+    case 39: return "BODY";
+    case 40: return "RAY";
+    case 41: return "XLINE";
+    case 42: return "DICTIONARY";
+    case 43: return "OLEFRAME";
+    case 44: return "MTEXT";
+    case 45: return "LEADER";
+    case 46: return "TOLERANCE";
+    case 47: return "MLINE";
+    case 48: return "BLOCK_CONTROL";
+    case 49: return "BLOCK_RECORD";
+    case 50: return "LAYER_CONTROL";
+    case 51: return "LAYER";
+    case 52: return "STYLE_CONTROL";
+    case 53: return "STYLE";
+    case 56: return "LTYPE_CONTROL";
+    case 57: return "LTYPE";
+    case 60: return "VIEW_CONTROL";
+    case 61: return "VIEW";
+    case 62: return "UCS_CONTROL";
+    case 63: return "UCS";
+    case 64: return "VPORT_CONTROL";
+    case 65: return "VPORT";
+    case 66: return "APPID_CONTROL";
+    case 67: return "APPID";
+    case 68: return "DIMSTYLE_CONTROL";
+    case 69: return "DIMSTYLE";
+    case 70: return "VX_CONTROL";
+    case 71: return "VX_TABLE_RECORD";
+    case 72: return "GROUP";
+    case 73: return "MLINESTYLE";
+    case 74: return "OLE2FRAME";
+    case 77: return "LWPOLYLINE";
+    case 78: return "HATCH";
+    case 79: return "XRECORD";
+    case 80: return "ACDBPLACEHOLDER";
+    case 82: return "LAYOUT";
+    default: return {};
+  }
+}
+
+// The first six "name × count" texts, then "N more types" for the rest.
+std::string counted_list(const std::vector<std::pair<std::string, std::uint64_t>>& items) {
+  std::string out;
+  const std::size_t shown = std::min<std::size_t>(items.size(), 6);
+  for (std::size_t i = 0; i < shown; ++i) {
+    if (i > 0) out += ", ";
+    out += items[i].first + " \u00d7 " + std::to_string(items[i].second);
+  }
+  if (items.size() > 6) out += ", " + std::to_string(items.size() - 6) + " more types";
+  return out;
+}
+
+}  // namespace
+
+std::string dwg_type_name(std::optional<std::string_view> type_text) {
+  if (!type_text) return "unknown";
+  const auto n = parse_type_number(*type_text);
+  if (!n) return std::string(*type_text);
+  const std::string_view name = named_type(*n);
+  if (!name.empty()) return std::string(name);
+  return "type " + std::to_string(*n);
+}
+
+std::optional<std::string> unreadable_records_note(std::span<const ReaderDiagnostic> diagnostics,
+                                                   std::uint64_t unreadable, std::uint64_t total) {
+  if (unreadable == 0) return std::nullopt;
+  std::map<std::string, std::uint64_t> counts;
+  for (const ReaderDiagnostic& d : diagnostics) {
+    if (!d.offset) continue;
+    std::optional<std::string_view> type;
+    if (d.object_type) type = *d.object_type;
+    auto& c = counts[dwg_type_name(type)];
+    c = ovik::base::saturating_add(c, 1);
+  }
+  std::vector<std::pair<std::string, std::uint64_t>> items(counts.begin(), counts.end());
+  std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  const std::string list = items.empty() ? std::string() : " (" + counted_list(items) + ")";
+  const std::string total_part = total != 0 ? " of " + std::to_string(total) : std::string();
+  const bool one = unreadable == 1;
+  const char* noun = (one && total_part.empty()) ? "object record" : "object records";
+  return "DWG: " + std::to_string(unreadable) + total_part + " " + noun + " couldn't be read and " +
+         (one ? "was" : "were") + " left out" + list + "; saving over the original file would lose " +
+         (one ? "it" : "them");
+}
+
+std::optional<std::string> application_objects_note(const std::map<std::string, std::uint64_t>& by_class) {
+  std::vector<std::pair<std::string, std::uint64_t>> items;
+  std::uint64_t total = 0;
+  for (const auto& [name, count] : by_class) {
+    if (count == 0) continue;
+    total = ovik::base::saturating_add(total, count);
+    items.emplace_back(std::string(ovik::base::utf8_prefix(name, 60)), count);
+  }
+  if (items.empty()) return std::nullopt;
+  return "DWG: " + std::to_string(total) + " objects of types this bridge can't preserve were left out (" +
+         counted_list(items) + "); saving over the original file would lose them";
+}
+
+}  // namespace dravelin

@@ -69,6 +69,11 @@ std::optional<ObjectType> rescue_object(const DwgDecodeContext& ctx, const Catal
 
 }  // namespace
 
+void run_with_thread_limit(std::size_t threads, const std::function<void()>& f) {
+  tbb::task_arena arena(static_cast<int>(std::clamp<std::size_t>(threads, 1, 4096)));
+  arena.execute(f);
+}
+
 bool is_auxiliary_object_class(const DwgClassMaps& classes, std::uint16_t object_type, std::uint16_t type_code) {
   auto it = classes.dxf_names.find(object_type);
   if (it == classes.dxf_names.end()) it = classes.dxf_names.find(type_code);
@@ -102,7 +107,11 @@ DecodedChunk read_dwg_record(const DwgDecodeContext& ctx, std::span<const Catalo
     const std::size_t notes = batch.notes.size();
     std::optional<std::string> thrown;
     try {
-      read_dwg_object(*ctx.read, e.handle, e.object_type, e.type_code, r, batch, *ctx.names, *ctx.classes);
+      if (ctx.decoder) {
+        ctx.decoder(*ctx.read, e.handle, e.object_type, e.type_code, r, batch, *ctx.names, *ctx.classes);
+      } else {
+        read_dwg_object(*ctx.read, e.handle, e.object_type, e.type_code, r, batch, *ctx.names, *ctx.classes);
+      }
     } catch (...) {
       // Also an exhausted allocation: it fails this record, not the others.
       thrown = failure_text_of_current_exception();

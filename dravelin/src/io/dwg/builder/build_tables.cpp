@@ -137,17 +137,7 @@ void apply_dynamic_block_true_names(State& s) {
     if (raw == s.raw_extended_data.end()) continue;
     const auto block = std::ranges::find_if(raw->second, [&](const RawExtendedData& r) { return r.application == app->handle; });
     if (block == raw->second.end()) continue;
-    const auto items = decode_dwg_xdata_items(block->bytes, utf16);
-    if (!items) continue;
-    std::optional<std::string> true_name;
-    for (const ExtendedDataValue& v : *items) {
-      if (v.kind() != ExtendedDataValue::Text) continue;
-      const std::string& text = std::get<ExtendedDataValue::Text>(v.value);
-      if (!text.empty() && !text.starts_with("*")) {
-        true_name = text;
-        break;
-      }
-    }
+    const std::optional<std::string> true_name = dynamic_block_true_name(block->bytes, utf16);
     if (!true_name) continue;
     const bool taken = std::ranges::any_of(s.block_names, [&](const auto& kv) {
       return kv.first != t.handle && iequals(kv.second, *true_name);
@@ -189,14 +179,7 @@ void complete_names_from_block_entities(State& s) {
 
 // Step 3: bare two-character names numbered by their place among the block control's entries.
 void number_two_character_names(State& s) {
-  std::unordered_map<Handle, std::string> renamed;
-  std::uint64_t n = 0;
-  for (const Handle h : s.block_control_entries) {
-    const auto it = s.block_names.find(h);
-    if (it == s.block_names.end()) continue;
-    if (it->second.size() == 2 && it->second[0] == '*') renamed[h] = it->second + std::to_string(n);
-    ++n;
-  }
+  const std::unordered_map<Handle, std::string> renamed = numbered_two_character_names(s.block_control_entries, s.block_names);
   for (TableRecordRead& t : s.table_records) {
     auto* b = std::get_if<DecodedBlockHeader>(&t.body);
     if (b == nullptr) continue;
@@ -488,6 +471,30 @@ void run_pass1(State& s) {
 }
 
 }  // namespace dwg_build
+
+std::optional<std::string> dynamic_block_true_name(std::span<const std::uint8_t> bytes, bool utf16_strings) {
+  const auto items = decode_dwg_xdata_items(bytes, utf16_strings);
+  if (!items) return std::nullopt;
+  for (const ExtendedDataValue& v : *items) {
+    if (v.kind() != ExtendedDataValue::Text) continue;
+    const std::string& text = std::get<ExtendedDataValue::Text>(v.value);
+    if (!text.empty() && !text.starts_with("*")) return text;
+  }
+  return std::nullopt;
+}
+
+std::unordered_map<Handle, std::string> numbered_two_character_names(
+    std::span<const Handle> control_entries, const std::unordered_map<Handle, std::string>& names) {
+  std::unordered_map<Handle, std::string> renamed;
+  std::uint64_t n = 0;
+  for (const Handle h : control_entries) {
+    const auto it = names.find(h);
+    if (it == names.end()) continue;
+    if (it->second.size() == 2 && it->second[0] == '*') renamed[h] = it->second + std::to_string(n);
+    ++n;
+  }
+  return renamed;
+}
 
 std::vector<std::string> number_duplicate_block_names(const std::vector<BlockNameInput>& blocks, Handle model_space,
                                                       Handle paper_space) {

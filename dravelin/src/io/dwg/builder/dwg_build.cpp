@@ -101,11 +101,7 @@ void run_catalogue(State& s) {
       continue;
     }
     s.catalogue_failures = ovik::base::saturating_add(s.catalogue_failures, std::uint64_t{1});
-    const std::string h = dwg_handle_text(r.entry.handle);
-    std::string message = r.failure == 0   ? "No source offset for handle " + h
-                          : r.failure == 1 ? "Negative source offset " + std::to_string(r.signed_offset) + " for handle " + h
-                                           : "Could not read record type at handle " + h;
-    report_skip(s, "record-catalog-failed", std::move(message),
+    report_skip(s, "record-catalog-failed", catalogue_failure_message(r.failure, r.entry.handle, r.signed_offset),
                 r.failure == 2 ? std::optional<std::uint64_t>(r.entry.offset) : std::nullopt, r.entry.handle,
                 std::nullopt);
   }
@@ -117,6 +113,13 @@ void run_catalogue(State& s) {
 }  // namespace dwg_build
 
 std::string dwg_handle_text(std::uint64_t handle) { return "0x" + hex_digits(handle); }
+
+std::string catalogue_failure_message(std::uint8_t kind, std::uint64_t handle, std::int64_t offset) {
+  const std::string h = dwg_handle_text(handle);
+  if (kind == 0) return "No source offset for handle " + h;
+  if (kind == 1) return "Negative source offset " + std::to_string(offset) + " for handle " + h;
+  return "Could not read record type at handle " + h;
+}
 
 std::string failure_text_of_current_exception() {
   try {

@@ -104,7 +104,15 @@ struct DwgDecodeContext {
   Handle model_space = 0;
   Handle paper_space = 0;
   CadVersion version = CadVersion::UNKNOWN;
+  // The record decoder; empty means the codec's own (read_dwg_object).
+  std::function<void(const DwgReadContext&, std::uint64_t handle, std::uint16_t object_type, std::uint16_t type_code,
+                     DwgMergedReader&, DwgRecordBatch&, const DwgHandleNames&, const DwgClassMaps&)>
+      decoder;
 };
+
+// Runs f with the decoding spread over at most `threads` threads (at least 1), for callers that
+// must bound or compare the parallelism (benchmarks and tests).
+void run_with_thread_limit(std::size_t threads, const std::function<void()>& f);
 
 // Decodes a run of catalogue entries. Never throws: a record that fails, also by an exception of
 // its decoder, becomes a RecordFailure and everything it added to the chunk is taken out again.
@@ -112,6 +120,10 @@ DecodedChunk read_dwg_record(const DwgDecodeContext& context, std::span<const Ca
 
 // The class names whose objects are kept undecoded when their body cannot be read.
 bool is_auxiliary_object_class(const DwgClassMaps& classes, std::uint16_t object_type, std::uint16_t type_code);
+
+// The message of a handle the catalogue could not place: kind 0 no offset, 1 negative offset,
+// 2 record type unreadable.
+std::string catalogue_failure_message(std::uint8_t kind, std::uint64_t handle, std::int64_t offset);
 
 // The text of a failure that escaped a record decoder.
 std::string failure_text_of_current_exception();
@@ -156,6 +168,13 @@ struct BlockNameInput {
   std::uint64_t handle = 0;
   std::string name;
 };
+// Step 1: the true name of a "*U" block in its "AcDbDynamicBlockTrueName" block: the first
+// text that is not empty and does not start with "*".
+std::optional<std::string> dynamic_block_true_name(std::span<const std::uint8_t> bytes, bool utf16_strings);
+// Step 3: two-character names ("*U", "*D") followed by the number of their place among the
+// block control's entries that have a name (handle to new name).
+std::unordered_map<Handle, std::string> numbered_two_character_names(
+    std::span<const Handle> control_entries, const std::unordered_map<Handle, std::string>& names);
 // Step 4 alone: duplicate names (Unicode upper case) numbered from 0, skipping taken names; the
 // keeper of "*MODEL_SPACE"/"*PAPER_SPACE" is the member with the header's handle.
 std::vector<std::string> number_duplicate_block_names(const std::vector<BlockNameInput>& blocks, Handle model_space,

@@ -221,6 +221,96 @@ TEST(DwgBuildCorpus, BlocksListTheTwinsEntitiesInOrder) {
   }
 }
 
+// The twin's heavy polylines (vertex and face counts) and block references (attribute handles),
+// by handle.
+struct TwinChildren {
+  std::map<Handle, std::pair<std::size_t, std::size_t>> polylines;
+  std::map<Handle, std::vector<Handle>> inserts;
+};
+
+TwinChildren twin_children(const std::string& text) {
+  std::vector<std::pair<int, std::string>> pairs;
+  std::istringstream in(text);
+  std::string code, value;
+  auto trim = [](std::string& s) {
+    while (!s.empty() && (s.back() == '\r' || s.back() == ' ')) s.pop_back();
+    s.erase(0, s.find_first_not_of(' '));
+  };
+  while (std::getline(in, code) && std::getline(in, value)) {
+    trim(code);
+    trim(value);
+    pairs.emplace_back(std::atoi(code.c_str()), value);
+  }
+  TwinChildren out;
+  std::optional<Handle> polyline, insert;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (pairs[i].first != 0) continue;
+    const std::string& kind = pairs[i].second;
+    Handle handle = 0;
+    int flags = 0;
+    for (std::size_t j = i + 1; j < pairs.size() && pairs[j].first != 0; ++j) {
+      if (pairs[j].first == 5 && handle == 0) handle = std::strtoull(pairs[j].second.c_str(), nullptr, 16);
+      if (pairs[j].first == 70) flags = std::atoi(pairs[j].second.c_str());
+    }
+    if (kind == "POLYLINE") {
+      polyline = handle;
+      out.polylines[handle];
+      insert.reset();
+    } else if (kind == "VERTEX" && polyline) {
+      const bool face = (flags & 128) != 0 && (flags & 64) == 0;
+      (face ? out.polylines[*polyline].second : out.polylines[*polyline].first)++;
+    } else if (kind == "INSERT") {
+      insert = handle;
+      out.inserts[handle];
+      polyline.reset();
+    } else if (kind == "ATTRIB" && insert) {
+      out.inserts[*insert].push_back(handle);
+    } else if (kind != "SEQEND") {
+      polyline.reset();
+      insert.reset();
+    }
+  }
+  return out;
+}
+
+// Heavy polylines carry their vertices and faces, block references their attributes, as in the
+// twins (once the record reader decodes these kinds).
+TEST(DwgBuildCorpus, PolylinesAndInsertsCarryTheirChildren) {
+  if (!fs::is_directory(corpus_dir() / "dwg")) GTEST_SKIP() << "no corpus";
+  std::size_t polylines = 0, attributes = 0;
+  for (const char* rel : {"r14", "2000", "2004", "2007", "2010", "2013", "2018"}) {
+    SCOPED_TRACE(rel);
+    const std::string stem = std::string("ldwg_example_") + rel;
+    const auto [doc, summary] = read(file_bytes(corpus_dir() / "dwg" / (stem + ".dwg")));
+    const TwinChildren twin = twin_children(ovik_test::read_file_bytes(corpus_dir() / "dxf" / (stem + ".dxf")));
+    for (const EntityEntry& e : doc.iter_entities()) {
+      const Handle h = e->handle();
+      std::optional<std::pair<std::size_t, std::size_t>> counts;
+      if (const auto* p = std::get_if<Polyline2D>(&e->record())) counts = std::pair{p->vertices.size(), std::size_t{0}};
+      if (const auto* p = std::get_if<Polyline3D>(&e->record())) counts = std::pair{p->vertices.size(), std::size_t{0}};
+      if (const auto* p = std::get_if<PolyfaceMesh>(&e->record())) counts = std::pair{p->vertices.size(), p->faces.size()};
+      if (const auto* p = std::get_if<PolygonMesh>(&e->record())) counts = std::pair{p->vertices.size(), std::size_t{0}};
+      if (counts) {
+        const auto it = twin.polylines.find(h);
+        if (it == twin.polylines.end()) continue;
+        EXPECT_EQ(*counts, it->second) << dwg_handle_text(h);
+        ++polylines;
+      }
+      if (const auto* insert = std::get_if<Insert>(&e->record())) {
+        const auto it = twin.inserts.find(h);
+        if (it == twin.inserts.end()) continue;
+        std::vector<Handle> ours;
+        for (const Attribute& a : insert->attributes) ours.push_back(a.common.handle);
+        EXPECT_EQ(ours, it->second) << dwg_handle_text(h);
+        attributes += ours.size();
+      }
+    }
+  }
+  if (polylines == 0 && attributes == 0) GTEST_SKIP() << "the record reader does not decode polylines or inserts";
+  EXPECT_GT(polylines, 0u);
+  EXPECT_GT(attributes, 0u);
+}
+
 // Where the release-2000 file keeps the record of an entity: its file offset by the handle map.
 std::optional<std::uint64_t> file_offset_of_entity(const Bytes& file, const char* kind) {
   DwgReader r;

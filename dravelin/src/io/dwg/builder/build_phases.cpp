@@ -10,6 +10,7 @@
 #include "dravelin/src/document/post_read.hpp"
 #include "dravelin/src/document/writer_preparation.hpp"
 #include "dravelin/src/hex.hpp"
+#include "dravelin/src/io/dwg/builder/build_children.hpp"
 #include "dravelin/src/io/dwg/builder/build_state.hpp"
 #include "dravelin/src/xdata/dwg_xdata.hpp"
 
@@ -450,6 +451,15 @@ namespace dwg_build {
 void run_post(State& s) {
   const auto t0 = Clock::now();
   CadDocument& doc = *s.doc;
+  const std::uint64_t polylines = join_children(doc, s.child_batches, s.next_entity_links, [&](EntityType e) {
+    if (s.hook != nullptr && *s.hook) {
+      if (auto kept = (*s.hook)(doc, std::move(e))) (void)doc.add_entity(std::move(*kept));
+    } else {
+      (void)doc.add_entity(std::move(e));
+    }
+  });
+  s.records_built = ovik::base::saturating_add(s.records_built, polylines);
+  s.child_batches.clear();
   complete_image_file_names(doc);
   name_xrecords_after_entries(doc);
   restore_attribute_and_material_data(doc);

@@ -12,6 +12,7 @@
 #include "base/numeric.hpp"
 #include "base/strings.hpp"
 #include "dravelin/src/classes/assoc_names.hpp"
+#include "dravelin/src/io/dwg/builder/build_children.hpp"
 #include "dravelin/src/io/dwg/builder/build_state.hpp"
 #include "dravelin/src/io/dwg/builder/type_codes.hpp"
 #include "dravelin/src/io/dwg/common_data.hpp"
@@ -105,6 +106,7 @@ DecodedChunk read_dwg_record(const DwgDecodeContext& ctx, std::span<const Catalo
     const std::size_t objects = batch.objects.size();
     const std::size_t chain = batch.entity_chain.size();
     const std::size_t notes = batch.notes.size();
+    const ChildMarks children = child_marks(batch);
     std::optional<std::string> thrown;
     try {
       if (ctx.decoder) {
@@ -127,6 +129,7 @@ DecodedChunk read_dwg_record(const DwgDecodeContext& ctx, std::span<const Catalo
     batch.objects.erase(batch.objects.begin() + static_cast<std::ptrdiff_t>(objects), batch.objects.end());
     batch.entity_chain.resize(chain);
     batch.notes.resize(notes);
+    roll_back_children(batch, children, e.handle);
     const bool rescuable = e.object_type >= 500 && !ctx.classes->entity_class_numbers.contains(e.object_type) &&
                            !is_entity_type_code(e.type_code) &&
                            (ctx.read->failsafe || is_auxiliary_object_class(*ctx.classes, e.object_type, e.type_code));
@@ -177,6 +180,13 @@ void commit_chunk(State& s, DecodedChunk& chunk) {
     report_skip(s, f.code, std::move(f.message), f.offset, f.handle, f.type_code);
   }
   for (std::string& note : b.notes) add_reader_notification(s.notes, 2, std::move(note));
+  if (holds_children(b)) {
+    b.entities.clear();
+    b.objects.clear();
+    b.entity_chain.clear();
+    b.notes.clear();
+    s.child_batches.push_back(std::move(b));
+  }
 }
 
 }  // namespace

@@ -56,6 +56,8 @@ struct State {
   // Pass 2.
   DwgHandleNames names;
   std::map<Handle, Handle> next_entity_links;
+  // Committed batches that still hold children for the post phase, in commit order.
+  std::vector<DwgRecordBatch> child_batches;
 };
 
 void report_skip(State& s, std::string code, std::string message, std::optional<std::uint64_t> offset, Handle handle,

@@ -398,3 +398,114 @@ TEST(DwgBuildRootDictionary, KeepAdoptOrRebuild) {
 }
 
 }  // namespace
+
+namespace {
+
+EntityType unknown_entity(Handle h, Handle owner, std::uint16_t dwg_type = 19, bool paper = false) {
+  UnknownEntity u = new_unknown_entity("LINE");
+  u.common.handle = h;
+  u.common.owner = owner;
+  if (paper) u.common.entity_mode = 1;
+  u.dwg_object_type = dwg_type;
+  return EntityType(std::move(u));
+}
+
+CadDocument document_with_blocks() {
+  CadDocument doc;
+  doc.block_records.clear();
+  for (const auto& [name, h] : {std::pair<const char*, Handle>{"*Model_Space", 0x1F}, {"*Paper_Space", 0x20}, {"B", 0x21}}) {
+    BlockRecord b(name);
+    b.handle = h;
+    doc.block_records.add(b);
+  }
+  doc.header.model_space_block_record_handle = 0x1F;
+  doc.header.paper_space_block_record_handle = 0x20;
+  return doc;
+}
+
+std::vector<Handle> entities_of(const CadDocument& doc, const char* block) { return doc.block_records.get(block)->entities; }
+
+TEST(DwgBuildOwnership, OwnersOverridesAndOrder) {
+  CadDocument doc = document_with_blocks();
+  doc.add_entity(unknown_entity(0x2E, 0x21)).value();
+  doc.add_entity(unknown_entity(0x2F, 0x21)).value();
+  doc.add_entity(unknown_entity(0x30, 0x21)).value();
+  doc.add_entity(unknown_entity(0x31, 0x21)).value();
+  doc.add_entity(unknown_entity(0x40, 0)).value();               // no owner: model space
+  doc.add_entity(unknown_entity(0x41, 0, 19, true)).value();     // paper-space flag
+  doc.add_entity(unknown_entity(0x42, 0x99)).value();            // owner is no block record
+  doc.add_entity(unknown_entity(0x43, 0x21, 2)).value();         // an attribute: never listed
+  doc.add_entity(unknown_entity(0x44, 0x1F)).value();            // moved by an override
+  const std::unordered_map<Handle, std::vector<Handle>> listed = {{0x21, {0x30, 0x2E, 0x2F}}};
+  const std::unordered_map<Handle, Handle> overrides = {{0x44, 0x21}};
+  rebuild_block_entity_lists(doc, listed, &overrides, nullptr);
+  EXPECT_EQ(entities_of(doc, "B"), (std::vector<Handle>{0x30, 0x2E, 0x2F, 0x31, 0x44}));
+  EXPECT_EQ(entities_of(doc, "*Model_Space"), (std::vector<Handle>{0x40}));
+  EXPECT_EQ(entities_of(doc, "*Paper_Space"), (std::vector<Handle>{0x41}));
+  EXPECT_EQ(doc.entity(0x40)->common().owner, 0x1Fu);
+  EXPECT_EQ(doc.entity(0x44)->common().owner, 0x21u);
+  EXPECT_EQ(doc.entity(0x42)->common().owner, 0x99u);
+  EXPECT_EQ(doc.entity(0x43)->common().owner, 0x21u);
+
+  // Without a listed order, the fallback keys; handles without a key last.
+  const std::unordered_map<Handle, std::uint64_t> keys = {{0x31, 1}, {0x2F, 2}, {0x44, 3}};
+  rebuild_block_entity_lists(doc, {}, nullptr, &keys);
+  EXPECT_EQ(entities_of(doc, "B"), (std::vector<Handle>{0x31, 0x2F, 0x44, 0x2E, 0x30}));
+  // Neither: entity-list order.
+  rebuild_block_entity_lists(doc, {}, nullptr, nullptr);
+  EXPECT_EQ(entities_of(doc, "B"), (std::vector<Handle>{0x2E, 0x2F, 0x30, 0x31, 0x44}));
+
+  // A paper-space handle that is no block record: paper-space entities go to model space.
+  CadDocument lone = document_with_blocks();
+  lone.header.paper_space_block_record_handle = 0x77;
+  lone.add_entity(unknown_entity(0x41, 0, 19, true)).value();
+  rebuild_block_entity_lists(lone, {}, nullptr, nullptr);
+  EXPECT_EQ(entities_of(lone, "*Model_Space"), (std::vector<Handle>{0x41}));
+}
+
+EntityType viewport(Handle h, std::int16_t id) {
+  Viewport v;
+  v.common = default_codec_entity_common();
+  v.common.handle = h;
+  v.common.owner = 0x20;
+  v.viewport_id = id;
+  return EntityType(std::move(v));
+}
+
+std::vector<std::int16_t> ids_of(const CadDocument& doc, std::initializer_list<Handle> handles) {
+  std::vector<std::int16_t> out;
+  for (const Handle h : handles) out.push_back(std::get<Viewport>(doc.entity(h)->record()).viewport_id);
+  return out;
+}
+
+TEST(DwgBuildViewports, PaperSpaceIdentifiers) {
+  struct Case {
+    const char* what;
+    std::vector<std::int16_t> ids;
+    std::vector<Handle> layout_viewports;
+    Handle last_active;
+    std::vector<std::int16_t> want;
+  };
+  const std::vector<Case> cases = {
+      {"layout names the second first", {0, 0, 0}, {0x51, 0x50}, 0, {2, 1, 3}},
+      {"used identifiers are skipped", {1, 2, 0}, {}, 0, {1, 2, 3}},
+      {"last active when the list names none of them", {0, 0, 0}, {0x99}, 0x52, {2, 3, 1}},
+      {"negative stays", {-4, 0, 0}, {}, 0, {-4, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CadDocument doc = document_with_blocks();
+    for (std::size_t i = 0; i < 3; ++i) doc.add_entity(viewport(0x50 + i, c.ids[i])).value();
+    doc.block_records.get_mut("*Paper_Space")->entities = {0x50, 0x51, 0x52};
+    Layout layout;
+    layout.common.handle = 0x60;
+    layout.block_record = 0x20;
+    layout.viewports = c.layout_viewports;
+    layout.last_active_viewport = c.last_active;
+    doc.objects.insert_or_assign(0x60, ObjectType(std::move(layout)));
+    assign_paper_space_viewport_ids(doc);
+    EXPECT_EQ(ids_of(doc, {0x50, 0x51, 0x52}), c.want);
+  }
+}
+
+}  // namespace

@@ -559,8 +559,7 @@ void run_extended_data(State& s) {
     ctx.applications = &apps;
     ctx.utf16_strings = s.context.version_class >= DwgVersionClass::AC21;
     ctx.layers = &layers;
-    const bool legacy = s.context.version_class == DwgVersionClass::AC12;
-    auto decode = [&](ExtendedData& x) {
+    auto decode = [&](const ExtendedData& x) {
       std::vector<ExtendedDataEntry> added;
       for (const RawExtendedData& r : x.raw) {
         const auto app = apps.find(r.application);
@@ -576,7 +575,7 @@ void run_extended_data(State& s) {
     const std::span<const EntityEntry> entities = doc.iter_entities();
     tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, 1024), [&](const auto& range) {
       for (std::size_t i = range.begin(); i < range.end(); ++i) {
-        ExtendedData x = entities[i]->common().extended_data;
+        const ExtendedData& x = entities[i]->common().extended_data;
         if (!x.raw.empty()) decoded[i] = decode(x);
       }
     });
@@ -587,7 +586,6 @@ void run_extended_data(State& s) {
       auto& entries = e.common_mut().extended_data.entries;
       for (ExtendedDataEntry& d : decoded[i]) entries.push_back(std::move(d));
       if (auto* vp = std::get_if<Viewport>(&e.record_mut())) {
-        (void)legacy;
         if (const auto it = vx.find(e.handle()); it != vx.end()) vp->viewport_id = it->second.first;
       }
     }

@@ -110,7 +110,9 @@ TEST(DwgBuildCorpus, HandlesAreUniqueAndBelowTheSeed) {
       EXPECT_LT(h, doc.header.HANDSEED) << what << " " << std::hex << h;
       EXPECT_TRUE(seen.insert(h).second) << what << " written twice: " << std::hex << h;
     };
-    for (const EntityEntry& e : doc.iter_entities()) add(e->handle(), "entity");
+    // BLOCK and ENDBLK entities are written from their block records' handles.
+    for (const EntityEntry& e : doc.iter_entities())
+      if (e->kind() != EntityKind::BLOCK && e->kind() != EntityKind::ENDBLK) add(e->handle(), "entity");
     for (const auto& [h, o] : doc.objects) add(h, "object");
     doc.for_each_table([&](const auto& t) {
       add(t.handle, "table");

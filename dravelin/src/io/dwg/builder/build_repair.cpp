@@ -2,6 +2,9 @@
 // Nothing here is reported; a look-up that finds nothing leaves the document as it is.
 
 #include <algorithm>
+#include <optional>
+
+#include "base/strings.hpp"
 #include <cstdio>
 
 #include "dravelin/src/document/post_read.hpp"
@@ -131,6 +134,32 @@ bool ensure_space_block_records(CadDocument& doc) {
   return built;
 }
 
+// The header's current annotation scale follows the drawing's CANNOSCALE variable, where the
+// object model keeps the variable's value. (The header holds no scale value beside the name.)
+template <class Variable = DictionaryVariable>
+void apply_current_annotation_scale(CadDocument& doc) {
+  if constexpr (requires(const Variable& v) { v.value; }) {
+    std::vector<Handle> keys;
+    keys.reserve(doc.objects.size());
+    for (const auto& [k, o] : doc.objects) keys.push_back(k);
+    std::ranges::sort(keys);
+    for (const Handle k : keys) {
+      const auto* d = doc.objects.at(k).get_if<Dictionary>();
+      if (d == nullptr) continue;
+      const auto e = std::ranges::find_if(d->entries, [](const DictionaryEntry& x) {
+        return ovik::base::iequals_ascii(x.name, "CANNOSCALE");
+      });
+      if (e == d->entries.end()) continue;
+      const auto it = doc.objects.find(e->handle);
+      if (it == doc.objects.end()) return;
+      const Variable* var = it->second.template get_if<Variable>();
+      if (var == nullptr || ovik::base::trim(var->value).empty()) return;
+      doc.header.CANNOSCALE = var->value;
+      return;
+    }
+  }
+}
+
 void sync_block_entities_from_records(CadDocument& doc) {
   std::vector<std::tuple<Handle, std::string, Vector3, Handle>> wanted;
   for (const BlockRecord& b : doc.block_records.records())
@@ -160,6 +189,7 @@ void run_repair(State& s) {
     }
   if (ensure_space_block_records(doc)) rebuild_block_entity_lists(doc, {}, nullptr, nullptr);
   link_color_book_colors(doc);
+  apply_current_annotation_scale(doc);
   sync_block_entities_from_records(doc);
   assign_paper_space_viewport_ids(doc);
   ensure_layout_dictionary_entries(doc);

@@ -1,4 +1,4 @@
-// The pieces of the DWG document builder that need no drawing: type codes, names, messages,
+// The parts of the DWG document builder that need no drawing: type codes, names, messages,
 // extended-data items, orders, handles and the root dictionary.
 
 #include <gtest/gtest.h>

@@ -42,7 +42,7 @@ using DwgEntityHook = std::function<std::optional<EntityType>(CadDocument&, Enti
 DwgBuildOutcome build_dwg_document(DwgReadContext context, CadDocument& document, Notifications notes = {},
                                    const DwgEntityHook* hook = nullptr);
 
-// --- Pieces of the build, for its phases and their tests ---------------------------------
+// --- Steps of the build, for its phases and their tests ----------------------------------
 
 // "0x" and upper-case hexadecimal digits without leading zeros.
 std::string dwg_handle_text(std::uint64_t handle);

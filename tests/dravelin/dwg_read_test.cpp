@@ -313,7 +313,16 @@ TEST(DwgRead, ProgressAndTimingLines) {
   if (old) setenv("PERF", saved.c_str(), 1);
   else unsetenv("PERF");
   ASSERT_TRUE(got.has_value());
-  EXPECT_EQ(steps, (std::vector<std::uint16_t>{0, 20, 30, 40, 50, 930, 970, 1000}));
+  // The builder's own steps run between the handle map (50) and the end of the object stage.
+  EXPECT_EQ(steps, (std::vector<std::uint16_t>{0, 20, 30, 40, 50, 55, 75, 110, 870, 875, 925, 930, 970, 1000}));
+  // The build's ten lines, in phase order.
+  std::size_t at = 0;
+  for (const char* phase : {"catalog=", "pass1=", "pass2=", "post=", "ownership=", "annotative=", "eed=",
+                            "acis-order=", "repair=", "tail="}) {
+    const std::size_t found = err.find(std::string("[perf] dwg-build ") + phase, at);
+    ASSERT_NE(found, std::string::npos) << phase << "\n" << err;
+    at = found;
+  }
   for (const char* line : {"[perf] dwg-read header=", "[perf] dwg-read objects=", "[perf] dwg-read total=",
                            "[perf] dwg-section name=AcDb:Classes format=ac18 time="})
     EXPECT_NE(err.find(line), std::string::npos) << line << "\n" << err;

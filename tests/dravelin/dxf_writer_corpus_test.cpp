@@ -1,6 +1,7 @@
 // The DXF written for each corpus DWG: the drawing's release and settings, read back by ezdxf
 // with an audit free of errors.
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -67,6 +68,7 @@ bool same_value(const std::string& a, const std::string& b) {
 
 struct Written {
   bool tables_built = false;  // the reader built the drawing's tables, not only its header
+  bool dim_styles_built = false;  // ... and the dimension style the header names
   std::string name;
   std::string dxf;
   std::string twin;
@@ -86,7 +88,11 @@ std::vector<Written> write_corpus() {
     auto written = write_dxf_to_bytes({read->first, 255, false});
     EXPECT_TRUE(written.has_value()) << rel << ": " << (written ? "" : written.error().text());
     if (!written) continue;
-    out.push_back({read->first.layers.size() > 1, rel, std::string(written->bytes.begin(), written->bytes.end()),
+    const CadDocument& doc = read->first;
+    const bool dim_styles = std::ranges::any_of(doc.dim_styles.records(), [&](const DimStyleRecord& d) {
+      return d.handle != 0 && d.handle == doc.header.current_dim_style_handle;
+    });
+    out.push_back({read->first.layers.size() > 1, dim_styles, rel, std::string(written->bytes.begin(), written->bytes.end()),
                    ovik_test::read_file_bytes(corpus_dir() / "dxf" / (stem + ".dxf"))});
   }
   return out;
@@ -114,7 +120,8 @@ TEST(DxfWriterCorpus, HeaderOfEveryDwgEqualsItsTwin) {
       if (code == 0 && value == "ENDSEC") in_header = false;
       if (!in_header && (code == 5 || code == 105)) EXPECT_LT(std::stoull(value, nullptr, 16), limit) << value;
     }
-    if (w.tables_built) names.insert(names.end(), {"$CLAYER", "$DIMSTYLE"});
+    if (w.tables_built) names.push_back("$CLAYER");
+    if (w.dim_styles_built) names.push_back("$DIMSTYLE");
     for (const char* name : names) {
       const auto a = header_values(ours, name);
       const auto b = header_values(twin, name);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <ranges>
@@ -69,8 +70,15 @@ class SymbolTable {
     }
     const Handle h = record.handle;
     std::string candidate = derived_table_key(key, h != 0 ? hex_digits(h) : std::to_string(entries_.size()));
-    for (std::uint64_t n = 1; index_.contains(candidate); ++n) {
-      candidate = derived_table_key(key, std::to_string(h) + "-" + std::to_string(n));
+    if (index_.contains(candidate)) {
+      // Counted keys: the first free one from 1. Keys are only added between two removals, so the
+      // counter kept per base starts where the last search ended, and a thousand duplicates of
+      // one name cost a thousand probes, not half a million.
+      std::string base = derived_table_key(key, std::to_string(h) + "-");
+      std::uint64_t& n = next_counter_[base];
+      if (n == 0) n = 1;
+      for (candidate = base + std::to_string(n); index_.contains(candidate); candidate = base + std::to_string(n)) ++n;
+      ++n;
     }
     append(std::move(candidate), std::move(record));
   }
@@ -94,6 +102,7 @@ class SymbolTable {
     if (it == index_.end()) return std::nullopt;
     const std::size_t pos = it->second;
     index_.erase(it);
+    next_counter_.clear();  // a freed key is found again from 1
     R record = std::move(entries_[pos].record);
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(pos));
     reindex_from(pos);
@@ -114,6 +123,7 @@ class SymbolTable {
     }
     std::vector<std::pair<std::string, std::string>> renamed;
     renamed.reserve(stale.size());
+    if (!stale.empty()) next_counter_.clear();
     for (const std::size_t p : stale) {
       Entry& entry = entries_[p];
       index_.erase(entry.key);
@@ -130,6 +140,13 @@ class SymbolTable {
       index_.emplace(std::move(key), p);
     }
     return renamed;
+  }
+
+  // Drops every record; the table's own handle stays.
+  void clear() {
+    entries_.clear();
+    index_.clear();
+    next_counter_.clear();
   }
 
   std::size_t size() const noexcept { return entries_.size(); }
@@ -154,6 +171,8 @@ class SymbolTable {
 
   std::vector<Entry> entries_;
   std::unordered_map<std::string, std::size_t> index_;
+  // Per counted-key base (key, NUL, handle, "-"): the counter the next search starts from.
+  std::unordered_map<std::string, std::uint64_t> next_counter_;
 };
 
 // True for the names of paper-space layout blocks: at least 12 bytes whose first 12 are

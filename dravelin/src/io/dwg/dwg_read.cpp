@@ -13,6 +13,7 @@
 #include "dravelin/src/io/code_page.hpp"
 #include "dravelin/src/io/dwg/ac18_header.hpp"
 #include "dravelin/src/io/dwg/ac21_header.hpp"
+#include "dravelin/src/io/dwg/builder/dwg_build.hpp"
 #include "dravelin/src/io/dwg/classes_reader.hpp"
 #include "dravelin/src/io/dwg/header_reader.hpp"
 #include "dravelin/src/io/dwg/r12/r12_reader.hpp"
@@ -230,9 +231,12 @@ std::expected<std::pair<CadDocument, ReadSummary>, CodecError> read_dwg_document
   }
   progress(50);
 
-  // Object stage: the read context of the object data. The records themselves are built by the
-  // document builder, which this build does not have: no object is built from them.
+  // Object stage: the document builder turns the records of the object data into the
+  // document's tables, entities and objects.
   const auto t_objects = Clock::now();
+  std::uint64_t records_read = 0;
+  std::uint64_t records_failed = 0;
+  bool objects_built = false;
   if (!handles.empty()) {
     if (auto bytes = extract_section(reader, fh, "AcDb:AcDbObjects"); !bytes) {
       add_section_diagnostic(reader.notes, diagnostics, "objects-extract-failed", DiagnosticStage::objects,
@@ -254,9 +258,12 @@ std::expected<std::pair<CadDocument, ReadSummary>, CodecError> read_dwg_document
         if (reader.progress)
           attach_progress_callback(*context,
                                    std::make_shared<const std::function<void(std::uint16_t)>>(reader.progress));
-        push_reader_note(reader, 2,
-                         "DWG object records: " + std::to_string(context->handle_map.size()) +
-                             " listed; building objects from them is not available in this build");
+        DwgBuildOutcome built = build_dwg_document(std::move(*context), doc, std::move(reader.notes));
+        reader.notes = std::move(built.notes);
+        for (auto& d : built.diagnostics) push_reader_diagnostic(diagnostics, std::move(d));
+        records_read = built.records_built;
+        records_failed = built.records_skipped;
+        objects_built = true;
       }
     }
   }
@@ -275,8 +282,8 @@ std::expected<std::pair<CadDocument, ReadSummary>, CodecError> read_dwg_document
   progress(1000);
   for (auto& d : reader.extra_diagnostics) push_reader_diagnostic(diagnostics, std::move(d));
   reader.extra_diagnostics.clear();
-  // No object was built from the read context: the summary must not say otherwise.
-  const DwgReadCounts counts{sections_found, handles.size(), 0, 0, reader.options.failsafe, true, false};
+  const DwgReadCounts counts{sections_found, handles.size(), records_read,           records_failed,
+                             reader.options.failsafe, true,     objects_built};
   ReadSummary summary = format_document_summary(doc, to_read_counts(counts), std::move(diagnostics));
   return finish_read_result(std::move(doc), std::move(summary));
 }

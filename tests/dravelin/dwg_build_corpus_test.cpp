@@ -313,6 +313,28 @@ TEST(DwgBuildCorpus, PolylinesAndInsertsCarryTheirChildren) {
   EXPECT_GT(attributes, 0u);
 }
 
+// The file's line types reach the table with their patterns, and layers name them.
+TEST(DwgBuildCorpus, LineTypesAsInTheTwins) {
+  if (!fs::is_directory(corpus_dir() / "dwg")) GTEST_SKIP() << "no corpus";
+  for (const char* rel : {"2000", "2004", "2007", "2010", "2013", "2018"}) {
+    SCOPED_TRACE(rel);
+    const std::string stem = std::string("ldwg_example_") + rel;
+    const auto [doc, summary] = read(file_bytes(corpus_dir() / "dwg" / (stem + ".dwg")));
+    const std::string twin = ovik_test::read_file_bytes(corpus_dir() / "dxf" / (stem + ".dxf"));
+    std::size_t found = 0;
+    for (std::size_t at = twin.find("\nLTYPE\r\n"); at != std::string::npos; at = twin.find("\nLTYPE\r\n", at + 1)) {
+      const std::size_t name = twin.find("\n  2\r\n", at);
+      const std::size_t end = twin.find("\r\n", name + 6);
+      const std::string n = twin.substr(name + 6, end - name - 6);
+      const LineTypeRecord* lt = doc.line_types.get(n);
+      EXPECT_NE(lt, nullptr) << n;
+      found += lt != nullptr ? 1 : 0;
+    }
+    EXPECT_GE(found, 3u);
+    for (const LayerRecord& l : doc.layers.records()) EXPECT_NE(doc.line_types.get(l.line_type), nullptr) << l.name;
+  }
+}
+
 // Where the release-2000 file keeps the record of an entity: its file offset by the handle map.
 std::optional<std::uint64_t> file_offset_of_entity(const Bytes& file, const char* kind) {
   DwgReader r;

@@ -312,6 +312,36 @@ void insert_records(State& s) {
       } else {
         doc.text_styles.insert(std::move(r));
       }
+    } else if (const auto* lt = std::get_if<DecodedLtype>(&t.body)) {
+      LineTypeRecord r(lt->name, lt->description);
+      r.handle = t.handle;
+      r.pattern_length = lt->pattern_length;
+      r.xref_block_handle = lt->xref_block_handle;
+      r.xref_dependent = lt->xref_dependent;
+      for (std::size_t i = 0; i < lt->dashes.size(); ++i) {
+        const LtypeDash& d = lt->dashes[i];
+        const Handle style = i < lt->dash_style_handles.size() ? lt->dash_style_handles[i] : 0;
+        LineTypeElement el;
+        el.length = d.length;
+        const bool text = (d.shape_flags & 2) != 0;
+        if (style != 0 || text || (d.shape_flags & 4) != 0 || d.shape_code != 0) {
+          if (text) {
+            el.kind = LineTypeElement::Text{d.text};
+          } else {
+            el.kind = LineTypeElement::ShapeNumber{static_cast<std::int16_t>(d.shape_code)};
+          }
+          el.style_handle = style;
+          el.offset_x = d.x_offset;
+          el.offset_y = d.y_offset;
+          el.scale = d.scale;
+          el.rotation = d.rotation;
+          el.absolute_rotation = (d.shape_flags & 1) != 0;
+          el.complex_flags = static_cast<std::uint8_t>(d.shape_flags);
+        }
+        r.elements.push_back(std::move(el));
+      }
+      (void)doc.line_types.remove(r.name);
+      (void)doc.line_types.add(std::move(r));
     } else if (const auto* u = std::get_if<DecodedUcs>(&t.body)) {
       UcsRecord r(u->name);
       r.handle = t.handle;
@@ -409,6 +439,7 @@ void run_pass1(State& s) {
         case 49: body = read_dwg_block_header_record(r, vc); break;
         case 51: body = read_dwg_layer_record(r, vc, s.context.version); break;
         case 53: body = read_dwg_style_record(r, vc); break;
+        case 57: body = read_dwg_ltype_record(r, vc); break;
         case 63: body = read_dwg_ucs_record(r, vc); break;
         case 67: body = read_dwg_appid_record(r, vc); break;
         case 70: vx_control = read_vx_control(r); break;
@@ -443,6 +474,9 @@ void run_pass1(State& s) {
       s.block_names[e.handle] = b->name;
     } else if (const auto* st = std::get_if<DecodedTextStyle>(&t.body)) {
       s.style_names[e.handle] = st->name;
+    } else if (const auto* lt = std::get_if<DecodedLtype>(&t.body)) {
+      s.ltype_names[e.handle] = lt->name;
+      if (!iequals(lt->name, "ByLayer") && !iequals(lt->name, "ByBlock")) s.ltype_name_list.push_back(lt->name);
     }
     s.table_records.push_back(std::move(t));
   }

@@ -86,6 +86,19 @@ inline constexpr std::size_t kEntityKindCount = 48;
 // their box is the zero box, as for the kinds without geometry.
 struct SplineEntity {
   CadEntityCommon common;
+  std::int32_t degree = 3;
+  std::int32_t flags = 0;  // DXF 70
+  std::int32_t knot_parameterization = 0;
+  Vector3 normal = kWorldZ;
+  std::vector<double> knots;
+  std::vector<Vector3> control_points;
+  std::vector<double> weights;  // one per control point when weighted, else empty
+  std::vector<Vector3> fit_points;
+  double knot_tolerance = 0.0;
+  double control_tolerance = 0.0;
+  double fit_tolerance = 0.0;
+  Vector3 start_tangent;
+  Vector3 end_tangent;
   friend bool operator==(const SplineEntity&, const SplineEntity&) = default;
 };
 struct HelixEntity {
@@ -192,8 +205,20 @@ struct WipeoutEntity {
   CadEntityCommon common;
   friend bool operator==(const WipeoutEntity&, const WipeoutEntity&) = default;
 };
+// A shape of a shape file, placed like a text: the file is the one of its text style.
 struct Shape {
   CadEntityCommon common;
+  Vector3 insertion_point;  // OCS
+  double size = 1.0;
+  double rotation = 0.0;  // radians
+  double width_factor = 1.0;
+  double oblique_angle = 0.0;  // radians
+  double thickness = 0.0;
+  Vector3 normal = kWorldZ;
+  std::string name;        // the shape's name in its file, when known
+  std::string style_name;  // the text style that names the shape file, when known
+  std::int32_t shape_number = 0;
+  std::optional<Handle> style_handle;  // present once read, also when 0
   friend bool operator==(const Shape&, const Shape&) = default;
 };
 struct UnderlayEntity {

@@ -14,6 +14,7 @@
 #include <set>
 #include <stdexcept>
 #include <numbers>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "dravelin/src/io/dwg/dwg_read.hpp"
 #include "dravelin/src/io/dwg/handle_map.hpp"
 #include "dravelin/src/io/dwg/object_dispatch.hpp"
+#include "dravelin/src/io/dwg/record_access.hpp"
 #include "dravelin/src/io/dwg/section_extract.hpp"
 #include "dravelin/src/io/dwg/table_records.hpp"
 #include "dravelin/src/io/dxf/reader/version_names.hpp"
@@ -404,6 +406,61 @@ TEST(DwgEntityRecords, CorpusTwins) {
     for (const char* kind : {"LINE", "CIRCLE", "ARC", "POINT", "ELLIPSE", "SOLID", "3DFACE", "RAY", "XLINE", "TEXT",
                              "MTEXT", "INSERT", "ATTDEF", "ATTRIB", "LWPOLYLINE", "POLYLINE", "VERTEX", "SEQEND"})
       EXPECT_GT(checked[kind], 0u) << kind;
+  }
+}
+
+// Every entity record of two corpus drawings, damaged: bytes changed at seeded places, or cut
+// short. Each decodes to an error or to a complete entity; under the sanitizers nothing reads out
+// of bounds, overflows or allocates what the damage claims.
+TEST(DwgEntityRecords, DamagedCorpusRecords) {
+  if (!fs::is_directory(corpus_dir() / "dwg")) GTEST_SKIP() << "no corpus";
+  std::mt19937 random(48);
+  for (const char* rel : {"2000", "2018"}) {
+    SCOPED_TRACE(rel);
+    const OpenedFile f = open_file(file_bytes(corpus_dir() / "dwg" / (std::string("ldwg_example_") + rel + ".dwg")));
+    const DwgReadContext& c = f.context;
+    std::size_t decoded = 0, refused = 0;
+    for (const auto& [h, offset] : c.handle_map) {
+      auto opened = open_object_record_at(c, offset);
+      if (!opened) continue;
+      const std::uint16_t code = type_code_of(f.classes, opened->first);
+      if (dwg_record_branch(code, f.classes) != DwgRecordBranch::entity) continue;
+      const Bytes whole = reader_bytes_to_vec(opened->second);
+      const std::uint64_t handle_bits = opened->second.handle_stream_bits;
+      for (int round = 0; round < 12; ++round) {
+        Bytes damaged = whole;
+        if (damaged.size() < 4) break;
+        if (round % 4 == 3) {
+          damaged.resize(std::uniform_int_distribution<std::size_t>(0, damaged.size() - 1)(random));
+        } else {
+          for (int k = 0; k <= round % 3; ++k) {
+            const std::size_t at = std::uniform_int_distribution<std::size_t>(0, damaged.size() - 1)(random);
+            damaged[at] = static_cast<std::uint8_t>(random());
+          }
+        }
+        auto again = new_record_reader(c, damaged, handle_bits);
+        if (!again) {
+          ++refused;
+          continue;
+        }
+        auto& [type, r] = *again;
+        DwgRecordBatch batch;
+        read_dwg_object(c, h, type, type_code_of(f.classes, type), r, batch, f.names, f.classes);
+        std::size_t stored = batch.entities.size() + batch.pending_polylines.size() + batch.seqend_owners.size();
+        for (const auto& [owner, list] : batch.attributes) stored += list.size();
+        for (const auto& [owner, list] : batch.vertices) stored += list.size();
+        // A record either fails with its error kept, or gives at most one entity or entry.
+        if (r.first_stream_error()) {
+          EXPECT_EQ(stored, 0u) << h;
+          ++refused;
+        } else {
+          EXPECT_LE(stored, 1u) << h;
+          ++decoded;
+        }
+      }
+    }
+    EXPECT_GT(decoded + refused, 1000u);
+    EXPECT_GT(refused, 100u);
   }
 }
 

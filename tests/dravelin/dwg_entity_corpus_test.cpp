@@ -385,8 +385,10 @@ TEST(DwgEntityRecords, CorpusTwins) {
           EXPECT_EQ(as<Polyline2D>(*p.entity).flags, flags);
           near(as<Polyline2D>(*p.entity).elevation, t.real(30), "elevation");
         }
-        // From 2004 the polyline lists its vertices and SEQEND? No: its vertices only.
-        if (c.version >= CadVersion::AC1018) EXPECT_FALSE(batch.owned_handles.at(h).empty());
+        // From 2004 on the polyline lists the handles it owns.
+        if (c.version >= CadVersion::AC1018) {
+          EXPECT_FALSE(batch.owned_handles.at(h).empty());
+        }
         continue;
       }
       ASSERT_EQ(batch.entities.size(), 1u);

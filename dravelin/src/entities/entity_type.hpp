@@ -15,6 +15,7 @@
 #include "dravelin/src/entities/boxed.hpp"
 #include "dravelin/src/entities/common.hpp"
 #include "dravelin/src/entities/curves.hpp"
+#include "dravelin/src/entities/dimensions.hpp"
 #include "dravelin/src/entities/faces.hpp"
 #include "dravelin/src/entities/interface.hpp"
 #include "dravelin/src/entities/lines.hpp"
@@ -108,38 +109,47 @@ struct HelixEntity {
 
 struct AlignedDimension {
   CadEntityCommon common;
+  DimensionGeometry geometry;
   friend bool operator==(const AlignedDimension&, const AlignedDimension&) = default;
 };
 struct LinearDimension {
   CadEntityCommon common;
+  DimensionGeometry geometry;
   friend bool operator==(const LinearDimension&, const LinearDimension&) = default;
 };
 struct RadialDimension {
   CadEntityCommon common;
+  DimensionGeometry geometry;
   friend bool operator==(const RadialDimension&, const RadialDimension&) = default;
 };
 struct DiametricDimension {
   CadEntityCommon common;
+  DimensionGeometry geometry;
   friend bool operator==(const DiametricDimension&, const DiametricDimension&) = default;
 };
 struct Angular2LineDimension {
   CadEntityCommon common;
+  DimensionGeometry geometry;
   friend bool operator==(const Angular2LineDimension&, const Angular2LineDimension&) = default;
 };
 struct Angular3PointDimension {
   CadEntityCommon common;
+  DimensionGeometry geometry;
   friend bool operator==(const Angular3PointDimension&, const Angular3PointDimension&) = default;
 };
 struct OrdinateDimension {
   CadEntityCommon common;
+  DimensionGeometry geometry;
   friend bool operator==(const OrdinateDimension&, const OrdinateDimension&) = default;
 };
 struct ArcDimension {
   CadEntityCommon common;
+  DimensionGeometry geometry;
   friend bool operator==(const ArcDimension&, const ArcDimension&) = default;
 };
 struct LargeRadialDimension {
   CadEntityCommon common;
+  DimensionGeometry geometry;
   friend bool operator==(const LargeRadialDimension&, const LargeRadialDimension&) = default;
 };
 

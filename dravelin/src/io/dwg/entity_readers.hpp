@@ -1,5 +1,5 @@
 #pragma once
-// The type-specific part of the geometric entity records, read after the common entity data:
+// The kind's own part of the geometric entity records, read after the common entity data:
 // points, lines, circles, arcs, ellipses, faces, solids and traces, shapes, rays and xlines, the
 // heavy polylines with their vertices, block references, light polylines and splines. Each
 // reader returns the values as stored; none fails: problems stay recorded in the record reader

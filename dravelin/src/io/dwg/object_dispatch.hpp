@@ -85,7 +85,7 @@ LineWeight line_weight_of_dwg_index(std::uint8_t index) noexcept;
 CadEntityCommon convert_common_entity_data(const DwgCommonEntityData& data, const DwgRecordBatch& batch,
                                            const DwgHandleNames& names);
 
-// The entity branch after the common data: decodes the kind-specific data of the record into the
+// The entity branch after the common data: decodes the data of the record's kind into the
 // entity or side entry of its kind. Nothing is stored when the reader holds an error afterwards.
 // Kinds this build does not decode return false and are left to the caller.
 bool read_dwg_entity_data(const DwgReadContext& context, std::uint16_t type_number, std::uint16_t type_code,

@@ -1,5 +1,5 @@
 #pragma once
-// The type-specific part of the text records: single-line TEXT, ATTRIB and ATTDEF with their
+// The kind's own part of the text records: single-line TEXT, ATTRIB and ATTDEF with their
 // shared text body, and multi-line MTEXT, also the MTEXT object a multi-line attribute carries
 // inside its record. None fails: problems stay recorded in the record reader.
 

@@ -28,6 +28,7 @@ struct DwgHandleNames {
   std::unordered_map<Handle, std::string> line_types;
   std::unordered_map<Handle, std::string> dim_styles;
   std::unordered_map<Handle, std::string> views;
+  std::vector<std::string> line_types_in_order;  // the LTYPE table's entries in table order
 };
 
 // The heavy polylines are spread over several records; a job parks what it reads of them and

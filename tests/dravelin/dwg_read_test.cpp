@@ -542,16 +542,29 @@ TEST(DwgRead, CorpusRecordDispatch) {
       auto& [type, r] = *opened;
       read_dwg_object(c, h, type, type, r, batch, names, classes);
       ASSERT_FALSE(r.first_stream_error().has_value()) << value << ": " << r.first_stream_error()->text();
-      ASSERT_EQ(batch.entities.size(), 1u) << value;
-      const EntityType& e = *batch.entities[0];
-      EXPECT_EQ(e.kind(), EntityKind::UNKNOWN);
-      if (type >= 500) {
-        EXPECT_EQ(std::get<UnknownEntity>(e.record()).name, classes.dxf_names.at(type));
+      // One record gives one entity, or one entry of the lists the builder joins later.
+      std::size_t side_entries = batch.pending_polylines.size() + batch.seqend_owners.size();
+      for (const auto& [owner, list] : batch.attributes) side_entries += list.size();
+      for (const auto& [owner, list] : batch.vertices) side_entries += list.size();
+      ASSERT_EQ(batch.entities.size() + side_entries, 1u) << value;
+      const CadEntityCommon* common = nullptr;
+      if (!batch.entities.empty()) {
+        const EntityType& e = *batch.entities[0];
+        if (e.kind() == EntityKind::UNKNOWN && type >= 500) {
+          EXPECT_EQ(std::get<UnknownEntity>(e.record()).name, classes.dxf_names.at(type));
+        }
+        common = &e.common();
+      } else if (!batch.pending_polylines.empty()) {
+        common = &batch.pending_polylines[0].entity->common();
+      } else if (!batch.attributes.empty()) {
+        common = &batch.attributes.begin()->second.at(0).common;
       }
-      EXPECT_EQ(e.handle(), h);
-      EXPECT_EQ(e.layer(), layer) << value;
-      ASSERT_TRUE(e.common().raw_record);
-      EXPECT_EQ(e.common().raw_record->data.size(), static_cast<std::size_t>(r.main.length()));
+      if (common) {
+        EXPECT_EQ(common->handle, h);
+        EXPECT_EQ(common->layer, layer) << value;
+        ASSERT_TRUE(common->raw_record);
+        EXPECT_EQ(common->raw_record->data.size(), static_cast<std::size_t>(r.main.length()));
+      }
       // R2000 records their entity chain; later releases do not.
       EXPECT_EQ(batch.entity_chain.size(), std::string(rel) == "2000" ? 1u : 0u);
       ++checked;

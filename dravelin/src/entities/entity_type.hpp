@@ -15,6 +15,7 @@
 #include "dravelin/src/entities/boxed.hpp"
 #include "dravelin/src/entities/common.hpp"
 #include "dravelin/src/entities/curves.hpp"
+#include "dravelin/src/entities/dimensions.hpp"
 #include "dravelin/src/entities/faces.hpp"
 #include "dravelin/src/entities/interface.hpp"
 #include "dravelin/src/entities/lines.hpp"
@@ -86,6 +87,19 @@ inline constexpr std::size_t kEntityKindCount = 48;
 // their box is the zero box, as for the kinds without geometry.
 struct SplineEntity {
   CadEntityCommon common;
+  std::int32_t degree = 3;
+  std::int32_t flags = 0;  // DXF 70
+  std::int32_t knot_parameterization = 0;
+  Vector3 normal = kWorldZ;
+  std::vector<double> knots;
+  std::vector<Vector3> control_points;
+  std::vector<double> weights;  // one per control point when weighted, else empty
+  std::vector<Vector3> fit_points;
+  double knot_tolerance = 0.0;
+  double control_tolerance = 0.0;
+  double fit_tolerance = 0.0;
+  Vector3 start_tangent;
+  Vector3 end_tangent;
   friend bool operator==(const SplineEntity&, const SplineEntity&) = default;
 };
 struct HelixEntity {
@@ -95,38 +109,47 @@ struct HelixEntity {
 
 struct AlignedDimension {
   CadEntityCommon common;
+  DimensionGeometry geometry;
   friend bool operator==(const AlignedDimension&, const AlignedDimension&) = default;
 };
 struct LinearDimension {
   CadEntityCommon common;
+  DimensionGeometry geometry;
   friend bool operator==(const LinearDimension&, const LinearDimension&) = default;
 };
 struct RadialDimension {
   CadEntityCommon common;
+  DimensionGeometry geometry;
   friend bool operator==(const RadialDimension&, const RadialDimension&) = default;
 };
 struct DiametricDimension {
   CadEntityCommon common;
+  DimensionGeometry geometry;
   friend bool operator==(const DiametricDimension&, const DiametricDimension&) = default;
 };
 struct Angular2LineDimension {
   CadEntityCommon common;
+  DimensionGeometry geometry;
   friend bool operator==(const Angular2LineDimension&, const Angular2LineDimension&) = default;
 };
 struct Angular3PointDimension {
   CadEntityCommon common;
+  DimensionGeometry geometry;
   friend bool operator==(const Angular3PointDimension&, const Angular3PointDimension&) = default;
 };
 struct OrdinateDimension {
   CadEntityCommon common;
+  DimensionGeometry geometry;
   friend bool operator==(const OrdinateDimension&, const OrdinateDimension&) = default;
 };
 struct ArcDimension {
   CadEntityCommon common;
+  DimensionGeometry geometry;
   friend bool operator==(const ArcDimension&, const ArcDimension&) = default;
 };
 struct LargeRadialDimension {
   CadEntityCommon common;
+  DimensionGeometry geometry;
   friend bool operator==(const LargeRadialDimension&, const LargeRadialDimension&) = default;
 };
 
@@ -192,8 +215,20 @@ struct WipeoutEntity {
   CadEntityCommon common;
   friend bool operator==(const WipeoutEntity&, const WipeoutEntity&) = default;
 };
+// A shape of a shape file, placed like a text: the file is the one of its text style.
 struct Shape {
   CadEntityCommon common;
+  Vector3 insertion_point;  // OCS
+  double size = 1.0;
+  double rotation = 0.0;  // radians
+  double width_factor = 1.0;
+  double oblique_angle = 0.0;  // radians
+  double thickness = 0.0;
+  Vector3 normal = kWorldZ;
+  std::string name;        // the shape's name in its file, when known
+  std::string style_name;  // the text style that names the shape file, when known
+  std::int32_t shape_number = 0;
+  std::optional<Handle> style_handle;  // present once read, also when 0
   friend bool operator==(const Shape&, const Shape&) = default;
 };
 struct UnderlayEntity {

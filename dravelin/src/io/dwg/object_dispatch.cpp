@@ -134,8 +134,14 @@ void read_dwg_object(const DwgReadContext& context, std::uint64_t expected_handl
   }
   CadEntityCommon converted = convert_common_entity_data(common, batch, names);
   converted.raw_record = record_bytes(reader, context.version);
-  // The entity kinds are not decoded by this build: every entity record takes the generic path,
-  // an UNKNOWN entity named by its class (or its type code) that keeps the whole record.
+  if (read_dwg_entity_data(context, type_number, type_code, reader, converted, batch, names, classes)) {
+    // A record that failed in its own data is dropped whole, its chain link included.
+    if (reader.first_stream_error() && !batch.entity_chain.empty() && batch.entity_chain.back().first == h)
+      batch.entity_chain.pop_back();
+    return;
+  }
+  // Kinds without a reader in this build take the generic path: an UNKNOWN entity named by its
+  // class (or its type code) that keeps the whole record.
   UnknownEntity e = new_unknown_entity(dxf_name != classes.dxf_names.end() && !dxf_name->second.empty()
                                            ? dxf_name->second
                                            : "DWG_TYPE_" + code_text);

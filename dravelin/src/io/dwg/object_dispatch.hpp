@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "dravelin/src/entities/entity_type.hpp"
@@ -30,10 +31,35 @@ struct DwgHandleNames {
   std::vector<std::string> line_types_in_order;  // the LTYPE table's entries in table order
 };
 
+// The heavy polylines are spread over several records; a job parks what it reads of them and
+// the builder joins them once every job is done.
+enum class DwgPolylineKind : std::uint8_t { two_d, three_d, polyface, polygon_mesh };
+
+struct DwgPendingPolyline {
+  std::shared_ptr<EntityType> entity;
+  Handle handle = 0;
+  DwgPolylineKind kind = DwgPolylineKind::two_d;
+};
+
+// One VERTEX or face record: a 2D vertex (type 10) without common data of its own; a 3D (11),
+// mesh (12) or polyface (13) vertex with its common data, location and flags; a face record (14)
+// with its common data and four vertex numbers.
+struct DwgVertexRecord {
+  Handle handle = 0;
+  std::uint16_t type_code = 0;
+  std::variant<Vertex2D, PolyfaceVertex, PolyfaceFace> data;
+};
+
 // What one record job produced, in record order.
 struct DwgRecordBatch {
   std::vector<std::shared_ptr<EntityType>> entities;
   std::vector<std::pair<Handle, Handle>> entity_chain;  // handle, next (R13 to R2000)
+  // Keyed by the owner handle of the records, each list in record order.
+  std::unordered_map<Handle, std::vector<Attribute>> attributes;
+  std::unordered_map<Handle, std::vector<DwgVertexRecord>> vertices;
+  std::vector<DwgPendingPolyline> pending_polylines;
+  std::unordered_map<Handle, std::vector<Handle>> owned_handles;  // polyline → the handles it lists
+  std::unordered_map<Handle, Handle> seqend_owners;               // owner → its SEQEND (the later one)
   std::vector<std::pair<Handle, ObjectType>> objects;
   std::vector<std::string> notes;
   Handle model_space = 0;
@@ -59,6 +85,13 @@ LineWeight line_weight_of_dwg_index(std::uint8_t index) noexcept;
 // The common entity data as the codec keeps it.
 CadEntityCommon convert_common_entity_data(const DwgCommonEntityData& data, const DwgRecordBatch& batch,
                                            const DwgHandleNames& names);
+
+// The entity branch after the common data: decodes the data of the record's kind into the
+// entity or side entry of its kind. Nothing is stored when the reader holds an error afterwards.
+// Kinds this build does not decode return false and are left to the caller.
+bool read_dwg_entity_data(const DwgReadContext& context, std::uint16_t type_number, std::uint16_t type_code,
+                          DwgMergedReader& reader, CadEntityCommon common, DwgRecordBatch& batch,
+                          const DwgHandleNames& names, const DwgClassMaps& classes);
 
 // Decodes one opened record into the batch. Errors stay in the reader; a record whose common data
 // failed or whose handle disagrees with the handle map stores nothing.

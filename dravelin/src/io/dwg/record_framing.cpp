@@ -19,7 +19,10 @@ std::expected<std::uint64_t, FramingFault> read_ms(std::span<const std::uint8_t>
     const std::uint32_t w = d[pos] | (d[pos + 1] << 8);
     pos += 2;
     const std::uint64_t bits = w & 0x7FFF;
-    if (word == 4 && (bits > 0xF || (w & 0x8000))) return std::unexpected(FramingFault::overflow);
+    if (word == 4 && bits > 0xF) return std::unexpected(FramingFault::overflow);
+    // A sixth word cannot fit 64 bits; without one the size is merely cut short.
+    if (word == 4 && (w & 0x8000))
+      return std::unexpected(d.size() - pos >= 2 ? FramingFault::overflow : FramingFault::truncated);
     v |= bits << (15 * word);
     if (!(w & 0x8000)) return v;
   }

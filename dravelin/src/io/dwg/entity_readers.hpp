@@ -1,0 +1,169 @@
+#pragma once
+// The kind's own part of the geometric entity records, read after the common entity data:
+// points, lines, circles, arcs, ellipses, faces, solids and traces, shapes, rays and xlines, the
+// heavy polylines with their vertices, block references, light polylines and splines. Each
+// reader returns the values as stored; none fails: problems stay recorded in the record reader
+// and the values read after them are zeros (a DD keeps its default).
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "dravelin/src/entities/lwpolyline.hpp"
+#include "dravelin/src/io/dwg/merged_reader.hpp"
+
+namespace dravelin {
+
+struct DwgPointData {
+  DwgPoint3 location;
+  double thickness = 0.0;
+  DwgPoint3 normal;
+  double x_axis_angle = 0.0;
+};
+struct DwgLineData {
+  DwgPoint3 start_point, end_point;
+  double thickness = 0.0;
+  DwgPoint3 normal;
+};
+struct DwgCircleData {
+  DwgPoint3 center;
+  double radius = 0.0;
+  double thickness = 0.0;
+  DwgPoint3 normal;
+};
+struct DwgArcData {
+  DwgPoint3 center;
+  double radius = 0.0;
+  double thickness = 0.0;
+  DwgPoint3 normal;
+  double start_angle = 0.0, end_angle = 0.0;
+};
+struct DwgEllipseData {
+  DwgPoint3 center, major_axis, normal;
+  double axis_ratio = 0.0, start_parameter = 0.0, end_parameter = 0.0;
+};
+struct DwgFaceData {
+  std::array<DwgPoint3, 4> corners{};
+  std::int16_t invisible_edges = 0;
+};
+struct DwgSolidData {
+  double thickness = 0.0;
+  double elevation = 0.0;
+  std::array<std::array<double, 2>, 4> corners{};
+  DwgPoint3 normal;
+};
+struct DwgShapeData {
+  DwgPoint3 insert_point;
+  double size = 0.0, rotation = 0.0, width_factor = 0.0, oblique_angle = 0.0, thickness = 0.0;
+  std::int16_t shape_number = 0;
+  DwgPoint3 normal;
+  std::uint64_t style_handle = 0;
+};
+struct DwgRayData {
+  DwgPoint3 base_point, direction;
+};
+
+DwgPointData read_dwg_point(DwgMergedReader& r);
+DwgLineData read_dwg_line(DwgMergedReader& r, DwgVersionClass vc);
+DwgCircleData read_dwg_circle(DwgMergedReader& r);
+DwgArcData read_dwg_arc(DwgMergedReader& r);
+DwgEllipseData read_dwg_ellipse(DwgMergedReader& r);
+DwgFaceData read_dwg_3dface(DwgMergedReader& r, DwgVersionClass vc);
+DwgSolidData read_dwg_solid_trace(DwgMergedReader& r);
+DwgShapeData read_dwg_shape(DwgMergedReader& r);
+DwgRayData read_dwg_ray(DwgMergedReader& r);
+
+// Heavy polylines and their vertex records.
+struct DwgVertex2dData {
+  std::uint8_t flags = 0;
+  DwgPoint3 point;
+  double start_width = 0.0, end_width = 0.0, bulge = 0.0;
+  std::int32_t vertex_id = 0;
+  double tangent_direction = 0.0;
+};
+struct DwgVertexData {
+  std::uint8_t flags = 0;
+  DwgPoint3 point;
+};
+struct DwgFaceRecordData {
+  std::array<std::int16_t, 4> vertex_indices{};
+};
+struct DwgPolyline2dData {
+  std::int16_t flags = 0, curve_type = 0;
+  double start_width = 0.0, end_width = 0.0, thickness = 0.0, elevation = 0.0;
+  DwgPoint3 normal;
+  std::int32_t owned_count = 0;
+};
+struct DwgPolyline3dData {
+  std::uint8_t curve_flags = 0, closed_flags = 0;
+  std::int32_t owned_count = 0;
+};
+struct DwgPolylineMeshData {
+  std::int16_t flags = 0, curve_type = 0, m_vertex_count = 0, n_vertex_count = 0, m_density = 0, n_density = 0;
+  std::int32_t owned_count = 0;
+};
+struct DwgPolylinePfaceData {
+  std::uint16_t vertex_count = 0, face_count = 0;
+  std::int32_t owned_count = 0;
+};
+
+DwgVertex2dData read_dwg_vertex_2d(DwgMergedReader& r, DwgVersionClass vc);
+DwgVertexData read_dwg_vertex_mesh(DwgMergedReader& r);
+DwgFaceRecordData read_dwg_pface_face(DwgMergedReader& r);
+DwgPolyline2dData read_dwg_polyline_2d(DwgMergedReader& r, DwgVersionClass vc);
+DwgPolyline3dData read_dwg_polyline_3d(DwgMergedReader& r, DwgVersionClass vc);
+DwgPolylineMeshData read_dwg_polyline_mesh(DwgMergedReader& r, DwgVersionClass vc);
+DwgPolylinePfaceData read_dwg_polyline_pface(DwgMergedReader& r, DwgVersionClass vc);
+
+// Block references. The attribute bookkeeping after these fields is left to the caller.
+struct DwgInsertData {
+  DwgPoint3 insert_point;
+  double x_scale = 0.0, y_scale = 0.0, z_scale = 0.0;
+  double rotation = 0.0;
+  DwgPoint3 normal;
+  bool attributes_follow = false;
+  std::uint64_t block_handle = 0;
+};
+struct DwgMInsertData {
+  DwgInsertData insert;
+  std::int16_t column_count = 0, row_count = 0;
+  double column_spacing = 0.0, row_spacing = 0.0;
+};
+
+DwgInsertData read_dwg_insert(DwgMergedReader& r, DwgVersionClass vc);
+DwgMInsertData read_dwg_minsert(DwgMergedReader& r, DwgVersionClass vc);
+
+// Light polylines: the stored flag word and optional values, and the vertices.
+struct DwgLwPolylineData {
+  std::uint16_t flags = 0;
+  double constant_width = 0.0, elevation = 0.0, thickness = 0.0;
+  DwgPoint3 normal{0.0, 0.0, 1.0};
+  std::vector<LwVertex> vertices;
+};
+
+// The plain-points form (every point two raw doubles) is that of entities embedded in other records.
+DwgLwPolylineData read_dwg_lwpolyline(DwgMergedReader& r, DwgVersionClass vc, bool plain_points);
+inline DwgLwPolylineData read_dwg_lwpolyline_record(DwgMergedReader& r, DwgVersionClass vc) {
+  return read_dwg_lwpolyline(r, vc, false);
+}
+inline DwgLwPolylineData read_dwg_lwpolyline_plain(DwgMergedReader& r, DwgVersionClass vc) {
+  return read_dwg_lwpolyline(r, vc, true);
+}
+
+struct DwgSplineData {
+  std::uint32_t scenario = 0;  // 1 control points, else fit points
+  std::int32_t degree = 0;
+  std::int32_t spline_flags = 0;
+  std::int32_t knot_parameterization = 0;
+  bool rational = false, closed = false, periodic = false;
+  double knot_tolerance = 0.0, control_tolerance = 0.0, fit_tolerance = 0.0;
+  DwgPoint3 start_tangent, end_tangent;
+  std::vector<double> knots;
+  std::vector<DwgPoint3> control_points;
+  std::vector<double> weights;  // one per control point when weighted, else empty
+  std::vector<DwgPoint3> fit_points;
+};
+
+DwgSplineData read_dwg_spline(DwgMergedReader& r, CadVersion version);
+
+}  // namespace dravelin

@@ -1,0 +1,407 @@
+// The entity branch of the record dispatch: each decoded kind becomes its codec entity, or the
+// side entry the builder joins later (attributes, vertices, polylines, sequence ends).
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "dravelin/src/io/dwg/entity_constructors.hpp"
+#include "dravelin/src/io/dwg/entity_readers.hpp"
+#include "dravelin/src/io/dwg/object_dispatch.hpp"
+#include "dravelin/src/io/dwg/record_completion.hpp"
+#include "dravelin/src/io/dwg/text_readers.hpp"
+
+namespace dravelin {
+
+namespace {
+
+Vector3 v3(const DwgPoint3& p) { return {p.x, p.y, p.z}; }
+
+// Scale factors are never stored with a magnitude below 1e-12.
+double usable_scale(double s) { return std::fabs(s) < 1e-12 ? 1e-12 : s; }
+
+SmoothSurfaceType smooth_surface_of(std::int16_t curve_type) {
+  switch (curve_type) {
+    case 5: return SmoothSurfaceType::QuadraticBSpline;
+    case 6: return SmoothSurfaceType::CubicBSpline;
+    case 8: return SmoothSurfaceType::Bezier;
+    default: return SmoothSurfaceType::None;
+  }
+}
+
+// Alignments out of range read as the defaults; the alignment point is there whenever either
+// alignment as stored is not 0.
+struct TextAlignment {
+  std::uint8_t horizontal = 0, vertical = 0;
+  bool has_alignment_point = false;
+};
+TextAlignment alignment_of(const DwgTextData& d) {
+  TextAlignment a;
+  a.horizontal = d.horizontal_alignment >= 0 && d.horizontal_alignment < 6
+                     ? static_cast<std::uint8_t>(d.horizontal_alignment)
+                     : 0;
+  a.vertical = d.vertical_alignment >= 1 && d.vertical_alignment <= 3 ? static_cast<std::uint8_t>(d.vertical_alignment)
+                                                                       : 0;
+  a.has_alignment_point = d.horizontal_alignment != 0 || d.vertical_alignment != 0;
+  return a;
+}
+
+TextEntity text_entity_of(const DwgTextData& d, const DwgHandleNames& names) {
+  TextEntity t = new_text_entity();
+  const TextAlignment a = alignment_of(d);
+  t.horizontal_alignment = a.horizontal;
+  t.vertical_alignment = a.vertical;
+  if (a.has_alignment_point) t.alignment_point = v3(d.alignment_point);
+  t.insertion_point = v3(d.insert_point);
+  t.normal = v3(d.normal);
+  t.thickness = d.thickness;
+  t.oblique_angle = d.oblique_angle;
+  t.rotation = d.rotation;
+  t.height = d.height;
+  t.width_factor = d.width_factor;
+  t.generation_flags = d.generation_flags;
+  t.value = d.text_value;
+  t.style_name = text_style_name_by_handle(names, d.style_handle);
+  return t;
+}
+
+std::uint16_t line_count_of(const std::string& value) {
+  std::size_t n = 1;
+  for (std::size_t p = value.find("\\P"); p != std::string::npos; p = value.find("\\P", p + 2)) ++n;
+  return static_cast<std::uint16_t>(std::min<std::size_t>(n, std::numeric_limits<std::uint16_t>::max()));
+}
+
+void fill_attribute(AttributeFields& a, const DwgAttributeData& d, const DwgHandleNames& names) {
+  const TextAlignment al = alignment_of(d.text);
+  a.horizontal_alignment = al.horizontal;
+  a.vertical_alignment = al.vertical;
+  a.insertion_point = v3(d.text.insert_point);
+  a.alignment_point = v3(d.text.alignment_point);
+  a.normal = v3(d.text.normal);
+  a.oblique_angle = d.text.oblique_angle;
+  a.rotation = d.text.rotation;
+  a.height = d.text.height;
+  a.width_factor = d.text.width_factor;
+  a.generation_flags = static_cast<std::uint16_t>(d.text.generation_flags);
+  a.style_name = text_style_name_by_handle(names, d.text.style_handle);
+  const auto flags = split_attribute_flags(d.flags);
+  a.invisible = flags[0];
+  a.constant = flags[1];
+  a.verify = flags[2];
+  a.preset = flags[3];
+  a.flag_16 = flags[4];
+  a.flag_128 = flags[5];
+  a.field_length = static_cast<std::uint16_t>(d.field_length);
+  a.lock_position = d.lock_position;
+  a.attribute_type = d.attribute_type == 2 || d.attribute_type == 4 ? d.attribute_type : 0;
+  a.is_multiline = d.attribute_type > 1;
+  a.line_count = line_count_of(a.value);
+  if (d.multiline_text) a.embedded_mtext = Boxed<MText>(new_embedded_mtext(*d.multiline_text, names));
+}
+
+// The handles a polyline lists after its record, from 2004 on.
+std::vector<Handle> owned_handles_of(DwgMergedReader& r, std::int32_t count) {
+  return read_handle_list(r, 0, std::clamp<std::int64_t>(count, 0, 16777216));
+}
+
+}  // namespace
+
+bool read_dwg_entity_data(const DwgReadContext& context, std::uint16_t type_number, std::uint16_t type_code,
+                          DwgMergedReader& r, CadEntityCommon common, DwgRecordBatch& batch,
+                          const DwgHandleNames& names, const DwgClassMaps& classes) {
+  const DwgVersionClass vc = context.version_class;
+  const CadVersion version = context.version;
+  const Handle handle = common.handle;
+  const Handle owner = common.owner;
+  // A record whose reader holds an error after its data adds nothing.
+  const auto clean = [&] { return !r.first_stream_error(); };
+  const auto push = [&](EntityType e) {
+    if (clean()) batch.entities.push_back(std::make_shared<EntityType>(std::move(e)));
+  };
+  switch (type_code) {
+    case 1: {
+      TextEntity t = text_entity_of(read_dwg_text(r, vc), names);
+      t.common = std::move(common);
+      push(std::move(t));
+      return true;
+    }
+    case 2:
+    case 3: {
+      const DwgAttributeData d = type_code == 2 ? read_dwg_attrib(r, vc, version) : read_dwg_attdef(r, vc, version);
+      if (type_code == 2) {
+        Attribute a = new_attribute_entity(d.tag, d.text.text_value);
+        fill_attribute(a, d, names);
+        a.common = std::move(common);
+        if (clean()) batch.attributes[owner].push_back(std::move(a));
+      } else {
+        AttributeDefinition a = new_attribute_definition(d.tag, d.prompt, d.text.text_value);
+        fill_attribute(a, d, names);
+        a.common = std::move(common);
+        push(std::move(a));
+      }
+      return true;
+    }
+    case 4: {
+      BlockBegin b = new_block_entity(r.read_variable_text(), Vector3{});
+      b.common = std::move(common);
+      push(std::move(b));
+      return true;
+    }
+    case 5: {
+      BlockEnd b = new_block_end();
+      b.common = std::move(common);
+      push(std::move(b));
+      return true;
+    }
+    case 6:
+      if (clean()) batch.seqend_owners[owner] = handle;
+      return true;
+    case 7:
+    case 8: {
+      DwgMInsertData d;
+      if (type_code == 8) d = read_dwg_minsert(r, vc);
+      else d.insert = read_dwg_insert(r, vc);
+      std::optional<Handle> view_rep;
+      if (type_code == 7) {
+        const auto dxf = classes.dxf_names.find(type_number);
+        if (dxf != classes.dxf_names.end() && is_block_reference_class(dxf->second)) {
+          const Handle extra = r.read_handle_reference();
+          if (extra != 0) view_rep = extra;
+        }
+      }
+      Insert e = new_insert(block_name_by_handle(names, d.insert.block_handle), v3(d.insert.insert_point));
+      e.common = std::move(common);
+      e.view_rep_handle = view_rep;
+      e.scale = {usable_scale(d.insert.x_scale), usable_scale(d.insert.y_scale), usable_scale(d.insert.z_scale)};
+      e.rotation = d.insert.rotation;
+      e.normal = v3(d.insert.normal);
+      if (type_code == 8) {
+        e.is_multiple = true;
+        e.column_count = static_cast<std::uint16_t>(d.column_count);
+        e.row_count = static_cast<std::uint16_t>(d.row_count);
+        e.column_spacing = d.column_spacing;
+        e.row_spacing = d.row_spacing;
+      }
+      push(std::move(e));
+      return true;
+    }
+    case 10: {
+      const DwgVertex2dData d = read_dwg_vertex_2d(r, vc);
+      Vertex2D v;
+      v.location = v3(d.point);
+      v.start_width = d.start_width;
+      v.end_width = d.end_width;
+      v.bulge = d.bulge;
+      v.tangent_direction = d.tangent_direction;
+      v.id = d.vertex_id;
+      v.flags = d.flags;
+      if (clean()) batch.vertices[owner].push_back(DwgVertexRecord{handle, type_code, v});
+      return true;
+    }
+    case 11:
+    case 12:
+    case 13: {
+      const DwgVertexData d = read_dwg_vertex_mesh(r);
+      PolyfaceVertex v;
+      v.common = std::move(common);
+      v.location = v3(d.point);
+      v.flags = d.flags;
+      if (clean()) batch.vertices[owner].push_back(DwgVertexRecord{handle, type_code, std::move(v)});
+      return true;
+    }
+    case 14: {
+      const DwgFaceRecordData d = read_dwg_pface_face(r);
+      PolyfaceFace f;
+      f.common = std::move(common);
+      f.indices = d.vertex_indices;
+      if (clean()) batch.vertices[owner].push_back(DwgVertexRecord{handle, type_code, std::move(f)});
+      return true;
+    }
+    case 15:
+    case 16:
+    case 29:
+    case 30: {
+      std::shared_ptr<EntityType> entity;
+      DwgPolylineKind kind = DwgPolylineKind::two_d;
+      std::int32_t owned = 0;
+      if (type_code == 15) {
+        const DwgPolyline2dData d = read_dwg_polyline_2d(r, vc);
+        Polyline2D p = new_polyline_2d();
+        p.common = std::move(common);
+        p.flags = static_cast<std::uint16_t>(d.flags);
+        p.smooth_surface = smooth_surface_of(d.curve_type);
+        p.start_width = d.start_width;
+        p.end_width = d.end_width;
+        p.thickness = d.thickness;
+        p.elevation = d.elevation;
+        p.normal = v3(d.normal);
+        owned = d.owned_count;
+        entity = std::make_shared<EntityType>(std::move(p));
+      } else if (type_code == 16) {
+        const DwgPolyline3dData d = read_dwg_polyline_3d(r, vc);
+        Polyline3D p = new_polyline_3d();
+        p.common = std::move(common);
+        p.closed = (d.closed_flags & 1) != 0;
+        p.spline_fit = d.curve_flags != 0;
+        p.smooth_surface = d.curve_flags == 1   ? SmoothSurfaceType::QuadraticBSpline
+                           : d.curve_flags == 2 ? SmoothSurfaceType::CubicBSpline
+                                                : SmoothSurfaceType::None;
+        owned = d.owned_count;
+        kind = DwgPolylineKind::three_d;
+        entity = std::make_shared<EntityType>(std::move(p));
+      } else if (type_code == 29) {
+        const DwgPolylinePfaceData d = read_dwg_polyline_pface(r, vc);
+        PolyfaceMesh p = new_polyface_mesh();
+        p.common = std::move(common);
+        owned = d.owned_count;
+        kind = DwgPolylineKind::polyface;
+        entity = std::make_shared<EntityType>(std::move(p));
+      } else {
+        const DwgPolylineMeshData d = read_dwg_polyline_mesh(r, vc);
+        PolygonMesh p = new_polygon_mesh();
+        p.common = std::move(common);
+        p.flags = static_cast<std::uint16_t>(d.flags & (1 | 2 | 4 | 16 | 32 | 128));
+        p.smooth_surface = static_cast<std::uint16_t>(smooth_surface_of(d.curve_type));
+        p.m_vertex_count = static_cast<std::uint16_t>(d.m_vertex_count);
+        p.n_vertex_count = static_cast<std::uint16_t>(d.n_vertex_count);
+        p.m_density = static_cast<std::uint16_t>(d.m_density);
+        p.n_density = static_cast<std::uint16_t>(d.n_density);
+        owned = d.owned_count;
+        kind = DwgPolylineKind::polygon_mesh;
+        entity = std::make_shared<EntityType>(std::move(p));
+      }
+      std::vector<Handle> listed = owned_handles_of(r, owned);
+      if (clean()) {
+        batch.owned_handles[handle] = std::move(listed);
+        batch.pending_polylines.push_back(DwgPendingPolyline{std::move(entity), handle, kind});
+      }
+      return true;
+    }
+    case 17: {
+      const DwgArcData d = read_dwg_arc(r);
+      ArcEntity e;
+      e.common = std::move(common);
+      e.center = v3(d.center);
+      e.radius = d.radius;
+      e.thickness = d.thickness;
+      e.normal = v3(d.normal);
+      e.start_angle = d.start_angle;
+      e.end_angle = d.end_angle;
+      push(std::move(e));
+      return true;
+    }
+    case 18: {
+      const DwgCircleData d = read_dwg_circle(r);
+      CircleEntity e;
+      e.common = std::move(common);
+      e.center = v3(d.center);
+      e.radius = d.radius;
+      e.thickness = d.thickness;
+      e.normal = v3(d.normal);
+      push(std::move(e));
+      return true;
+    }
+    case 19: {
+      const DwgLineData d = read_dwg_line(r, vc);
+      LineEntity e;
+      e.common = std::move(common);
+      e.start = v3(d.start_point);
+      e.end = v3(d.end_point);
+      e.thickness = d.thickness;
+      e.normal = v3(d.normal);
+      push(std::move(e));
+      return true;
+    }
+    case 27: {
+      const DwgPointData d = read_dwg_point(r);
+      PointEntity e;
+      e.common = std::move(common);
+      e.location = v3(d.location);
+      e.thickness = d.thickness;
+      e.normal = v3(d.normal);
+      e.x_axis_angle = d.x_axis_angle;
+      push(std::move(e));
+      return true;
+    }
+    case 28: {
+      const DwgFaceData d = read_dwg_3dface(r, vc);
+      Face3d e = new_3dface(v3(d.corners[0]), v3(d.corners[1]), v3(d.corners[2]), v3(d.corners[3]));
+      e.common = std::move(common);
+      e.invisible_edges = static_cast<std::uint8_t>(d.invisible_edges & 0xFF);
+      push(std::move(e));
+      return true;
+    }
+    case 31:
+    case 32: {
+      const DwgSolidData d = read_dwg_solid_trace(r);
+      const auto corner = [&](std::size_t i) { return Vector3{d.corners[i][0], d.corners[i][1], d.elevation}; };
+      Solid e = new_solid_from_corners(corner(0), corner(1), corner(2), corner(3));
+      e.common = std::move(common);
+      e.thickness = d.thickness;
+      e.normal = v3(d.normal);
+      e.is_trace = type_code == 32;
+      push(std::move(e));
+      return true;
+    }
+    case 33: {
+      const DwgShapeData d = read_dwg_shape(r);
+      Shape e = new_shape();
+      e.common = std::move(common);
+      e.insertion_point = v3(d.insert_point);
+      e.size = d.size;
+      e.rotation = d.rotation;
+      e.width_factor = d.width_factor;
+      e.oblique_angle = d.oblique_angle;
+      e.thickness = d.thickness;
+      e.shape_number = d.shape_number;
+      e.normal = v3(d.normal);
+      e.style_handle = d.style_handle;
+      if (const auto style = lookup_name_by_handle(names.text_styles, d.style_handle)) e.style_name = *style;
+      push(std::move(e));
+      return true;
+    }
+    case 35: {
+      const DwgEllipseData d = read_dwg_ellipse(r);
+      EllipseEntity e;
+      e.common = std::move(common);
+      e.center = v3(d.center);
+      e.major_axis = v3(d.major_axis);
+      e.normal = v3(d.normal);
+      e.axis_ratio = d.axis_ratio;
+      e.start_parameter = d.start_parameter;
+      e.end_parameter = d.end_parameter;
+      push(std::move(e));
+      return true;
+    }
+    case 40:
+    case 41: {
+      const DwgRayData d = read_dwg_ray(r);
+      EntityType e = new_ray_xline(type_code == 41, v3(d.base_point), v3(d.direction));
+      e.common_mut() = std::move(common);
+      push(std::move(e));
+      return true;
+    }
+    case 44: {
+      const DwgMTextData d = read_dwg_mtext(r, vc, version);
+      push(EntityType(Boxed<MText>(convert_mtext_record(d, std::move(common), names))));
+      return true;
+    }
+    case 77: {
+      DwgLwPolylineData d = read_dwg_lwpolyline_record(r, vc);
+      LwPolyline e;
+      e.common = std::move(common);
+      e.vertices = std::move(d.vertices);
+      e.closed = (d.flags & 0x200) != 0;
+      e.continuous_linetype = (d.flags & 0x100) != 0;
+      e.constant_width = d.constant_width;
+      e.elevation = d.elevation;
+      e.thickness = d.thickness;
+      e.normal = v3(d.normal);
+      push(std::move(e));
+      return true;
+    }
+    default: return false;
+  }
+}
+
+}  // namespace dravelin

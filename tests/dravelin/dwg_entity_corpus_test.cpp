@@ -1,0 +1,469 @@
+// The entity records of the corpus drawings decoded one by one, through the handle map, and
+// compared with the same handle's entity in the drawing's DXF twin: kind, coordinates, radii,
+// angles and bulges within 1e-9, texts, block names and attributes.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <numbers>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dravelin/src/io/code_page.hpp"
+#include "dravelin/src/io/dwg/common_data.hpp"
+#include "dravelin/src/io/dwg/dwg_read.hpp"
+#include "dravelin/src/io/dwg/handle_map.hpp"
+#include "dravelin/src/io/dwg/object_dispatch.hpp"
+#include "dravelin/src/io/dwg/record_access.hpp"
+#include "dravelin/src/io/dwg/section_extract.hpp"
+#include "dravelin/src/io/dwg/table_records.hpp"
+#include "dravelin/src/io/dxf/reader/version_names.hpp"
+#include "test_files.hpp"
+
+using namespace dravelin;
+
+namespace dwg_entity_corpus {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using Groups = std::vector<std::pair<int, std::string>>;
+
+fs::path corpus_dir() { return ovik_test::corpus_dxf_dir().parent_path(); }
+
+Bytes file_bytes(const fs::path& p) {
+  const std::string s = ovik_test::read_file_bytes(p);
+  return Bytes(s.begin(), s.end());
+}
+
+// The entities of a text DXF's ENTITIES and BLOCKS sections: kind and groups, by handle.
+struct TwinEntity {
+  std::string kind;
+  Groups groups;
+  std::vector<std::string> all(int code) const {
+    std::vector<std::string> out;
+    for (const auto& [c, v] : groups)
+      if (c == code) out.push_back(v);
+    return out;
+  }
+  bool has(int code) const { return !all(code).empty(); }
+  // The owner: the 330 outside the reactor group.
+  std::uint64_t owner() const {
+    bool in_group = false;
+    for (const auto& [c, v] : groups) {
+      if (c == 102) in_group = v.starts_with("{");
+      else if (c == 330 && !in_group) return std::strtoull(v.c_str(), nullptr, 16);
+    }
+    return 0;
+  }
+  std::string first(int code, std::string fallback = "") const {
+    const auto v = all(code);
+    return v.empty() ? fallback : v.front();
+  }
+  double real(int code, double fallback = 0.0) const {
+    const auto v = all(code);
+    return v.empty() ? fallback : std::strtod(v.front().c_str(), nullptr);
+  }
+  Vector3 point(int code) const { return {real(code), real(code + 10), real(code + 20)}; }
+};
+
+// Twins before 2007 are written in their drawing's code page (ANSI_1252 for all of them).
+std::map<std::uint64_t, TwinEntity> twin_entities(const std::string& text, bool code_page_text) {
+  std::istringstream in(text);
+  Groups pairs;
+  std::string code, value;
+  const TextEncoding cp = TextEncoding::standard(StandardEncoding::Windows1252);
+  while (std::getline(in, code) && std::getline(in, value)) {
+    while (!value.empty() && value.back() == '\r') value.pop_back();
+    if (code_page_text) value = decode_with_code_page(cp, value).text;
+    value = expand_unicode_escapes(value);  // some twins escape what their code page lacks
+    pairs.emplace_back(std::atoi(code.c_str()), value);
+  }
+  std::map<std::uint64_t, TwinEntity> out;
+  std::string section;
+  for (std::size_t i = 0; i + 1 < pairs.size(); ++i) {
+    if (pairs[i].first != 0) continue;
+    if (pairs[i].second == "SECTION") section = pairs[i + 1].second;
+    if (section != "ENTITIES" && section != "BLOCKS") continue;
+    if (pairs[i + 1].first != 5) continue;
+    TwinEntity e;
+    e.kind = pairs[i].second;
+    for (std::size_t j = i + 1; j < pairs.size() && pairs[j].first != 0; ++j) e.groups.push_back(pairs[j]);
+    out[std::strtoull(pairs[i + 1].second.c_str(), nullptr, 16)] = std::move(e);
+  }
+  return out;
+}
+
+struct OpenedFile {
+  DwgReadContext context;
+  DwgHandleNames names;
+  DwgClassMaps classes;
+};
+
+OpenedFile open_file(const Bytes& bytes) {
+  DwgReader reader;
+  reader.input = std::make_shared<const std::vector<std::uint8_t>>(bytes);
+  reader.position = 6;
+  const auto vc = version_class_of_text(std::string_view(reinterpret_cast<const char*>(bytes.data()), 6));
+  auto fh = read_dwg_file_header(reader, *vc);
+  EXPECT_TRUE(fh.has_value());
+  std::unordered_map<std::uint64_t, std::uint64_t> map;
+  for (const auto& [h, offset] : read_handle_map(extract_section(reader, *fh, "AcDb:Handles").value()))
+    map.emplace(h, static_cast<std::uint64_t>(offset - fh->object_data_offset));
+  auto objects = extract_section(reader, *fh, "AcDb:AcDbObjects").value();
+  const CadVersion v = parse_acad_version_or_unknown(fh->version_text);
+  auto context = new_read_context_with_code_page(std::move(objects), v, std::move(map),
+                                                 encoding_of_code_page_index(fh->code_page));
+  OpenedFile f{std::move(*context), {}, {}};
+  DwgReader whole;
+  whole.input = std::make_shared<const std::vector<std::uint8_t>>(bytes);
+  const auto read = read_dwg_document(whole);
+  EXPECT_TRUE(read.has_value());
+  for (const DxfClass& k : read->first.classes) {
+    const auto n = static_cast<std::uint16_t>(k.class_number);
+    if (k.is_an_entity) f.classes.entity_class_numbers.insert(n);
+    f.classes.dxf_names[n] = k.dxf_name;
+    f.classes.class_names[n] = k.class_name;
+  }
+  const DwgReadContext& c = f.context;
+  for (const auto& [h, offset] : c.handle_map) {
+    auto opened = open_object_record_at(c, offset);
+    if (!opened) continue;
+    auto& [type, r] = *opened;
+    if (type != 49 && type != 51 && type != 53) continue;
+    (void)read_common_object_data(c, r, type);
+    if (type == 51) f.names.layers[h] = read_dwg_layer_record(r, c.version_class, c.version).name;
+    if (type == 53) f.names.text_styles[h] = read_dwg_style_record(r, c.version_class).name;
+    if (type == 49) f.names.block_records[h] = read_dwg_block_header_record(r, c.version_class).name;
+  }
+  return f;
+}
+
+// The fixed codes that some class-numbered records stand for, as the builder maps them.
+std::uint16_t type_code_of(const DwgClassMaps& classes, std::uint16_t type) {
+  const auto it = classes.dxf_names.find(type);
+  if (type < 500 || it == classes.dxf_names.end()) return type;
+  std::string name = it->second;
+  for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  if (name == "LWPOLYLINE") return 77;
+  if (name == "ACIDBLOCKREFERENCE" || name == "ACDBVIEWREPBLOCKREFERENCE") return 7;
+  return type;
+}
+
+bool same_name(std::string a, std::string b) {
+  for (char& ch : a) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  for (char& ch : b) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return a == b;
+}
+
+void near(double got, double want, const std::string& what) {
+  EXPECT_LE(std::abs(got - want), 1e-9 * std::max(1.0, std::abs(want))) << what << ": " << got << " vs " << want;
+}
+void near(const Vector3& got, const Vector3& want, const std::string& what) {
+  near(got.x, want.x, what + ".x");
+  near(got.y, want.y, what + ".y");
+  near(got.z, want.z, what + ".z");
+}
+// DXF angles are degrees.
+void near_angle(double radians, double degrees, const std::string& what) {
+  near(radians * 180.0 / std::numbers::pi, degrees, what);
+}
+
+template <class T>
+const T& as(const EntityType& e) {
+  const T* p = std::get_if<T>(&e.record());
+  if (!p) throw std::runtime_error("entity of kind " + std::to_string(static_cast<int>(e.kind())));
+  return *p;
+}
+
+// The checks of one decoded entity against its twin.
+void compare_entity(const EntityType& e, const TwinEntity& t, const DwgHandleNames& names) {
+  const std::string& k = t.kind;
+  if (k == "LINE") {
+    near(as<LineEntity>(e).start, t.point(10), "start");
+    near(as<LineEntity>(e).end, t.point(11), "end");
+  } else if (k == "CIRCLE" || k == "ARC") {
+    const Vector3 center = k == "ARC" ? as<ArcEntity>(e).center : as<CircleEntity>(e).center;
+    near(center, t.point(10), "center");
+    near(k == "ARC" ? as<ArcEntity>(e).radius : as<CircleEntity>(e).radius, t.real(40), "radius");
+    if (k == "ARC") {
+      near_angle(as<ArcEntity>(e).start_angle, t.real(50), "start angle");
+      near_angle(as<ArcEntity>(e).end_angle, t.real(51), "end angle");
+    }
+  } else if (k == "POINT") {
+    near(as<PointEntity>(e).location, t.point(10), "location");
+  } else if (k == "ELLIPSE") {
+    const auto& el = as<EllipseEntity>(e);
+    near(el.center, t.point(10), "center");
+    near(el.major_axis, t.point(11), "major axis");
+    near(el.axis_ratio, t.real(40), "ratio");
+    near(el.start_parameter, t.real(41), "start");
+    near(el.end_parameter, t.real(42), "end");
+  } else if (k == "SOLID" || k == "TRACE") {
+    const auto& s = as<Solid>(e);
+    EXPECT_EQ(s.is_trace, k == "TRACE");
+    const Vector3 corners[] = {s.corner1, s.corner2, s.corner3, s.corner4};
+    for (int i = 0; i < 4; ++i) {
+      near(corners[i].x, t.real(10 + i), "corner x");
+      near(corners[i].y, t.real(20 + i), "corner y");
+      near(corners[i].z, t.real(30), "elevation");
+    }
+  } else if (k == "3DFACE") {
+    const auto& f = as<Face3d>(e);
+    const Vector3 corners[] = {f.corner1, f.corner2, f.corner3, f.corner4};
+    for (int i = 0; i < 4; ++i) near(corners[i], t.point(10 + i), "corner");
+    EXPECT_EQ(f.invisible_edges, static_cast<int>(t.real(70)));
+  } else if (k == "RAY" || k == "XLINE") {
+    const Vector3 base = k == "RAY" ? as<RayEntity>(e).base_point : as<XLineEntity>(e).base_point;
+    const Vector3 dir = k == "RAY" ? as<RayEntity>(e).direction : as<XLineEntity>(e).direction;
+    near(base, t.point(10), "base");
+    near(dir, t.point(11), "direction");
+  } else if (k == "TEXT") {
+    const auto& x = as<TextEntity>(e);
+    EXPECT_EQ(x.value, t.first(1));
+    near(x.insertion_point, t.point(10), "insertion");
+    near(x.height, t.real(40), "height");
+    near_angle(x.rotation, t.real(50), "rotation");
+    EXPECT_EQ(x.horizontal_alignment, static_cast<int>(t.real(72)));
+    if (t.real(72) != 0 || t.real(73) != 0) {
+      ASSERT_TRUE(x.alignment_point.has_value());
+      near(*x.alignment_point, t.point(11), "alignment");
+    }
+  } else if (k == "MTEXT") {
+    const auto& m = *as<Boxed<MText>>(e);
+    std::string value;
+    for (const auto& part : t.all(3)) value += part;
+    value += t.first(1);
+    EXPECT_EQ(m.value, value);
+    near(m.insertion_point, t.point(10), "insertion");
+    near(m.height, t.real(40), "height");
+    near(m.rect_width, t.real(41), "width");
+    EXPECT_EQ(m.attachment_point, static_cast<int>(t.real(71, 1)));
+    // The twins' writer spells STANDARD as Standard.
+    EXPECT_TRUE(same_name(m.style_name, t.first(7, "Standard"))) << m.style_name;
+  } else if (k == "INSERT") {
+    const auto& in = as<Insert>(e);
+    if (!t.first(2).starts_with("*")) EXPECT_EQ(in.block_name, t.first(2));
+    near(in.insertion_point, t.point(10), "insertion");
+    near(in.scale.x, t.real(41, 1.0), "x scale");
+    near(in.scale.y, t.real(42, 1.0), "y scale");
+    near(in.scale.z, t.real(43, 1.0), "z scale");
+    near_angle(in.rotation, t.real(50), "rotation");
+  } else if (k == "ATTDEF") {
+    const auto& a = as<AttributeDefinition>(e);
+    EXPECT_EQ(a.value, t.first(1));
+    EXPECT_EQ(a.tag, t.first(2));
+    EXPECT_EQ(a.prompt, t.first(3));
+    near(a.insertion_point, t.point(10), "insertion");
+    near(a.height, t.real(40), "height");
+  } else if (k == "LWPOLYLINE") {
+    const auto& p = as<LwPolyline>(e);
+    ASSERT_EQ(p.vertices.size(), static_cast<std::size_t>(t.real(90))) << "vertex count";
+    // Each 10 opens a vertex; a 42 after it is that vertex's bulge.
+    std::size_t v = 0;
+    bool seen = false;
+    for (const auto& [code, value] : t.groups) {
+      const double d = std::strtod(value.c_str(), nullptr);
+      if (code == 10) {
+        if (seen) ++v;
+        seen = true;
+        ASSERT_LT(v, p.vertices.size());
+        near(p.vertices[v].x, d, "vertex x");
+      } else if (code == 20 && seen) {
+        near(p.vertices[v].y, d, "vertex y");
+      } else if (code == 42 && seen) {
+        near(p.vertices[v].bulge, d, "bulge");
+      }
+    }
+    EXPECT_EQ(p.closed, (static_cast<int>(t.real(70)) & 1) != 0);
+    near(p.elevation, t.real(38), "elevation");
+  } else if (k == "BLOCK") {
+    if (!t.first(2).starts_with("*")) EXPECT_EQ(as<BlockBegin>(e).name, t.first(2));
+  } else if (k == "ENDBLK") {
+    EXPECT_EQ(e.kind(), EntityKind::ENDBLK);
+  } else {
+    ADD_FAILURE() << "no check for " << k;
+  }
+  (void)names;
+}
+
+const std::set<std::string> kDecoded = {"LINE",   "CIRCLE", "ARC",   "POINT",    "ELLIPSE", "SOLID",  "TRACE",
+                                        "3DFACE", "RAY",    "XLINE", "TEXT",     "MTEXT",   "INSERT", "ATTDEF",
+                                        "ATTRIB", "BLOCK",  "ENDBLK", "SEQEND",  "LWPOLYLINE", "POLYLINE", "VERTEX"};
+
+TEST(DwgEntityRecords, CorpusTwins) {
+  if (!fs::is_directory(corpus_dir() / "dwg")) GTEST_SKIP() << "no corpus";
+  // The R13 twin was written with new handles: its entities cannot be paired by handle.
+  for (const char* rel : {"r14", "2000", "2004", "2007", "2010", "2013", "2018"}) {
+    SCOPED_TRACE(rel);
+    const std::string stem = std::string("ldwg_example_") + rel;
+    const OpenedFile f = open_file(file_bytes(corpus_dir() / "dwg" / (stem + ".dwg")));
+    const DwgReadContext& c = f.context;
+    const auto twin = twin_entities(ovik_test::read_file_bytes(corpus_dir() / "dxf" / (stem + ".dxf")),
+                                    c.version < CadVersion::AC1021);
+    std::map<std::string, std::size_t> checked;
+    std::size_t not_in_file = 0, stand_ins = 0;
+    for (const auto& [h, t] : twin) {
+      if (!kDecoded.contains(t.kind)) continue;
+      SCOPED_TRACE(t.kind + " " + t.first(5));
+      const auto at = c.handle_map.find(h);
+      if (at == c.handle_map.end()) {
+        // The R14 twin adds entities of its own (the lines of exploded proxies).
+        ++not_in_file;
+        continue;
+      }
+      auto opened = open_object_record_at(c, at->second);
+      ASSERT_TRUE(opened.has_value());
+      auto& [type, r] = *opened;
+      if (type >= 500 && type_code_of(f.classes, type) == type) {
+        // A class entity the release's DXF cannot hold, written by the twin as a stand-in.
+        ++stand_ins;
+        continue;
+      }
+      DwgRecordBatch batch;
+      read_dwg_object(c, h, type, type_code_of(f.classes, type), r, batch, f.names, f.classes);
+      ASSERT_FALSE(r.first_stream_error().has_value()) << r.first_stream_error()->text();
+      const Handle owner = t.owner();
+      ++checked[t.kind];
+      if (t.kind == "ATTRIB") {
+        ASSERT_EQ(batch.attributes.size(), 1u);
+        const auto& [key, list] = *batch.attributes.begin();
+        EXPECT_EQ(key, owner);
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].tag, t.first(2));
+        EXPECT_EQ(list[0].value, t.first(1));
+        near(list[0].insertion_point, t.point(10), "insertion");
+        continue;
+      }
+      if (t.kind == "SEQEND") {
+        ASSERT_EQ(batch.seqend_owners.size(), 1u);
+        EXPECT_EQ(batch.seqend_owners.begin()->first, owner);
+        EXPECT_EQ(batch.seqend_owners.begin()->second, h);
+        continue;
+      }
+      if (t.kind == "VERTEX") {
+        ASSERT_EQ(batch.vertices.size(), 1u);
+        const auto& [key, list] = *batch.vertices.begin();
+        EXPECT_EQ(key, owner);
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].handle, h);
+        const int flags = static_cast<int>(t.real(70));
+        if (const auto* v2 = std::get_if<Vertex2D>(&list[0].data)) {
+          near(v2->location.x, t.real(10), "x");
+          near(v2->location.y, t.real(20), "y");
+          near(v2->bulge, t.real(42), "bulge");
+          EXPECT_EQ(list[0].type_code, 10);
+        } else if (const auto* v = std::get_if<PolyfaceVertex>(&list[0].data)) {
+          near(v->location, t.point(10), "location");
+        } else {
+          const auto& face = std::get<PolyfaceFace>(list[0].data);
+          for (int i = 0; i < 4; ++i) EXPECT_EQ(face.indices[i], static_cast<int>(t.real(71 + i))) << i;
+          EXPECT_EQ(flags & 128, 128);
+        }
+        continue;
+      }
+      if (t.kind == "POLYLINE") {
+        ASSERT_EQ(batch.pending_polylines.size(), 1u);
+        const DwgPendingPolyline& p = batch.pending_polylines[0];
+        EXPECT_EQ(p.handle, h);
+        const int flags = static_cast<int>(t.real(70));
+        const DwgPolylineKind want = flags & 64   ? DwgPolylineKind::polyface
+                                     : flags & 16 ? DwgPolylineKind::polygon_mesh
+                                     : flags & 8  ? DwgPolylineKind::three_d
+                                                  : DwgPolylineKind::two_d;
+        EXPECT_EQ(p.kind, want);
+        if (want == DwgPolylineKind::two_d) {
+          EXPECT_EQ(as<Polyline2D>(*p.entity).flags, flags);
+          near(as<Polyline2D>(*p.entity).elevation, t.real(30), "elevation");
+        }
+        // From 2004 on the polyline lists the handles it owns.
+        if (c.version >= CadVersion::AC1018) {
+          EXPECT_FALSE(batch.owned_handles.at(h).empty());
+        }
+        continue;
+      }
+      ASSERT_EQ(batch.entities.size(), 1u);
+      const EntityType& e = *batch.entities[0];
+      EXPECT_EQ(e.handle(), h);
+      try {
+        compare_entity(e, t, f.names);
+      } catch (const std::exception& x) {
+        const auto name = f.classes.dxf_names.find(type);
+        ADD_FAILURE() << x.what() << ", type " << type
+                      << (name == f.classes.dxf_names.end() ? std::string() : " " + name->second);
+      }
+    }
+    EXPECT_LE(not_in_file, 40u);
+    EXPECT_LE(stand_ins, 4u);
+    // Every decoded kind of these drawings was met.
+    for (const char* kind : {"LINE", "CIRCLE", "ARC", "POINT", "ELLIPSE", "SOLID", "3DFACE", "RAY", "XLINE", "TEXT",
+                             "MTEXT", "INSERT", "ATTDEF", "ATTRIB", "LWPOLYLINE", "POLYLINE", "VERTEX", "SEQEND"})
+      EXPECT_GT(checked[kind], 0u) << kind;
+  }
+}
+
+// Every entity record of two corpus drawings, damaged: bytes changed at seeded places, or cut
+// short. Each decodes to an error or to a complete entity; under the sanitizers nothing reads out
+// of bounds, overflows or allocates what the damage claims.
+TEST(DwgEntityRecords, DamagedCorpusRecords) {
+  if (!fs::is_directory(corpus_dir() / "dwg")) GTEST_SKIP() << "no corpus";
+  std::mt19937 random(48);
+  for (const char* rel : {"2000", "2018"}) {
+    SCOPED_TRACE(rel);
+    const OpenedFile f = open_file(file_bytes(corpus_dir() / "dwg" / (std::string("ldwg_example_") + rel + ".dwg")));
+    const DwgReadContext& c = f.context;
+    std::size_t decoded = 0, refused = 0;
+    for (const auto& [h, offset] : c.handle_map) {
+      auto opened = open_object_record_at(c, offset);
+      if (!opened) continue;
+      const std::uint16_t code = type_code_of(f.classes, opened->first);
+      if (dwg_record_branch(code, f.classes) != DwgRecordBranch::entity) continue;
+      const Bytes whole = reader_bytes_to_vec(opened->second);
+      const std::uint64_t handle_bits = opened->second.handle_stream_bits;
+      for (int round = 0; round < 12; ++round) {
+        Bytes damaged = whole;
+        if (damaged.size() < 4) break;
+        if (round % 4 == 3) {
+          damaged.resize(std::uniform_int_distribution<std::size_t>(0, damaged.size() - 1)(random));
+        } else {
+          for (int k = 0; k <= round % 3; ++k) {
+            const std::size_t at = std::uniform_int_distribution<std::size_t>(0, damaged.size() - 1)(random);
+            damaged[at] = static_cast<std::uint8_t>(random());
+          }
+        }
+        auto again = new_record_reader(c, damaged, handle_bits);
+        if (!again) {
+          ++refused;
+          continue;
+        }
+        auto& [type, r] = *again;
+        DwgRecordBatch batch;
+        read_dwg_object(c, h, type, type_code_of(f.classes, type), r, batch, f.names, f.classes);
+        std::size_t stored = batch.entities.size() + batch.pending_polylines.size() + batch.seqend_owners.size();
+        for (const auto& [owner, list] : batch.attributes) stored += list.size();
+        for (const auto& [owner, list] : batch.vertices) stored += list.size();
+        // A record either fails with its error kept, or gives at most one entity or entry.
+        if (r.first_stream_error()) {
+          EXPECT_EQ(stored, 0u) << h;
+          ++refused;
+        } else {
+          EXPECT_LE(stored, 1u) << h;
+          ++decoded;
+        }
+      }
+    }
+    EXPECT_GT(decoded + refused, 1000u);
+    EXPECT_GT(refused, 100u);
+  }
+}
+
+}  // namespace dwg_entity_corpus

@@ -726,7 +726,7 @@ for f in sys.argv[1:]:
     problems = [str(e.message) for e in audit.errors]
     want = sorted(['POINT', 'LINE', 'CIRCLE', 'ARC', 'ELLIPSE', 'RAY', 'XLINE', 'SOLID', '3DFACE', 'TEXT', 'MTEXT',
                    'INSERT', 'POLYLINE', 'POLYLINE', 'POLYLINE', 'POLYLINE', 'POLYLINE'] +
-                  (['LWPOLYLINE', 'LWPOLYLINE'] if doc.dxfversion >= 'AC1015' else ['LWPOLYLINE', 'POLYLINE']))
+                  (['LWPOLYLINE', 'LWPOLYLINE'] if int(f.rsplit('/', 1)[1][0]) >= 4 else ['LWPOLYLINE', 'POLYLINE']))
     if kinds != want:
         problems.append('model space %s' % kinds)
     paper = [e.dxftype() for e in doc.active_layout()]

@@ -439,7 +439,7 @@ TEST(DxfDocumentWriter, WhatThisBuildCannotWriteIsNamedInOneNote) {
   EXPECT_TRUE(note.starts_with("DWG: ")) << note;
   EXPECT_NE(note.find("SPLINE \xC3\x97 2"), std::string::npos) << note;
   EXPECT_NE(note.find("HATCH \xC3\x97 1"), std::string::npos) << note;
-  EXPECT_NE(note.find("LAYOUT \xC3\x97 2"), std::string::npos) << note;
+  EXPECT_NE(note.find("TABLESTYLE \xC3\x97 1"), std::string::npos) << note;
   // What is left out is not referred to: no layout handle and no dictionary entry names one.
   const auto g = groups_of(as_text(written->bytes));
   std::set<std::string> defined;

@@ -463,6 +463,33 @@ TEST(DxfDocumentWriter, WhatThisBuildCannotWriteIsNamedInOneNote) {
   EXPECT_EQ(plain->report.left_out.counts.count("SPLINE"), 0u);
 }
 
+TEST(DxfDocumentWriter, ObjectsGoWithTheOwnersTheFileLeavesOut) {
+  CadDocument doc;
+  const auto line = doc.add_entity_to_space(LineEntity{});
+  ASSERT_TRUE(line);
+  const Handle root = doc.header.named_objects_dictionary_handle;
+  // An entity's extension dictionary, a dictionary inside it, and one whose owner is nowhere.
+  doc.objects.insert_or_assign(0x700, ObjectType(new_dictionary(0x700, *line)));
+  doc.objects.insert_or_assign(0x701, ObjectType(new_dictionary(0x701, 0x700)));
+  doc.objects.insert_or_assign(0x702, ObjectType(new_dictionary(0x702, 0x7777)));
+  doc.next_handle_seed();
+  const auto groups = groups_of(write_text(doc));
+  const auto record_of = [&](std::string_view handle) {
+    std::vector<Group> rec;
+    for (std::size_t i = 0; i + 1 < groups.size(); ++i) {
+      if (groups[i] == Group{0, "DICTIONARY"} && groups[i + 1] == Group{5, std::string(handle)}) {
+        for (std::size_t k = i; k < groups.size() && (k == i || groups[k].first != 0); ++k) rec.push_back(groups[k]);
+      }
+    }
+    return rec;
+  };
+  EXPECT_TRUE(record_of("700").empty());
+  EXPECT_TRUE(record_of("701").empty());
+  const auto kept = record_of("702");
+  ASSERT_FALSE(kept.empty());
+  EXPECT_NE(std::ranges::find(kept, Group{330, hex_form(root).substr(2)}), kept.end());
+}
+
 TEST(DxfDocumentWriter, EzdxfReadsAndAuditsEveryReleaseCleanly) {
   const std::string py = ovik_test::python_with_ezdxf();
   if (py.empty()) GTEST_SKIP() << "python3 with ezdxf is not installed";

@@ -144,7 +144,7 @@ TEST(DxfTextWriter, ColoursBecomeTheirNumbers) {
   EXPECT_EQ(p[254], (PaletteRgb{214, 214, 214}));
 }
 
-TEST(DxfTextWriter, SizeLimitRefusesWholePiecesAndEverythingAfter) {
+TEST(DxfTextWriter, SizeLimitRefusesWholeAppendsAndEverythingAfter) {
   DxfSizeLimitedSink sink(12);
   DxfTextWriter w(sink, std::nullopt);
   ASSERT_TRUE(w.write_string(0, "LINE"));  // 5 + 6 bytes
@@ -153,7 +153,7 @@ TEST(DxfTextWriter, SizeLimitRefusesWholePiecesAndEverythingAfter) {
   EXPECT_EQ(r.error().text(), "IO error: DXF size limit reached");
   EXPECT_EQ(sink.bytes().size(), 11u);
   EXPECT_TRUE(sink.overflowed());
-  // A later piece that would fit is still refused; an empty one passes.
+  // A later append that would fit is still refused; an empty one passes.
   EXPECT_FALSE(sink.write_all(std::string_view("x")));
   EXPECT_TRUE(sink.write_all(std::string_view()));
 }
@@ -228,6 +228,11 @@ TEST(DxfBinaryWriter, TextForNumericCodesIsConverted) {
       {290, "5", bytes_of({1})},
       {40, "1e3", le_double(1000.0)},
       {40, "abc", {}},
+      {40, "1e999", le_double(std::numeric_limits<double>::infinity())},
+      {40, "-1e999", le_double(-std::numeric_limits<double>::infinity())},
+      {40, ".5", le_double(0.5)},
+      {40, ".", {}},
+      {40, "0x10", {}},
       {310, "0aFF", bytes_of({2, 10, 255})},
       {310, "0aF", {}},
       {310, "0g", {}},
@@ -360,7 +365,7 @@ TEST(DxfRecordHelpers, ColourWordsReferenceListsAndProxies) {
   proxy.maintenance_version = 3;
   proxy.graphics = Bytes(300, 1);
   proxy.data.total_bits = 12;
-  proxy.data.pieces.push_back({0, Bytes{0xFF, 0xFF}});
+  proxy.data.runs.push_back({0, Bytes{0xFF, 0xFF}});
   const auto groups = [&](CadVersion v) {
     DxfBufferSink s;
     DxfTextWriter tw(s, std::nullopt);
@@ -387,7 +392,7 @@ TEST(DxfRecordHelpers, ColourWordsReferenceListsAndProxies) {
   // A damaged bit count does not make the payload grow past the bytes it has.
   BitStream damaged;
   damaged.total_bits = 0xFFFFFFF0u;
-  damaged.pieces.push_back({0, Bytes{1, 2, 3}});
+  damaged.runs.push_back({0, Bytes{1, 2, 3}});
   EXPECT_EQ(bit_stream_to_bytes(damaged), (Bytes{1, 2, 3}));
 }
 

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -92,9 +93,9 @@ std::optional<double> parse_real(std::string_view s) {
   double v = 0.0;
   const std::string_view parse = s[0] == '+' ? s.substr(1) : s;
   const auto res = std::from_chars(parse.data(), parse.data() + parse.size(), v);
-  if (res.ec == std::errc::result_out_of_range) {
-    // An overflow reads as the infinity of its sign, an underflow as zero.
-    return std::nullopt;
+  if (res.ec == std::errc::result_out_of_range && res.ptr == parse.data() + parse.size()) {
+    // Beyond the range of a double: the infinity of its sign, or zero for a tiny value.
+    return std::strtod(std::string(parse).c_str(), nullptr);
   }
   if (res.ec != std::errc{} || res.ptr != parse.data() + parse.size()) return std::nullopt;
   return v;
@@ -197,6 +198,7 @@ WriteResult DxfBinaryWriter::write_color(std::int32_t c, const CadColor& color) 
 std::optional<WriteResult> DxfBinaryWriter::text_as_number(std::int32_t c, std::string_view text) {
   const auto type = group_value_type(c);
   if (!type) return WriteResult(std::unexpected(invalid_code(c)));
+  if (*type == GroupValueType::Text || *type == GroupValueType::Handle) return std::nullopt;
   const std::string_view t = trim_unicode_space(text);
   switch (*type) {
     case GroupValueType::Text:
@@ -239,6 +241,12 @@ std::optional<WriteResult> DxfBinaryWriter::text_as_number(std::int32_t c, std::
 WriteResult DxfBinaryWriter::text_group(std::int32_t c, std::string_view text, bool line_breaks) {
   if (auto number = text_as_number(c, text)) return *number;
   if (auto r = code(c); !r) return r;
+  // Most texts go out as they are, with their NUL.
+  if (!encoding_ && text.find_first_of(line_breaks ? std::string_view("\r\n\0", 3) : std::string_view("\0", 1)) ==
+                        std::string_view::npos) {
+    if (auto r = append(text); !r) return r;
+    return append(std::string_view("\0", 1));
+  }
   std::string value;
   value.reserve(text.size() + 1);
   for (std::size_t i = 0; i < text.size(); ++i) {

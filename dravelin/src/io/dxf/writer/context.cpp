@@ -107,17 +107,17 @@ WriteResult write_handle_reference_list(DxfWriterContext& ctx, std::span<const O
 }
 
 Bytes bit_stream_to_bytes(const BitStream& stream) {
-  // The stored bit count is only a claim: the bytes are bounded by what the pieces hold, so a
+  // The stored bit count is only a claim: the bytes are bounded by what the runs hold, so a
   // damaged count cannot make the writer invent megabytes of zeros.
   std::uint64_t covered = 0;
-  for (const auto& piece : stream.pieces) covered = std::max(covered, piece.bit_position / 8 + piece.bytes.size());
+  for (const auto& run : stream.runs) covered = std::max(covered, run.bit_position / 8 + run.bytes.size());
   const std::uint64_t claimed = (std::uint64_t{stream.total_bits} + 7) / 8;
   Bytes out(static_cast<std::size_t>(std::min(claimed, covered)), 0);
-  for (const auto& piece : stream.pieces) {
-    const std::size_t at = static_cast<std::size_t>(piece.bit_position / 8);
+  for (const auto& run : stream.runs) {
+    const std::size_t at = static_cast<std::size_t>(run.bit_position / 8);
     if (at >= out.size()) continue;
-    const std::size_t n = std::min(piece.bytes.size(), out.size() - at);
-    std::copy_n(piece.bytes.begin(), n, out.begin() + static_cast<std::ptrdiff_t>(at));
+    const std::size_t n = std::min(run.bytes.size(), out.size() - at);
+    std::copy_n(run.bytes.begin(), n, out.begin() + static_cast<std::ptrdiff_t>(at));
   }
   if (!out.empty() && out.size() == claimed && stream.total_bits % 8 != 0) {
     out.back() &= static_cast<std::uint8_t>(0xFF << (8 - stream.total_bits % 8));

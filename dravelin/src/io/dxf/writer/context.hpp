@@ -114,16 +114,16 @@ std::int32_t reference_group_code(std::uint8_t kind) noexcept;
 // Each reference, then 94 0; an empty list writes nothing.
 WriteResult write_handle_reference_list(DxfWriterContext& ctx, std::span<const ObjectReference> references);
 
-// A stream of bit pieces: each piece's bytes land at its bit position, cut at the total.
+// A stream of byte runs: each run's bytes land at its bit position, cut at the total.
 struct BitStream {
-  struct Piece {
+  struct Run {
     std::uint64_t bit_position = 0;
     Bytes bytes;
   };
-  std::vector<Piece> pieces;
+  std::vector<Run> runs;
   std::uint32_t total_bits = 0;
 };
-// ceil(total / 8) bytes holding the pieces, unused low bits of the last byte cleared.
+// ceil(total / 8) bytes holding the runs, unused low bits of the last byte cleared.
 Bytes bit_stream_to_bytes(const BitStream& stream);
 
 struct ProxyPayload {

@@ -84,6 +84,22 @@ void prepare_writer_context(DxfWriterContext& ctx, const CadDocument& doc) {
   for (const TextStyleRecord& style : doc.text_styles.records()) ctx.text_style_names[style.handle] = style.name;
   written.erase(0);
 
+  // An object whose owner the document holds but the file leaves out goes with it (an entity's
+  // extension dictionary, say); an owner the document does not hold at all is replaced by the
+  // root dictionary when the object is written.
+  const auto owner_left_out = [&](Handle owner) {
+    return owner != 0 && !written.contains(owner) && (doc.entity(owner) != nullptr || doc.objects.contains(owner));
+  };
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (const ObjectType* object : objects) {
+      if (written.contains(object->handle()) && owner_left_out(object->owner())) {
+        written.erase(object->handle());
+        changed = true;
+      }
+    }
+  }
+
   // The root dictionary: the ownerless dictionary with the most entries, the larger handle on a tie.
   std::size_t best_entries = 0;
   ctx.root_dictionary = 0;

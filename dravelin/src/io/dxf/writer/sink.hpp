@@ -1,5 +1,5 @@
 #pragma once
-// Where the DXF writer's bytes go. Every piece is appended whole or refused whole; a refusal ends
+// Where the DXF writer's bytes go. Every append is whole or refused whole; a refusal ends
 // the write with the sink's error.
 
 #include <cstddef>

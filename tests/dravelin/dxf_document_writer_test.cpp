@@ -465,7 +465,7 @@ TEST(DxfDocumentWriter, WhatThisBuildCannotWriteIsNamedInOneNote) {
 
 TEST(DxfDocumentWriter, ObjectsGoWithTheOwnersTheFileLeavesOut) {
   CadDocument doc;
-  const auto line = doc.add_entity_to_space(LineEntity{});
+  const auto line = doc.add_entity_to_space(SplineEntity{});
   ASSERT_TRUE(line);
   const Handle root = doc.header.named_objects_dictionary_handle;
   // An entity's extension dictionary, a dictionary inside it, and one whose owner is nowhere.

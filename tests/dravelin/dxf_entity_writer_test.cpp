@@ -683,6 +683,20 @@ TEST(DxfEntitySections, AnEntityListedTwiceIsWrittenOnce) {
   EXPECT_EQ(lines, 1u);
 }
 
+TEST(DxfEntitySections, FittedPolylineRunsHaveHandlesReserved) {
+  // A 2D polyline with a fitted surface type but plain flags is written as a run at every
+  // release; its vertices and SEQEND must find handles in the run's reserved range.
+  CadDocument doc;
+  Polyline2D fitted = new_polyline_2d();
+  fitted.smooth_surface = SmoothSurfaceType::CubicBSpline;
+  for (int i = 0; i < 5; ++i) fitted.vertices.push_back({{double(i), 0, 0}, 0, 0, 0, 0, 0, 0});
+  add(doc, fitted);
+  const auto written = write_dxf_to_bytes({doc, 9, false});
+  ASSERT_TRUE(written) << written.error().text();
+  const Groups g = text_groups(as_text(written->bytes));
+  EXPECT_EQ(std::count(g.begin(), g.end(), Group{0, "VERTEX"}), 5);
+}
+
 TEST(DxfEntitySections, TextAndBinaryGiveTheSameGroups) {
   const CadDocument doc = every_kind_document();
   for (const std::uint8_t version : {6, 7, 9}) {

@@ -698,7 +698,20 @@ TEST(DxfEntitySections, FittedPolylineRunsHaveHandlesReserved) {
 }
 
 TEST(DxfEntitySections, TextAndBinaryGiveTheSameGroups) {
-  const CadDocument doc = every_kind_document();
+  CadDocument doc = every_kind_document();
+  // Objects whose values take the widths of their codes in binary output.
+  XRecord x;
+  x.common = {0x900, doc.header.named_objects_dictionary_handle};
+  x.entries = {{1, std::string("text")}, {10, Vector3{1, 2, 3}}, {70, std::int16_t{3}}, {90, std::int32_t{7}},
+               {160, std::int64_t{9}}, {40, 0.5}, {280, std::uint8_t{2}}, {290, true}, {330, Handle{0x1F}},
+               {310, Bytes{1, 2, 3}}};
+  doc.objects.emplace(0x900, ObjectType(x));
+  SortEntsTable sort;
+  sort.common = {0x901, doc.header.named_objects_dictionary_handle};
+  sort.block_handle = doc.block_records.get("*Model_Space")->handle;
+  for (const Handle h : doc.block_records.get("*Model_Space")->entities) sort.set_sort_handle(h, 0x1000 - h);
+  doc.objects.emplace(0x901, ObjectType(sort));
+  doc.next_handle_seed();
   for (const std::uint8_t version : {6, 7, 9}) {
     const auto text = write_dxf_to_bytes({doc, version, false});
     const auto binary = write_dxf_to_bytes({doc, version, true});

@@ -1,4 +1,4 @@
-// The groups every entity record begins with, and the small pieces the record writers share.
+// The groups every entity record begins with, and the small helpers the record writers share.
 
 #include "dravelin/src/io/dxf/writer/entity_records.hpp"
 
@@ -111,12 +111,12 @@ WriteResult write_mtext_contents(DxfGroupWriter& w, std::string_view contents) {
     converted = line_breaks_as_paragraphs(contents);
     contents = converted;
   }
-  constexpr std::size_t kPiece = 250;
-  while (contents.size() > kPiece) {
-    std::size_t cut = kPiece;
+  constexpr std::size_t kChunk = 250;
+  while (contents.size() > kChunk) {
+    std::size_t cut = kChunk;
     // Back over continuation bytes so that no character is split.
     while (cut > 0 && (static_cast<unsigned char>(contents[cut]) & 0xC0) == 0x80) --cut;
-    if (cut == 0) cut = kPiece;
+    if (cut == 0) cut = kChunk;
     DXF_TRY(w.write_string(3, contents.substr(0, cut)));
     contents.remove_prefix(cut);
   }

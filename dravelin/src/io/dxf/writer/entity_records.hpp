@@ -1,5 +1,5 @@
 #pragma once
-// The pieces every entity record writer shares: the common entity groups, the extrusion, handles
+// What every entity record writer shares: the common entity groups, the extrusion, handles
 // for sub-records the document holds no entity for, the VERTEX head and the closing SEQEND, and
 // the cutting of long multiline text. And the record writers of each family, which the entity
 // dispatch routes to.

@@ -432,6 +432,12 @@ TEST(DxfDocumentWriter, WhatThisBuildCannotWriteIsNamedInOneNote) {
   ASSERT_TRUE(doc.add_entity_to_space(SplineEntity{}));
   ASSERT_TRUE(doc.add_entity_to_space(SplineEntity{}));
   ASSERT_TRUE(doc.add_entity_to_space(Hatch{}));
+  UnknownEntity unknown;
+  unknown.name = "ACAD_PROXY_ENTITY";
+  ASSERT_TRUE(doc.add_entity_to_space(unknown));
+  ExtendedEntity camera;
+  camera.dxf_name = "CAMERA";
+  ASSERT_TRUE(doc.add_entity_to_space(camera));
   const auto written = write_dxf_to_bytes({doc, 255, false});
   ASSERT_TRUE(written);
   ASSERT_EQ(written->report.notes.size(), 1u);
@@ -439,6 +445,8 @@ TEST(DxfDocumentWriter, WhatThisBuildCannotWriteIsNamedInOneNote) {
   EXPECT_TRUE(note.starts_with("DWG: ")) << note;
   EXPECT_NE(note.find("SPLINE \xC3\x97 2"), std::string::npos) << note;
   EXPECT_NE(note.find("HATCH \xC3\x97 1"), std::string::npos) << note;
+  EXPECT_EQ(written->report.left_out.counts.at("ACAD_PROXY_ENTITY"), 1u);
+  EXPECT_EQ(written->report.left_out.counts.at("CAMERA"), 1u);
   EXPECT_NE(note.find("TABLESTYLE \xC3\x97 1"), std::string::npos) << note;
   // What is left out is not referred to: no layout handle and no dictionary entry names one.
   const auto g = groups_of(as_text(written->bytes));

@@ -90,7 +90,7 @@ WriteResult write_entity_record(DxfWriterContext& ctx, const EntityType& entity,
       return write_block_end_entity(ctx, std::get<BlockEnd>(entity.record()), owner);
     default:
       return std::unexpected(CodecError(codec_error::NotImplemented{
-          "DXF output of " + std::string(entity.type_name()) + " is not available in this build"}));
+          "DXF output of " + entity_dxf_name(entity) + " is not available in this build"}));
   }
 }
 
@@ -182,6 +182,13 @@ bool entity_has_dxf_writer(const EntityType& entity) {
     default:
       return false;
   }
+}
+
+std::string entity_dxf_name(const EntityType& entity) {
+  if (const auto* e = std::get_if<ExtendedEntity>(&entity.record()); e && !e->dxf_name.empty()) return e->dxf_name;
+  if (const auto* u = std::get_if<UnknownEntity>(&entity.record()); u && !u->name.empty()) return u->name;
+  if (const auto* s = std::get_if<Solid>(&entity.record()); s && s->is_trace) return "TRACE";
+  return std::string(entity.type_name());
 }
 
 WriteResult write_entity(DxfWriterContext& ctx, const CadDocument&, const EntityType& entity) {

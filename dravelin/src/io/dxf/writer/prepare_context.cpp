@@ -70,7 +70,7 @@ void prepare_writer_context(DxfWriterContext& ctx, const CadDocument& doc) {
     if (entity_has_dxf_writer(*entry)) {
       written.insert(entry->handle());
     } else {
-      ctx.left_out.add(entry->type_name());
+      ctx.left_out.add(entity_dxf_name(*entry));
     }
   }
 

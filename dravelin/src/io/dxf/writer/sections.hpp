@@ -33,6 +33,9 @@ WriteResult write_acds_data_section(DxfWriterContext& ctx);
 // Whether this build writes entities of that kind. BLOCK and ENDBLK are written with their block
 // records and are not asked about.
 bool entity_has_dxf_writer(const EntityType& entity);
+// The DXF record name of the entity (the left-out note names kinds by it): the name an extended
+// or unknown entity was read with, else the kind's own.
+std::string entity_dxf_name(const EntityType& entity);
 // One entity record, for a kind entity_has_dxf_writer accepts.
 WriteResult write_entity(DxfWriterContext& ctx, const CadDocument& doc, const EntityType& entity);
 

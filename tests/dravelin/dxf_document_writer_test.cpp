@@ -429,9 +429,9 @@ TEST(DxfDocumentWriter, TablesComeInOrderWithTheirRecords) {
 
 TEST(DxfDocumentWriter, WhatThisBuildCannotWriteIsNamedInOneNote) {
   CadDocument doc;
-  ASSERT_TRUE(doc.add_entity_to_space(LineEntity{}));
-  ASSERT_TRUE(doc.add_entity_to_space(LineEntity{}));
-  ASSERT_TRUE(doc.add_entity_to_space(CircleEntity{}));
+  ASSERT_TRUE(doc.add_entity_to_space(SplineEntity{}));
+  ASSERT_TRUE(doc.add_entity_to_space(SplineEntity{}));
+  ASSERT_TRUE(doc.add_entity_to_space(Hatch{}));
   UnknownEntity unknown;
   unknown.name = "ACAD_PROXY_ENTITY";
   ASSERT_TRUE(doc.add_entity_to_space(unknown));
@@ -443,11 +443,11 @@ TEST(DxfDocumentWriter, WhatThisBuildCannotWriteIsNamedInOneNote) {
   ASSERT_EQ(written->report.notes.size(), 1u);
   const std::string& note = written->report.notes[0];
   EXPECT_TRUE(note.starts_with("DWG: ")) << note;
-  EXPECT_NE(note.find("LINE \xC3\x97 2"), std::string::npos) << note;
-  EXPECT_NE(note.find("CIRCLE \xC3\x97 1"), std::string::npos) << note;
+  EXPECT_NE(note.find("SPLINE \xC3\x97 2"), std::string::npos) << note;
+  EXPECT_NE(note.find("HATCH \xC3\x97 1"), std::string::npos) << note;
   EXPECT_EQ(written->report.left_out.counts.at("ACAD_PROXY_ENTITY"), 1u);
   EXPECT_EQ(written->report.left_out.counts.at("CAMERA"), 1u);
-  EXPECT_NE(note.find("LAYOUT \xC3\x97 2"), std::string::npos) << note;
+  EXPECT_NE(note.find("TABLESTYLE \xC3\x97 1"), std::string::npos) << note;
   // What is left out is not referred to: no layout handle and no dictionary entry names one.
   const auto g = groups_of(as_text(written->bytes));
   std::set<std::string> defined;
@@ -468,12 +468,12 @@ TEST(DxfDocumentWriter, WhatThisBuildCannotWriteIsNamedInOneNote) {
   // A default document written as it is leaves out only its objects without a writer.
   const auto plain = write_dxf_to_bytes({CadDocument(), 255, false});
   ASSERT_TRUE(plain);
-  EXPECT_EQ(plain->report.left_out.counts.count("LINE"), 0u);
+  EXPECT_EQ(plain->report.left_out.counts.count("SPLINE"), 0u);
 }
 
 TEST(DxfDocumentWriter, ObjectsGoWithTheOwnersTheFileLeavesOut) {
   CadDocument doc;
-  const auto line = doc.add_entity_to_space(LineEntity{});
+  const auto line = doc.add_entity_to_space(SplineEntity{});
   ASSERT_TRUE(line);
   const Handle root = doc.header.named_objects_dictionary_handle;
   // An entity's extension dictionary, a dictionary inside it, and one whose owner is nowhere.

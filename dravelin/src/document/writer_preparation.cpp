@@ -303,8 +303,8 @@ std::uint64_t count_handles_to_allocate(const CadDocument& doc, CadVersion versi
           if constexpr (std::is_same_v<T, SimplePolyline3D>) {
             n += e.vertices.size() + 1;
           } else if constexpr (std::is_same_v<T, Polyline2D>) {
-            // From AC1015 on a plain 2D polyline is written as LWPOLYLINE, which needs none.
-            const bool heavy = (e.flags & ~std::uint16_t{1 | 128}) != 0 ||
+            // From AC1015 on a plain 2D polyline (no fitted curve) is written as LWPOLYLINE, which needs none.
+            const bool heavy = (e.flags & ~std::uint16_t{1 | 128}) != 0 || e.smooth_surface != SmoothSurfaceType::None ||
                                std::ranges::any_of(e.vertices, [](const Vertex2D& v) { return v.flags != 0; });
             if (!r2000_on || heavy) n += e.vertices.size() + 1;
           } else if constexpr (std::is_same_v<T, Polyline3D>) {

@@ -77,6 +77,8 @@ struct DxfWriterContext {
   std::vector<std::pair<Handle, Bytes>> pending_solid_data;
   // Set while the entities of "*Paper_Space" are written.
   bool paper_space = false;
+  // Entities already written in this run: one listed twice is written once, at its first listing.
+  std::set<Handle> entities_written;
 
   DxfLeftOut left_out;
 

@@ -77,12 +77,20 @@ struct Capture {
   std::unordered_set<std::string> kept_handles;
 };
 
+// An object the drawing writes anew from its own data (a layout, a multileader or table style, a
+// group...): an entry of one of the root dictionaries the drawing stands for.
+bool is_written_object(const Capture& c, const std::string& handle) {
+  const auto it = c.contexts.find(handle);
+  return it != c.contexts.end() && it->second.context.starts_with("NOD/") &&
+         own_root_entry(std::string_view(it->second.context).substr(4));
+}
+
 bool is_live_extension_dictionary(Capture& c, std::size_t i) {
   if (const auto it = c.live_xdict_memo.find(i); it != c.live_xdict_memo.end()) return it->second;
   bool answer = false;
   if (i < c.objects.size()) {
     const RecordLinks& l = c.object_links[i];
-    if (l.handle && l.owner && !c.object_index.contains(*l.owner)) {
+    if (l.handle && l.owner && (!c.object_index.contains(*l.owner) || is_written_object(c, *l.owner))) {
       const auto x = c.xdict_by_owner.find(*l.owner);
       if (x != c.xdict_by_owner.end() && x->second == *l.handle)
         answer = c.entity_handles.contains(*l.owner) || c.contexts.contains(*l.owner);
@@ -92,9 +100,17 @@ bool is_live_extension_dictionary(Capture& c, std::size_t i) {
   return answer;
 }
 
+// The entries the drawing writes from its own data are dropped from an extension dictionary,
+// except under an unmodelled entity, which is written back from its kept groups only.
+bool drops_own_entries(const Capture& c, std::size_t i) {
+  const auto& owner = c.object_links[i].owner;
+  const auto e = owner ? c.entity_handles.find(*owner) : c.entity_handles.end();
+  return e == c.entity_handles.end() || !e->second;
+}
+
 bool has_kept_entry(const Capture& c, std::size_t i) {
   for (const auto& [name, h] : kept_dictionary_entries(c.objects[i].groups))
-    if (!upper_one_of(name, kNeverKeptEntries)) return true;
+    if (!drops_own_entries(c, i) || !upper_one_of(name, kNeverKeptEntries)) return true;
   return false;
 }
 
@@ -143,7 +159,7 @@ std::unordered_map<std::size_t, bool> selection_pass(Capture& c, const std::unor
       }
       if (const auto oi = c.object_index.find(*owner); oi != c.object_index.end()) {
         const std::size_t k = oi->second;
-        if (k < y && is_live_extension_dictionary(c, k)) {
+        if (k < y && is_live_extension_dictionary(c, k) && drops_own_entries(c, k)) {
           bool never = false;
           for (const auto& [name, h] : kept_dictionary_entries(c.objects[k].groups))
             if (h == *l.handle && upper_one_of(name, kNeverKeptEntries)) never = true;
@@ -154,6 +170,8 @@ std::unordered_map<std::size_t, bool> selection_pass(Capture& c, const std::unor
       }
       if (is_live_extension_dictionary(c, cur)) decision = has_kept_entry(c, cur);
       else if (const auto e = c.entity_handles.find(*owner); e != c.entity_handles.end()) decision = e->second;
+      // An object a table record owns directly (a viewport's sun) stays with that record.
+      else if (const auto t = c.contexts.find(*owner); t != c.contexts.end()) decision = !t->second.context.starts_with("NOD");
       break;
     }
     for (const std::size_t k : chain) result[k] = decision;
@@ -327,7 +345,7 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
     for (const auto& e : s) c.entity_handles.try_emplace(doc::handle_hex(e.handle), is_proxy_entity(e));
   });
   c.contexts = build_handle_context_index(c.tables, c.blocks, c.objects);
-  for (const auto* list : {&c.tables, &c.blocks, &c.entities})
+  for (const auto* list : {&c.tables, &c.blocks, &c.entities, &c.objects})
     for (const auto& r : *list) {
       if (r.kind == "ENDBLK") continue;
       const RecordLinks l = record_links(r.groups);
@@ -367,7 +385,7 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
     doc::KeptRecord rec;
     rec.type = c.objects[i].kind;
     rec.handle = doc::Handle{*h};
-    const bool live_xdict = is_live_extension_dictionary(c, i);
+    const bool live_xdict = is_live_extension_dictionary(c, i) && drops_own_entries(c, i);
     const auto& groups = c.objects[i].groups;
     rec.groups.reserve(groups.size());
     for (std::size_t k = 0; k < groups.size(); ++k) {
@@ -415,6 +433,8 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
     if (!ex.empty()) store->record_extras.try_emplace(ctx->second, std::move(ex));
   };
   for (const auto& r : c.tables) record_pass(r);
+  for (const auto& r : c.objects)
+    if (const auto h = record_links(r.groups).handle; h && is_written_object(c, *h)) record_pass(r);
   for (const auto& r : c.blocks)
     if (r.kind == "BLOCK") record_pass(r);
 

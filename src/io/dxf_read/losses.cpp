@@ -294,7 +294,9 @@ void count_section_losses(std::span<const dxf::DxfSection> sections, const doc::
     } else if (section.name == "OBJECTS") {
       count_object_losses(section.tags, drawing, objects, written, state);
     } else if (section.name != "HEADER" && section.name != "CLASSES" && section.name != "BLOCKS" &&
-               section.name != "ENTITIES") {
+               section.name != "ENTITIES" &&
+               // The kept-record store keeps the ACDSDATA section for a save to write back.
+               !(base::iequals_ascii(section.name, "ACDSDATA") && drawing.objects && !drawing.objects->acds_groups.empty())) {
       count_other_section_losses(section, state);
     }
   }

@@ -735,7 +735,8 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
   {
     const auto tables = section_records(tags, spans, "TABLES");
     const auto blocks = section_records(tags, spans, "BLOCKS");
-    written_contexts = build_handle_context_index(tables, blocks, {});
+    const auto objects = section_records(tags, spans, "OBJECTS");
+    written_contexts = build_handle_context_index(tables, blocks, objects);
   }
   std::unordered_map<std::string, const doc::KeptRecord*> replaced_into;  // written xdict -> kept one
   for (std::size_t i = 0; i < spans.size(); ++i) {
@@ -749,7 +750,7 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
       if (!h) continue;
       cp.extras = entity_extras_of(store, h->value);
       if (const auto x = with_xdata.find(h->value); x != with_xdata.end()) cp.xdata = x->second->raw_groups;
-    } else if ((s.section == "TABLES" || (s.section == "BLOCKS" && s.kind == "BLOCK")) && store) {
+    } else if ((s.section == "TABLES" || s.section == "OBJECTS" || (s.section == "BLOCKS" && s.kind == "BLOCK")) && store) {
       const auto ctx = written_contexts.find(*links.handle);
       if (ctx == written_contexts.end()) continue;
       const auto it = store->record_extras.find(ctx->second);

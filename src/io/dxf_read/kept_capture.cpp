@@ -159,6 +159,11 @@ std::unordered_map<std::size_t, bool> selection_pass(Capture& c, const std::unor
       }
       if (const auto oi = c.object_index.find(*owner); oi != c.object_index.end()) {
         const std::size_t k = oi->second;
+        // The extension dictionary of an object the drawing writes anew stands on its own.
+        if (is_live_extension_dictionary(c, cur)) {
+          decision = has_kept_entry(c, cur);
+          break;
+        }
         if (k < y && is_live_extension_dictionary(c, k) && drops_own_entries(c, k)) {
           bool never = false;
           for (const auto& [name, h] : kept_dictionary_entries(c.objects[k].groups))

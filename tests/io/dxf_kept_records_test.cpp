@@ -229,7 +229,7 @@ TEST(DxfKeptRecords, HandleTranslationByCase) {
   m.renumbered = {"2B", "2C"};
   m.renumbering = {{"2B", "1A0"}};
   m.written_identities = {{doc::HandleContext{"LAYER", "WALLS"}, "5F"}};
-  m.kept_as_written = {"3C", "11", "2C"};
+  m.kept_as_written = {0x3C, 0x11, 0x2C};
   const struct {
     const char* in;
     std::optional<std::string> out;
@@ -248,7 +248,7 @@ TEST(DxfKeptRecords, RecordRewritePrunesWhatLeadsNowhere) {
   io::KeptHandleMap m;
   m.renumbered = {"A1", "A2", "A3"};
   m.renumbering = {{"A1", "101"}, {"A3", "103"}};
-  m.kept_as_written = {"E1"};
+  m.kept_as_written = {0xE1};
   using G = doc::RawDxfTag;
   const std::vector<G> dict = {{"A1", 5},    {"{ACAD_REACTORS", 102}, {"A2", 330}, {"E1", 330}, {"}", 102},
                                {"A3", 330},  {"AcDbDictionary", 100}, {"one", 3},  {"A1", 350}, {"two", 3},

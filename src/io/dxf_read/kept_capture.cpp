@@ -60,12 +60,26 @@ void for_each_store(const doc::Drawing& d, F&& f) {
   for (const auto& l : d.layouts) f(l.entities);
 }
 
+template <class Pred>
+bool has_code(TagSpan groups, Pred pred) {
+  for (const auto& t : groups)
+    if (pred(t.code)) return true;
+  return false;
+}
+
 bool is_proxy_entity(const doc::Entity& e) { return doc::kind_if<doc::Unknown>(e.kind) != nullptr; }
 
 // The indexes every step of the capture shares.
 struct Capture {
   std::vector<RawRecord> classes, tables, blocks, entities, objects;
-  std::unordered_map<std::string, bool> entity_handles;  // hex -> unmodelled (written from its own groups)
+  std::unordered_map<std::uint64_t, bool> entity_handles;  // handle -> unmodelled (written from its own groups)
+  // The entity's flag by handle text, or null when no entity has that handle.
+  const bool* entity(std::string_view h) const {
+    const auto v = doc::parse_handle_hex(h);
+    if (!v || v->value == 0) return nullptr;
+    const auto it = entity_handles.find(v->value);
+    return it == entity_handles.end() ? nullptr : &it->second;
+  }
   HandleContextIndex contexts;
   std::unordered_map<std::string, std::string> xdict_by_owner;
   std::unordered_map<std::string, std::size_t> object_index;
@@ -93,7 +107,7 @@ bool is_live_extension_dictionary(Capture& c, std::size_t i) {
     if (l.handle && l.owner && (!c.object_index.contains(*l.owner) || is_written_object(c, *l.owner))) {
       const auto x = c.xdict_by_owner.find(*l.owner);
       if (x != c.xdict_by_owner.end() && x->second == *l.handle)
-        answer = c.entity_handles.contains(*l.owner) || c.contexts.contains(*l.owner);
+        answer = c.entity(*l.owner) || c.contexts.contains(*l.owner);
     }
   }
   c.live_xdict_memo.emplace(i, answer);
@@ -104,8 +118,8 @@ bool is_live_extension_dictionary(Capture& c, std::size_t i) {
 // except under an unmodelled entity, which is written back from its kept groups only.
 bool drops_own_entries(const Capture& c, std::size_t i) {
   const auto& owner = c.object_links[i].owner;
-  const auto e = owner ? c.entity_handles.find(*owner) : c.entity_handles.end();
-  return e == c.entity_handles.end() || !e->second;
+  const bool* e = owner ? c.entity(*owner) : nullptr;
+  return !e || !*e;
 }
 
 bool has_kept_entry(const Capture& c, std::size_t i) {
@@ -174,7 +188,7 @@ std::unordered_map<std::size_t, bool> selection_pass(Capture& c, const std::unor
         continue;
       }
       if (is_live_extension_dictionary(c, cur)) decision = has_kept_entry(c, cur);
-      else if (const auto e = c.entity_handles.find(*owner); e != c.entity_handles.end()) decision = e->second;
+      else if (const bool* e = c.entity(*owner)) decision = *e;
       // An object a table record owns directly (a viewport's sun) stays with that record.
       else if (const auto t = c.contexts.find(*owner); t != c.contexts.end()) decision = !t->second.context.starts_with("NOD");
       break;
@@ -340,19 +354,44 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
     const auto* s = first_section(name);
     return s ? split_indexed_records(s->tags) : std::vector<RawRecord>{};
   };
+  // Most entity records hold nothing to keep: only those with application groups, extended data
+  // or the few kept entity groups are looked at (and the block heads and ends), so that a
+  // drawing of millions of plain entities costs one scan of their groups.
+  auto may_keep = [](std::string_view kind, TagSpan groups) {
+    return kind == "MTEXT" || kind == "BLOCK" || kind == "ENDBLK" || has_code(groups, [](std::int32_t code) {
+             return code == 102 || code >= 1000 || code == 420 || code == 430 || code == 284 || code == 347;
+           });
+  };
+  auto split_entities = [&](std::string_view name) {
+    std::vector<RawRecord> out;
+    const auto* s = first_section(name);
+    if (!s) return out;
+    const TagSpan tags = s->tags;
+    std::size_t i = 0;
+    while (i < tags.size() && tags[i].code != 0) ++i;
+    while (i < tags.size()) {
+      std::size_t j = i + 1;
+      while (j < tags.size() && tags[j].code != 0) ++j;
+      const TagSpan groups = tags.subspan(i + 1, j - i - 1);
+      const std::string_view kind = tags[i].value.text();
+      if (may_keep(kind, groups)) out.push_back(RawRecord{std::string(kind), i, groups});
+      i = j;
+    }
+    return out;
+  };
   c.classes = split("CLASSES");
   c.tables = split("TABLES");
-  c.blocks = split("BLOCKS");
-  c.entities = split("ENTITIES");
+  c.blocks = split_entities("BLOCKS");
+  c.entities = split_entities("ENTITIES");
   c.objects = split("OBJECTS");
 
   for_each_store(drawing, [&](const doc::EntityStore& s) {
-    for (const auto& e : s) c.entity_handles.try_emplace(doc::handle_hex(e.handle), is_proxy_entity(e));
+    for (const auto& e : s) c.entity_handles.try_emplace(e.handle.value, is_proxy_entity(e));
   });
   c.contexts = build_handle_context_index(c.tables, c.blocks, c.objects);
   for (const auto* list : {&c.tables, &c.blocks, &c.entities, &c.objects})
     for (const auto& r : *list) {
-      if (r.kind == "ENDBLK") continue;
+      if (r.kind == "ENDBLK" || !has_code(r.groups, [](std::int32_t code) { return code == 102; })) continue;
       const RecordLinks l = record_links(r.groups);
       if (l.handle && l.extension_dictionary) c.xdict_by_owner.try_emplace(*l.handle, *l.extension_dictionary);
     }
@@ -360,7 +399,7 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
   for (std::size_t i = 0; i < c.objects.size(); ++i) {
     c.object_links.push_back(record_links(c.objects[i].groups));
     const auto& h = c.object_links.back().handle;
-    if (h && handle_value(*h) && !c.entity_handles.contains(*h)) c.object_index.try_emplace(*h, i);
+    if (h && handle_value(*h) && !c.entity(*h)) c.object_index.try_emplace(*h, i);
   }
   if (!c.objects.empty() && (c.objects.front().kind == "DICTIONARY" || c.objects.front().kind == "ACDBDICTIONARYWDFLT")) {
     c.root = c.object_links.front().handle;
@@ -414,9 +453,9 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
   auto entity_pass = [&](const RawRecord& r) {
     const RecordLinks l = record_links(r.groups);
     if (!l.handle) return;
-    const auto e = c.entity_handles.find(*l.handle);
-    if (e == c.entity_handles.end()) return;
-    doc::RecordExtras ex = read_record_extras(c, r.kind, r.groups, true, e->second);
+    const bool* e = c.entity(*l.handle);
+    if (!e) return;
+    doc::RecordExtras ex = read_record_extras(c, r.kind, r.groups, true, *e);
     const auto h = handle_value(*l.handle);
     if (!h) return;
     if (!ex.xdata.empty()) entity_xdata.try_emplace(*h, std::move(ex.xdata));
@@ -558,7 +597,7 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
   }
   for (const auto& [t, ctx] : c.contexts) {
     if (store->source_contexts.size() >= kMaxNames) break;
-    if (c.entity_handles.contains(t)) continue;
+    if (c.entity(t)) continue;
     if (const auto v = handle_value(t)) store->source_contexts.emplace(*v, ctx);
   }
 

@@ -61,13 +61,24 @@ const StyleField* style_field_by_key(std::string_view key) {
   return nullptr;
 }
 
-json style_value_to_json(const doc::DimStyle& s, const StyleField& f) {
+// `keep_nan`: the working tree of `apply_dim_style_json` keeps a real that is not finite as the
+// number it is; the public form writes it as null.
+json style_value_to_json(const doc::DimStyle& s, const StyleField& f, bool keep_nan) {
   return std::visit(
       [&](auto m) {
         using T = std::remove_cvref_t<decltype(s.*m)>;
+        if constexpr (std::is_same_v<T, double>) {
+          if (!keep_nan && !std::isfinite(s.*m)) return json(nullptr);
+        }
         return StyleFormOf<T>::type::template tree<json>(s.*m);
       },
       f.member);
+}
+
+json style_tree(const doc::DimStyle& style, bool keep_nan) {
+  json j = json::object();
+  for (const auto& f : style_fields()) j[std::string(f.key)] = style_value_to_json(style, f, keep_nan);
+  return j;
 }
 
 base::Result<void> read_style_value(doc::DimStyle& s, const StyleField& f, const json& v) {
@@ -199,11 +210,7 @@ bool in_range(std::string_view field, const json& v) {
 
 }  // namespace
 
-json dimstyle_to_json(const doc::DimStyle& style) {
-  json j = json::object();
-  for (const auto& f : style_fields()) j[std::string(f.key)] = style_value_to_json(style, f);
-  return j;
-}
+json dimstyle_to_json(const doc::DimStyle& style) { return style_tree(style, false); }
 
 base::Result<doc::DimStyle> dimstyle_from_json(const json& j) {
   if (!j.is_object()) return base::fail(je::invalid_type(j, "struct DimStyle"));
@@ -220,7 +227,7 @@ std::vector<std::string> apply_dim_style_json(doc::DimStyle& style, const json& 
   std::vector<std::string> ignored;
   if (!overrides.is_object() || overrides.empty()) return ignored;
 
-  json working = dimstyle_to_json(style);
+  json working = style_tree(style, true);
 
   // One key per field: the last in byte order wins.
   std::map<std::string_view, std::string_view> chosen;

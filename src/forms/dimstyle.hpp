@@ -14,7 +14,8 @@
 
 namespace ovik::forms {
 
-// One key per member; the order of keys carries no meaning.
+// One key per member (77), written in key order; a real that is not finite is null, a colour is
+// its JSON form ({"kind": ...}).
 nlohmann::json dimstyle_to_json(const doc::DimStyle& style);
 // Keys are matched exactly; unknown keys are skipped, missing ones take the "Standard" value.
 // A value of the wrong JSON type or out of its member's range fails the read (the first such

@@ -43,6 +43,7 @@
 #include "base/strings.hpp"
 #include "colour/color.hpp"
 #include "doc/drawing.hpp"
+#include "doc/kinds/dimension.hpp"
 #include "doc/kinds/curves.hpp"
 #include "doc/kinds/hatch.hpp"
 #include "doc/kinds/image.hpp"
@@ -854,6 +855,11 @@ inline void compare_kind(Report& r, std::string_view w, const doc::Entity& x, co
       real_field(r, w, fmt::format("boundary {} x", i), p->boundary[i].x, q->boundary[i].x);
       real_field(r, w, fmt::format("boundary {} y", i), p->boundary[i].y, q->boundary[i].y);
     }
+  } else if (const auto* p = doc::kind_if<doc::Dimension>(kx)) {
+    // A dimension without a graphics block gets one named by the save.
+    doc::Dimension q = *doc::kind_if<doc::Dimension>(ky);
+    if (!p->block && q.block && ovik::base::istarts_with_ascii(*q.block, "*D")) q.block.reset();
+    if (!(*p == q)) r.add(fmt::format("{}: the {} data differ", w, doc::kind_dxf_type(kx)));
   } else if (compare_area_and_sheet_kinds(r, w, kx, ky)) {
   } else if (!(kx == ky)) {
     r.add(fmt::format("{}: the {} data differ", w, doc::kind_dxf_type(kx)));
@@ -946,6 +952,19 @@ inline void compare_layouts(Report& r, const doc::Drawing& a, const doc::Drawing
   }
 }
 
+// Whether a dimension of the drawing's spaces names the block as its graphics.
+inline bool is_dimension_graphics_block(const doc::Drawing& d, std::string_view name) {
+  const auto names = [&](const doc::EntityStore& s) {
+    for (const auto& e : s)
+      if (const auto* dim = doc::kind_if<doc::Dimension>(e.kind); dim && dim->block && *dim->block == name) return true;
+    return false;
+  };
+  if (names(d.model_space)) return true;
+  for (const auto& l : d.layouts)
+    if (names(l.entities)) return true;
+  return false;
+}
+
 inline void compare_blocks(Report& r, const doc::Drawing& a, const doc::Drawing& b, const Options& o,
                            LeftOutCounts& left_out) {
   for (const auto& [name, x] : a.blocks) {
@@ -966,7 +985,8 @@ inline void compare_blocks(Report& r, const doc::Drawing& a, const doc::Drawing&
     compare_store(r, w, x->entities, y->entities, o, left_out, a, b);
   }
   for (const auto& [name, y] : b.blocks)
-    if (!a.blocks.find(name)) r.add(fmt::format("block '{}': not in the first drawing", name));
+    if (!a.blocks.find(name) && !is_dimension_graphics_block(b, name))
+      r.add(fmt::format("block '{}': not in the first drawing", name));
 }
 
 // ---- the whole drawing ------------------------------------------------------------------------

@@ -82,7 +82,6 @@ TEST(DxfLosses, ReadingCountsWhatTheDrawingDoesNotKeep) {
                                           {"ACDSSCHEMA record", 1},
                                           {"APPID record", 1},
                                           {"DICTIONARY object", 2},  // the image dictionary and the line's own
-                                          {"DIMSTYLE record's settings", 1},
                                           {"IMAGEDEF object", 1},
                                           {"SCALE object", 1},   // a second scale of the same name
                                           {"XRECORD object", 1},  // not the program's handle seed
@@ -136,7 +135,7 @@ TEST(DxfLosses, EverySaveNamesThemInItsNotesAndWarnings) {
   const auto saved = io::save_dxf_bytes(read.drawing, std::nullopt, io::DxfFileFormat::Text);
   EXPECT_EQ(saved.notes.back(),
             "DXF: these were left out: 1 dimension variable, 1 ACDBPLACEHOLDER object, 1 ACDSRECORD record, "
-            "1 ACDSSCHEMA record, 1 APPID record, 2 DICTIONARY objects, 1 DIMSTYLE record's settings, "
+            "1 ACDSSCHEMA record, 1 APPID record, 2 DICTIONARY objects, "
             "1 IMAGEDEF object, 1 SCALE object, 1 XRECORD object, 1 entity extension dictionary, "
             "3 extended-data groups, 1 preview image, 1 shape-file STYLE record, 2 unnamed BLOCK records");
   Counts warned;

@@ -387,8 +387,8 @@ std::vector<io::ReadEntity> read_section(const Tags& tags, io::DxfReadState& sta
   return io::read_dxf_entity_list(records, drawing, state, skipped, cells, io::HandleSets{assigned, section_handles, true});
 }
 
-// A record goes to its kind reader only when this build also writes the kind: a dimension and a
-// tolerance, whose readers exist, stay kept records until their writers do.
+// A record goes to its kind reader only when this build also writes the kind; dimensions and
+// tolerances are both read and written.
 TEST(DxfEntityDispatch, KindsAreReadOnlyWhenTheyAreWritten) {
   io::DxfReadState state;
   std::uint64_t skipped = 0;
@@ -397,7 +397,7 @@ TEST(DxfEntityDispatch, KindsAreReadOnlyWhenTheyAreWritten) {
                                 state, skipped);
   std::vector<std::string> kinds;
   for (const auto& e : out) kinds.emplace_back(ovik::doc::kind_display_name(e.entity->kind));
-  EXPECT_EQ(kinds, (std::vector<std::string>{"Text", "MText", "Attribute Definition", "Block Reference", "Proxy", "Tolerance"}));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"Text", "MText", "Attribute Definition", "Block Reference", "Dimension", "Tolerance"}));
 }
 
 TEST(DxfEntitySection, InsertTakesItsAttributesAndTheirSeqend) {

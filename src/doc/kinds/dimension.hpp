@@ -27,10 +27,12 @@ using DimKind = std::variant<DimLinear, DimAligned, DimAngular, DimAngular3P, Di
 struct SnapStart { friend bool operator==(SnapStart, SnapStart) = default; };
 struct SnapEnd { friend bool operator==(SnapEnd, SnapEnd) = default; };
 struct SnapMid { friend bool operator==(SnapMid, SnapMid) = default; };
+struct SnapCenter { friend bool operator==(SnapCenter, SnapCenter) = default; };
 struct SnapOnCircle { double angle = 0.0; friend bool operator==(SnapOnCircle, SnapOnCircle) = default; };
 struct SnapIntersection { Handle other; friend bool operator==(SnapIntersection, SnapIntersection) = default; };
 struct SnapVertex { std::uint64_t index = 0; friend bool operator==(SnapVertex, SnapVertex) = default; };
-using AssocSnap = std::variant<SnapStart, SnapEnd, SnapMid, SnapOnCircle, SnapIntersection, SnapVertex>;
+// In this order: their numbers in a file's extended data are the positions 0 to 6.
+using AssocSnap = std::variant<SnapStart, SnapEnd, SnapMid, SnapCenter, SnapOnCircle, SnapIntersection, SnapVertex>;
 
 // Binds one definition point ("defpt", "p13" ... "p16") to a point of another object.
 struct DimAssoc {

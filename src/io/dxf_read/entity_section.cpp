@@ -6,6 +6,8 @@
 #include "doc/kinds/unknown.hpp"
 #include "doc/placement.hpp"
 #include "doc/kinds/reference.hpp"
+#include "doc/kinds/dimension.hpp"
+#include "io/dxf_read/dimension_xdata.hpp"
 #include "io/dxf_read/entity_reader.hpp"
 #include "io/dxf_read/losses.hpp"
 #include "io/dxf_read/polyline_readers.hpp"
@@ -240,7 +242,8 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
       cursor = followers_end;
       continue;
     }
-    if (!doc::kind_if<doc::Unknown>(entity->kind)) count_unread_extras(state, tags);
+    if (doc::kind_if<doc::Dimension>(entity->kind)) add_read_loss(state, kLostExtendedData, unread_dimension_xdata(tags));
+    else if (!doc::kind_if<doc::Unknown>(entity->kind)) count_unread_extras(state, tags);
     entity->handle = read_entity_handle(drawing, state, sets, written);
     post_read_entity(kind, tags, entity->handle, entity->kind, state);
     out.push_back(ReadEntity{owner, paper_space, std::make_shared<doc::Entity>(std::move(*entity))});

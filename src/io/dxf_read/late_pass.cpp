@@ -6,6 +6,7 @@
 
 #include "base/strings.hpp"
 #include "doc/header.hpp"
+#include "io/dxf_read/dimassoc.hpp"
 #include "io/dxf_read/annotation_payload.hpp"
 #include "io/dxf_read/annotation_styles.hpp"
 #include "io/dxf_read/layer_states.hpp"
@@ -154,6 +155,8 @@ void apply_objects_and_payloads(DxfObjectIndex index, doc::Drawing& drawing, con
   apply_layout_views(drawing, index.layout_views);
   apply_layout_ucs(drawing, index.layout_ucs, state);
   apply_groups(drawing, index);
+  // 20. Associative dimensions of other programs, once every entity is in its space.
+  for (const auto& record : index.dimassoc_records) apply_dimassoc_object(drawing, record);
   // The layer commands' snapshots, kept as the text they were.
   for (const std::string_view name : {"OVIK_LAYERP", "OVIK_LAYISO"})
     if (auto text = payload_text(index, name); text && !text->empty()) doc::set_header_var(drawing.header, name, *text);

@@ -7,6 +7,7 @@
 #include "base/strings.hpp"
 #include "dxf/excerpt.hpp"
 #include "dxf/release.hpp"
+#include "io/dxf_read/dimassoc.hpp"
 #include "io/dxf_read/annotation_styles.hpp"
 #include "io/dxf_read/layer_states.hpp"
 #include "io/dxf_write/objects.hpp"
@@ -65,14 +66,6 @@ class WrittenStyles {
  public:
   explicit WrittenStyles(const doc::Drawing& d) {
     DxfTagWriter w;
-    std::uint8_t release = 5;
-    if (const doc::HeaderValue* v = doc::header_var(d.header, "ACADVER"))
-      if (const auto* t = std::get_if<std::string>(v))
-        if (const auto r = dxf::parse_release_name(*t)) release = static_cast<std::uint8_t>(*r);
-    write_dimstyle_table(w, d, DxfWriteContext{}, release);
-    for (const auto& r : dxf::split_dxf_records(w.tags))
-      if (r.kind == "DIMSTYLE") add("DIMSTYLE", group_text_or_empty(r.tags, 2), r.tags);
-    w.tags.clear();
     for (const auto& style : d.mleader_styles) {
       write_mleader_style_records(w, style, "0", "0", std::nullopt, std::nullopt, std::nullopt);
       add("MLEADERSTYLE", style.name, Groups(w.tags).subspan(1));
@@ -152,7 +145,7 @@ bool shape_file_in_use(const doc::Drawing& d, std::string_view file) {
   return false;
 }
 
-void count_table_losses(Groups section, const doc::Drawing& drawing, const WrittenStyles& written, DxfReadState& state) {
+void count_table_losses(Groups section, const doc::Drawing& drawing, DxfReadState& state) {
   for (const auto& r : dxf::split_dxf_records(section)) {
     add_read_loss(state, kLostExtendedData, unread_table_xdata(r.kind, r.tags));
     if (r.kind == "APPID") {
@@ -165,10 +158,6 @@ void count_table_losses(Groups section, const doc::Drawing& drawing, const Writt
       const bool regenerated = group_text_or_empty(r.tags, 2).empty() && !base::trim(file).empty() &&
                                shape_file_in_use(drawing, base::trim(file));
       if (!regenerated) add_read_loss(state, kLostShapeStyles);
-    } else if (r.kind == "DIMSTYLE") {
-      // The record gives its name; its dimension variables are not read yet.
-      const std::string name = group_text_or_empty(r.tags, 2);
-      if (!name.empty() && !written.keeps("DIMSTYLE", name, r.tags)) add_read_loss(state, kLostDimStyles);
     }
   }
 }
@@ -219,6 +208,11 @@ void count_object_losses(Groups section, const doc::Drawing& drawing, const DxfO
       break;
     }
   }
+  // A DIMASSOC object of a dimension in a space becomes the dimension's associations (or gives
+  // way to its own), which a save writes anew with the dictionary that holds them.
+  std::unordered_set<std::string> dimassoc;
+  for (const auto& r : records)
+    if (r.kind == "DIMASSOC" && dimassoc_is_kept(drawing, r.tags)) dimassoc.insert(record_handle(r.tags));
   // Saved layer states are read into the drawing, and a save writes them again under the LAYER
   // table; states the reader refused have a read note of their own.
   const auto state_dictionaries = layer_state_dictionaries(index.entry_names);
@@ -231,6 +225,11 @@ void count_object_losses(Groups section, const doc::Drawing& drawing, const DxfO
     if (r.kind == "SORTENTSTABLE") sort_tables.insert(record_handle(r.tags));
   std::uint64_t scales = 0;
   for (const auto& r : records) {
+    if (r.kind == "DIMASSOC" && dimassoc.contains(record_handle(r.tags))) continue;
+    if (r.kind == "DICTIONARY") {
+      const auto entries = dictionary_entries(r.tags);
+      if (entries.size() == 1 && entries[0].first == "ACAD_DIMASSOC" && dimassoc.contains(entries[0].second)) continue;
+    }
     // Layouts are the drawing's own; scales count below, against the ones that were read.
     if (r.kind == "LAYOUT") continue;
     // A space's draw order is its store order, which a save writes; a table for a block that
@@ -290,7 +289,7 @@ void count_section_losses(std::span<const dxf::DxfSection> sections, const doc::
   const WrittenStyles written(drawing);
   for (const auto& section : sections) {
     if (section.name == "TABLES") {
-      count_table_losses(section.tags, drawing, written, state);
+      count_table_losses(section.tags, drawing, state);
     } else if (section.name == "OBJECTS") {
       count_object_losses(section.tags, drawing, objects, written, state);
     } else if (section.name != "HEADER" && section.name != "CLASSES" && section.name != "BLOCKS" &&

@@ -5,12 +5,14 @@
 
 #include "base/numeric.hpp"
 #include "base/strings.hpp"
+#include "doc/kinds/dimension.hpp"
 #include "doc/kinds/image.hpp"
 #include "doc/kinds/leader.hpp"
 #include "doc/kinds/reference.hpp"
 #include "doc/kinds/viewport.hpp"
 #include "doc/kinds/unknown.hpp"
 #include "doc/proxy_graphics.hpp"
+#include "io/dxf_read/dimension_xdata.hpp"
 #include "io/dxf_read/leader_readers.hpp"
 #include "io/dxf_read/xdata.hpp"
 
@@ -119,6 +121,9 @@ void post_read_entity(std::string_view kind_name, Groups tags, doc::Handle handl
   switch (kind.index()) {
     case doc::KindIndex::Insert:
       if (kind_name == "INSERT") post_read_insert(*doc::kind_if<doc::Insert>(kind), tags, handle, state);
+      return;
+    case doc::KindIndex::Dimension:
+      if (kind_name == "DIMENSION") post_read_dimension(tags, *doc::kind_if<doc::Dimension>(kind), state);
       return;
     case doc::KindIndex::Viewport:
       if (kind_name == "VIEWPORT") post_read_viewport(*doc::kind_if<doc::Viewport>(kind), tags, state);

@@ -7,6 +7,8 @@
 
 #include "base/strings.hpp"
 #include "dxf/sections.hpp"
+#include "forms/dimstyle.hpp"
+#include "io/dxf_read/dimvars.hpp"
 #include "io/dxf_read/entity_reader.hpp"
 #include "io/dxf_read/xdata.hpp"
 #include "base/numeric.hpp"
@@ -232,14 +234,18 @@ void read_text_style(Groups g, doc::Drawing& drawing, TableIndexes& ix) {
 
 // ---- DIMSTYLE -------------------------------------------------------------------------------
 
-// The record's name and annotative flag over the imperial "Standard"; the dimension variables
-// themselves are read with the dimension-variable map, which comes with a later change.
-void read_dim_style(Groups g, doc::Drawing& drawing, TableIndexes& ix) {
+// The record's name and annotative flag over the imperial "Standard", whatever the drawing's
+// units, then the dimension variables of its four layers; what does not apply is dropped.
+void read_dim_style(Groups g, doc::Drawing& drawing, const DxfReadState& state, TableIndexes& ix) {
   const auto name = group_text(g, 2);
   if (!name || name->empty() || drawing.dim_styles.size() >= kTableBound) return;
   doc::DimStyle style = doc::standard_dim_style();
   style.name = *name;
   style.annotative = annotative_from_xdata(g);
+  const DimVarHandleMaps maps{state.style_handles, state.block_record_handles, state.linetype_handles};
+  nlohmann::json values = nlohmann::json::object();
+  for (auto& [key, value] : dim_style_record_map(g, maps)) values[key] = std::move(value);
+  forms::apply_dim_style_json(style, values);
   std::string key = base::to_ascii_lower(*name);
   auto& records = drawing.dim_styles.records_mut();
   auto it = ix.dim_styles.find(key);
@@ -452,7 +458,7 @@ void read_dxf_tables(Groups section, doc::Drawing& drawing, DxfReadState& state)
         read_vport_record(drawing, g, false);
       }
     } else if (r.kind == "DIMSTYLE") {
-      read_dim_style(g, drawing, ix);
+      read_dim_style(g, drawing, state, ix);
     }
   }
   prune_viewport_configurations(drawing.viewport_configs);

@@ -15,6 +15,7 @@
 
 #include "doc/kinds/mline_style.hpp"
 #include "doc/tables.hpp"
+#include "geom/vec.hpp"
 
 namespace ovik::io {
 
@@ -61,10 +62,24 @@ struct DefinitionEntry {
   std::uint32_t page = 1;
 };
 
+// One definition point of an associative dimension tied to an object: the object snap type, the
+// object (and for an intersection the second one), the sub-entity marker (a polyline's segment
+// number, else 0), the geometry parameter and the point.
+struct OsnapPointRefEntry {
+  std::optional<std::uint64_t> intersection;
+  std::int64_t osnap_type = 0;
+  std::uint64_t object = 0;
+  std::int64_t gs_marker = 0;
+  double parameter = 0.0;
+  geom::Vec3 point;
+};
+
 // The DIMASSOC objects of one associative dimension.
 struct DimAssocEntry {
   std::string dictionary_handle;
   std::string record_handle;
+  std::vector<OsnapPointRefEntry> point_refs;
+  std::int64_t flags = 0;  // bit i: the i-th definition point of the kind is tied
 };
 
 struct DxfWriteContext {

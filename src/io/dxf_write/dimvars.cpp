@@ -10,7 +10,11 @@
 #include <variant>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "base/strings.hpp"
+#include "forms/colour.hpp"
+#include "forms/dimstyle.hpp"
 #include "doc/dimstyle.hpp"
 #include "io/dxf_write/header.hpp"
 #include "io/dxf_write/seams.hpp"
@@ -148,34 +152,42 @@ constexpr std::array<doc::DimStyleMember, 69> kHeaderDimVars{{
 constexpr doc::DimStyleMember kHeaderOnlyWhenHeld[] = {&Dim::userPositionedText, &Dim::altTolDecimals,
                                                        &Dim::altTolZeroSuppression, &Dim::textDirection};
 
-// The value tag of one header variable, or none when it is skipped.
-std::optional<DxfTag> header_dim_tag(const doc::DimVarField& f, const doc::DimStyle& style) {
-  const DimValue v = dim_value(f, style);
-  const auto* text = std::get_if<std::string>(&v);
+// The value tag of one header variable, read from the style's JSON form, or none when it is
+// skipped.
+std::optional<DxfTag> header_dim_tag(const doc::DimVarField& f, const nlohmann::json& form) {
+  const auto it = form.find(std::string(f.field));
+  if (it == form.end()) return std::nullopt;
+  const nlohmann::json& v = *it;
   switch (f.type) {
     case DimVarType::Real:
-    case DimVarType::Angle:
-      if (auto r = dim_real(f.type, v)) return DxfTag(40, DxfValue::from_real(*r));
-      return std::nullopt;
+    case DimVarType::Angle: {
+      if (!v.is_number()) return std::nullopt;
+      const double r = f.type == DimVarType::Angle ? v.get<double>() * kDegToRad : v.get<double>();
+      if (!std::isfinite(r)) return std::nullopt;
+      return DxfTag(40, DxfValue::from_real(r));
+    }
     case DimVarType::Integer:
-      if (const auto* i = std::get_if<std::int64_t>(&v); i && dim_fits_i16(*i))
-        return DxfTag(70, DxfValue::from_integer(*i));
+      if ((v.is_number_integer() || v.is_number_unsigned()) && v.get<std::int64_t>() >= -32768 &&
+          v.get<std::int64_t>() <= 32767)
+        return DxfTag(70, DxfValue::from_integer(v.get<std::int64_t>()));
       return std::nullopt;
     case DimVarType::Flag:
-      if (const auto* b = std::get_if<bool>(&v)) return DxfTag(70, DxfValue::from_integer(*b ? 1 : 0));
+      if (v.is_boolean()) return DxfTag(70, DxfValue::from_integer(v.get<bool>() ? 1 : 0));
       return std::nullopt;
     case DimVarType::Colour:
-      if (const auto* c = std::get_if<colour::Color>(&v)) return DxfTag(70, DxfValue::from_integer(color_to_aci(*c)));
+      if (auto c = forms::color_from_json(v)) return DxfTag(70, DxfValue::from_integer(color_to_aci(*c)));
       return std::nullopt;
     case DimVarType::Character:
-      if (auto c = dim_character(v); c && dim_fits_i16(*c)) return DxfTag(70, DxfValue::from_integer(*c));
+      if (auto c = v.is_string() ? dim_character(DimValue{v.get<std::string>()}) : std::nullopt; c && dim_fits_i16(*c))
+        return DxfTag(70, DxfValue::from_integer(*c));
       return std::nullopt;
     case DimVarType::Text:
     case DimVarType::BlockRef:
-      if (text) return DxfTag(1, DxfValue::from_text(*text));
+      if (v.is_string()) return DxfTag(1, DxfValue::from_text(v.get<std::string>()));
       return std::nullopt;
     case DimVarType::TextStyleRef:
-      if (text && !base::trim(*text).empty()) return DxfTag(7, DxfValue::from_text(*text));
+      if (v.is_string() && !base::trim(v.get_ref<const std::string&>()).empty())
+        return DxfTag(7, DxfValue::from_text(v.get<std::string>()));
       return std::nullopt;
     case DimVarType::LinetypeRef:
       return std::nullopt;
@@ -309,6 +321,7 @@ void push_header_dim_variables(DxfTagWriter& w, const doc::Drawing& d) {
   if (!current) return;
   const doc::DimStyle style = style_with_dimvar_overrides(d, *current);
   const doc::DimStyle standard = doc::standard_dim_style();
+  const nlohmann::json form = forms::dimstyle_to_json(style);
   static const auto rows = dim_rows(kHeaderDimVars);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const doc::DimVarField* row = rows[i];
@@ -317,7 +330,7 @@ void push_header_dim_variables(DxfTagWriter& w, const doc::Drawing& d) {
     if (std::ranges::find(kHeaderOnlyWhenHeld, member) != std::ranges::end(kHeaderOnlyWhenHeld) &&
         doc::same_member_value(member, style, standard) && !doc::header_var(d.header, row->variable))
       continue;
-    auto tag = header_dim_tag(*row, style);
+    auto tag = header_dim_tag(*row, form);
     if (!tag) continue;
     std::string name = "$";
     name += row->variable;

@@ -16,6 +16,7 @@
 #include "io/dxf_write/classes.hpp"
 #include "io/dxf_write/entity.hpp"
 #include "io/dxf_write/enumerate.hpp"
+#include "io/dxf_write/generated_blocks.hpp"
 #include "io/dxf_write/handle_base.hpp"
 #include "io/dxf_write/header.hpp"
 #include "io/dxf_write/objects.hpp"
@@ -164,6 +165,7 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   for (const auto& b : blocks.blocks) ctx.user_block_handles.insert_or_assign(upper_key(b.name), b.handle);
 
   const std::vector<const doc::Entity*> entities = all_drawing_entities(space_stores(d), d.blocks);
+  plan_arrowhead_blocks(d, entities, w, ctx, generated.arrowhead_blocks);
   plan_image_and_underlay_definitions(entities, w, ctx);
   ctx.mline_styles = mline_style_plan(d, entities, w);
 

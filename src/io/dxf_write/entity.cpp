@@ -7,6 +7,7 @@
 #include "doc/kinds/curves.hpp"
 #include "doc/kinds/reference.hpp"
 #include "doc/kinds/text.hpp"
+#include "io/dxf_write/dimension_records.hpp"
 #include "io/dxf_write/area_records.hpp"
 #include "io/dxf_write/insert_records.hpp"
 #include "io/dxf_write/leader_records.hpp"
@@ -159,6 +160,7 @@ bool entity_kind_has_writer(doc::KindIndex kind) noexcept {
     case doc::KindIndex::Face3d:
     case doc::KindIndex::Wipeout:
     case doc::KindIndex::MLine:
+    case doc::KindIndex::Dimension:
     case doc::KindIndex::Hatch:
     case doc::KindIndex::MPolygon:
     case doc::KindIndex::Region:
@@ -209,6 +211,8 @@ void write_dxf_entity(DxfTagWriter& w, const doc::Drawing& d, const doc::Entity&
     case KindIndex::Face3d: return write_face3d_record(w, e, *doc::kind_if<doc::Face3d>(k), owner, paper_space);
     case KindIndex::Wipeout: return write_wipeout_record(w, e, *doc::kind_if<doc::Wipeout>(k), owner, paper_space);
     case KindIndex::MLine: return write_mline_record(w, e, *doc::kind_if<doc::MLine>(k), owner, paper_space, ctx);
+    case KindIndex::Dimension:
+      return write_dimension_record(w, d, e, *doc::kind_if<doc::Dimension>(k), owner, paper_space, ctx);
     case KindIndex::Hatch: return write_hatch_record(w, d, e, *doc::kind_if<doc::Hatch>(k), owner, paper_space);
     case KindIndex::MPolygon: return write_mpolygon_record(w, e, *doc::kind_if<doc::MPolygon>(k), owner, paper_space);
     case KindIndex::Region: return write_region_records(w, e, *doc::kind_if<doc::Region>(k), owner, paper_space);

@@ -48,7 +48,10 @@ void write_header_var_name(DxfTagWriter& w, std::string_view name) {
 // Whether the value the HEADER section got for a dimension variable is the drawing's own.
 bool same_dim_value(std::string_view name, const doc::HeaderValue& held, const DxfValue& written) {
   if (const auto* text = std::get_if<std::string>(&held)) {
-    if (written.kind() == DxfValue::Kind::Text) return written.text() == *text;
+    // Style and block names are table names, which ignore ASCII case.
+    const bool table_name = name == "DIMTXSTY" || name.starts_with("DIMBLK") || name == "DIMLDRBLK";
+    if (written.kind() == DxfValue::Kind::Text)
+      return table_name ? base::iequals_ascii(written.text(), *text) : written.text() == *text;
     // DIMDSEP is held as its character and written as its code point.
     std::size_t pos = 0;
     return !text->empty() && written.kind() == DxfValue::Kind::Integer &&

@@ -17,8 +17,6 @@ std::vector<std::string> table_style_payload_texts(const doc::TableStyle&) { ret
 
 std::optional<doc::Drawing> add_clip_filters(const doc::Drawing&) { return std::nullopt; }
 
-GeneratedPlans plan_generated_blocks(const doc::Drawing&, DxfTagWriter&, DxfWriteContext&) { return {}; }
-
 std::vector<std::string> layout_object_handles(std::size_t layouts, DxfTagWriter& w) {
   std::vector<std::string> out;
   out.reserve(layouts);
@@ -26,7 +24,6 @@ std::vector<std::string> layout_object_handles(std::size_t layouts, DxfTagWriter
   return out;
 }
 
-std::vector<DxfTag> write_dim_assoc_records(const DxfWriteContext&) { return {}; }
 
 HandleRemap merge_raw_dxf_records(std::vector<DxfTag>&, const doc::Drawing& d, DxfTagWriter& w) {
   if (d.objects)

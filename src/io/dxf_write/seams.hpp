@@ -51,8 +51,8 @@ std::optional<doc::Drawing> add_clip_filters(const doc::Drawing& d);
 // (xref_symbols.cpp).
 std::optional<doc::Drawing> strip_xref_dependent_symbols(const doc::Drawing& d);
 
-// Dimension graphics blocks, arrowhead blocks and table blocks, and the definitions of images
-// and underlays: none planned yet. Entities that need them are kinds without a writer here.
+// Dimension graphics blocks and table blocks (generated_blocks.cpp); the arrowhead blocks are
+// planned after the user blocks (`plan_arrowhead_blocks`), which they may name.
 struct GeneratedPlans {
   std::vector<GeneratedBlock> dimension_blocks;
   std::vector<GeneratedBlock> arrowhead_blocks;
@@ -78,7 +78,7 @@ std::vector<std::string> layout_object_handles(std::size_t layouts, DxfTagWriter
 
 // ---- records of the OBJECTS section ------------------------------------------------------------
 
-// DIMASSOC records: nothing until they exist (their plans are empty).
+// DIMASSOC records of the associative dimensions: dim_assoc_records.cpp.
 // Image and PDF definition records: sheet_records.hpp; layer-state records: layer_state_records.hpp.
 std::vector<DxfTag> write_dim_assoc_records(const DxfWriteContext& ctx);
 

@@ -10,6 +10,7 @@
 #include "base/strings.hpp"
 #include "doc/entity/attribs.hpp"
 #include "doc/header.hpp"
+#include "doc/insert_clip.hpp"
 #include "doc/kinds/all.hpp"
 #include "doc/store.hpp"
 #include "doc/tables.hpp"
@@ -250,20 +251,9 @@ Transform2 reference_cell_transform(const doc::Insert& ref, const geom::Vec2& ba
   return t;
 }
 
-std::vector<Vec2> clip_boundary_polygon(std::span<const Vec2> points) {
-  if (points.size() > kMaxClipRingPoints) return {};
-  for (const Vec2& p : points)
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return {};
-  if (points.size() == 1) return {};
-  if (points.size() != 2) return {points.begin(), points.end()};
-  const double x0 = std::min(points[0].x, points[1].x), x1 = std::max(points[0].x, points[1].x);
-  const double y0 = std::min(points[0].y, points[1].y), y1 = std::max(points[0].y, points[1].y);
-  return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-}
-
 std::optional<ReferenceClip> reference_clip(const doc::Insert& ref, const Transform2& world) {
   if (!ref.clip || !ref.clip->enabled) return std::nullopt;
-  std::vector<Vec2> points = clip_boundary_polygon(ref.clip->points);
+  std::vector<Vec2> points = doc::clip_boundary_points(*ref.clip);
   if (points.size() < 3) return std::nullopt;
   for (Vec2& p : points) p = world.apply(p);
   std::optional<BandedPolygon> polygon = BandedPolygon::build(points);

@@ -55,10 +55,6 @@ struct ReferenceClip {
 };
 std::optional<ReferenceClip> reference_clip(const doc::Insert& ref, const Transform2& world);
 
-// The polygon a clip boundary stands for: two points span a rectangle (four corners from the
-// lower left, anticlockwise); empty for more than 4096 points or a non-finite coordinate.
-std::vector<Vec2> clip_boundary_polygon(std::span<const Vec2> points);
-
 // Draws one block reference: its block over the grid, then its attributes. `colour`, `width_mm`
 // and `transparency` are the reference's own, resolved.
 void render_block_reference(DisplayListBuilder& b, const doc::Drawing& drawing, const RenderFrame& frame,

@@ -8,7 +8,7 @@
 
 #include "render/clip_polygon.hpp"
 
-namespace {
+namespace clip_polygon_test {
 
 using namespace ovik;
 using render::BandedPolygon;
@@ -141,4 +141,4 @@ TEST(ClipPolygon, TriangleLists) {
   EXPECT_NEAR(area(render::triangles_inside_polygon(ell, cover)), 64.0, 1e-9);
 }
 
-}  // namespace
+}  // namespace clip_polygon_test

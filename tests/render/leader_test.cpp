@@ -61,7 +61,7 @@ TEST(LeaderItems, PathAndArrowhead) {
 
 // A multileader with one leader line (10, 5) -> (10, 0) -> landing (20, 0), its arrow named
 // `arrow` (absent when none), with the given arrow size.
-doc::MLeader mleader(std::optional<std::string> arrow, double size = 2.0) {
+doc::MLeader leader_entity(std::optional<std::string> arrow, double size = 2.0) {
   doc::MLeader m;
   doc::MLeaderRoot root;
   root.landing = {20, 0, 0};
@@ -72,7 +72,7 @@ doc::MLeader mleader(std::optional<std::string> arrow, double size = 2.0) {
   return m;
 }
 
-std::size_t count_kind(const render::DisplayList& l, render::ItemKind k) {
+std::size_t items_of_kind(const render::DisplayList& l, render::ItemKind k) {
   return static_cast<std::size_t>(std::ranges::count_if(l.items, [&](const render::DisplayItem& i) { return i.kind == k; }));
 }
 
@@ -96,16 +96,16 @@ TEST(MultileaderItems, ArrowFromBlockOrDefaultTriangle) {
     SCOPED_TRACE(c.name);
     doc::Drawing d = doc::new_drawing();
     render_test::Adder a{d};
-    a.add(mleader(c.arrow));
-    a.add(mleader(c.arrow));
+    a.add(leader_entity(c.arrow));
+    a.add(leader_entity(c.arrow));
     const render::DisplayList list = render::build_display_list(d, render::RenderOptions{}, false, render::BuildMode::Sequential);
     EXPECT_TRUE(list.undrawn.empty());
-    ASSERT_EQ(count_kind(list, render::ItemKind::Stroke), 2u);
+    ASSERT_EQ(items_of_kind(list, render::ItemKind::Stroke), 2u);
     // The leader line runs through its vertices to the landing.
     const render::DisplayItem& line = list.items[0];
     ASSERT_EQ(line.count, 3u);
     EXPECT_EQ(list.stroke_points[line.first + 2], (geom::Vec2{20, 0}));
-    ASSERT_EQ(count_kind(list, render::ItemKind::Fill), c.triangle ? 2u : 0u);
+    ASSERT_EQ(items_of_kind(list, render::ItemKind::Fill), c.triangle ? 2u : 0u);
     ASSERT_EQ(list.warnings.size(), c.warnings);
     if (c.warnings) EXPECT_EQ(list.warnings[0], kMissingArrow);
     if (!c.triangle) continue;
@@ -132,10 +132,10 @@ TEST(MultileaderItems, ArrowBlockIsPlacedScaledAndTurnedAlongTheLine) {
   (void)doc::store_insert(blk.entities, doc::entity_from_kind(doc::make_kind(body), doc::Handle{0x900}));
   d.blocks.insert(std::move(blk));
   render_test::Adder a{d};
-  a.add(mleader("pointer", 3.0));
+  a.add(leader_entity("pointer", 3.0));
   const render::DisplayList list = render::build_display_list(d, render::RenderOptions{}, false, render::BuildMode::Sequential);
   EXPECT_TRUE(list.warnings.empty());
-  EXPECT_EQ(count_kind(list, render::ItemKind::Fill), 0u);
+  EXPECT_EQ(items_of_kind(list, render::ItemKind::Fill), 0u);
   ASSERT_EQ(list.items.size(), 2u);
   const render::DisplayItem& arrow = list.items[1];
   ASSERT_EQ(arrow.count, 2u);
@@ -149,7 +149,7 @@ TEST(MultileaderItems, ArrowBlockIsPlacedScaledAndTurnedAlongTheLine) {
 TEST(MultileaderItems, DoglegTowardTheContentAndTextInTheNote) {
   doc::Drawing d = doc::new_drawing();
   render_test::Adder a{d};
-  doc::MLeader m = mleader("none");
+  doc::MLeader m = leader_entity("none");
   m.roots[0].dogleg = 4.0;
   doc::MText t;
   t.insert = {30, 0, 0};

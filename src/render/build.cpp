@@ -21,6 +21,7 @@
 #include "doc/placement.hpp"
 #include "render/arrowhead.hpp"
 #include "render/block_reference.hpp"
+#include "render/dimension_block.hpp"
 #include "render/hatch.hpp"
 #include "render/linetype.hpp"
 #include "render/point_style.hpp"
@@ -361,7 +362,7 @@ struct Routine {
       undrawn();
       return;
     }
-    render_nested_entities(b, d, frame, e, block->entities, style.transparency);
+    render_dimension_block(b, d, frame, e, k, *block, style.transparency);
   }
   // A proxy shows the graphics it carries.
   void operator()(const doc::Unknown& k) {

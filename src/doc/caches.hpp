@@ -79,6 +79,7 @@ struct KeptRecord {
   Handle handle;
   friend bool operator==(const KeptRecord&, const KeptRecord&) = default;
 };
+using KeptObjectRecord = KeptRecord;
 
 // The graphics bytes of a record of this type: the hexadecimal 310 groups right after its
 // graphics size group (92 or 160; an ACAD_PROXY_ENTITY's in its AcDbProxyEntity data, any other

@@ -13,6 +13,16 @@ const KeptRecord* ObjectRegistry::find(Handle h) const {
   return it == by_handle_.end() ? nullptr : &records_[it->second];
 }
 
+KeptRecord* KeptRecordStore::find_mut(Handle h) {
+  auto it = by_handle_.find(h);
+  return it == by_handle_.end() ? nullptr : &records_[it->second];
+}
+
+void KeptRecordStore::reindex() {
+  by_handle_.clear();
+  for (std::size_t i = 0; i < records_.size(); ++i) by_handle_.emplace(records_[i].handle, i);
+}
+
 bool ObjectRegistry::add(KeptRecord record) {
   if (record.handle.is_null() || by_handle_.contains(record.handle)) return false;
   by_handle_.emplace(record.handle, records_.size());

@@ -24,6 +24,7 @@
 #include "doc/entity.hpp"
 #include "doc/handle.hpp"
 #include "doc/header.hpp"
+#include "doc/kept_records.hpp"
 #include "doc/kinds/mline_style.hpp"
 #include "doc/names.hpp"
 #include "doc/plot_records.hpp"
@@ -33,21 +34,56 @@
 
 namespace ovik::doc {
 
-// The drawing's non-graphical objects kept by handle (block-record objects, dictionaries,
-// dynamic-block data, records the document does not model), in the order they were added.
-class ObjectRegistry {
+// What the drawing keeps of the file it was read from without modelling it, so that a save
+// can write it back: the non-graphical objects by handle (in the order they were added), the
+// CLASS records and class names, the root-dictionary entries naming kept objects, the ACDSDATA
+// section, the application names, what entities, table records and blocks keep beyond the model,
+// and the identities of the file's records by handle. The drawing shares one store between its
+// copies and copies it on change (`objects_mut`).
+class KeptRecordStore {
  public:
   const std::vector<KeptRecord>& records() const noexcept { return records_; }
   std::size_t size() const noexcept { return records_.size(); }
   bool contains(Handle h) const { return by_handle_.contains(h); }
   const KeptRecord* find(Handle h) const;
+  KeptRecord* find_mut(Handle h);
   // Adds a record; false, adding nothing, when its handle is 0 or already held.
   bool add(KeptRecord record);
+  // Drops the records the predicate names, keeping the order of the rest.
+  template <class Pred>
+  void remove_records_if(Pred pred) {
+    std::erase_if(records_, pred);
+    reindex();
+  }
+
+  std::vector<std::vector<RawDxfTag>> classes;
+  std::vector<RootEntry> root_entries;
+  // The name of every CLASS record of the file, trimmed and upper-cased, when a proxy is kept:
+  // position i is proxy class number 500 + i.
+  std::vector<std::string> class_names;
+  std::vector<RawDxfTag> acds_groups;
+  std::vector<std::string> appids;
+  std::optional<std::string> source_version;
+  std::map<std::uint64_t, RecordExtras> entity_extras;  // never holds extended data
+  std::map<HandleContext, RecordExtras> record_extras;
+  // Handles of the file read that kept data names, and the records they named there.
+  std::map<std::uint64_t, HandleContext> referenced_contexts;
+  std::map<std::uint64_t, HandleContext> source_contexts;
+  bool all_classes_kept = false;
+
+  // True when nothing at all is kept.
+  bool empty() const noexcept {
+    return records_.empty() && classes.empty() && root_entries.empty() && class_names.empty() &&
+           acds_groups.empty() && appids.empty() && entity_extras.empty() && record_extras.empty() &&
+           referenced_contexts.empty() && source_contexts.empty();
+  }
 
  private:
+  void reindex();
   std::vector<KeptRecord> records_;
   std::unordered_map<Handle, std::size_t> by_handle_;
 };
+using ObjectRegistry = KeptRecordStore;
 
 enum class XrefStatus : std::uint8_t { NotLoaded, Loaded, Unloaded, NotFound, Unresolved };
 
@@ -277,7 +313,7 @@ struct Drawing {
   std::map<std::string, std::uint64_t, std::less<>> read_losses;
 };
 
-// The object registry for changing, copied first when another drawing shares it. (A registry is
+// The kept-record store for changing, copied first when another drawing shares it. (A store is
 // always created non-const, by the drawing or by this copy.)
 ObjectRegistry& objects_mut(Drawing& d);
 

@@ -230,8 +230,8 @@ std::vector<std::string> unwritten_notes(const std::vector<UnwrittenRecords>& un
   if (!no_writer.empty())
     notes.push_back("DXF: Ovik doesn't write these yet, so they were left out: " + unwritten_count_list(no_writer));
   if (!kept.empty())
-    notes.push_back("DXF: records kept from the file this drawing was read from aren't written back yet, so they "
-                    "were left out: " + unwritten_count_list(kept));
+    notes.push_back("DXF: this release can't carry these records kept from the file this drawing was read from, "
+                    "so they were left out: " + unwritten_count_list(kept));
   if (!arrays.empty()) {
     std::uint64_t n = 0;
     for (const auto* u : arrays) n += u->count;

@@ -1,5 +1,7 @@
 #include "io/dxf_read/entity_section.hpp"
 
+#include "io/dxf_read/kept_capture.hpp"
+
 #include <limits>
 
 #include "base/strings.hpp"
@@ -68,15 +70,17 @@ bool polyline_kinds_written() noexcept {
          entity_kind_has_writer(KindIndex::PolyfaceMesh) && entity_kind_has_writer(KindIndex::Face3d);
 }
 
-// The extended data and the extension dictionary of a record whose entity the drawing keeps:
-// this build reads neither, so both are counted as left out.
-void count_unread_extras(DxfReadState& state, Groups tags) {
+// The extended data and the extension dictionary of a record that neither the readers nor the
+// kept-record store take. The store keeps other applications' data and the extension dictionary
+// of a record that becomes an entity of the drawing (`entity`); a sequence member's are lost.
+void count_unread_extras(DxfReadState& state, Groups tags, std::string_view kind = {}, bool entity = false) {
   std::uint64_t xdata = 0;
   bool xdict = false;
   for (const auto& t : tags) {
     if (t.code >= 1000) ++xdata;
-    else if (t.code == 102 && group_text_is(t, "{ACAD_XDICTIONARY")) xdict = true;
+    else if (t.code == 102 && group_text_is(t, "{ACAD_XDICTIONARY")) xdict = !entity;
   }
+  if (entity) xdata -= std::min<std::uint64_t>(xdata, kept_xdata(kind, tags).size());
   // The program's own data on multileaders, tables and a multileader's further block contents
   // is read with them.
   if (xdata > 0) {
@@ -221,7 +225,7 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
           for (std::size_t i = cursor; i < end; ++i) count_unread_extras(state, records[i].tags);
           cursor = end;
           followers_end = end;
-          count_unread_extras(state, tags);
+          count_unread_extras(state, tags, kind, true);
           entity->handle = read_entity_handle(drawing, state, sets, written);
           post_read_entity(kind, tags, entity->handle, entity->kind, state);
           const doc::EntityCommon common = entity->common;
@@ -242,8 +246,11 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
       cursor = followers_end;
       continue;
     }
-    if (doc::kind_if<doc::Dimension>(entity->kind)) add_read_loss(state, kLostExtendedData, unread_dimension_xdata(tags));
-    else if (!doc::kind_if<doc::Unknown>(entity->kind)) count_unread_extras(state, tags);
+    if (doc::kind_if<doc::Dimension>(entity->kind)) {
+      const std::uint64_t unread = unread_dimension_xdata(tags);
+      add_read_loss(state, kLostExtendedData, unread - std::min<std::uint64_t>(unread, kept_xdata(kind, tags).size()));
+    }
+    else if (!doc::kind_if<doc::Unknown>(entity->kind)) count_unread_extras(state, tags, kind, true);
     entity->handle = read_entity_handle(drawing, state, sets, written);
     post_read_entity(kind, tags, entity->handle, entity->kind, state);
     out.push_back(ReadEntity{owner, paper_space, std::make_shared<doc::Entity>(std::move(*entity))});
@@ -253,7 +260,7 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
       auto part = read_dxf_entity(member.kind, member.tags, table_cell_budget, state.hatch_budget,
                                   state.approximated_hatches);
       if (!part) continue;
-      if (!doc::kind_if<doc::Unknown>(part->kind)) count_unread_extras(state, member.tags);
+      if (!doc::kind_if<doc::Unknown>(part->kind)) count_unread_extras(state, member.tags, member.kind, true);
       if (auto name = read_plot_style_name(member.tags, state)) part->common.plotStyle = std::move(*name);
       part->handle = read_entity_handle(drawing, state, sets, record_written_handle(member.tags));
       post_read_entity(member.kind, member.tags, part->handle, part->kind, state);

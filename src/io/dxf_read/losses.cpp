@@ -8,6 +8,7 @@
 #include "dxf/excerpt.hpp"
 #include "dxf/release.hpp"
 #include "io/dxf_read/dimassoc.hpp"
+#include "io/dxf_read/kept_capture.hpp"
 #include "io/dxf_read/annotation_styles.hpp"
 #include "io/dxf_read/layer_states.hpp"
 #include "io/dxf_write/objects.hpp"
@@ -132,7 +133,8 @@ std::uint64_t unread_table_xdata(std::string_view kind, Groups tags) {
     }
     if (t.code >= 1000 && !read) ++n;
   }
-  return n;
+  // The runs the kept-record store holds are written back by a save.
+  return n - std::min<std::uint64_t>(n, kept_xdata(kind, tags).size());
 }
 
 // Whether a shape element of one of the drawing's line types names the shape file: a save then
@@ -148,9 +150,8 @@ bool shape_file_in_use(const doc::Drawing& d, std::string_view file) {
 void count_table_losses(Groups section, const doc::Drawing& drawing, DxfReadState& state) {
   for (const auto& r : dxf::split_dxf_records(section)) {
     add_read_loss(state, kLostExtendedData, unread_table_xdata(r.kind, r.tags));
-    if (r.kind == "APPID") {
-      if (!is_one_of(base::trim(group_text_or_empty(r.tags, 2)), kWrittenAppNames)) add_read_loss(state, kLostAppIds);
-    } else if (r.kind == "STYLE") {
+    // Application names are kept and registered again by a save.
+    if (r.kind == "STYLE") {
       // A shape file is kept only as what a line type's shapes name: a nameless record that one
       // names is written again; any other is lost (a named one would come back as a text style).
       if ((group_int_or(r.tags, 70, 0) & 1) == 0) continue;
@@ -240,7 +241,7 @@ void count_object_losses(Groups section, const doc::Drawing& drawing, const DxfO
       continue;
     }
     const std::string handle = record_handle(r.tags);
-    if (kept.contains(handle)) continue;
+    if (kept.contains(handle) || state.kept_object_keys.contains(doc::normalize_handle_text(handle))) continue;
     if ((r.kind == "IMAGEDEF" || r.kind == "PDFDEFINITION") && definitions.contains(handle)) continue;
     if (r.kind == "IMAGEDEF_REACTOR" && images) continue;
     // An extension dictionary that holds nothing but the layer states (the LAYER table's) or a

@@ -119,6 +119,9 @@ struct DxfReadState {
   // What the file holds that the drawing does not keep, by kind; the read hands it to the
   // drawing's `read_losses`.
   UnreadCounts losses;
+  // Handles (upper-case hexadecimal) of the objects the kept-record store holds: a save writes
+  // them back, so they are not losses.
+  std::unordered_set<std::string> kept_object_keys;
 };
 
 // The handle bookkeeping of one read, given to the entity readers.

@@ -88,6 +88,7 @@ struct DxfWriteContext {
   bool ac1015_forms = false;  // tags for an AC1015 file
   bool entity_query = false;  // groups for the one-entity query hook; the driver leaves it false
   std::uint8_t target = 5;    // the release index of the file finally made
+  bool for_dwg = false;       // groups for the DWG conversion
 
   // Filled by the TABLES writer.
   NameHandleMap text_style_handles;

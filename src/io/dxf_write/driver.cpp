@@ -1,4 +1,6 @@
 #include "io/dxf_write/driver.hpp"
+
+#include "io/dxf_write/kept_merge.hpp"
 #include "io/dxf_write/shape_records.hpp"
 
 #include <algorithm>
@@ -140,6 +142,7 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   ctx.new_forms = release >= 2 && !for_dwg;
   ctx.ac1015_forms = ac1015_forms;
   ctx.target = target_release;
+  ctx.for_dwg = for_dwg;
 
   GeneratedPlans generated = plan_generated_blocks(d, w, ctx);
   std::unordered_set<std::string> dimension_only(generated.dimension_only_names.begin(),
@@ -248,7 +251,14 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   // ---- end passes ----
   w.tags[handseed_at] = DxfTag(5, DxfValue::from_text(handle_text(writer_handle_seed(w, highest_written_handle(w.tags)))));
   DxfTagsOutput out;
-  out.handle_remap = merge_raw_dxf_records(w.tags, d, w);
+  out.handle_remap = merge_raw_dxf_records(w.tags, d, w, KeptMergeOptions{release, for_dwg});
+  {
+    std::optional<std::uint8_t> source;
+    if (d.objects && d.objects->source_version)
+      if (const auto v = dxf::parse_dxf_version(*d.objects->source_version)) source = static_cast<std::uint8_t>(*v);
+    adjust_render_settings_version(w.tags, source, release);
+  }
+  write_kept_acds_data(w.tags, d, target_release >= 4);
   if (target_release >= 1) count_class_instances(w.tags);
   else strip_class_instance_counts(w.tags);
   mark_xref_blocks(w.tags, d);

@@ -1,5 +1,7 @@
 #include "io/dxf_write/entity.hpp"
 
+#include "io/dxf_write/kept_merge.hpp"
+
 #include <cmath>
 #include <optional>
 
@@ -227,9 +229,8 @@ void write_dxf_entity(DxfTagWriter& w, const doc::Drawing& d, const doc::Entity&
     case KindIndex::Tolerance: return write_tolerance_record(w, e, *doc::kind_if<doc::Tolerance>(k), owner, paper_space);
     case KindIndex::Table: return write_table_record(w, d, e, *doc::kind_if<doc::Table>(k), owner, paper_space, ctx);
     case KindIndex::Unknown:
-      // Kept records go back into the file through the merge of kept records.
-      note_unwritten(w, UnwrittenReason::KeptEntity, doc::kind_dxf_type(k), e.handle);
-      return;
+      // Written from its kept groups; the merge of kept records translates its handles.
+      return write_unknown_record(w, d, e, owner, paper_space, ctx);
     default:
       note_unwritten(w, UnwrittenReason::NoWriter, doc::kind_dxf_type(k), e.handle);
       return;

@@ -1,5 +1,7 @@
 #include "io/dxf_write/seams.hpp"
 
+#include "io/dxf_write/kept_merge.hpp"
+
 namespace ovik::io {
 
 std::optional<doc::Drawing> prepare_drawing_for_export(const doc::Drawing&) { return std::nullopt; }
@@ -15,7 +17,6 @@ std::optional<std::string> array_params_json(const doc::ArrayParams&) { return s
 
 std::vector<std::string> table_style_payload_texts(const doc::TableStyle&) { return {}; }
 
-std::optional<doc::Drawing> add_clip_filters(const doc::Drawing&) { return std::nullopt; }
 
 std::vector<std::string> layout_object_handles(std::size_t layouts, DxfTagWriter& w) {
   std::vector<std::string> out;
@@ -25,12 +26,10 @@ std::vector<std::string> layout_object_handles(std::size_t layouts, DxfTagWriter
 }
 
 
-HandleRemap merge_raw_dxf_records(std::vector<DxfTag>&, const doc::Drawing& d, DxfTagWriter& w) {
-  if (d.objects)
-    for (const auto& r : d.objects->records()) note_unwritten(w, UnwrittenReason::KeptObject, r.type, r.handle);
-  return {};
+HandleRemap merge_raw_dxf_records(std::vector<DxfTag>& tags, const doc::Drawing& d, DxfTagWriter& w,
+                                  const KeptMergeOptions& options) {
+  return merge_kept_records(tags, d, w, options);
 }
 
-void adapt_proxy_groups_for_version(std::vector<DxfTag>&, std::uint8_t) {}
 
 }  // namespace ovik::io

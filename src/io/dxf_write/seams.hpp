@@ -44,7 +44,8 @@ std::vector<std::string> table_style_payload_texts(const doc::TableStyle& style)
 
 // ---- preparation steps of the driver --------------------------------------------------------
 
-// Clipped block references' spatial filters. Until they exist: none (the drawing unchanged).
+// Clipped block references' spatial filters (clip_filters.cpp): a copy of the drawing whose
+// kept records hold them, or none when no block reference is clipped.
 std::optional<doc::Drawing> add_clip_filters(const doc::Drawing& d);
 // A copy without the symbols that come from external references (bar-named blocks and styles
 // that no written entity uses) and with reference blocks emptied; none when nothing changes
@@ -87,11 +88,13 @@ std::vector<DxfTag> write_dim_assoc_records(const DxfWriteContext& ctx);
 // Old handle text -> new handle text of kept objects written under new handles.
 using HandleRemap = std::vector<std::pair<std::string, std::string>>;
 
-// Puts back the records the drawing kept from the file it was read from. Until the merge
-// exists: nothing is put back, and every kept record is counted as left out.
-HandleRemap merge_raw_dxf_records(std::vector<DxfTag>& tags, const doc::Drawing& d, DxfTagWriter& w);
+// Puts back the records the drawing kept from the file it was read from (kept_merge.hpp); what
+// the release cannot carry is counted as left out.
+struct KeptMergeOptions;
+HandleRemap merge_raw_dxf_records(std::vector<DxfTag>& tags, const doc::Drawing& d, DxfTagWriter& w,
+                                  const KeptMergeOptions& options);
 
-// Size groups of proxy records for the release. Until they exist: unchanged.
+// Size groups of proxy records for the release (clip_filters.cpp).
 void adapt_proxy_groups_for_version(std::vector<DxfTag>& tags, std::uint8_t release);
 
 }  // namespace ovik::io

@@ -41,8 +41,8 @@ using HatchReactorMap = std::unordered_map<std::uint64_t, std::vector<std::strin
 // Why an entity or a kept record did not reach the file.
 enum class UnwrittenReason : std::uint8_t {
   NoWriter,    // the entity's kind has no DXF writer yet
-  KeptEntity,  // an entity kept from the file read, not modelled; kept records are not merged back yet
-  KeptObject,  // a non-graphical record kept from the file read; likewise
+  KeptEntity,  // an entity kept from the file read, not modelled, that the release cannot carry
+  KeptObject,  // a non-graphical record kept from the file read that the release cannot carry
   ArrayPayload,  // a block's associative-array parameters, which cannot be written as JSON yet
   LeftOut,       // data of the file read or of the drawing that this build neither keeps nor writes
   WrittenAsParts,  // an entity the release has no record for, written as simpler entities

@@ -1,0 +1,175 @@
+#include <algorithm>
+#include <limits>
+
+#include "base/strings.hpp"
+#include "io/dxf_write/kept_merge.hpp"
+
+namespace ovik::io {
+
+void write_kept_acds_data(std::vector<DxfTag>& tags, const doc::Drawing& d, bool release_2013_or_later) {
+  if (!release_2013_or_later || !d.objects || d.objects->acds_groups.empty()) return;
+  const auto& kept = d.objects->acds_groups;
+  std::unordered_set<std::string> written;
+  for (const auto& t : tags)
+    if (t.code == 5) written.insert(doc::normalize_handle_text(dxf::dxf_value_to_string(t.value)));
+  std::vector<DxfTag> section;
+  section.emplace_back(0, DxfValue::from_text("SECTION"));
+  section.emplace_back(2, DxfValue::from_text("ACDSDATA"));
+  std::size_t i = 0;
+  for (; i < kept.size() && kept[i].code != 0; ++i) section.push_back(typed_tag_from_raw(kept[i].code, kept[i].text));
+  std::size_t records = 0;
+  while (i < kept.size()) {
+    std::size_t j = i + 1;
+    while (j < kept.size() && kept[j].code != 0) ++j;
+    bool write = true;
+    if (base::iequals_ascii(base::trim(kept[i].text), "ACDSRECORD")) {
+      const auto ref = std::find_if(kept.begin() + static_cast<std::ptrdiff_t>(i) + 1, kept.begin() + static_cast<std::ptrdiff_t>(j),
+                                    [](const doc::RawDxfTag& g) { return g.code == 320; });
+      write = ref != kept.begin() + static_cast<std::ptrdiff_t>(j) && written.contains(doc::normalize_handle_text(ref->text));
+      if (write) ++records;
+    }
+    if (write)
+      for (std::size_t k = i; k < j; ++k) section.push_back(typed_tag_from_raw(kept[k].code, kept[k].text));
+    i = j;
+  }
+  if (records == 0) return;
+  section.emplace_back(0, DxfValue::from_text("ENDSEC"));
+  auto at = tags.end();
+  for (auto it = tags.rbegin(); it != tags.rend(); ++it)
+    if (it->code == 0 && it->value.is_text() && it->value.text() == "EOF") {
+      at = std::prev(it.base());
+      break;
+    }
+  tags.insert(at, section.begin(), section.end());
+}
+
+void adjust_render_settings_version(std::vector<DxfTag>& tags, std::optional<std::uint8_t> source,
+                                    std::uint8_t target) {
+  if (!source || *source == target || tags.empty()) return;
+  std::string type;
+  bool flag = false;
+  for (auto& t : tags) {
+    if (t.code == 0) {
+      type = base::to_ascii_upper(base::trim(dxf::dxf_value_to_string(t.value)));
+      flag = false;
+      continue;
+    }
+    const bool settings = type == "RENDERSETTINGS" || type == "MENTALRAYRENDERSETTINGS" || type == "RAPIDRTRENDERSETTINGS";
+    if (t.code == 100 && settings) {
+      flag = base::iequals_ascii(base::trim(dxf::dxf_value_to_string(t.value)), "AcDbRenderSettings");
+    } else if (t.code == 90) {
+      if (flag) {
+        std::int64_t s = 0, d = 0;
+        if (type == "RAPIDRTRENDERSETTINGS") {
+          s = *source == 4 ? -1 : 0;
+          d = target == 4 ? -1 : 0;
+        } else {
+          s = *source >= 4 ? 1 : 0;
+          d = target >= 4 ? 1 : 0;
+        }
+        const std::int64_t v = dxf::dxf_value_as_i64(t.value);
+        std::int64_t r = 0;
+        if (__builtin_sub_overflow(v, s, &r)) r = s > 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+        std::int64_t out = 0;
+        if (__builtin_add_overflow(r, d, &out)) out = d > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+        t = DxfTag(90, DxfValue::from_integer(out));
+      }
+      flag = false;
+    }
+  }
+}
+
+}  // namespace ovik::io
+
+#include "io/dxf_read/kept_views.hpp"
+#include "io/dxf_write/seams.hpp"
+
+namespace ovik::io {
+namespace {
+
+bool is_proxy_marker(const DxfTag& t) {
+  if (t.code != 100) return false;
+  const std::string lower = base::to_ascii_lower(base::trim(dxf::dxf_value_to_string(t.value)));
+  return lower.size() > 8 && lower.starts_with("acdbproxy");
+}
+
+void adapt_proxy_record(std::span<const DxfTag> rec, std::uint8_t release, std::vector<DxfTag>& out) {
+  std::size_t marker = 0;
+  while (marker < rec.size() && !is_proxy_marker(rec[marker])) ++marker;
+  if (marker == rec.size()) {
+    out.insert(out.end(), rec.begin(), rec.end());
+    return;
+  }
+  out.insert(out.end(), rec.begin(), rec.begin() + static_cast<std::ptrdiff_t>(marker) + 1);
+  const auto after = rec.subspan(marker + 1);
+  std::optional<std::uint32_t> r;
+  const auto find = [&](std::int32_t code) -> const DxfTag* {
+    for (const auto& t : after)
+      if (t.code == code) return &t;
+    return nullptr;
+  };
+  if (const auto* g95 = find(95)) {
+    r = static_cast<std::uint32_t>(dxf::dxf_value_as_i64(g95->value));
+  } else if (const auto* g71 = find(71)) {
+    std::uint32_t v = static_cast<std::uint32_t>(dxf::dxf_value_as_i64(g71->value)) & 0xFFFFu;
+    if (const auto* g97 = find(97)) v |= static_cast<std::uint32_t>(dxf::dxf_value_as_i64(g97->value)) << 16;
+    r = v;
+  }
+  const bool newer_codes = release >= 3;
+  bool release_written = false;
+  for (const auto& t : after) {
+    switch (t.code) {
+      case 92:
+      case 160: out.emplace_back(newer_codes ? 160 : 92, t.value); break;
+      case 93:
+      case 161: out.emplace_back(newer_codes ? 161 : 93, t.value); break;
+      case 96:
+      case 162:
+        if (release >= 3) out.emplace_back(162, t.value);
+        else if (release == 2) out.emplace_back(96, t.value);
+        break;
+      case 95:
+      case 71:
+      case 97:
+        if (release_written || !r) break;
+        release_written = true;
+        if (release >= 5) {
+          out.emplace_back(71, DxfValue::from_integer(*r & 0xFFFFu));
+          out.emplace_back(97, DxfValue::from_integer(*r >> 16));
+        } else {
+          out.emplace_back(95, DxfValue::from_integer(*r));
+        }
+        break;
+      default: out.push_back(t);
+    }
+  }
+}
+
+bool is_proxy_head(const DxfTag& t) {
+  return t.code == 0 && is_proxy_record_type(dxf::dxf_value_to_string(t.value));
+}
+
+}  // namespace
+
+void adapt_proxy_groups_for_version(std::vector<DxfTag>& tags, std::uint8_t release) {
+  if (std::none_of(tags.begin(), tags.end(), is_proxy_head)) return;
+  std::vector<DxfTag> out;
+  out.reserve(tags.size());
+  std::size_t i = 0;
+  while (i < tags.size() && tags[i].code != 0) out.push_back(tags[i++]);
+  while (i < tags.size()) {
+    std::size_t j = i + 1;
+    while (j < tags.size() && tags[j].code != 0) ++j;
+    const std::span<const DxfTag> rec(tags.data() + i, j - i);
+    if (is_proxy_head(tags[i])) {
+      out.push_back(tags[i]);
+      adapt_proxy_record(rec.subspan(1), release, out);
+    } else {
+      out.insert(out.end(), rec.begin(), rec.end());
+    }
+    i = j;
+  }
+  tags = std::move(out);
+}
+
+}  // namespace ovik::io

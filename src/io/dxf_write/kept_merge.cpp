@@ -1,0 +1,982 @@
+#include "io/dxf_write/kept_merge.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+
+#include "base/strings.hpp"
+#include "doc/kinds/unknown.hpp"
+#include "io/dxf_read/kept_views.hpp"
+#include "io/dxf_write/seams.hpp"
+
+namespace ovik::io {
+namespace {
+
+std::string upper_trim(std::string_view s) { return base::to_ascii_upper(base::trim(s)); }
+
+bool in_ranges(std::int32_t c, std::initializer_list<std::pair<std::int32_t, std::int32_t>> ranges) {
+  for (const auto& [a, b] : ranges)
+    if (c >= a && c <= b) return true;
+  return false;
+}
+
+std::optional<std::int64_t> parse_integer(std::string_view text) {
+  std::string_view t = base::trim(text);
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  if (t.empty()) return std::nullopt;
+  std::int64_t v = 0;
+  const auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (ec != std::errc() || p != t.data() + t.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<double> parse_real(std::string_view text) {
+  std::string_view t = base::trim(text);
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  if (t.empty()) return std::nullopt;
+  for (const char ch : t)
+    if (!(std::isdigit(static_cast<unsigned char>(ch)) || ch == '.' || ch == '-' || ch == '+' || ch == 'e' || ch == 'E'))
+      return std::nullopt;
+  double v = 0;
+  const auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (ec != std::errc() || p != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+std::string text_of(const DxfTag& t) { return dxf::dxf_value_to_string(t.value); }
+
+}  // namespace
+
+DxfTag typed_tag_from_raw(std::int32_t code, std::string_view text) {
+  if (in_ranges(code, {{10, 59}, {110, 149}, {210, 239}, {460, 469}, {1010, 1059}}))
+    if (const auto v = parse_real(text)) return DxfTag(code, DxfValue::from_real(*v));
+  if (in_ranges(code, {{60, 79}, {90, 99}, {160, 179}, {270, 289}, {370, 389}, {400, 409}, {420, 429}, {440, 459},
+                       {1060, 1071}}))
+    if (const auto v = parse_integer(text)) return DxfTag(code, DxfValue::from_integer(*v));
+  if (in_ranges(code, {{290, 299}}))
+    if (const auto v = parse_integer(text)) return DxfTag(code, DxfValue::from_bool(*v != 0));
+  if (in_ranges(code, {{310, 319}, {1004, 1004}})) return DxfTag(code, DxfValue::from_binary(base::trim(text)));
+  return DxfTag(code, DxfValue::from_text(text));
+}
+
+std::optional<std::string> remap_handle(const KeptHandleMap& m, std::string_view text) {
+  const std::string n = doc::normalize_handle_text(text);
+  if (n.empty() || n == "0") return std::string("0");
+  if (m.renumbered.contains(n)) {
+    const auto it = m.renumbering.find(n);
+    if (it == m.renumbering.end()) return std::nullopt;
+    return it->second;
+  }
+  const auto h = doc::parse_handle_hex(n);
+  if (!h || h->value == 0) return std::nullopt;
+  if (m.store) {
+    const doc::HandleContext* ctx = nullptr;
+    if (const auto r = m.store->referenced_contexts.find(h->value); r != m.store->referenced_contexts.end()) ctx = &r->second;
+    else if (const auto s = m.store->source_contexts.find(h->value); s != m.store->source_contexts.end()) ctx = &s->second;
+    if (ctx) {
+      const auto w = m.written_identities.find(*ctx);
+      if (w == m.written_identities.end()) return std::nullopt;
+      return w->second;
+    }
+  }
+  if (m.kept_as_written.contains(n)) return n;
+  return std::nullopt;
+}
+
+namespace {
+
+DxfTag remap_group(const KeptHandleMap& m, const doc::RawDxfTag& g) {
+  if (is_handle_reference_code(g.code)) return DxfTag(g.code, DxfValue::from_text(remap_handle(m, g.text).value_or("0")));
+  return typed_tag_from_raw(g.code, g.text);
+}
+
+struct AssocDependencies {
+  std::size_t count_index = 0;
+  std::size_t count = 0;
+};
+
+std::optional<AssocDependencies> assoc_action_dependencies(std::span<const doc::RawDxfTag> g) {
+  std::size_t m = 0;
+  while (m < g.size() && !(g[m].code == 100 && base::iequals_ascii(base::trim(g[m].text), "AcDbAssocAction"))) ++m;
+  if (m == g.size() || m + 7 >= g.size()) return std::nullopt;
+  constexpr std::int32_t codes[] = {90, 90, 330, 360, 90, 90, 90};
+  for (std::size_t k = 0; k < 7; ++k)
+    if (g[m + 1 + k].code != codes[k]) return std::nullopt;
+  const auto n = parse_integer(g[m + 7].text);
+  if (!n || *n < 0 || m + 8 + static_cast<std::size_t>(*n) > g.size()) return std::nullopt;
+  for (std::size_t k = m + 8; k < m + 8 + static_cast<std::size_t>(*n); ++k)
+    if (g[k].code != 330 && g[k].code != 360) return std::nullopt;
+  return AssocDependencies{m + 7, static_cast<std::size_t>(*n)};
+}
+
+}  // namespace
+
+void rewrite_record_groups(const KeptHandleMap& m, std::string_view kind, std::span<const doc::RawDxfTag> groups,
+                           std::vector<DxfTag>& out) {
+  out.emplace_back(0, DxfValue::from_text(kind));
+  const bool dictionary = kind == "DICTIONARY" || kind == "ACDBDICTIONARYWDFLT";
+  const auto deps = assoc_action_dependencies(groups);
+  for (std::size_t i = 0; i < groups.size();) {
+    const auto& g = groups[i];
+    if (g.code == 102 && base::trim(g.text).starts_with('{')) {
+      std::size_t end = i + 1;
+      while (end < groups.size() && groups[end].code != 102) ++end;
+      const bool handles_only = std::all_of(groups.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                            groups.begin() + static_cast<std::ptrdiff_t>(end),
+                                            [](const doc::RawDxfTag& t) { return is_handle_reference_code(t.code); });
+      if (!handles_only) {
+        out.push_back(typed_tag_from_raw(g.code, g.text));
+        ++i;
+        continue;
+      }
+      std::string name(base::trim(g.text));
+      while (!name.empty() && name.front() == '{') name.erase(0, 1);
+      const std::int32_t code = end > i + 1 ? groups[end - 1].code : 330;
+      std::vector<std::string> members;
+      for (std::size_t k = i + 1; k < end; ++k)
+        if (auto r = remap_handle(m, groups[k].text); r && *r != "0") members.push_back(std::move(*r));
+      if (!members.empty()) {
+        out.emplace_back(102, DxfValue::from_text("{" + name));
+        for (auto& h : members) out.emplace_back(code, DxfValue::from_text(h));
+        out.emplace_back(102, DxfValue::from_text("}"));
+      }
+      i = end;
+      if (i < groups.size() && base::trim(groups[i].text) == "}") ++i;
+      continue;
+    }
+    if (dictionary && g.code == 3 && i + 1 < groups.size() && (groups[i + 1].code == 350 || groups[i + 1].code == 360)) {
+      const auto r = remap_handle(m, groups[i + 1].text);
+      if (r && *r != "0") {
+        out.push_back(typed_tag_from_raw(g.code, g.text));
+        out.emplace_back(groups[i + 1].code, DxfValue::from_text(*r));
+      }
+      i += 2;
+      continue;
+    }
+    if (deps && i == deps->count_index) {
+      std::vector<DxfTag> kept;
+      for (std::size_t k = i + 1; k < i + 1 + deps->count; ++k)
+        if (auto r = remap_handle(m, groups[k].text)) kept.emplace_back(groups[k].code, DxfValue::from_text(*r));
+      out.emplace_back(90, DxfValue::from_integer(static_cast<std::int64_t>(kept.size())));
+      for (auto& t : kept) out.push_back(std::move(t));
+      i += 1 + deps->count;
+      continue;
+    }
+    if (g.code == 5) out.emplace_back(5, DxfValue::from_text(remap_handle(m, g.text).value_or("0")));
+    else out.push_back(remap_group(m, g));
+    ++i;
+  }
+}
+
+std::optional<std::int64_t> proxy_class_id(std::span<const doc::RawDxfTag> groups) {
+  bool in_app = false;
+  for (const auto& g : groups) {
+    if (g.code >= 1000) break;
+    if (g.code == 102) {
+      in_app = base::trim(g.text).starts_with('{');
+      continue;
+    }
+    if (!in_app && g.code == 91) return parse_integer(g.text);
+  }
+  return std::nullopt;
+}
+
+template <class G>
+bool proxy_has_data_of(std::span<const G> groups) {
+  bool sub = false;
+  for (const auto& g : groups) {
+    std::string_view text;
+    if constexpr (std::is_same_v<G, doc::DxfGroup>) text = g.value;
+    else text = g.text;
+    if (g.code == 100) {
+      const std::string lower = base::to_ascii_lower(base::trim(text));
+      sub = sub || (lower.size() > 8 && lower.starts_with("acdbproxy"));
+    } else if (sub && (g.code == 96 || g.code == 162)) {
+      if (parse_integer(text).value_or(0) >= 1) return true;
+    }
+  }
+  return false;
+}
+
+bool proxy_has_data(std::span<const doc::DxfGroup> groups) { return proxy_has_data_of(groups); }
+bool proxy_has_data(std::span<const doc::RawDxfTag> groups) { return proxy_has_data_of(groups); }
+
+// ---- unmodelled entities -------------------------------------------------------------------
+
+namespace {
+
+bool carries_inline_solid(std::span<const doc::DxfGroup> tags) {
+  const bool has_100 = std::any_of(tags.begin(), tags.end(), [](const doc::DxfGroup& g) { return g.code == 100; });
+  bool after = !has_100;
+  for (const auto& g : tags) {
+    if (g.code >= 1000) break;
+    if (g.code == 100) after = after || base::trim(g.value) == "AcDbModelerGeometry";
+    else if (after && (g.code == 1 || g.code == 3)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::unordered_set<std::uint64_t> acds_solid_handles(const doc::KeptRecordStore* store) {
+  std::unordered_set<std::uint64_t> out;
+  if (!store) return out;
+  for (const auto& g : store->acds_groups)
+    if (g.code == 320)
+      if (const auto h = doc::parse_handle_hex(g.text); h && h->value) out.insert(h->value);
+  return out;
+}
+
+void write_unknown_record(DxfTagWriter& w, const doc::Drawing& d, const doc::Entity& e, std::string_view owner,
+                          bool paper_space, const DxfWriteContext& ctx) {
+  const auto& u = *doc::kind_if<doc::Unknown>(e.kind);
+  const std::string type = base::to_ascii_upper(u.dxf_type);
+  static constexpr std::string_view kStructural[] = {"EOF",    "TABLE",  "BLOCK",  "CLASS",  "ENDSEC", "ENDTAB",
+                                                     "ENDBLK", "SEQEND", "VERTEX", "ATTRIB", "SECTION"};
+  if (type.empty() || base::trim(u.dxf_type) != u.dxf_type ||
+      std::find(std::begin(kStructural), std::end(kStructural), type) != std::end(kStructural)) {
+    note_unwritten(w, UnwrittenReason::KeptEntity, u.dxf_type, e.handle);
+    return;
+  }
+  // A solid's modeller data is either inline (before 2013) or in the ACDSDATA section (2013 on).
+  if (type == "BODY" || type == "REGION" || type == "3DSOLID") {
+    const bool in_acds = acds_solid_handles(d.objects.get()).contains(e.handle.value);
+    const bool inline_data = carries_inline_solid(u.tags);
+    const bool acds_written = ctx.target >= 4;
+    if ((acds_written && !in_acds && inline_data) || (!acds_written && in_acds && !inline_data)) {
+      note_unwritten(w, UnwrittenReason::KeptEntity, u.dxf_type, e.handle);
+      return;
+    }
+  }
+  // Proxy data of the newer form needs 2007 or later (or the DWG bridge).
+  if (is_proxy_record_type(type) && !(ctx.target >= 2 || ctx.for_dwg) && proxy_has_data(u.tags)) {
+    note_unwritten(w, UnwrittenReason::KeptEntity, u.dxf_type, e.handle);
+    return;
+  }
+  const std::size_t start = w.tags.size();
+  write_text_group(w, 0, u.dxf_type);
+  write_handle_group(w, 5, e.handle.value);
+  write_text_group(w, 330, owner);
+  bool layer = false, space_flag = false, seen_100 = false, owner_skipped = false;
+  bool in_app = false;
+  for (const auto& g : u.tags) {
+    if (g.code >= 1000) break;
+    if (g.code == 102) {
+      const std::string_view t = base::trim(g.value);
+      in_app = !t.empty() && t.front() == '{';
+      continue;
+    }
+    if (in_app || g.code == 5 || g.code == 67) continue;
+    if (g.code == 8) {
+      write_text_group(w, 8, e.common.layer);
+      layer = true;
+      continue;
+    }
+    if (g.code == 330 && !seen_100 && !owner_skipped) {
+      owner_skipped = true;
+      continue;
+    }
+    if (g.code == 100) seen_100 = true;
+    w.tags.push_back(typed_tag_from_raw(g.code, g.value));
+    if (g.code == 100 && paper_space && !space_flag && base::trim(g.value) == "AcDbEntity") {
+      write_int_group(w, 67, 1);
+      space_flag = true;
+    }
+  }
+  std::vector<DxfTag> missing;
+  if (paper_space && !space_flag) missing.emplace_back(67, DxfValue::from_integer(1));
+  if (!layer) missing.emplace_back(8, DxfValue::from_text(e.common.layer));
+  w.tags.insert(w.tags.begin() + static_cast<std::ptrdiff_t>(start + 3), missing.begin(), missing.end());
+}
+
+}  // namespace ovik::io
+
+// ---- the merge -------------------------------------------------------------------------------
+
+namespace ovik::io {
+namespace {
+
+struct Span {
+  std::string section;
+  std::string kind;
+  std::size_t start = 0, end = 0;  // code-0 index, one past the last group
+};
+
+std::vector<Span> index_written_records(const std::vector<DxfTag>& tags) {
+  std::vector<Span> out;
+  std::string section;
+  std::size_t i = 0;
+  while (i < tags.size() && tags[i].code != 0) ++i;
+  while (i < tags.size()) {
+    std::size_t j = i + 1;
+    while (j < tags.size() && tags[j].code != 0) ++j;
+    Span s{{}, text_of(tags[i]), i, j};
+    if (s.kind == "SECTION") {
+      section.clear();
+      for (std::size_t k = i + 1; k < j; ++k)
+        if (tags[k].code == 2) {
+          section = text_of(tags[k]);
+          break;
+        }
+    }
+    s.section = section;
+    if (s.kind == "ENDSEC") section.clear();
+    out.push_back(std::move(s));
+    i = j;
+  }
+  return out;
+}
+
+TagSpan body_of(const std::vector<DxfTag>& tags, const Span& s) {
+  return TagSpan(tags).subspan(s.start + 1, s.end - s.start - 1);
+}
+
+std::vector<RawRecord> section_records(const std::vector<DxfTag>& tags, const std::vector<Span>& spans,
+                                       std::string_view section) {
+  std::vector<RawRecord> out;
+  for (const auto& s : spans)
+    if (s.section == section && s.kind != "SECTION" && s.kind != "ENDSEC")
+      out.push_back(RawRecord{s.kind, s.start, body_of(tags, s)});
+  return out;
+}
+
+std::vector<doc::RawDxfTag> raw_groups_of(const doc::KeptRecord& r) {
+  std::vector<doc::RawDxfTag> out;
+  out.reserve(r.groups.size());
+  for (const auto& g : r.groups) out.push_back(doc::RawDxfTag{g.value, g.code});
+  return out;
+}
+
+std::optional<std::string> owner_of(std::span<const doc::DxfGroup> groups) {
+  bool in_app = false;
+  for (const auto& g : groups) {
+    if (g.code >= 1000) break;
+    if (g.code == 102) {
+      in_app = base::trim(g.value).starts_with('{');
+      continue;
+    }
+    if (!in_app && g.code == 330) return doc::normalize_handle_text(g.value);
+  }
+  return std::nullopt;
+}
+
+// The handle allocator of the merge: above every handle of the list and the list's $HANDSEED.
+struct MergeHandles {
+  std::unordered_set<std::uint64_t> used;
+  std::uint64_t next = 1;
+  explicit MergeHandles(const std::vector<DxfTag>& tags) {
+    std::uint64_t top = 0;
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+      const auto& t = tags[i];
+      if (t.code != 5 && t.code != 105) continue;
+      const auto h = doc::parse_handle_hex(text_of(t));
+      if (!h) continue;
+      if (t.code == 5 && i > 0 && tags[i - 1].code == 9 && text_of(tags[i - 1]) == "$HANDSEED") {
+        top = std::max(top, h->value == 0 ? 0 : h->value - 1);
+        continue;
+      }
+      used.insert(h->value);
+      top = std::max(top, h->value);
+    }
+    next = top == std::numeric_limits<std::uint64_t>::max() ? top : top + 1;
+  }
+  void add(std::uint64_t h) { used.insert(h); }
+  std::optional<std::uint64_t> take() {
+    while (next != 0 && used.contains(next)) {
+      if (next == std::numeric_limits<std::uint64_t>::max()) return std::nullopt;
+      ++next;
+    }
+    if (next == 0 || used.contains(next)) return std::nullopt;
+    used.insert(next);
+    const std::uint64_t h = next;
+    if (next != std::numeric_limits<std::uint64_t>::max()) ++next;
+    return h;
+  }
+};
+
+// What a written record gets back of what its source record kept.
+struct Counterpart {
+  const doc::RecordExtras* extras = nullptr;
+  std::span<const doc::RawDxfTag> xdata;  // an entity's own kept extended data
+};
+
+void add_xdata_excluding(const KeptHandleMap& m, std::span<const doc::RawDxfTag> xdata,
+                         const std::unordered_set<std::string>& own_apps, std::vector<DxfTag>& out) {
+  bool skip = false;
+  for (const auto& g : xdata) {
+    if (g.code == 1001) {
+      skip = own_apps.contains(upper_trim(g.text));
+      if (skip) continue;
+    }
+    if (!skip) out.push_back(remap_group(m, g));
+  }
+}
+
+// Copies a written record's body, putting back what the model did not carry. For a record the
+// merge itself wrote from kept groups (`kept_body`), every handle reference after the owner is
+// translated too.
+void rewrite_record_body(const KeptHandleMap& m, const Span& span, TagSpan body, const Counterpart& cp,
+                         bool kept_body, std::string_view replaced_xdict, std::vector<DxfTag>& out) {
+  const bool entity = span.section == "ENTITIES" || (span.section == "BLOCKS" && span.kind != "BLOCK" &&
+                                                     span.kind != "ENDBLK");
+  std::size_t xstart = body.size();
+  for (std::size_t i = 0; i < body.size(); ++i)
+    if (body[i].code == 1001) {
+      xstart = i;
+      break;
+    }
+  std::size_t part_end = xstart;
+  if (entity) {
+    for (std::size_t i = 0; i < xstart; ++i)
+      if (body[i].code == 100 && base::trim(text_of(body[i])) == "AcDbEntity") {
+        part_end = xstart;
+        for (std::size_t k = i + 1; k < xstart; ++k)
+          if (body[k].code == 100) {
+            part_end = k;
+            break;
+          }
+        break;
+      }
+  }
+  std::optional<std::size_t> handle_pos;
+  std::optional<std::size_t> reactors_open, reactors_close;
+  bool own_xdict = false;
+  std::unordered_set<std::string> own_reactors, own_apps;
+  std::optional<std::string> true_colour;
+  bool colour_name = false;
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    const auto& t = body[i];
+    if (i < xstart && (t.code == 5 || t.code == 105) && !handle_pos) handle_pos = i;
+    if (t.code == 102) {
+      const std::string v(base::trim(text_of(t)));
+      if (v == "{ACAD_REACTORS" && !reactors_open) {
+        reactors_open = i;
+        for (std::size_t k = i + 1; k < body.size() && body[k].code != 102; ++k)
+          own_reactors.insert(doc::normalize_handle_text(text_of(body[k])));
+      } else if (v == "}" && reactors_open && !reactors_close) {
+        reactors_close = i;
+      } else if (v == "{ACAD_XDICTIONARY") {
+        own_xdict = true;
+      }
+    }
+    if (i < xstart && t.code == 420 && !true_colour) true_colour = text_of(t);
+    if (i < xstart && t.code == 430) colour_name = true;
+    if (t.code == 1001) own_apps.insert(upper_trim(text_of(t)));
+  }
+  const doc::RecordExtras* ex = cp.extras;
+  std::vector<std::string> add_reactors;
+  if (ex)
+    for (const auto r : ex->reactors)
+      if (auto h = remap_handle(m, doc::handle_hex(doc::Handle{r})); h && *h != "0" && !own_reactors.contains(*h) &&
+                                                                     std::find(add_reactors.begin(), add_reactors.end(), *h) == add_reactors.end())
+        add_reactors.push_back(*h);
+  std::optional<std::string> xdict;
+  if (ex && ex->extension_dictionary && !own_xdict)
+    if (auto h = remap_handle(m, doc::handle_hex(doc::Handle{*ex->extension_dictionary})); h && *h != "0") xdict = *h;
+  const bool mtext = entity && span.kind == "MTEXT";
+  auto entity_groups = [&](bool first_part) {
+    if (!ex) return;
+    if (first_part && ex->true_color && true_colour && *true_colour == ex->true_color->first && !colour_name)
+      out.emplace_back(430, DxfValue::from_text(ex->true_color->second));
+    for (const auto& g : ex->extra_groups) {
+      const bool material = g.code == 284 || g.code == 347;
+      if (first_part ? (!mtext || material) : (mtext && !material)) out.push_back(remap_group(m, g));
+    }
+  };
+  auto xdata = [&] {
+    if (ex) add_xdata_excluding(m, ex->xdata, own_apps, out);
+    add_xdata_excluding(m, cp.xdata, own_apps, out);
+  };
+  const std::size_t xdict_pos = reactors_close ? *reactors_close : handle_pos.value_or(body.size());
+  bool owner_seen = false;
+  for (std::size_t j = 0; j < body.size(); ++j) {
+    if (j == part_end) entity_groups(true);
+    if (j == xstart) {
+      entity_groups(false);
+      xdata();
+    }
+    const auto& t = body[j];
+    if (reactors_close && j == *reactors_close)
+      for (const auto& r : add_reactors) out.emplace_back(330, DxfValue::from_text(r));
+    if (kept_body && j < xstart && is_handle_reference_code(t.code) &&
+        !(t.code == 330 && !owner_seen && !(reactors_open && j > *reactors_open && (!reactors_close || j < *reactors_close)))) {
+      out.emplace_back(t.code, DxfValue::from_text(remap_handle(m, text_of(t)).value_or("0")));
+    } else {
+      if (t.code == 330 && !owner_seen && !(reactors_open && j > *reactors_open && (!reactors_close || j < *reactors_close)))
+        owner_seen = true;
+      out.push_back(t);
+    }
+    if (handle_pos && j == *handle_pos && !reactors_open && !add_reactors.empty()) {
+      out.emplace_back(102, DxfValue::from_text("{ACAD_REACTORS"));
+      for (const auto& r : add_reactors) out.emplace_back(330, DxfValue::from_text(r));
+      out.emplace_back(102, DxfValue::from_text("}"));
+    }
+    if (j == xdict_pos && xdict) {
+      out.emplace_back(102, DxfValue::from_text("{ACAD_XDICTIONARY"));
+      out.emplace_back(360, DxfValue::from_text(*xdict));
+      out.emplace_back(102, DxfValue::from_text("}"));
+    }
+  }
+  if (part_end == body.size()) entity_groups(true);
+  if (xstart == body.size()) {
+    entity_groups(false);
+    xdata();
+  }
+  (void)replaced_xdict;
+}
+
+const doc::RecordExtras* entity_extras_of(const doc::KeptRecordStore* s, std::uint64_t h) {
+  if (!s) return nullptr;
+  const auto it = s->entity_extras.find(h);
+  return it == s->entity_extras.end() ? nullptr : &it->second;
+}
+
+template <class F>
+void for_each_entity(const doc::Drawing& d, F&& f) {
+  for (const auto& e : d.model_space) f(e);
+  for (const auto& l : d.layouts)
+    for (const auto& e : l.entities) f(e);
+  for (const auto& [name, b] : d.blocks)
+    for (const auto& e : b->entities) f(e);
+}
+
+}  // namespace
+
+HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d, DxfTagWriter& w,
+                               const KeptMergeOptions& opt) {
+  const doc::KeptRecordStore* store = d.objects && !d.objects->empty() ? d.objects.get() : nullptr;
+  // Entities written from kept groups, and entities carrying kept extended data.
+  std::unordered_set<std::uint64_t> unknown;
+  std::unordered_map<std::uint64_t, const doc::Entity*> with_xdata;
+  for_each_entity(d, [&](const doc::Entity& e) {
+    if (doc::kind_if<doc::Unknown>(e.kind)) unknown.insert(e.handle.value);
+    if (!e.raw_groups.empty()) with_xdata.emplace(e.handle.value, &e);
+  });
+  if (!store && unknown.empty() && with_xdata.empty()) return {};
+
+  const std::vector<Span> spans = index_written_records(tags);
+  KeptHandleMap m;
+  m.store = store;
+  {
+    const auto tables = section_records(tags, spans, "TABLES");
+    const auto blocks = section_records(tags, spans, "BLOCKS");
+    const auto objects = section_records(tags, spans, "OBJECTS");
+    for (const auto& [h, ctx] : build_handle_context_index(tables, blocks, objects))
+      m.written_identities.try_emplace(ctx, h);
+  }
+  // Entities written (by the writer or in place from kept groups) keep their handles.
+  std::unordered_map<std::string, std::size_t> written_entities;
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const auto& s = spans[i];
+    const bool entity = s.section == "ENTITIES" || (s.section == "BLOCKS" && s.kind != "BLOCK" && s.kind != "ENDBLK");
+    if (!entity) continue;
+    if (auto h = record_links(body_of(tags, s)).handle) written_entities.try_emplace(*h, i);
+  }
+  for_each_entity(d, [&](const doc::Entity& e) {
+    const std::string h = doc::handle_hex(e.handle);
+    if (written_entities.contains(h)) m.kept_as_written.insert(h);
+  });
+
+  // Written class names and numbers.
+  std::vector<std::string> written_classes;
+  for (const auto& s : spans)
+    if (s.section == "CLASSES" && s.kind == "CLASS") {
+      std::string name;
+      for (const auto& t : body_of(tags, s)) {
+        if (t.code >= 1000) break;
+        if (t.code == 1) {
+          name = upper_trim(text_of(t));
+          break;
+        }
+      }
+      written_classes.push_back(std::move(name));
+    }
+  std::unordered_set<std::string> written_class_set(written_classes.begin(), written_classes.end());
+  const bool classes_as_read = store && store->all_classes_kept;
+  std::vector<const std::vector<doc::RawDxfTag>*> kept_classes;
+  std::unordered_map<std::string, std::int64_t> class_numbers;
+  auto class_name_of = [](const std::vector<doc::RawDxfTag>& c) -> std::optional<std::string> {
+    for (const auto& g : c) {
+      if (g.code >= 1000) break;
+      if (g.code == 1) return upper_trim(g.text);
+    }
+    return std::nullopt;
+  };
+  {
+    std::vector<std::string> order;
+    if (classes_as_read) {
+      for (const auto& c : store->classes) {
+        kept_classes.push_back(&c);
+        order.push_back(class_name_of(c).value_or(""));
+      }
+      std::unordered_set<std::string> kept_names(order.begin(), order.end());
+      for (const auto& n : written_classes)
+        if (!kept_names.contains(n)) order.push_back(n);
+    } else {
+      order = written_classes;
+      if (store)
+        for (const auto& c : store->classes) {
+          const auto n = class_name_of(c);
+          if (!n || written_class_set.contains(*n)) continue;
+          kept_classes.push_back(&c);
+          order.push_back(*n);
+        }
+    }
+    for (std::size_t i = 0; i < order.size(); ++i) class_numbers.try_emplace(order[i], 500 + static_cast<std::int64_t>(i));
+  }
+  const bool proxy_data_allowed = opt.release >= 2 || opt.for_dwg;
+  auto map_proxy_class = [&](std::optional<std::int64_t> n) -> std::optional<std::int64_t> {
+    if (!n || *n < 500 || !store) return std::nullopt;
+    const auto i = static_cast<std::uint64_t>(*n - 500);
+    if (classes_as_read) return i < store->classes.size() ? std::optional(*n) : std::nullopt;
+    if (i >= store->class_names.size()) return std::nullopt;
+    const auto it = class_numbers.find(store->class_names[i]);
+    if (it == class_numbers.end()) return std::nullopt;
+    return it->second;
+  };
+
+  // Which kept objects the written file still leads to, and their new handles.
+  MergeHandles handles(tags);
+  std::vector<const doc::KeptRecord*> to_write;
+  std::unordered_map<std::string, std::int64_t> proxy_numbers;
+  if (store) {
+    std::unordered_map<std::string, const doc::KeptRecord*> by_key;
+    std::unordered_map<std::string, std::vector<std::string>> referrers;
+    for (const auto& r : store->records()) {
+      const std::string k = doc::handle_hex(r.handle);
+      by_key.emplace(k, &r);
+      m.renumbered.insert(k);
+    }
+    for (const auto& r : store->records())
+      for (const auto& g : r.groups) {
+        if (g.code >= 1000) break;
+        if (g.code == 360) referrers[doc::normalize_handle_text(g.value)].push_back(doc::handle_hex(r.handle));
+      }
+    std::unordered_map<std::string, bool> decisions;
+    std::unordered_set<std::string> refused;
+    for (const auto& r : store->records()) {
+      if (!is_proxy_record_type(r.type)) continue;
+      const auto raw = raw_groups_of(r);
+      const auto n = map_proxy_class(proxy_class_id(raw));
+      if ((!proxy_data_allowed && proxy_has_data(std::span<const doc::RawDxfTag>(raw))) || !n)
+        refused.insert(doc::handle_hex(r.handle));
+      else
+        proxy_numbers[doc::handle_hex(r.handle)] = *n;
+    }
+    // An owner outside the kept objects is written when the file being written has it.
+    auto outside_written = [&](const std::string& owner) {
+      if (m.kept_as_written.contains(owner)) return true;
+      const auto r = remap_handle(m, owner);
+      return r && *r != "0";
+    };
+    for (int pass = 0; pass < 65; ++pass) {
+      const auto previous = decisions;
+      std::erase_if(decisions, [](const auto& e) { return !e.second; });
+      for (const auto& k : refused) decisions[k] = false;
+      for (const auto& r : store->records()) {
+        std::vector<std::string> chain;
+        std::string cur = doc::handle_hex(r.handle);
+        bool h = false;
+        while (true) {
+          if (const auto it = decisions.find(cur); it != decisions.end()) {
+            h = it->second;
+            break;
+          }
+          if (chain.size() >= 64 || std::find(chain.begin(), chain.end(), cur) != chain.end()) break;
+          chain.push_back(cur);
+          const auto* rec = by_key.at(cur);
+          std::optional<std::string> owner = owner_of(rec->groups);
+          if (owner && *owner == "0") owner.reset();
+          if (!owner) {
+            const auto ref = referrers.find(cur);
+            if (ref == referrers.end() || ref->second.empty()) break;
+            owner = ref->second.front();
+            for (const auto& x : ref->second)
+              if (const auto p = previous.find(x); p != previous.end() && p->second) {
+                owner = x;
+                break;
+              }
+          }
+          if (by_key.contains(*owner)) {
+            cur = *owner;
+            continue;
+          }
+          h = outside_written(*owner);
+          break;
+        }
+        for (const auto& k : chain) decisions[k] = h;
+      }
+      if (decisions == previous) break;
+    }
+    for (const auto& r : store->records()) {
+      const std::string k = doc::handle_hex(r.handle);
+      const auto it = decisions.find(k);
+      if (it == decisions.end() || !it->second) {
+        // A refused proxy is counted; objects nothing written leads to are not.
+        if (refused.contains(k)) note_unwritten(w, UnwrittenReason::KeptObject, r.type, r.handle);
+        continue;
+      }
+      const auto h = handles.take();
+      if (!h) {
+        note_unwritten(w, UnwrittenReason::KeptObject, r.type, r.handle);
+        continue;
+      }
+      m.renumbering.emplace(k, doc::handle_hex(doc::Handle{*h}));
+      to_write.push_back(&r);
+    }
+  }
+
+  // Written records standing for kept ones: entities by handle, table records and blocks by
+  // identity. An extension dictionary the writer wrote itself replaces a kept one: its missing
+  // entries are added to the written one.
+  std::vector<Counterpart> counterparts(spans.size());
+  HandleContextIndex written_contexts;
+  {
+    const auto tables = section_records(tags, spans, "TABLES");
+    const auto blocks = section_records(tags, spans, "BLOCKS");
+    written_contexts = build_handle_context_index(tables, blocks, {});
+  }
+  std::unordered_map<std::string, const doc::KeptRecord*> replaced_into;  // written xdict -> kept one
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const auto& s = spans[i];
+    const auto links = record_links(body_of(tags, s));
+    if (!links.handle) continue;
+    const bool entity = s.section == "ENTITIES" || (s.section == "BLOCKS" && s.kind != "BLOCK" && s.kind != "ENDBLK");
+    Counterpart cp;
+    if (entity) {
+      const auto h = doc::parse_handle_hex(*links.handle);
+      if (!h) continue;
+      cp.extras = entity_extras_of(store, h->value);
+      if (const auto x = with_xdata.find(h->value); x != with_xdata.end()) cp.xdata = x->second->raw_groups;
+    } else if ((s.section == "TABLES" || (s.section == "BLOCKS" && s.kind == "BLOCK")) && store) {
+      const auto ctx = written_contexts.find(*links.handle);
+      if (ctx == written_contexts.end()) continue;
+      const auto it = store->record_extras.find(ctx->second);
+      if (it != store->record_extras.end()) cp.extras = &it->second;
+    }
+    if (cp.extras && cp.extras->extension_dictionary && links.extension_dictionary) {
+      const std::string k = doc::handle_hex(doc::Handle{*cp.extras->extension_dictionary});
+      if (m.renumbering.contains(k)) {
+        m.renumbering[k] = *links.extension_dictionary;
+        replaced_into.emplace(*links.extension_dictionary, store->find(doc::Handle{*cp.extras->extension_dictionary}));
+      }
+    }
+    counterparts[i] = cp;
+  }
+  std::unordered_set<const doc::KeptRecord*> replaced;
+  for (const auto& [w_handle, rec] : replaced_into) replaced.insert(rec);
+
+  // The copy.
+  std::vector<DxfTag> out;
+  out.reserve(tags.size() + (store ? store->size() * 16 : 0));
+  std::optional<std::size_t> root_index;
+  for (std::size_t i = 0; i < spans.size(); ++i)
+    if (spans[i].section == "OBJECTS" && spans[i].kind != "SECTION") {
+      if (spans[i].kind == "DICTIONARY") root_index = i;
+      break;
+    }
+  out.insert(out.end(), tags.begin(), tags.begin() + static_cast<std::ptrdiff_t>(spans.empty() ? tags.size() : spans.front().start));
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const Span& s = spans[i];
+    const TagSpan body = body_of(tags, s);
+    if (s.section == "CLASSES" && s.kind == "CLASS" && classes_as_read) continue;
+    if (s.kind == "ENDSEC" && s.section == "CLASSES") {
+      for (const auto* c : kept_classes) {
+        out.emplace_back(0, DxfValue::from_text("CLASS"));
+        for (const auto& g : *c) out.push_back(typed_tag_from_raw(g.code, g.text));
+      }
+      if (classes_as_read) {
+        std::unordered_set<std::string> kept_names;
+        for (const auto* c : kept_classes) kept_names.insert(class_name_of(*c).value_or(""));
+        for (const auto& x : spans)
+          if (x.section == "CLASSES" && x.kind == "CLASS") {
+            std::string name;
+            for (const auto& t : body_of(tags, x))
+              if (t.code == 1) {
+                name = upper_trim(text_of(t));
+                break;
+              }
+            if (!kept_names.contains(name)) out.insert(out.end(), tags.begin() + x.start, tags.begin() + x.end);
+          }
+      }
+    }
+    if (s.kind == "ENDSEC" && s.section == "OBJECTS") {
+      for (const auto* r : to_write) {
+        if (replaced.contains(r)) continue;
+        auto raw = raw_groups_of(*r);
+        if (const auto n = proxy_numbers.find(doc::handle_hex(r->handle)); n != proxy_numbers.end()) {
+          bool in_app = false;
+          for (auto& g : raw) {
+            if (g.code >= 1000) break;
+            if (g.code == 102) {
+              in_app = base::trim(g.text).starts_with('{');
+              continue;
+            }
+            if (!in_app && g.code == 91) {
+              g.text = std::to_string(n->second);
+              break;
+            }
+          }
+        }
+        rewrite_record_groups(m, r->type, raw, out);
+      }
+    }
+    out.push_back(tags[s.start]);
+    const bool entity = s.section == "ENTITIES" || (s.section == "BLOCKS" && s.kind != "BLOCK" && s.kind != "ENDBLK");
+    const auto handle = entity ? record_links(body).handle : std::nullopt;
+    const auto hv = handle ? doc::parse_handle_hex(*handle) : std::nullopt;
+    const bool kept_body = hv && unknown.contains(hv->value);
+    const Counterpart& cp = counterparts[i];
+    if (kept_body || cp.extras || !cp.xdata.empty()) {
+      const std::size_t before = out.size();
+      rewrite_record_body(m, s, body, cp, kept_body, {}, out);
+      // A proxy entity carries the class number of the file being written.
+      if (kept_body && is_proxy_record_type(s.kind)) {
+        std::vector<doc::RawDxfTag> raw;
+        for (std::size_t k = before; k < out.size(); ++k) raw.push_back({text_of(out[k]), out[k].code});
+        const auto n = map_proxy_class(proxy_class_id(raw));
+        if (!n) {
+          out.resize(before - 1);
+          note_unwritten(w, UnwrittenReason::KeptEntity, s.kind, doc::Handle{hv->value});
+          continue;
+        }
+        bool in_app = false;
+        for (std::size_t k = before; k < out.size(); ++k) {
+          if (out[k].code >= 1000) break;
+          if (out[k].code == 102) {
+            in_app = base::trim(text_of(out[k])).starts_with('{');
+            continue;
+          }
+          if (!in_app && out[k].code == 91) {
+            out[k] = DxfTag(91, DxfValue::from_integer(*n));
+            break;
+          }
+        }
+      }
+    } else {
+      out.insert(out.end(), body.begin(), body.end());
+    }
+    // Entries added to written dictionaries: the root dictionary's kept entries, and those of a
+    // kept extension dictionary the writer replaced with its own.
+    auto add_entries = [&](auto&& entries) {
+      std::unordered_set<std::string> names;
+      for (const auto& t : body)
+        if (t.code == 3) names.insert(upper_trim(text_of(t)));
+      for (const auto& [name, code, target] : entries) {
+        if (names.contains(upper_trim(name))) continue;
+        const auto r = remap_handle(m, target);
+        if (!r || *r == "0") continue;
+        out.emplace_back(3, DxfValue::from_text(name));
+        out.emplace_back(code, DxfValue::from_text(*r));
+        names.insert(upper_trim(name));
+      }
+    };
+    if (root_index && i == *root_index && store) {
+      std::vector<std::tuple<std::string, std::int32_t, std::string>> entries;
+      for (const auto& e : store->root_entries) {
+        const std::string k = doc::handle_hex(doc::Handle{e.handle});
+        if (m.renumbering.contains(k)) entries.emplace_back(e.name, 350, k);
+      }
+      add_entries(entries);
+    }
+    if (s.section == "OBJECTS") {
+      if (const auto links = record_links(body); links.handle)
+        if (const auto it = replaced_into.find(*links.handle); it != replaced_into.end() && it->second) {
+          std::vector<std::tuple<std::string, std::int32_t, std::string>> entries;
+          const auto& g = it->second->groups;
+          for (std::size_t k = 0; k + 1 < g.size(); ++k) {
+            if (g[k].code >= 1000) break;
+            if (g[k].code == 3 && (g[k + 1].code == 350 || g[k + 1].code == 360))
+              entries.emplace_back(g[k].value, g[k + 1].code, g[k + 1].value);
+          }
+          add_entries(entries);
+        }
+    }
+  }
+  out.insert(out.end(), tags.begin() + static_cast<std::ptrdiff_t>(spans.empty() ? tags.size() : spans.back().end), tags.end());
+
+  // Applications every extended data names are registered.
+  {
+    std::map<std::string, std::string> apps;
+    for (const auto& t : out)
+      if (t.code == 1001) apps[upper_trim(text_of(t))] = std::string(base::trim(text_of(t)));
+    if (store)
+      for (const auto& a : store->appids) apps.try_emplace(upper_trim(a), a);
+    apps.erase("");
+    const std::vector<Span> now = index_written_records(out);
+    std::optional<std::size_t> table;
+    for (std::size_t i = 0; i < now.size(); ++i)
+      if (now[i].section == "TABLES" && now[i].kind == "TABLE" && record_identity_name(body_of(out, now[i])) == "APPID") {
+        table = i;
+        break;
+      }
+    if (table) {
+      std::optional<std::size_t> endtab;
+      std::unordered_set<std::string> registered;
+      for (std::size_t i = *table + 1; i < now.size(); ++i) {
+        if (now[i].kind == "ENDTAB") {
+          endtab = i;
+          break;
+        }
+        if (now[i].kind == "APPID") registered.insert(record_identity_name(body_of(out, now[i])));
+      }
+      if (endtab) {
+        const std::string owner = record_links(body_of(out, now[*table])).handle.value_or("0");
+        MergeHandles app_handles(out);
+        std::vector<DxfTag> added;
+        std::int64_t n = 0;
+        for (const auto& [key, spelling] : apps) {
+          if (registered.contains(key)) continue;
+          const auto h = app_handles.take();
+          if (!h) break;
+          added.emplace_back(0, DxfValue::from_text("APPID"));
+          added.emplace_back(5, DxfValue::from_text(doc::handle_hex(doc::Handle{*h})));
+          added.emplace_back(330, DxfValue::from_text(owner));
+          added.emplace_back(100, DxfValue::from_text("AcDbSymbolTableRecord"));
+          added.emplace_back(100, DxfValue::from_text("AcDbRegAppTableRecord"));
+          added.emplace_back(2, DxfValue::from_text(spelling));
+          added.emplace_back(70, DxfValue::from_integer(0));
+          ++n;
+        }
+        if (n > 0) {
+          out.insert(out.begin() + static_cast<std::ptrdiff_t>(now[*endtab].start), added.begin(), added.end());
+          for (std::size_t k = now[*table].start + 1; k < now[*table].end; ++k)
+            if (out[k].code == 70) {
+              out[k] = DxfTag(70, DxfValue::from_integer(dxf::dxf_value_as_i64(out[k].value) + n));
+              break;
+            }
+        }
+      }
+    }
+  }
+
+  // $HANDSEED above every handle.
+  {
+    std::uint64_t top = 0;
+    std::optional<std::size_t> seed;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const auto& t = out[i];
+      if (t.code == 5 && i > 0 && out[i - 1].code == 9 && text_of(out[i - 1]) == "$HANDSEED") {
+        if (!seed) seed = i;
+        continue;
+      }
+      if (t.code != 5 && t.code != 105) continue;
+      if (const auto h = doc::parse_handle_hex(text_of(t))) top = std::max(top, h->value);
+    }
+    const std::uint64_t next = top == std::numeric_limits<std::uint64_t>::max() ? top : top + 1;
+    if (seed) {
+      const auto v = doc::parse_handle_hex(text_of(out[*seed]));
+      if (!v || v->value < next) out[*seed] = DxfTag(5, DxfValue::from_text(doc::handle_hex(doc::Handle{next})));
+    }
+  }
+  tags = std::move(out);
+
+  HandleRemap remap;
+  for (const auto& [from, to] : m.renumbering)
+    if (doc::parse_handle_hex(from) && doc::parse_handle_hex(to)) remap.emplace_back(from, to);
+  std::sort(remap.begin(), remap.end());
+  return remap;
+}
+
+}  // namespace ovik::io

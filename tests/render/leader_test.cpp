@@ -166,4 +166,28 @@ TEST(MultileaderItems, DoglegTowardTheContentAndTextInTheNote) {
   EXPECT_EQ(render::undrawn_summary(list), "2 MTEXT");
 }
 
+TEST(MultileaderItems, BlockContentIsDrawnLikeAReference) {
+  doc::Drawing d = doc::new_drawing();
+  doc::Block blk;
+  blk.name = "Tag";
+  doc::Line body;
+  body.a = {0, 0, 0};
+  body.b = {1, 0, 0};
+  (void)doc::store_insert(blk.entities, doc::entity_from_kind(doc::make_kind(body), doc::Handle{0x900}));
+  d.blocks.insert(std::move(blk));
+  render_test::Adder a{d};
+  doc::MLeader m = leader_entity("none");
+  doc::Insert content;
+  content.block = "Tag";
+  content.insert = {30, 0, 0};
+  content.scale = {5, 5, 1};
+  m.blocks.push_back(content);
+  a.add(m);
+  const render::DisplayList list = render::build_display_list(d, render::RenderOptions{}, false, render::BuildMode::Sequential);
+  EXPECT_TRUE(list.undrawn.empty());
+  ASSERT_EQ(list.items.size(), 2u);
+  EXPECT_EQ(list.stroke_points[list.items[1].first], (geom::Vec2{30, 0}));
+  EXPECT_EQ(list.stroke_points[list.items[1].first + 1], (geom::Vec2{35, 0}));
+}
+
 }  // namespace

@@ -19,11 +19,11 @@ std::span<const Vec2> item_points(const DisplayList& list, const DisplayItem& it
   return std::span<const Vec2>(v).subspan(item.first, item.count);
 }
 
-void push_stroke_pieces(DisplayListBuilder& b, const DisplayItem& item, const std::vector<std::vector<Vec2>>& pieces) {
+void push_stroke_runs(DisplayListBuilder& b, const DisplayItem& item, const std::vector<std::vector<Vec2>>& runs) {
   DisplayItem templ = item;
   templ.one_sided = 0;
   templ.image_index = 0;
-  for (const std::vector<Vec2>& piece : pieces) push_like(b, templ, ItemKind::Stroke, piece);
+  for (const std::vector<Vec2>& run : runs) push_like(b, templ, ItemKind::Stroke, run);
 }
 
 const ClipBounds* rect_of(const ClipRegion& clip) { return std::get_if<ClipBounds>(&clip); }
@@ -144,8 +144,8 @@ void clip_display_item(DisplayListBuilder& b, const DisplayList& source, const D
   if (!rect && !poly) return;
   switch (item.kind) {
     case ItemKind::Stroke:
-      if (rect) push_stroke_pieces(b, item, clip_polyline_to_rect(pts, *rect));
-      else push_stroke_pieces(b, item, inside ? polyline_inside_polygon(*poly, pts) : polyline_outside_polygon(*poly, pts));
+      if (rect) push_stroke_runs(b, item, clip_polyline_to_rect(pts, *rect));
+      else push_stroke_runs(b, item, inside ? polyline_inside_polygon(*poly, pts) : polyline_outside_polygon(*poly, pts));
       return;
     case ItemKind::Fill:
     case ItemKind::Mask: {
@@ -166,13 +166,13 @@ void clip_display_item(DisplayListBuilder& b, const DisplayList& source, const D
       const bool ray = item.one_sided != 0;
       if (rect) {
         if (const auto seg = clip_infinite_line_to_rect(pts[0], pts[1], ray, *rect))
-          push_stroke_pieces(b, item, {{(*seg)[0], (*seg)[1]}});
+          push_stroke_runs(b, item, {{(*seg)[0], (*seg)[1]}});
       } else if (inside) {
         const ClipBounds box{poly->box_min().x, poly->box_min().y, poly->box_max().x, poly->box_max().y};
         if (const auto seg = clip_infinite_line_to_rect(pts[0], pts[1], ray, box))
-          push_stroke_pieces(b, item, polyline_inside_polygon(*poly, *seg));
+          push_stroke_runs(b, item, polyline_inside_polygon(*poly, *seg));
       } else {
-        push_stroke_pieces(b, item, line_outside_polygon(*poly, pts[0], pts[1], ray));
+        push_stroke_runs(b, item, line_outside_polygon(*poly, pts[0], pts[1], ray));
       }
       return;
     }

@@ -255,12 +255,12 @@ std::vector<Vec2> triangles_inside_polygon(const BandedPolygon& polygon, std::sp
         if (!boxes_overlap(lo, hi, t.min, t.max)) continue;
         std::array<Vec2, 3> c = t.p;
         if (cross2(c[1] - c[0], c[2] - c[0]) < 0.0) std::swap(c[1], c[2]);
-        std::vector<Vec2> piece(tri.begin(), tri.end());
-        for (int k = 0; k < 3 && !piece.empty(); ++k) piece = keep_left_of(piece, c[k], c[(k + 1) % 3]);
-        for (std::size_t k = 2; k < piece.size(); ++k) {
-          out.push_back(piece[0]);
-          out.push_back(piece[k - 1]);
-          out.push_back(piece[k]);
+        std::vector<Vec2> cut(tri.begin(), tri.end());
+        for (int k = 0; k < 3 && !cut.empty(); ++k) cut = keep_left_of(cut, c[k], c[(k + 1) % 3]);
+        for (std::size_t k = 2; k < cut.size(); ++k) {
+          out.push_back(cut[0]);
+          out.push_back(cut[k - 1]);
+          out.push_back(cut[k]);
         }
       }
     }

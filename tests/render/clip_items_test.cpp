@@ -1,6 +1,6 @@
 // Display items clipped on their way from a sub-list into a list: each kind against a rectangle,
 // the inside and the outside of a polygon; and the merge that keeps layers, plot-style
-// treatments and glyph records in step with the pieces.
+// treatments and glyph records in step with the items the clip makes.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -87,7 +87,7 @@ TEST(ClipItems, EachKindAgainstEachRegion) {
     std::vector<ItemKind> kinds;
     for (const DisplayItem& it : out.items) {
       kinds.push_back(it.kind);
-      // Pieces keep what the item carried.
+      // Cut items keep what the item carried.
       EXPECT_EQ(it.source, 0x42u);
       EXPECT_EQ(it.red, 200);
       EXPECT_EQ(it.width_mm, 0.5f);
@@ -95,7 +95,7 @@ TEST(ClipItems, EachKindAgainstEachRegion) {
     }
     EXPECT_EQ(kinds, c.kinds);
   }
-  // The pieces of the twice-crossing stroke lie on the rectangle's sides.
+  // The runs of the twice-crossing stroke lie on the rectangle's sides.
   const DisplayList two = clip(one_item(ItemKind::Stroke, in_out_in), rect);
   ASSERT_EQ(two.items.size(), 2u);
   EXPECT_EQ(points(two, two.items[0]), (std::vector<Vec2>{{0, 2}, {10, 2}}));
@@ -161,7 +161,7 @@ TEST(ClipItems, MergeCarriesLayersStylesAndWholeGlyphs) {
     target.insert(target.end(), pts.begin(), pts.end());
     sub.items.push_back(it);
   };
-  add(ItemKind::Stroke, {{-5, 2}, {15, 2}, {15, 8}, {-5, 8}});  // 0: two pieces
+  add(ItemKind::Stroke, {{-5, 2}, {15, 2}, {15, 8}, {-5, 8}});  // 0: two runs
   add(ItemKind::Stroke, {{20, 20}, {30, 30}});                  // 1: wholly outside
   add(ItemKind::Fill, {{1, 1}, {3, 1}, {1, 3}});                // 2: a glyph wholly inside
   add(ItemKind::Fill, {{8, 1}, {12, 1}, {8, 3}});               // 3: a glyph the boundary cuts
@@ -187,10 +187,10 @@ TEST(ClipItems, MergeCarriesLayersStylesAndWholeGlyphs) {
   b.list.items[0].count = 2;
   render::merge_clipped_sublist(b, sub, render::KeepInside{&sq});
 
-  // 1 earlier item + two stroke pieces + three fills.
+  // 1 earlier item + two stroke runs + three fills.
   ASSERT_EQ(b.list.items.size(), 6u);
   EXPECT_EQ(b.list.item_layers, (std::vector<std::uint32_t>{render::kNoLayer, 7, 7, 9, 10, 11}));
-  // Styles padded up to each piece of a styled item; unstyled items add nothing after.
+  // Styles padded up to each cut of a styled item; unstyled items add nothing after.
   EXPECT_EQ(b.list.item_styles,
             (std::vector<render::ItemStyle>{{}, {1, 0, 0}, {1, 0, 0}, {}, {0, 2, 0}}));
   // Only the whole glyph keeps its record, re-indexed.

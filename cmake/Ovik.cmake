@@ -55,13 +55,14 @@ function(ovik_library name)
   set_property(GLOBAL PROPERTY OVIK_${tgt}_INCLUDE "${root};${prefix}")
 endfunction()
 
-#   ovik_test(<name> DEPS <target>...)
+#   ovik_test(<name> [SHARDS <n>] DEPS <target>...)
 #
-# One GoogleTest executable per library: tests/<name>/*.cpp -> test_<name>, one CTest entry.
+# One GoogleTest executable per library: tests/<name>/*.cpp -> test_<name>, one CTest entry (or
+# one per shard).
 # Its files may include tests/*.hpp, its own folder's helpers and those of the test folders
 # of the libraries it depends on.
 function(ovik_test name)
-  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS" "DEPS" ${ARGN})
   set(dir ${PROJECT_SOURCE_DIR}/tests/${name})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT srcs)
@@ -74,8 +75,19 @@ function(ovik_test name)
   target_compile_options(${tgt} PRIVATE ${OVIK_TEST_OPT})
   # All test executables share one precompiled header of the heavy third-party headers.
   target_precompile_headers(${tgt} REUSE_FROM ovik_test_support)
-  add_test(NAME ${name} COMMAND ${tgt})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+  # A long-running executable is split into shards (GoogleTest's own sharding), each its own CTest
+  # test, so that they run side by side and each has the whole time limit.
+  if(T_SHARDS AND T_SHARDS GREATER 1)
+    math(EXPR last "${T_SHARDS} - 1")
+    foreach(i RANGE ${last})
+      add_test(NAME ${name}_${i} COMMAND ${tgt})
+      set_tests_properties(${name}_${i} PROPERTIES TIMEOUT 900
+                           ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${i}")
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${tgt})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+  endif()
   _ovik_register(${tgt} test "${dir}" "${srcs}" "${T_DEPS}" "")
   set_property(GLOBAL PROPERTY OVIK_${tgt}_SUBJECT ovik_${name})
 endfunction()

@@ -205,7 +205,9 @@ TEST(CliPng, CorpusHatchAreasCarryInk) {
   // 165 × 110 units on 2400 × 1600 pixels.
   const auto r = cli("convert " + quoted(in.string()) + " " + quoted(out.string()) + " --window=-5,-40,160,70");
   ASSERT_EQ(r.status, 0) << r.output;
-  if (have("pngcheck")) EXPECT_TRUE(pngcheck_ok(out));
+  if (have("pngcheck")) {
+    EXPECT_TRUE(pngcheck_ok(out));
+  }
   const auto img = render_test::read_png(ovik_test::read_file_bytes(out));
   ASSERT_TRUE(img);
   ASSERT_EQ(img->width, 2400u);

@@ -107,7 +107,9 @@ TEST(MultileaderItems, ArrowFromBlockOrDefaultTriangle) {
     EXPECT_EQ(list.stroke_points[line.first + 2], (geom::Vec2{20, 0}));
     ASSERT_EQ(items_of_kind(list, render::ItemKind::Fill), c.triangle ? 2u : 0u);
     ASSERT_EQ(list.warnings.size(), c.warnings);
-    if (c.warnings) EXPECT_EQ(list.warnings[0], kMissingArrow);
+    if (c.warnings) {
+      EXPECT_EQ(list.warnings[0], kMissingArrow);
+    }
     if (!c.triangle) continue;
     // Tip at the arrow point; the base one arrow size back along the line, a sixth to each side.
     const render::DisplayItem& fill = list.items[1];

@@ -4,6 +4,7 @@
 // every table record, and a layout for the model space.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,6 +12,9 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "dravelin/src/document/version.hpp"
+#include "dravelin/src/handle.hpp"
 
 namespace dravelin {
 
@@ -54,6 +58,31 @@ void assign_missing_table_handles(CadDocument& document);
 // Block records name existing layouts (or none), and the model space gets a "Model" layout and a
 // layouts dictionary when it has none, on handles nothing uses.
 void ensure_layout_dictionary_entries(CadDocument& document);
+
+// Whether ensure_required_tables_and_blocks would change the document.
+bool required_tables_and_blocks_missing(const CadDocument& document);
+
+// Adds what every written drawing needs and the document lacks: handles for the table objects,
+// layer "0", the line types ByBlock, ByLayer and Continuous, text and dimension style
+// "Standard", application "ACAD", viewport "*Active", the model and paper space blocks with their
+// BLOCK and ENDBLK handles, and a root dictionary.
+void ensure_required_tables_and_blocks(CadDocument& document);
+
+// Whether fill_active_vport_from_header would change the document: a non-zero $ELEVATION and an
+// "*Active" viewport (any case) whose elevation is 0.
+bool active_vport_needs_header_elevation(const CadDocument& document);
+// Gives every "*Active" viewport whose elevation is 0 the header's $ELEVATION.
+void fill_active_vport_from_header(CadDocument& document);
+
+// One past every handle the document uses (tables, records, block entities, entities with their
+// attributes, vertices, faces and SEQENDs, objects), and at least the next-handle counter and
+// $HANDSEED. Stops at the last handle instead of wrapping.
+Handle first_free_handle(const CadDocument& document);
+
+// How many handles the DXF writer may have to give, at that release, to records written without
+// one of their own: SEQENDs, vertices, faces and attributes without handles, sort-table entries
+// and layers without handles.
+std::uint64_t count_handles_to_allocate(const CadDocument& document, CadVersion version);
 
 // "*Model_Space" in any ASCII case, exactly.
 bool is_model_space_block_name(std::string_view name) noexcept;

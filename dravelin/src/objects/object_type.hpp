@@ -67,6 +67,12 @@ struct XRecord {
   std::int16_t cloning_flag = 1;
   // The record as the DWG reader found it, written back when nothing changed.
   std::optional<Bytes> kept_record;
+  std::uint8_t kept_version = 255;  // CadVersion index of the kept record; 255 = none
+  // The DWG data block as stored, the handles listed after it and whether the block parsed into
+  // values to its last byte.
+  Bytes data_bytes;
+  std::vector<Handle> object_ids;
+  bool values_complete = true;
 };
 
 struct SortEntsEntry {
@@ -131,6 +137,40 @@ struct KeptGroup {
   friend bool operator==(const KeptGroup&, const KeptGroup&) = default;
 };
 
+// The page set-up values of a PLOTSETTINGS object and of every LAYOUT, by their DXF names.
+struct PlotSettingsValues {
+  std::string page_setup_name;      // 1
+  std::string printer_name;         // 2
+  std::string paper_size;           // 4
+  std::string plot_view_name;       // 6
+  std::string current_style_sheet;  // 7
+  double left_margin = 0.0;         // 40
+  double bottom_margin = 0.0;       // 41
+  double right_margin = 0.0;        // 42
+  double top_margin = 0.0;          // 43
+  double paper_width = 0.0;         // 44
+  double paper_height = 0.0;        // 45
+  Vector2 plot_origin;              // 46, 47
+  Vector2 window_min;               // 48, 49
+  Vector2 window_max;               // 140, 141
+  double numerator = 1.0;           // 142: real-world units of a custom scale
+  double denominator = 1.0;         // 143: drawing units of a custom scale
+  double standard_scale_factor = 1.0;  // 147
+  Vector2 paper_image_origin;       // 148, 149
+  std::uint16_t plot_layout_flags = 0;  // 70
+  std::int16_t paper_units = 0;     // 72: 0 inches, 1 millimetres, 2 pixels
+  std::int16_t rotation = 0;        // 73: quarter turns
+  std::int16_t plot_type = 4;       // 74
+  std::int16_t standard_scale_type = 0;  // 75
+  std::int16_t shade_plot_mode = 0;      // 76
+  std::int16_t shade_plot_resolution_level = 2;  // 77
+  std::int16_t shade_plot_dpi = 300;     // 78
+  Handle plot_view_handle = 0;
+  Handle visual_style_handle = 0;
+
+  friend bool operator==(const PlotSettingsValues&, const PlotSettingsValues&) = default;
+};
+
 struct Layout {
   ObjectCommon common;
   std::string name;                    // 1
@@ -151,8 +191,25 @@ struct Layout {
   Handle plot_view = 0;                // 6 by handle in DWG
   Handle shade_plot = 0;               // 333 under AcDbPlotSettings
   std::vector<KeptGroup> extra_groups;
+  // Read from DWG: the page set-up part whole (its scale, plot type, DPI and plot view are also
+  // in the fields above) and the layout's own geometry.
+  PlotSettingsValues plot;
+  Vector3 ucs_origin;                  // 13
+  Vector3 ucs_x_axis{1.0, 0.0, 0.0};   // 16
+  Vector3 ucs_y_axis{0.0, 1.0, 0.0};   // 17
+  Vector3 insertion_base;              // 12
+  Vector3 extents_min;                 // 14
+  Vector3 extents_max{12.0, 9.0, 0.0}; // 15
+  double elevation = 0.0;              // 146
+  std::int16_t ucs_ortho_type = 0;     // 76 under AcDbLayout
 };
-struct Group { ObjectCommon common; };
+struct Group {
+  ObjectCommon common;
+  std::string description;       // 300
+  std::vector<Handle> entities;  // 340, in order
+  bool unnamed = false;          // 70
+  bool selectable = true;        // 71
+};
 struct MLineStyleElement {
   double offset = 0.0;
   CadColor color = CadColor::by_layer();
@@ -173,6 +230,12 @@ struct MLineStyle {
 struct ImageDefinition {
   ObjectCommon common;
   std::string file_name;  // 1
+  std::int32_t class_version = 0;  // 90
+  std::uint32_t width_pixels = 0;  // 10
+  std::uint32_t height_pixels = 0;
+  Vector2 pixel_size;              // 11
+  std::uint8_t resolution_units = 0;  // 281: 0 none, 2 centimetres, 5 inches
+  bool loaded = false;             // 280
 };
 // The one kind without common data.
 struct UnderlayDefinition {
@@ -180,11 +243,58 @@ struct UnderlayDefinition {
   Handle owner = 0;
   std::uint8_t underlay_kind = 0;  // 0 PDF, 1 DWF, 2 DGN
 };
-struct PlotSettings { ObjectCommon common; };
+struct PlotSettings {
+  ObjectCommon common;
+  PlotSettingsValues values;
+};
 struct MultiLeaderStyle {
   ObjectCommon common;
   std::string name;
   Handle text_style_handle = 0;  // 342
+  // The remaining values, by their DXF group codes.
+  std::int16_t content_type = 2;             // 170
+  std::int16_t draw_mleader_order = 1;       // 171
+  std::int16_t draw_leader_order = 0;        // 172
+  std::int32_t max_leader_points = 2;        // 90
+  double first_segment_angle = 0.0;          // 40
+  double second_segment_angle = 0.0;         // 41
+  std::int16_t leader_type = 1;              // 173
+  CadColor leader_line_color = CadColor::by_block();  // 91
+  std::optional<Handle> leader_line_type_handle;      // 340
+  LineWeight leader_line_weight = LineWeight::by_block();  // 92
+  bool landing_enabled = true;               // 290
+  double landing_gap = 2.0;                  // 42
+  bool dogleg_enabled = true;                // 291
+  double dogleg_length = 8.0;                // 43
+  std::string description;                   // 3
+  std::optional<Handle> arrowhead_handle;    // 341
+  double arrowhead_size = 4.0;               // 44
+  std::string default_text;                  // 300
+  std::optional<Handle> mtext_style_handle;  // 342 as read from DWG
+  std::int16_t text_left_attachment = 1;     // 174
+  std::int16_t text_right_attachment = 1;    // 178
+  std::int16_t text_angle_type = 1;          // 175
+  std::int16_t text_alignment_type = 0;      // 176
+  CadColor text_color = CadColor::by_block();  // 93
+  double text_height = 4.0;                  // 45
+  bool text_frame = false;                   // 292
+  bool text_always_left = false;             // 297
+  double align_space = 4.0;                  // 46
+  std::optional<Handle> block_content_handle;  // 343
+  CadColor block_content_color = CadColor::by_block();  // 94
+  Vector3 block_content_scale{1.0, 1.0, 1.0};  // 47, 49, 140
+  bool block_scale_enabled = true;           // 293
+  double block_content_rotation = 0.0;       // 141
+  bool block_rotation_enabled = true;        // 294
+  std::int16_t block_connection_type = 0;    // 177
+  double scale_factor = 1.0;                 // 142
+  bool property_changed = false;             // 295
+  bool annotative = false;                   // 296
+  double break_gap = 3.75;                   // 143
+  std::int16_t text_attachment_direction = 0;  // 271
+  std::int16_t text_bottom_attachment = 9;   // 272
+  std::int16_t text_top_attachment = 9;      // 273
+  bool extend_leader_to_text = false;        // 298
 };
 struct TableStyle {
   ObjectCommon common;
@@ -194,13 +304,24 @@ struct TableStyle {
   TableCellStyle title = default_table_cell_style();
 };
 struct TableContent { ObjectCommon common; };
-struct AnnotationScale { ObjectCommon common; };
+struct AnnotationScale {
+  ObjectCommon common;
+  std::string name;            // 300
+  double paper_units = 1.0;    // 140
+  double drawing_units = 1.0;  // 141
+  bool unit_scale = true;      // 290
+};
 struct ContextData {
   ObjectCommon common;
   std::uint8_t sub_kind = 0;        // 0-11
   std::uint8_t dimension_kind = 0;  // for sub-kind 4: aligned, angular, diametric, radial, large radial, ordinate
 };
-struct DictionaryVariable { ObjectCommon common; };
+struct DictionaryVariable {
+  ObjectCommon common;
+  std::string name;  // the dictionary entry that lists it
+  std::string value;  // 1
+  std::int16_t schema_number = 0;  // 280
+};
 struct VisualStyle { ObjectCommon common; };
 // A procedural texture of a material channel; kind 0 is the checker, with its two colours.
 struct ProceduralMapColor {
@@ -250,6 +371,8 @@ struct DictionaryWithDefault {
   ObjectCommon common;
   std::vector<DictionaryEntry> entries;
   Handle default_entry = 0;  // 340
+  std::int16_t cloning_flag = 1;     // 281
+  std::uint8_t hard_owner_flag = 0;  // 280
 };
 struct WipeoutVariables { ObjectCommon common; };
 struct BlockVisibilityParameter { ObjectCommon common; };
@@ -259,6 +382,9 @@ struct DynamicBlockObject {
   std::string dxf_name;
   std::string class_name;
   std::uint16_t element_kind = 0;
+  // Of a block's representation data (kind 17): its version and the block it stands for.
+  std::int16_t data_version = 0;
+  Handle block_handle = 0;
 };
 // An object of the associative framework under its own class name.
 struct AssocObject {

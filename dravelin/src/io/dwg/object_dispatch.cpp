@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "dravelin/src/io/dwg/header_reader.hpp"
+#include "dravelin/src/io/dwg/object_records.hpp"
 
 namespace dravelin {
 
@@ -103,7 +104,9 @@ void read_dwg_object(const DwgReadContext& context, std::uint64_t expected_handl
     if (common.prefix.handle != expected_handle)
       reader.record_first_error("DWG entity handle disagrees with handle map");
     if (reader.first_stream_error()) return;
-    // The object kinds are not decoded by this build: the record is kept whole.
+    if (decode_object_record(context, expected_handle, type_code, reader, common, batch, names, classes, type_number))
+      return;
+    // The other object kinds are not decoded by this build: the record is kept whole.
     UndecodedObject o;
     o.common.handle = common.prefix.handle;
     o.common.owner = common.owner;

@@ -27,6 +27,7 @@ struct DwgHandleNames {
   std::unordered_map<Handle, std::string> line_types;
   std::unordered_map<Handle, std::string> dim_styles;
   std::unordered_map<Handle, std::string> views;
+  std::vector<std::string> line_types_in_order;  // the LTYPE table's entries in table order
 };
 
 // What one record job produced, in record order.

@@ -1,0 +1,131 @@
+// The codec's DXF writer: group writing in text and binary form, a document with large tables,
+// and the DXF of each corpus DWG as the conversion worker writes it; throughput in bytes written.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dravelin/src/document/cad_document.hpp"
+#include "dravelin/src/io/dwg/dwg_read.hpp"
+#include "dravelin/src/io/dxf/writer/binary_writer.hpp"
+#include "dravelin/src/io/dxf/writer/document_writer.hpp"
+#include "dravelin/src/io/dxf/writer/text_writer.hpp"
+
+namespace dxf_write_bench {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void BM_DxfTextGroups(benchmark::State& state) {
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    dravelin::DxfBufferSink sink(1 << 22);
+    dravelin::DxfTextWriter w(sink, std::nullopt);
+    for (int i = 0; i < 20000; ++i) {
+      (void)w.write_point(10, i * 0.125, i / 3.0, -i * 1e-3);
+      (void)w.write_i16(70, static_cast<std::int16_t>(i));
+      (void)w.write_string(8, "Layer name");
+      (void)w.write_handle(5, 0x1000u + static_cast<unsigned>(i));
+    }
+    bytes += sink.bytes().size();
+    benchmark::DoNotOptimize(sink.bytes().data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_DxfTextGroups)->Unit(benchmark::kMillisecond);
+
+void BM_DxfBinaryGroups(benchmark::State& state) {
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    dravelin::DxfBufferSink sink(1 << 22);
+    auto w = dravelin::DxfBinaryWriter::create(sink);
+    for (int i = 0; i < 20000; ++i) {
+      (void)w->write_point(10, i * 0.125, i / 3.0, -i * 1e-3);
+      (void)w->write_i16(70, static_cast<std::int16_t>(i));
+      (void)w->write_string(8, "Layer name");
+      (void)w->write_handle(5, 0x1000u + static_cast<unsigned>(i));
+    }
+    bytes += sink.bytes().size();
+    benchmark::DoNotOptimize(sink.bytes().data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_DxfBinaryGroups)->Unit(benchmark::kMillisecond);
+
+// 5000 layers, 500 line types and 500 text styles, written whole.
+void BM_DxfWriteLargeTables(benchmark::State& state, bool binary) {
+  dravelin::CadDocument doc;
+  for (int i = 0; i < 5000; ++i) {
+    dravelin::LayerRecord layer("Layer " + std::to_string(i));
+    layer.color = dravelin::CadColor::rgb(static_cast<std::uint8_t>(i), 40, 200);
+    layer.description = "Layer number " + std::to_string(i);
+    (void)doc.layers.add(std::move(layer));
+  }
+  for (int i = 0; i < 500; ++i) {
+    dravelin::LineTypeRecord lt("Dash " + std::to_string(i), "__ __");
+    lt.elements.resize(4);
+    (void)doc.line_types.add(std::move(lt));
+    (void)doc.text_styles.add(dravelin::TextStyleRecord("Style " + std::to_string(i)));
+  }
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto written = dravelin::write_dxf_to_bytes({doc, 9, binary});
+    if (!written) {
+      state.SkipWithError("write failed");
+      return;
+    }
+    bytes += written->bytes.size();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK_CAPTURE(BM_DxfWriteLargeTables, text, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DxfWriteLargeTables, binary, true)->Unit(benchmark::kMillisecond);
+
+std::filesystem::path corpus_dwg_dir() {
+  namespace fs = std::filesystem;
+  const char* env = std::getenv("OVIK_CORPUS_DIR");
+  return env && *env ? fs::path(env) / "dwg"
+                     : fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path().parent_path() /
+                           ".." / "shared" / "corpus" / "dwg";
+}
+
+// The document read once; each iteration writes its text DXF into a size-limited sink.
+void BM_DxfWriteCorpusDwg(benchmark::State& state, const char* release) {
+  const auto path = corpus_dwg_dir() / (std::string("ldwg_example_") + release + ".dwg");
+  std::ifstream in(path, std::ios::binary);
+  const auto file = std::make_shared<const Bytes>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (file->empty()) {
+    state.SkipWithError("no corpus DWG drawing");
+    return;
+  }
+  dravelin::DwgReader reader;
+  reader.input = file;
+  reader.options.failsafe = true;
+  auto read = dravelin::read_dwg_document(reader);
+  if (!read) {
+    state.SkipWithError("read failed");
+    return;
+  }
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    dravelin::DxfSizeLimitedSink sink(std::size_t{1} << 30);
+    auto written = dravelin::write_dxf_document({read->first, 255, false}, sink);
+    if (!written) {
+      state.SkipWithError("write failed");
+      return;
+    }
+    bytes += sink.bytes().size();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK_CAPTURE(BM_DxfWriteCorpusDwg, r13, "r13")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DxfWriteCorpusDwg, r2000, "2000")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DxfWriteCorpusDwg, r2018, "2018")->Unit(benchmark::kMicrosecond);
+
+}  // namespace dxf_write_bench

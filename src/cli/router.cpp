@@ -12,6 +12,7 @@
 #include "doc/header.hpp"
 #include "dxf/release.hpp"
 #include "engine/command/hooks.hpp"
+#include "io/dxf_write/entity_groups.hpp"
 #include "io/open.hpp"
 #include "io/save.hpp"
 #include "plot/plan.hpp"
@@ -284,15 +285,40 @@ base::Result<std::optional<fs::path>> write_output_with_side_files(std::string_v
   return write_output_file(path, out.bytes);
 }
 
+// An entity as DXF groups, group 0 (its record type) first, and back.
+std::vector<dxf::DxfTag> hook_entity_to_groups(const doc::Drawing& drawing, const doc::Entity& entity) {
+  auto [type, groups] = io::entity_to_dxf_groups(drawing, entity);
+  groups.insert(groups.begin(), dxf::DxfTag(0, dxf::DxfValue::from_text(type)));
+  return groups;
+}
+
+base::Result<doc::Entity> hook_groups_to_entity(std::span<const dxf::DxfTag> groups) {
+  if (groups.empty() || groups.front().code != 0) return base::fail("the entity's groups do not begin with its type (group 0)");
+  auto e = io::entity_from_dxf_groups(dxf::dxf_value_to_string(groups.front().value), groups.subspan(1));
+  if (!e) return base::fail("these groups make no entity");
+  return std::move(*e);
+}
+
+std::vector<std::vector<dxf::DxfTag>> hook_object_groups(const doc::Drawing& drawing) {
+  std::vector<std::vector<dxf::DxfTag>> out;
+  for (auto& g : io::read_object_groups(drawing)) {
+    g.groups.insert(g.groups.begin(), dxf::DxfTag(0, dxf::DxfValue::from_text(g.kind)));
+    out.push_back(std::move(g.groups));
+  }
+  return out;
+}
+
 void install_engine_hooks() {
   // Filled in the engine's slot order. Slots whose subsystem is not part of this build (plot
-  // output, raster images, PDF import, entity and object groups, release losses) stay empty,
-  // and the commands that need them say the feature is not available in this build.
+  // output, raster images, PDF import, release losses) stay empty, and the commands that need
+  // them say the feature is not available in this build.
   engine::FileFormatHooks formats;
   formats.open_file = hook_open_file;
   formats.save_by_extension = hook_save_by_extension;
   (void)engine::set_file_format_hooks(formats);
   (void)engine::set_save_at_version_hook(hook_save_at_version);
+  (void)engine::set_entity_groups_hooks(engine::EntityGroupsHooks{hook_entity_to_groups, hook_groups_to_entity});
+  (void)engine::set_object_groups_hook(hook_object_groups);
   (void)engine::set_unwritable_records_hook(hook_unwritable_records);
   (void)engine::set_dwg_save_notes_hook(hook_dwg_save_notes);
 }

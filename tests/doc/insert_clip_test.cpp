@@ -7,12 +7,12 @@
 #include "doc/kinds/curves.hpp"
 #include "doc/store.hpp"
 
+namespace insert_clip_tests {
+
 using namespace ovik::doc;
 
-namespace {
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kClipInf = std::numeric_limits<double>::infinity();
+constexpr double kClipNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(InsertClip, BoundaryPointsByCase) {
   std::vector<Vec2> many(kInsertClipPointLimit + 1, Vec2{1, 1});
@@ -27,8 +27,8 @@ TEST(InsertClip, BoundaryPointsByCase) {
       {"one point", {{1, 2}}, {}},
       {"two points span a rectangle", {{4, 5}, {1, 2}}, {{1, 2}, {4, 2}, {4, 5}, {1, 5}}},
       {"a triangle is copied", {{0, 0}, {3, 0}, {0, 3}}, {{0, 0}, {3, 0}, {0, 3}}},
-      {"an infinite coordinate", {{0, 0}, {3, kInf}, {0, 3}}, {}},
-      {"a NaN in a rectangle", {{kNaN, 0}, {3, 3}}, {}},
+      {"an infinite coordinate", {{0, 0}, {3, kClipInf}, {0, 3}}, {}},
+      {"a NaN in a rectangle", {{kClipNaN, 0}, {3, 3}}, {}},
       {"over the limit", many, {}},
       {"at the limit", at_limit, at_limit},
   };
@@ -62,4 +62,4 @@ TEST(InsertClip, SetOnStoreCopiesOnWriteAndLeavesOtherKinds) {
   EXPECT_FALSE(kind_if<Insert>(store_find(before, Handle{0x10})->kind)->clip);
 }
 
-}  // namespace
+}  // namespace insert_clip_tests

@@ -43,6 +43,7 @@
 #include "base/strings.hpp"
 #include "colour/color.hpp"
 #include "doc/drawing.hpp"
+#include "doc/kinds/unknown.hpp"
 #include "doc/kinds/dimension.hpp"
 #include "doc/kinds/curves.hpp"
 #include "doc/kinds/hatch.hpp"
@@ -860,6 +861,41 @@ inline void compare_kind(Report& r, std::string_view w, const doc::Entity& x, co
     doc::Dimension q = *doc::kind_if<doc::Dimension>(ky);
     if (!p->block && q.block && ovik::base::istarts_with_ascii(*q.block, "*D")) q.block.reset();
     if (!(*p == q)) r.add(fmt::format("{}: the {} data differ", w, doc::kind_dxf_type(kx)));
+  } else if (const auto* p = doc::kind_if<doc::Unknown>(kx)) {
+    // A record kept without modelling is written back from its groups: its own data, without its
+    // handle, owner, application groups and extended data (which travel apart) and with its
+    // pointers translated to the file written.
+    const auto* q = doc::kind_if<doc::Unknown>(ky);
+    // A proxy's class number and size groups follow the release written.
+    const bool proxy = ovik::base::iequals_ascii(ovik::base::trim(p->dxf_type), "ACAD_PROXY_ENTITY") ||
+                       ovik::base::iequals_ascii(ovik::base::trim(p->dxf_type), "ACAD_PROXY_OBJECT");
+    const auto own = [proxy](const std::vector<doc::DxfGroup>& tags) {
+      std::vector<std::pair<std::int32_t, std::string>> out;
+      bool app = false, seen_100 = false, owner = false;
+      for (const auto& g : tags) {
+        if (g.code >= 1000) break;
+        if (g.code == 102) {
+          app = ovik::base::trim(g.value).starts_with('{');
+          continue;
+        }
+        if (app || g.code == 5 || g.code == 67 || g.code == 8) continue;
+        if (proxy && (g.code == 71 || g.code == 91 || g.code == 92 || g.code == 93 || (g.code >= 95 && g.code <= 97) ||
+                      (g.code >= 160 && g.code <= 162)))
+          continue;
+        if (g.code == 330 && !seen_100 && !owner) {
+          owner = true;
+          continue;
+        }
+        seen_100 = seen_100 || g.code == 100;
+        const bool pointer = (g.code >= 320 && g.code <= 369) || (g.code >= 390 && g.code <= 399) || g.code == 480 ||
+                             g.code == 481;
+        out.emplace_back(g.code, pointer ? std::string() : g.value);
+      }
+      return out;
+    };
+    field(r, w, "record type", p->dxf_type, q->dxf_type);
+    if (own(p->tags) != own(q->tags)) r.add(fmt::format("{}: the {} data differ", w, doc::kind_dxf_type(kx)));
+    field(r, w, "graphics count", p->graphics.size(), q->graphics.size());
   } else if (compare_area_and_sheet_kinds(r, w, kx, ky)) {
   } else if (!(kx == ky)) {
     r.add(fmt::format("{}: the {} data differ", w, doc::kind_dxf_type(kx)));

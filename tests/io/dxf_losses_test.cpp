@@ -77,16 +77,13 @@ TEST(DxfLosses, ReadingCountsWhatTheDrawingDoesNotKeep) {
   EXPECT_EQ(read.drawing.groups[0].name, "Doors");
   EXPECT_EQ(read.drawing.groups[0].members, std::vector<ovik::doc::Handle>{ovik::doc::Handle{0x50}});
   EXPECT_EQ(read.drawing.read_losses, (Counts{
+                                          // The ACDSDATA section, the application names, MY_DATA,
+                                          // the line's extension dictionary and MYAPP's data are
+                                          // kept records, which a save writes back.
                                           {"ACDBPLACEHOLDER object", 1},  // the unused plot-style name
-                                          {"ACDSRECORD record", 1},
-                                          {"ACDSSCHEMA record", 1},
-                                          {"APPID record", 1},
-                                          {"DICTIONARY object", 2},  // the image dictionary and the line's own
+                                          {"DICTIONARY object", 2},  // the image dictionary and the line's empty one
                                           {"IMAGEDEF object", 1},
                                           {"SCALE object", 1},   // a second scale of the same name
-                                          {"XRECORD object", 1},  // not the program's handle seed
-                                          {"entity extension dictionary", 1},
-                                          {"extended-data group", 3},
                                           {"preview image", 1},
                                           {"shape-file STYLE record", 1},
                                           {"unnamed BLOCK record", 2},
@@ -134,10 +131,8 @@ TEST(DxfLosses, EverySaveNamesThemInItsNotesAndWarnings) {
   const auto read = read_ok(file_with_losses());
   const auto saved = io::save_dxf_bytes(read.drawing, std::nullopt, io::DxfFileFormat::Text);
   EXPECT_EQ(saved.notes.back(),
-            "DXF: these were left out: 1 dimension variable, 1 ACDBPLACEHOLDER object, 1 ACDSRECORD record, "
-            "1 ACDSSCHEMA record, 1 APPID record, 2 DICTIONARY objects, "
-            "1 IMAGEDEF object, 1 SCALE object, 1 XRECORD object, 1 entity extension dictionary, "
-            "3 extended-data groups, 1 preview image, 1 shape-file STYLE record, 2 unnamed BLOCK records");
+            "DXF: these were left out: 1 dimension variable, 1 ACDBPLACEHOLDER object, 2 DICTIONARY objects, "
+            "1 IMAGEDEF object, 1 SCALE object, 1 preview image, 1 shape-file STYLE record, 2 unnamed BLOCK records");
   Counts warned;
   for (const auto& w : saved.warnings)
     if (w.reason == io::UnwrittenReason::LeftOut) warned[w.record_type] += w.count;
@@ -183,7 +178,7 @@ using Inventory = std::map<std::pair<std::string, std::string>, std::uint64_t>;
 constexpr std::string_view kExtendedDataOf = "extended data of ";
 
 // A 2D POLYLINE is written back as an LWPOLYLINE and a polygon mesh as 3D faces, so these record
-// types are counted together, and the VERTEX and SEQEND records of a sequence with their head
+// types (and their extended data) are counted together, and the VERTEX and SEQEND records of a sequence with their head
 // (the ezdxf comparison checks what each one holds).
 std::string_view record_family(std::string_view kind) {
   if (kind == "POLYLINE" || kind == "LWPOLYLINE" || kind == "3DFACE") return "POLYLINE";
@@ -198,12 +193,20 @@ Inventory inventory_of(std::string_view bytes) {
     const std::string name(section.name);
     for (const auto& r : ovik::dxf::split_dxf_records(section.tags)) {
       if (name == "TABLES" && (r.kind == "TABLE" || r.kind == "ENDTAB")) continue;
+      // An empty dictionary, or one that holds only the layer-state dictionary, carries nothing:
+      // a save writes them when there is something to hold.
+      if (name == "OBJECTS" && r.kind == "DICTIONARY") {
+        std::vector<std::string> entries;
+        for (const auto& t : r.tags)
+          if (t.code == 3) entries.emplace_back(t.value.text());
+        if (entries.empty() || entries == std::vector<std::string>{"ACAD_LAYERSTATES"}) continue;
+      }
       const bool entities = name == "ENTITIES" || name == "BLOCKS";
       if (!entities || (r.kind != "VERTEX" && r.kind != "SEQEND"))
         ++out[{name, std::string(entities ? record_family(r.kind) : std::string_view(r.kind))}];
       if (!entities) continue;
       for (const auto& t : r.tags)
-        if (t.code >= 1000) ++out[{name, std::string(kExtendedDataOf) + r.kind}];
+        if (t.code >= 1000) ++out[{name, std::string(kExtendedDataOf) + std::string(record_family(r.kind))}];
     }
   }
   return out;

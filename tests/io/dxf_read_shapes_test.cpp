@@ -699,8 +699,8 @@ TEST(DxfReadShapes, NonFiniteValuesAreRead) {
     EXPECT_TRUE(std::isfinite(v));
 }
 
-// A kept spline or helix is named in the notes of a save, never dropped in silence.
-TEST(DxfReadShapes, KeptSplineIsNamedWhenSaved) {
+// A kept spline or helix is written back from its kept groups, never dropped in silence.
+TEST(DxfReadShapes, KeptSplineIsWrittenBackWhenSaved) {
   Dxf f;
   f.section("ENTITIES")
       .add({T(0, "SPLINE"), T(5, "40"), T(100, "AcDbEntity"), T(8, "0"), T(100, "AcDbSpline"), I(71, 1), R(40, 0), R(40, 0),
@@ -710,8 +710,14 @@ TEST(DxfReadShapes, KeptSplineIsNamedWhenSaved) {
   const auto d = read_ok(f.text()).drawing;
   ASSERT_EQ(count_kind(d.model_space, KindIndex::Unknown), 1u);
   const auto saved = io::save_dxf_bytes(d, ovik::dxf::DxfVersion::AC1032, io::DxfFileFormat::Text);
-  ASSERT_FALSE(saved.notes.empty());
-  EXPECT_NE(saved.notes[0].find("1 SPLINE"), std::string::npos) << saved.notes[0];
+  EXPECT_TRUE(saved.notes.empty()) << saved.notes.front();
+  const auto again = read_ok(saved.bytes).drawing;
+  ASSERT_EQ(count_kind(again.model_space, KindIndex::Unknown), 1u);
+  const auto& back = *again.model_space.begin();
+  EXPECT_EQ(back.handle, ovik::doc::Handle{0x40});
+  EXPECT_EQ(ovik::doc::kind_if<ovik::doc::Unknown>(back.kind)->dxf_type, "SPLINE");
+  EXPECT_EQ(ovik::doc::kind_if<ovik::doc::Unknown>(back.kind)->tags.size(),
+            ovik::doc::kind_if<ovik::doc::Unknown>(d.model_space.begin()->kind)->tags.size() + 1);  // and its owner
 }
 
 }  // namespace dxf_read_shapes_tests

@@ -150,6 +150,7 @@ TEST(DxfWriteEntities, EntitiesWithoutWriterAreReportedNotDroppedSilently) {
   add_to_model(d, doc::make_kind(t));
   add_to_model(d, doc::make_kind(t));
   (void)doc::add_entity(d, doc::SpaceRef::paper("Layout2"), doc::entity_common_default(), doc::make_kind(t));
+  // A proxy whose class the file written has no number for cannot be written back.
   doc::Unknown u;
   u.dxf_type = "ACAD_PROXY_ENTITY";
   const doc::Handle proxy = add_to_model(d, doc::make_kind(u));
@@ -166,8 +167,8 @@ TEST(DxfWriteEntities, EntitiesWithoutWriterAreReportedNotDroppedSilently) {
   EXPECT_EQ(saved.warnings[1].first_handle, proxy);
   EXPECT_EQ(saved.notes,
             (Lines{"DXF: Ovik doesn't write these yet, so they were left out: 3 ACAD_TABLE",
-                   "DXF: records kept from the file this drawing was read from aren't written back yet, so they were left "
-                   "out: 1 ACAD_PROXY_ENTITY"}));
+                   "DXF: this release can't carry these records kept from the file this drawing was read from, so they "
+                   "were left out: 1 ACAD_PROXY_ENTITY"}));
   EXPECT_EQ(dxf_check::check_file(saved.bytes, "AC1032"), Lines{});
 }
 

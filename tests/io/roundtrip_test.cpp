@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "doc/kinds/unknown.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -411,14 +413,22 @@ TEST(DxfRoundTripCorpus, EzdxfReadsConvertedDrawings) {
     if (!fs::exists(dir / name)) continue;
     auto first = io::open_drawing(read_file_bytes(dir / name), name);
     ASSERT_TRUE(first.has_value()) << name;
-    std::map<std::string, int> written;
-    for (const auto& e : first->drawing.model_space)
-      if (drawing_compare::entity_is_written(e)) ++written[std::string(doc::kind_dxf_type(e.kind))];
-    std::string expected;
-    for (const auto& [type, n] : written) expected += fmt::format("{}{}={}", expected.empty() ? "" : ",", type, n);
+    std::map<std::string, std::int64_t> written;
+    for (const auto& e : first->drawing.model_space) {
+      // Records kept without modelling are written back from their groups.
+      if (const auto* u = doc::kind_if<doc::Unknown>(e.kind)) ++written[u->dxf_type];
+      else if (drawing_compare::entity_is_written(e)) ++written[std::string(doc::kind_dxf_type(e.kind))];
+    }
     for (DxfVersion v : kAllReleases) {
       for (auto f : kBothFormats) {
         const auto saved = io::save_dxf_bytes(first->drawing, v, f);
+        // Less what the release cannot carry, which the save names.
+        std::map<std::string, std::int64_t> here = written;
+        for (const auto& w : saved.warnings)
+          if (w.reason == io::UnwrittenReason::KeptEntity) here[w.record_type] -= static_cast<std::int64_t>(w.count);
+        std::string expected;
+        for (const auto& [type, n] : here)
+          if (n > 0) expected += fmt::format("{}{}={}", expected.empty() ? "" : ",", type, n);
         const fs::path path = out / fmt::format("{}_{}_{}.dxf", fs::path(name).stem().string(),
                                                 ovik::dxf::dxf_version_ac_name(v), format_name(f));
         std::ofstream(path, std::ios::binary) << saved.bytes;

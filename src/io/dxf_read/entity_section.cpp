@@ -80,7 +80,7 @@ void count_unread_extras(DxfReadState& state, Groups tags, std::string_view kind
     if (t.code >= 1000) ++xdata;
     else if (t.code == 102 && group_text_is(t, "{ACAD_XDICTIONARY")) xdict = !entity;
   }
-  if (entity) xdata -= std::min<std::uint64_t>(xdata, kept_xdata(kind, tags).size());
+  if (entity && xdata > 0) xdata -= std::min<std::uint64_t>(xdata, kept_xdata(kind, tags).size());
   // The program's own data on multileaders, tables and a multileader's further block contents
   // is read with them.
   if (xdata > 0) {

@@ -60,12 +60,26 @@ void for_each_store(const doc::Drawing& d, F&& f) {
   for (const auto& l : d.layouts) f(l.entities);
 }
 
+template <class Pred>
+bool has_code(TagSpan groups, Pred pred) {
+  for (const auto& t : groups)
+    if (pred(t.code)) return true;
+  return false;
+}
+
 bool is_proxy_entity(const doc::Entity& e) { return doc::kind_if<doc::Unknown>(e.kind) != nullptr; }
 
 // The indexes every step of the capture shares.
 struct Capture {
   std::vector<RawRecord> classes, tables, blocks, entities, objects;
-  std::unordered_map<std::string, bool> entity_handles;  // hex -> unmodelled (written from its own groups)
+  std::unordered_map<std::uint64_t, bool> entity_handles;  // handle -> unmodelled (written from its own groups)
+  // The entity's flag by handle text, or null when no entity has that handle.
+  const bool* entity(std::string_view h) const {
+    const auto v = doc::parse_handle_hex(h);
+    if (!v || v->value == 0) return nullptr;
+    const auto it = entity_handles.find(v->value);
+    return it == entity_handles.end() ? nullptr : &it->second;
+  }
   HandleContextIndex contexts;
   std::unordered_map<std::string, std::string> xdict_by_owner;
   std::unordered_map<std::string, std::size_t> object_index;
@@ -77,24 +91,40 @@ struct Capture {
   std::unordered_set<std::string> kept_handles;
 };
 
+// An object the drawing writes anew from its own data (a layout, a multileader or table style, a
+// group...): an entry of one of the root dictionaries the drawing stands for.
+bool is_written_object(const Capture& c, const std::string& handle) {
+  const auto it = c.contexts.find(handle);
+  return it != c.contexts.end() && it->second.context.starts_with("NOD/") &&
+         own_root_entry(std::string_view(it->second.context).substr(4));
+}
+
 bool is_live_extension_dictionary(Capture& c, std::size_t i) {
   if (const auto it = c.live_xdict_memo.find(i); it != c.live_xdict_memo.end()) return it->second;
   bool answer = false;
   if (i < c.objects.size()) {
     const RecordLinks& l = c.object_links[i];
-    if (l.handle && l.owner && !c.object_index.contains(*l.owner)) {
+    if (l.handle && l.owner && (!c.object_index.contains(*l.owner) || is_written_object(c, *l.owner))) {
       const auto x = c.xdict_by_owner.find(*l.owner);
       if (x != c.xdict_by_owner.end() && x->second == *l.handle)
-        answer = c.entity_handles.contains(*l.owner) || c.contexts.contains(*l.owner);
+        answer = c.entity(*l.owner) || c.contexts.contains(*l.owner);
     }
   }
   c.live_xdict_memo.emplace(i, answer);
   return answer;
 }
 
+// The entries the drawing writes from its own data are dropped from an extension dictionary,
+// except under an unmodelled entity, which is written back from its kept groups only.
+bool drops_own_entries(const Capture& c, std::size_t i) {
+  const auto& owner = c.object_links[i].owner;
+  const bool* e = owner ? c.entity(*owner) : nullptr;
+  return !e || !*e;
+}
+
 bool has_kept_entry(const Capture& c, std::size_t i) {
   for (const auto& [name, h] : kept_dictionary_entries(c.objects[i].groups))
-    if (!upper_one_of(name, kNeverKeptEntries)) return true;
+    if (!drops_own_entries(c, i) || !upper_one_of(name, kNeverKeptEntries)) return true;
   return false;
 }
 
@@ -143,7 +173,12 @@ std::unordered_map<std::size_t, bool> selection_pass(Capture& c, const std::unor
       }
       if (const auto oi = c.object_index.find(*owner); oi != c.object_index.end()) {
         const std::size_t k = oi->second;
-        if (k < y && is_live_extension_dictionary(c, k)) {
+        // The extension dictionary of an object the drawing writes anew stands on its own.
+        if (is_live_extension_dictionary(c, cur)) {
+          decision = has_kept_entry(c, cur);
+          break;
+        }
+        if (k < y && is_live_extension_dictionary(c, k) && drops_own_entries(c, k)) {
           bool never = false;
           for (const auto& [name, h] : kept_dictionary_entries(c.objects[k].groups))
             if (h == *l.handle && upper_one_of(name, kNeverKeptEntries)) never = true;
@@ -153,7 +188,9 @@ std::unordered_map<std::size_t, bool> selection_pass(Capture& c, const std::unor
         continue;
       }
       if (is_live_extension_dictionary(c, cur)) decision = has_kept_entry(c, cur);
-      else if (const auto e = c.entity_handles.find(*owner); e != c.entity_handles.end()) decision = e->second;
+      else if (const bool* e = c.entity(*owner)) decision = *e;
+      // An object a table record owns directly (a viewport's sun) stays with that record.
+      else if (const auto t = c.contexts.find(*owner); t != c.contexts.end()) decision = !t->second.context.starts_with("NOD");
       break;
     }
     for (const std::size_t k : chain) result[k] = decision;
@@ -317,19 +354,44 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
     const auto* s = first_section(name);
     return s ? split_indexed_records(s->tags) : std::vector<RawRecord>{};
   };
+  // Most entity records hold nothing to keep: only those with application groups, extended data
+  // or the few kept entity groups are looked at (and the block heads and ends), so that a
+  // drawing of millions of plain entities costs one scan of their groups.
+  auto may_keep = [](std::string_view kind, TagSpan groups) {
+    return kind == "MTEXT" || kind == "BLOCK" || kind == "ENDBLK" || has_code(groups, [](std::int32_t code) {
+             return code == 102 || code >= 1000 || code == 420 || code == 430 || code == 284 || code == 347;
+           });
+  };
+  auto split_entities = [&](std::string_view name) {
+    std::vector<RawRecord> out;
+    const auto* s = first_section(name);
+    if (!s) return out;
+    const TagSpan tags = s->tags;
+    std::size_t i = 0;
+    while (i < tags.size() && tags[i].code != 0) ++i;
+    while (i < tags.size()) {
+      std::size_t j = i + 1;
+      while (j < tags.size() && tags[j].code != 0) ++j;
+      const TagSpan groups = tags.subspan(i + 1, j - i - 1);
+      const std::string_view kind = tags[i].value.text();
+      if (may_keep(kind, groups)) out.push_back(RawRecord{std::string(kind), i, groups});
+      i = j;
+    }
+    return out;
+  };
   c.classes = split("CLASSES");
   c.tables = split("TABLES");
-  c.blocks = split("BLOCKS");
-  c.entities = split("ENTITIES");
+  c.blocks = split_entities("BLOCKS");
+  c.entities = split_entities("ENTITIES");
   c.objects = split("OBJECTS");
 
   for_each_store(drawing, [&](const doc::EntityStore& s) {
-    for (const auto& e : s) c.entity_handles.try_emplace(doc::handle_hex(e.handle), is_proxy_entity(e));
+    for (const auto& e : s) c.entity_handles.try_emplace(e.handle.value, is_proxy_entity(e));
   });
   c.contexts = build_handle_context_index(c.tables, c.blocks, c.objects);
-  for (const auto* list : {&c.tables, &c.blocks, &c.entities})
+  for (const auto* list : {&c.tables, &c.blocks, &c.entities, &c.objects})
     for (const auto& r : *list) {
-      if (r.kind == "ENDBLK") continue;
+      if (r.kind == "ENDBLK" || !has_code(r.groups, [](std::int32_t code) { return code == 102; })) continue;
       const RecordLinks l = record_links(r.groups);
       if (l.handle && l.extension_dictionary) c.xdict_by_owner.try_emplace(*l.handle, *l.extension_dictionary);
     }
@@ -337,7 +399,7 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
   for (std::size_t i = 0; i < c.objects.size(); ++i) {
     c.object_links.push_back(record_links(c.objects[i].groups));
     const auto& h = c.object_links.back().handle;
-    if (h && handle_value(*h) && !c.entity_handles.contains(*h)) c.object_index.try_emplace(*h, i);
+    if (h && handle_value(*h) && !c.entity(*h)) c.object_index.try_emplace(*h, i);
   }
   if (!c.objects.empty() && (c.objects.front().kind == "DICTIONARY" || c.objects.front().kind == "ACDBDICTIONARYWDFLT")) {
     c.root = c.object_links.front().handle;
@@ -367,7 +429,7 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
     doc::KeptRecord rec;
     rec.type = c.objects[i].kind;
     rec.handle = doc::Handle{*h};
-    const bool live_xdict = is_live_extension_dictionary(c, i);
+    const bool live_xdict = is_live_extension_dictionary(c, i) && drops_own_entries(c, i);
     const auto& groups = c.objects[i].groups;
     rec.groups.reserve(groups.size());
     for (std::size_t k = 0; k < groups.size(); ++k) {
@@ -391,9 +453,9 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
   auto entity_pass = [&](const RawRecord& r) {
     const RecordLinks l = record_links(r.groups);
     if (!l.handle) return;
-    const auto e = c.entity_handles.find(*l.handle);
-    if (e == c.entity_handles.end()) return;
-    doc::RecordExtras ex = read_record_extras(c, r.kind, r.groups, true, e->second);
+    const bool* e = c.entity(*l.handle);
+    if (!e) return;
+    doc::RecordExtras ex = read_record_extras(c, r.kind, r.groups, true, *e);
     const auto h = handle_value(*l.handle);
     if (!h) return;
     if (!ex.xdata.empty()) entity_xdata.try_emplace(*h, std::move(ex.xdata));
@@ -415,6 +477,8 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
     if (!ex.empty()) store->record_extras.try_emplace(ctx->second, std::move(ex));
   };
   for (const auto& r : c.tables) record_pass(r);
+  for (const auto& r : c.objects)
+    if (const auto h = record_links(r.groups).handle; h && is_written_object(c, *h)) record_pass(r);
   for (const auto& r : c.blocks)
     if (r.kind == "BLOCK") record_pass(r);
 
@@ -533,7 +597,7 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
   }
   for (const auto& [t, ctx] : c.contexts) {
     if (store->source_contexts.size() >= kMaxNames) break;
-    if (c.entity_handles.contains(t)) continue;
+    if (c.entity(t)) continue;
     if (const auto v = handle_value(t)) store->source_contexts.emplace(*v, ctx);
   }
 

@@ -174,7 +174,13 @@ bool style_record_read_whole(std::string_view kind, const std::string& name, Gro
                                 std::nullopt);
   else
     write_table_style_records(w, drawing, table_style_from_record(name, tags), "0", "0");
-  return record_data(Groups(w.tags).subspan(1)) == record_data(tags);
+  // Other applications' extended data is kept with the record's identity and written back.
+  auto own = [](Groups g) {
+    std::size_t n = 0;
+    while (n < g.size() && g[n].code != 1001) ++n;
+    return g.first(n);
+  };
+  return record_data(own(Groups(w.tags).subspan(1))) == record_data(own(tags));
 }
 
 void count_object_losses(Groups section, const doc::Drawing& drawing, const DxfObjectIndex& index,
@@ -294,7 +300,9 @@ void count_section_losses(std::span<const dxf::DxfSection> sections, const doc::
     } else if (section.name == "OBJECTS") {
       count_object_losses(section.tags, drawing, objects, written, state);
     } else if (section.name != "HEADER" && section.name != "CLASSES" && section.name != "BLOCKS" &&
-               section.name != "ENTITIES") {
+               section.name != "ENTITIES" &&
+               // The kept-record store keeps the ACDSDATA section for a save to write back.
+               !(base::iequals_ascii(section.name, "ACDSDATA") && drawing.objects && !drawing.objects->acds_groups.empty())) {
       count_other_section_losses(section, state);
     }
   }

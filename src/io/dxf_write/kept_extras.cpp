@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "base/strings.hpp"
+#include "io/dxf_read/kept_views.hpp"
 #include "io/dxf_write/kept_merge.hpp"
 
 namespace ovik::io {
@@ -12,6 +13,36 @@ void write_kept_acds_data(std::vector<DxfTag>& tags, const doc::Drawing& d, bool
   std::unordered_set<std::string> written;
   for (const auto& t : tags)
     if (t.code == 5) written.insert(doc::normalize_handle_text(dxf::dxf_value_to_string(t.value)));
+  // A record of a table record, block or named object written under a new handle follows it.
+  std::map<doc::HandleContext, std::string> identities;
+  {
+    std::vector<RawRecord> tables, blocks, objects;
+    std::string section;
+    for (auto& r : split_indexed_records(tags)) {
+      if (r.kind == "SECTION") {
+        section = record_identity_name(r.groups);
+        continue;
+      }
+      if (r.kind == "ENDSEC") section.clear();
+      else if (section == "TABLES") tables.push_back(std::move(r));
+      else if (section == "BLOCKS") blocks.push_back(std::move(r));
+      else if (section == "OBJECTS") objects.push_back(std::move(r));
+    }
+    for (const auto& [h, ctx] : build_handle_context_index(tables, blocks, objects)) identities.try_emplace(ctx, h);
+  }
+  auto written_as = [&](std::string_view old) -> std::optional<std::string> {
+    const std::string n = doc::normalize_handle_text(old);
+    if (const auto h = doc::parse_handle_hex(n)) {
+      const auto& sc = d.objects->source_contexts;
+      if (const auto it = sc.find(h->value); it != sc.end()) {
+        const auto w = identities.find(it->second);
+        if (w == identities.end()) return std::nullopt;
+        return w->second;
+      }
+    }
+    if (written.contains(n)) return n;
+    return std::nullopt;
+  };
   std::vector<DxfTag> section;
   section.emplace_back(0, DxfValue::from_text("SECTION"));
   section.emplace_back(2, DxfValue::from_text("ACDSDATA"));
@@ -22,14 +53,17 @@ void write_kept_acds_data(std::vector<DxfTag>& tags, const doc::Drawing& d, bool
     std::size_t j = i + 1;
     while (j < kept.size() && kept[j].code != 0) ++j;
     bool write = true;
+    std::size_t ref = j;
+    std::optional<std::string> target;
     if (base::iequals_ascii(base::trim(kept[i].text), "ACDSRECORD")) {
-      const auto ref = std::find_if(kept.begin() + static_cast<std::ptrdiff_t>(i) + 1, kept.begin() + static_cast<std::ptrdiff_t>(j),
-                                    [](const doc::RawDxfTag& g) { return g.code == 320; });
-      write = ref != kept.begin() + static_cast<std::ptrdiff_t>(j) && written.contains(doc::normalize_handle_text(ref->text));
+      for (ref = i + 1; ref < j && kept[ref].code != 320; ++ref) {}
+      if (ref < j) target = written_as(kept[ref].text);
+      write = target.has_value();
       if (write) ++records;
     }
     if (write)
-      for (std::size_t k = i; k < j; ++k) section.push_back(typed_tag_from_raw(kept[k].code, kept[k].text));
+      for (std::size_t k = i; k < j; ++k)
+        section.push_back(k == ref ? DxfTag(320, DxfValue::from_text(*target)) : typed_tag_from_raw(kept[k].code, kept[k].text));
     i = j;
   }
   if (records == 0) return;

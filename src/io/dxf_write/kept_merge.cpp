@@ -46,6 +46,12 @@ std::optional<double> parse_real(std::string_view text) {
 
 std::string text_of(const DxfTag& t) { return dxf::dxf_value_to_string(t.value); }
 
+// A handle group's value without copying its text.
+std::optional<doc::Handle> handle_of(const DxfTag& t) {
+  if (t.value.is_text()) return doc::parse_handle_hex(t.value.text());
+  return doc::parse_handle_hex(text_of(t));
+}
+
 }  // namespace
 
 DxfTag typed_tag_from_raw(std::int32_t code, std::string_view text) {
@@ -80,7 +86,7 @@ std::optional<std::string> remap_handle(const KeptHandleMap& m, std::string_view
       return w->second;
     }
   }
-  if (m.kept_as_written.contains(n)) return n;
+  if (m.kept_as_written.contains(h->value)) return n;
   return std::nullopt;
 }
 
@@ -297,35 +303,54 @@ void write_unknown_record(DxfTagWriter& w, const doc::Drawing& d, const doc::Ent
 namespace ovik::io {
 namespace {
 
+// One record of the written list; the views point into the list's texts.
 struct Span {
-  std::string section;
-  std::string kind;
+  std::string_view section;
+  std::string_view kind;
   std::size_t start = 0, end = 0;  // code-0 index, one past the last group
 };
 
-std::vector<Span> index_written_records(const std::vector<DxfTag>& tags) {
+// The records in list order; with `until`, the indexing stops where that section begins.
+std::vector<Span> index_written_records(const std::vector<DxfTag>& tags, std::string_view until = {}) {
   std::vector<Span> out;
-  std::string section;
+  std::string_view section;
   std::size_t i = 0;
   while (i < tags.size() && tags[i].code != 0) ++i;
   while (i < tags.size()) {
     std::size_t j = i + 1;
     while (j < tags.size() && tags[j].code != 0) ++j;
-    Span s{{}, text_of(tags[i]), i, j};
+    Span s{{}, tags[i].value.text(), i, j};
     if (s.kind == "SECTION") {
-      section.clear();
+      section = {};
       for (std::size_t k = i + 1; k < j; ++k)
         if (tags[k].code == 2) {
-          section = text_of(tags[k]);
+          section = tags[k].value.text();
           break;
         }
+      if (!until.empty() && section == until) break;
     }
     s.section = section;
-    if (s.kind == "ENDSEC") section.clear();
-    out.push_back(std::move(s));
+    if (s.kind == "ENDSEC") section = {};
+    out.push_back(s);
     i = j;
   }
   return out;
+}
+
+bool is_entity_record(const Span& s) {
+  return s.section == "ENTITIES" || (s.section == "BLOCKS" && s.kind != "BLOCK" && s.kind != "ENDBLK");
+}
+
+// A record's own handle read fast: its first group 5 or 105.
+std::optional<std::uint64_t> own_handle(TagSpan body) {
+  for (const auto& t : body) {
+    if (t.code >= 1000) break;
+    if (t.code == 5 || t.code == 105) {
+      const auto h = doc::parse_handle_hex(t.value.is_text() ? t.value.text() : std::string_view());
+      return h ? std::optional(h->value) : std::nullopt;
+    }
+  }
+  return std::nullopt;
 }
 
 TagSpan body_of(const std::vector<DxfTag>& tags, const Span& s) {
@@ -337,7 +362,7 @@ std::vector<RawRecord> section_records(const std::vector<DxfTag>& tags, const st
   std::vector<RawRecord> out;
   for (const auto& s : spans)
     if (s.section == section && s.kind != "SECTION" && s.kind != "ENDSEC")
-      out.push_back(RawRecord{s.kind, s.start, body_of(tags, s)});
+      out.push_back(RawRecord{std::string(s.kind), s.start, body_of(tags, s)});
   return out;
 }
 
@@ -370,9 +395,9 @@ struct MergeHandles {
     for (std::size_t i = 0; i < tags.size(); ++i) {
       const auto& t = tags[i];
       if (t.code != 5 && t.code != 105) continue;
-      const auto h = doc::parse_handle_hex(text_of(t));
+      const auto h = handle_of(t);
       if (!h) continue;
-      if (t.code == 5 && i > 0 && tags[i - 1].code == 9 && text_of(tags[i - 1]) == "$HANDSEED") {
+      if (t.code == 5 && i > 0 && tags[i - 1].code == 9 && tags[i - 1].value.text() == "$HANDSEED") {
         top = std::max(top, h->value == 0 ? 0 : h->value - 1);
         continue;
       }
@@ -541,6 +566,85 @@ void for_each_entity(const doc::Drawing& d, F&& f) {
     for (const auto& e : b->entities) f(e);
 }
 
+// Registers every application extended data names (and the file read had) in the APPID table,
+// then raises $HANDSEED above every handle of the list.
+void register_applications_and_seed(std::vector<DxfTag>& out, const doc::KeptRecordStore* store) {
+  // Applications every extended data names are registered.
+  {
+    std::map<std::string, std::string> apps;
+    for (const auto& t : out)
+      if (t.code == 1001) apps[upper_trim(text_of(t))] = std::string(base::trim(text_of(t)));
+    if (store)
+      for (const auto& a : store->appids) apps.try_emplace(upper_trim(a), a);
+    apps.erase("");
+    const std::vector<Span> now = index_written_records(out, "BLOCKS");
+    std::optional<std::size_t> table;
+    for (std::size_t i = 0; i < now.size(); ++i)
+      if (now[i].section == "TABLES" && now[i].kind == "TABLE" && record_identity_name(body_of(out, now[i])) == "APPID") {
+        table = i;
+        break;
+      }
+    if (table) {
+      std::optional<std::size_t> endtab;
+      std::unordered_set<std::string> registered;
+      for (std::size_t i = *table + 1; i < now.size(); ++i) {
+        if (now[i].kind == "ENDTAB") {
+          endtab = i;
+          break;
+        }
+        if (now[i].kind == "APPID") registered.insert(record_identity_name(body_of(out, now[i])));
+      }
+      if (endtab) {
+        const std::string owner = record_links(body_of(out, now[*table])).handle.value_or("0");
+        MergeHandles app_handles(out);
+        std::vector<DxfTag> added;
+        std::int64_t n = 0;
+        for (const auto& [key, spelling] : apps) {
+          if (registered.contains(key)) continue;
+          const auto h = app_handles.take();
+          if (!h) break;
+          added.emplace_back(0, DxfValue::from_text("APPID"));
+          added.emplace_back(5, DxfValue::from_text(doc::handle_hex(doc::Handle{*h})));
+          added.emplace_back(330, DxfValue::from_text(owner));
+          added.emplace_back(100, DxfValue::from_text("AcDbSymbolTableRecord"));
+          added.emplace_back(100, DxfValue::from_text("AcDbRegAppTableRecord"));
+          added.emplace_back(2, DxfValue::from_text(spelling));
+          added.emplace_back(70, DxfValue::from_integer(0));
+          ++n;
+        }
+        if (n > 0) {
+          out.insert(out.begin() + static_cast<std::ptrdiff_t>(now[*endtab].start), added.begin(), added.end());
+          for (std::size_t k = now[*table].start + 1; k < now[*table].end; ++k)
+            if (out[k].code == 70) {
+              out[k] = DxfTag(70, DxfValue::from_integer(dxf::dxf_value_as_i64(out[k].value) + n));
+              break;
+            }
+        }
+      }
+    }
+  }
+
+  // $HANDSEED above every handle.
+  {
+    std::uint64_t top = 0;
+    std::optional<std::size_t> seed;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const auto& t = out[i];
+      if (t.code == 5 && i > 0 && out[i - 1].code == 9 && out[i - 1].value.text() == "$HANDSEED") {
+        if (!seed) seed = i;
+        continue;
+      }
+      if (t.code != 5 && t.code != 105) continue;
+      if (const auto h = handle_of(t)) top = std::max(top, h->value);
+    }
+    const std::uint64_t next = top == std::numeric_limits<std::uint64_t>::max() ? top : top + 1;
+    if (seed) {
+      const auto v = doc::parse_handle_hex(text_of(out[*seed]));
+      if (!v || v->value < next) out[*seed] = DxfTag(5, DxfValue::from_text(doc::handle_hex(doc::Handle{next})));
+    }
+  }
+}
+
 }  // namespace
 
 HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d, DxfTagWriter& w,
@@ -554,6 +658,15 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
     if (!e.raw_groups.empty()) with_xdata.emplace(e.handle.value, &e);
   });
   if (!store && unknown.empty() && with_xdata.empty()) return {};
+  // A store that holds only the file's application names and record identities changes no
+  // record: only the APPID table and the handle seed are brought up to date.
+  const bool records_kept = !unknown.empty() || !with_xdata.empty() ||
+                            (store && (store->size() > 0 || !store->classes.empty() || !store->root_entries.empty() ||
+                                       !store->entity_extras.empty() || !store->record_extras.empty()));
+  if (!records_kept) {
+    register_applications_and_seed(tags, store);
+    return {};
+  }
 
   const std::vector<Span> spans = index_written_records(tags);
   KeptHandleMap m;
@@ -566,17 +679,10 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
       m.written_identities.try_emplace(ctx, h);
   }
   // Entities written (by the writer or in place from kept groups) keep their handles.
-  std::unordered_map<std::string, std::size_t> written_entities;
-  for (std::size_t i = 0; i < spans.size(); ++i) {
-    const auto& s = spans[i];
-    const bool entity = s.section == "ENTITIES" || (s.section == "BLOCKS" && s.kind != "BLOCK" && s.kind != "ENDBLK");
-    if (!entity) continue;
-    if (auto h = record_links(body_of(tags, s)).handle) written_entities.try_emplace(*h, i);
-  }
-  for_each_entity(d, [&](const doc::Entity& e) {
-    const std::string h = doc::handle_hex(e.handle);
-    if (written_entities.contains(h)) m.kept_as_written.insert(h);
-  });
+  std::vector<std::optional<std::uint64_t>> entity_handles(spans.size());
+  for (std::size_t i = 0; i < spans.size(); ++i)
+    if (is_entity_record(spans[i]))
+      if ((entity_handles[i] = own_handle(body_of(tags, spans[i])))) m.kept_as_written.insert(*entity_handles[i]);
 
   // Written class names and numbers.
   std::vector<std::string> written_classes;
@@ -666,7 +772,6 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
     }
     // An owner outside the kept objects is written when the file being written has it.
     auto outside_written = [&](const std::string& owner) {
-      if (m.kept_as_written.contains(owner)) return true;
       const auto r = remap_handle(m, owner);
       return r && *r != "0";
     };
@@ -735,21 +840,27 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
   {
     const auto tables = section_records(tags, spans, "TABLES");
     const auto blocks = section_records(tags, spans, "BLOCKS");
-    written_contexts = build_handle_context_index(tables, blocks, {});
+    const auto objects = section_records(tags, spans, "OBJECTS");
+    written_contexts = build_handle_context_index(tables, blocks, objects);
   }
   std::unordered_map<std::string, const doc::KeptRecord*> replaced_into;  // written xdict -> kept one
+  const bool entity_data = (store && !store->entity_extras.empty()) || !with_xdata.empty();
   for (std::size_t i = 0; i < spans.size(); ++i) {
     const auto& s = spans[i];
-    const auto links = record_links(body_of(tags, s));
-    if (!links.handle) continue;
-    const bool entity = s.section == "ENTITIES" || (s.section == "BLOCKS" && s.kind != "BLOCK" && s.kind != "ENDBLK");
+    const bool entity = is_entity_record(s);
+    if (entity && !entity_data) continue;
     Counterpart cp;
     if (entity) {
-      const auto h = doc::parse_handle_hex(*links.handle);
-      if (!h) continue;
-      cp.extras = entity_extras_of(store, h->value);
-      if (const auto x = with_xdata.find(h->value); x != with_xdata.end()) cp.xdata = x->second->raw_groups;
-    } else if ((s.section == "TABLES" || (s.section == "BLOCKS" && s.kind == "BLOCK")) && store) {
+      if (!entity_handles[i]) continue;
+      const std::uint64_t h = *entity_handles[i];
+      cp.extras = entity_extras_of(store, h);
+      if (const auto x = with_xdata.find(h); x != with_xdata.end()) cp.xdata = x->second->raw_groups;
+      if (!cp.extras && cp.xdata.empty()) continue;
+    }
+    const auto links = record_links(body_of(tags, s));
+    if (!links.handle) continue;
+    if (entity) {
+    } else if ((s.section == "TABLES" || s.section == "OBJECTS" || (s.section == "BLOCKS" && s.kind == "BLOCK")) && store) {
       const auto ctx = written_contexts.find(*links.handle);
       if (ctx == written_contexts.end()) continue;
       const auto it = store->record_extras.find(ctx->second);
@@ -822,10 +933,9 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
         rewrite_record_groups(m, r->type, raw, out);
       }
     }
+    const std::size_t record_start = out.size();
     out.push_back(tags[s.start]);
-    const bool entity = s.section == "ENTITIES" || (s.section == "BLOCKS" && s.kind != "BLOCK" && s.kind != "ENDBLK");
-    const auto handle = entity ? record_links(body).handle : std::nullopt;
-    const auto hv = handle ? doc::parse_handle_hex(*handle) : std::nullopt;
+    const auto hv = entity_handles[i] ? std::optional(doc::Handle{*entity_handles[i]}) : std::nullopt;
     const bool kept_body = hv && unknown.contains(hv->value);
     const Counterpart& cp = counterparts[i];
     if (kept_body || cp.extras || !cp.xdata.empty()) {
@@ -855,14 +965,18 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
         }
       }
     } else {
-      out.insert(out.end(), body.begin(), body.end());
+      // The written list is dropped after the merge: the groups of a record copied as it is are
+      // moved (a SECTION record's name stays, the section views point into it).
+      if (s.kind == "SECTION") out.insert(out.end(), body.begin(), body.end());
+      else
+        for (std::size_t k = s.start + 1; k < s.end; ++k) out.push_back(std::move(tags[k]));
     }
     // Entries added to written dictionaries: the root dictionary's kept entries, and those of a
     // kept extension dictionary the writer replaced with its own.
     auto add_entries = [&](auto&& entries) {
       std::unordered_set<std::string> names;
-      for (const auto& t : body)
-        if (t.code == 3) names.insert(upper_trim(text_of(t)));
+      for (std::size_t k = record_start; k < out.size(); ++k)
+        if (out[k].code == 3) names.insert(upper_trim(text_of(out[k])));
       for (const auto& [name, code, target] : entries) {
         if (names.contains(upper_trim(name))) continue;
         const auto r = remap_handle(m, target);
@@ -880,8 +994,8 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
       }
       add_entries(entries);
     }
-    if (s.section == "OBJECTS") {
-      if (const auto links = record_links(body); links.handle)
+    if (s.section == "OBJECTS" && !replaced_into.empty()) {
+      if (const auto links = record_links(TagSpan(out).subspan(record_start + 1)); links.handle)
         if (const auto it = replaced_into.find(*links.handle); it != replaced_into.end() && it->second) {
           std::vector<std::tuple<std::string, std::int32_t, std::string>> entries;
           const auto& g = it->second->groups;
@@ -896,81 +1010,8 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
   }
   out.insert(out.end(), tags.begin() + static_cast<std::ptrdiff_t>(spans.empty() ? tags.size() : spans.back().end), tags.end());
 
-  // Applications every extended data names are registered.
-  {
-    std::map<std::string, std::string> apps;
-    for (const auto& t : out)
-      if (t.code == 1001) apps[upper_trim(text_of(t))] = std::string(base::trim(text_of(t)));
-    if (store)
-      for (const auto& a : store->appids) apps.try_emplace(upper_trim(a), a);
-    apps.erase("");
-    const std::vector<Span> now = index_written_records(out);
-    std::optional<std::size_t> table;
-    for (std::size_t i = 0; i < now.size(); ++i)
-      if (now[i].section == "TABLES" && now[i].kind == "TABLE" && record_identity_name(body_of(out, now[i])) == "APPID") {
-        table = i;
-        break;
-      }
-    if (table) {
-      std::optional<std::size_t> endtab;
-      std::unordered_set<std::string> registered;
-      for (std::size_t i = *table + 1; i < now.size(); ++i) {
-        if (now[i].kind == "ENDTAB") {
-          endtab = i;
-          break;
-        }
-        if (now[i].kind == "APPID") registered.insert(record_identity_name(body_of(out, now[i])));
-      }
-      if (endtab) {
-        const std::string owner = record_links(body_of(out, now[*table])).handle.value_or("0");
-        MergeHandles app_handles(out);
-        std::vector<DxfTag> added;
-        std::int64_t n = 0;
-        for (const auto& [key, spelling] : apps) {
-          if (registered.contains(key)) continue;
-          const auto h = app_handles.take();
-          if (!h) break;
-          added.emplace_back(0, DxfValue::from_text("APPID"));
-          added.emplace_back(5, DxfValue::from_text(doc::handle_hex(doc::Handle{*h})));
-          added.emplace_back(330, DxfValue::from_text(owner));
-          added.emplace_back(100, DxfValue::from_text("AcDbSymbolTableRecord"));
-          added.emplace_back(100, DxfValue::from_text("AcDbRegAppTableRecord"));
-          added.emplace_back(2, DxfValue::from_text(spelling));
-          added.emplace_back(70, DxfValue::from_integer(0));
-          ++n;
-        }
-        if (n > 0) {
-          out.insert(out.begin() + static_cast<std::ptrdiff_t>(now[*endtab].start), added.begin(), added.end());
-          for (std::size_t k = now[*table].start + 1; k < now[*table].end; ++k)
-            if (out[k].code == 70) {
-              out[k] = DxfTag(70, DxfValue::from_integer(dxf::dxf_value_as_i64(out[k].value) + n));
-              break;
-            }
-        }
-      }
-    }
-  }
-
-  // $HANDSEED above every handle.
-  {
-    std::uint64_t top = 0;
-    std::optional<std::size_t> seed;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-      const auto& t = out[i];
-      if (t.code == 5 && i > 0 && out[i - 1].code == 9 && text_of(out[i - 1]) == "$HANDSEED") {
-        if (!seed) seed = i;
-        continue;
-      }
-      if (t.code != 5 && t.code != 105) continue;
-      if (const auto h = doc::parse_handle_hex(text_of(t))) top = std::max(top, h->value);
-    }
-    const std::uint64_t next = top == std::numeric_limits<std::uint64_t>::max() ? top : top + 1;
-    if (seed) {
-      const auto v = doc::parse_handle_hex(text_of(out[*seed]));
-      if (!v || v->value < next) out[*seed] = DxfTag(5, DxfValue::from_text(doc::handle_hex(doc::Handle{next})));
-    }
-  }
   tags = std::move(out);
+  register_applications_and_seed(tags, store);
 
   HandleRemap remap;
   for (const auto& [from, to] : m.renumbering)

@@ -37,7 +37,7 @@ struct KeptHandleMap {
   std::unordered_map<std::string, std::string> renumbering;  // kept object -> new handle
   std::unordered_set<std::string> renumbered;                // every kept object's handle
   std::map<doc::HandleContext, std::string> written_identities;
-  std::unordered_set<std::string> kept_as_written;            // handles valid as they are
+  std::unordered_set<std::uint64_t> kept_as_written;          // handles valid as they are (entities)
 };
 // The handle text in the written file: "0" for a null handle, none when it leads nowhere.
 std::optional<std::string> remap_handle(const KeptHandleMap& m, std::string_view text);

@@ -1,0 +1,534 @@
+// What the drawing does not model survives a DXF open and save: kept objects, other
+// applications' extended data and extension dictionaries, classes, proxies and clip filters, with
+// every handle translated to the file written.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "doc/insert_clip.hpp"
+#include "doc/kinds/curves.hpp"
+#include "doc/kinds/reference.hpp"
+#include "doc/kinds/unknown.hpp"
+#include "dxf_read_test_util.hpp"
+#include "dxf_write_check.hpp"
+#include "io/dxf_read/kept_capture.hpp"
+#include "io/dxf_read/kept_views.hpp"
+#include "io/dxf_write/kept_merge.hpp"
+#include "io/dxf_write/seams.hpp"
+#include "io/save.hpp"
+
+namespace dxf_kept_records_tests {
+
+using namespace ovik;
+using namespace dxf_read_test;
+using dxf::DxfVersion;
+
+// ---- a small written file as records --------------------------------------------------------
+
+struct Rec {
+  std::string kind;
+  std::vector<dxf_check::Group> groups;
+  std::string get(int code) const {
+    for (const auto& g : groups)
+      if (g.code == code) return g.value;
+    return {};
+  }
+  std::vector<std::string> all(int code) const {
+    std::vector<std::string> out;
+    for (const auto& g : groups)
+      if (g.code == code) out.push_back(g.value);
+    return out;
+  }
+};
+
+struct File {
+  std::vector<Rec> records;
+  std::map<std::string, std::size_t> by_handle;
+  explicit File(std::string_view bytes) {
+    for (const auto& g : dxf_check::groups_of(bytes)) {
+      if (g.code == 0) records.push_back(Rec{g.value, {}});
+      else if (!records.empty()) records.back().groups.push_back(g);
+    }
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      const std::string h = records[i].get(5);
+      if (!h.empty()) by_handle.try_emplace(h, i);
+    }
+  }
+  const Rec* at(const std::string& h) const {
+    const auto it = by_handle.find(h);
+    return it == by_handle.end() ? nullptr : &records[it->second];
+  }
+  const Rec* first(std::string_view kind) const {
+    for (const auto& r : records)
+      if (r.kind == kind) return &r;
+    return nullptr;
+  }
+  // The handle a dictionary entry names.
+  static std::string entry(const Rec& dict, std::string_view name) {
+    for (std::size_t i = 0; i + 1 < dict.groups.size(); ++i)
+      if (dict.groups[i].code == 3 && dict.groups[i].value == name) return dict.groups[i + 1].value;
+    return {};
+  }
+  static std::string xdict(const Rec& r) {
+    for (std::size_t i = 0; i + 1 < r.groups.size(); ++i)
+      if (r.groups[i].code == 102 && r.groups[i].value == "{ACAD_XDICTIONARY") return r.groups[i + 1].value;
+    return {};
+  }
+};
+
+// Every pointer of the file names a record, every handle is unique and below $HANDSEED.
+std::vector<std::string> pointer_problems(std::string_view bytes) {
+  std::vector<std::string> bad;
+  const auto groups = dxf_check::groups_of(bytes);
+  std::set<std::uint64_t> handles;
+  std::uint64_t seed = 0;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    const auto& g = groups[i];
+    if (g.code == 5 && i > 0 && groups[i - 1].code == 9) {
+      seed = dxf_check::hex(g.value).value_or(0);
+      continue;
+    }
+    if (g.code != 5 && g.code != 105) continue;
+    const auto h = dxf_check::hex(g.value);
+    if (!h || *h == 0) bad.push_back("bad handle " + g.value);
+    else handles.insert(*h);
+  }
+  for (const auto h : handles)
+    if (h >= seed) bad.push_back("handle not below $HANDSEED");
+  bool acds = false;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    const auto& g = groups[i];
+    if (g.code == 2 && i > 0 && groups[i - 1].value == "SECTION") acds = g.value == "ACDSDATA";
+    if (acds) continue;
+    const bool pointer = (g.code >= 320 && g.code <= 369) || (g.code >= 390 && g.code <= 399) || g.code == 1005;
+    if (!pointer) continue;
+    const auto h = dxf_check::hex(g.value);
+    if (!h) bad.push_back("pointer '" + g.value + "' is not a handle");
+    else if (*h != 0 && !handles.contains(*h)) bad.push_back("pointer " + g.value + " (code " + std::to_string(g.code) + ") names no record");
+  }
+  return bad;
+}
+
+// A file with a LINE carrying ACME data (a text, a real, the handle of a circle, an integer), the
+// circle's extension dictionary with an XRECORD, and ACME_DATA in the root dictionary. Its
+// handles sit where a save puts its own records, so they must all be renumbered.
+Dxf acme_file(std::string_view release = "AC1032") {
+  Dxf f;
+  f.section("HEADER").add({T(9, "$ACADVER"), T(1, release), T(9, "$HANDSEED"), T(5, "40")}).endsec();
+  f.section("TABLES")
+      .add({T(0, "TABLE"), T(2, "APPID"), T(5, "9"), T(330, "0"), T(100, "AcDbSymbolTable"), I(70, 2)})
+      .add({T(0, "APPID"), T(5, "12"), T(330, "9"), T(100, "AcDbSymbolTableRecord"), T(100, "AcDbRegAppTableRecord"),
+            T(2, "ACAD"), I(70, 0)})
+      .add({T(0, "APPID"), T(5, "13"), T(330, "9"), T(100, "AcDbSymbolTableRecord"), T(100, "AcDbRegAppTableRecord"),
+            T(2, "ACME"), I(70, 0)})
+      .add({T(0, "ENDTAB")})
+      .endsec();
+  f.section("ENTITIES")
+      .add({T(0, "CIRCLE"), T(5, "2A"), T(102, "{ACAD_XDICTIONARY"), T(360, "2B"), T(102, "}"), T(330, "1F"),
+            T(100, "AcDbEntity"), T(8, "0"), T(100, "AcDbCircle"), R(10, 5), R(20, 5), R(30, 0), R(40, 2)})
+      .add({T(0, "LINE"), T(5, "2C"), T(330, "1F"), T(100, "AcDbEntity"), T(8, "0"), T(100, "AcDbLine"), R(10, 0),
+            R(20, 0), R(30, 0), R(11, 1), R(21, 1), R(31, 0), T(1001, "ACME"), T(1000, "hello acme"), R(1040, 2.5),
+            T(1005, "2A"), I(1070, 42)})
+      .endsec();
+  f.section("OBJECTS")
+      .add({T(0, "DICTIONARY"), T(5, "C"), T(330, "0"), T(100, "AcDbDictionary"), I(281, 1), T(3, "ACAD_GROUP"),
+            T(350, "D"), T(3, "ACME_DATA"), T(350, "2E")})
+      .add({T(0, "DICTIONARY"), T(5, "D"), T(330, "C"), T(100, "AcDbDictionary"), I(281, 1)})
+      .add({T(0, "DICTIONARY"), T(5, "2B"), T(330, "2A"), T(100, "AcDbDictionary"), I(281, 1), T(3, "ACME_X"),
+            T(360, "2D")})
+      .add({T(0, "XRECORD"), T(5, "2D"), T(102, "{ACAD_REACTORS"), T(330, "2B"), T(102, "}"), T(330, "2B"),
+            T(100, "AcDbXrecord"), I(280, 1), T(1, "circle data"), R(40, 1.5), T(340, "2C")})
+      .add({T(0, "XRECORD"), T(5, "2E"), T(330, "C"), T(100, "AcDbXrecord"), I(280, 1), T(1, "root data"),
+            I(90, 7)})
+      .endsec();
+  f.eof();
+  return f;
+}
+
+TEST(DxfKeptRecords, ForeignDataAndObjectsComeBackWithTranslatedHandles) {
+  for (const bool binary : {false, true}) {
+    SCOPED_TRACE(binary ? "binary" : "text");
+    const Dxf f = acme_file();
+    auto opened = read_ok(binary ? f.binary() : f.text());
+    const auto saved = io::save_dxf_bytes(opened.drawing, DxfVersion::AC1032,
+                                          binary ? io::DxfFileFormat::Binary : io::DxfFileFormat::Text);
+    EXPECT_EQ(saved.notes, std::vector<std::string>{});
+    EXPECT_EQ(pointer_problems(saved.bytes), std::vector<std::string>{});
+    const File out(saved.bytes);
+
+    const Rec* line = out.first("LINE");
+    const Rec* circle = out.first("CIRCLE");
+    ASSERT_TRUE(line && circle);
+    // The extended data: same values, the 1005 naming the circle's handle in this file.
+    EXPECT_EQ(line->get(1001), "ACME");
+    EXPECT_EQ(line->get(1000), "hello acme");
+    EXPECT_EQ(std::stod(line->get(1040)), 2.5);
+    EXPECT_EQ(line->get(1005), circle->get(5));
+    EXPECT_EQ(line->get(1070), "42");
+    // ACME is registered.
+    bool registered = false;
+    for (const auto& r : out.records)
+      if (r.kind == "APPID" && r.get(2) == "ACME") registered = true;
+    EXPECT_TRUE(registered);
+
+    // The circle's extension dictionary and its XRECORD, re-pointed.
+    const std::string x = File::xdict(*circle);
+    ASSERT_FALSE(x.empty());
+    EXPECT_NE(x, "2B");  // kept objects never keep their old handles
+    const Rec* xd = out.at(x);
+    ASSERT_TRUE(xd);
+    EXPECT_EQ(xd->kind, "DICTIONARY");
+    EXPECT_EQ(xd->get(330), circle->get(5));
+    const Rec* xr = out.at(File::entry(*xd, "ACME_X"));
+    ASSERT_TRUE(xr);
+    EXPECT_EQ(xr->get(1), "circle data");
+    EXPECT_EQ(xr->get(340), line->get(5));
+    EXPECT_EQ(xr->all(330), (std::vector<std::string>{x, x}));
+
+    // The root dictionary names ACME_DATA.
+    const Rec* root = nullptr;
+    for (const auto& r : out.records)
+      if (r.kind == "DICTIONARY") {
+        root = &r;
+        break;
+      }
+    ASSERT_TRUE(root);
+    const Rec* data = out.at(File::entry(*root, "ACME_DATA"));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->get(1), "root data");
+    EXPECT_EQ(data->get(330), root->get(5));
+
+    // And the saved file reads back into the same kept data.
+    auto again = read_ok(saved.bytes);
+    ASSERT_TRUE(again.drawing.objects);
+    EXPECT_EQ(again.drawing.objects->size(), opened.drawing.objects->size());
+    EXPECT_EQ(again.drawing.objects->root_entries.size(), 1u);
+  }
+}
+
+TEST(DxfKeptRecords, ANewDrawingOrAFileWithNothingToKeepSavesUnchanged) {
+  // Nothing kept: the merge leaves the writer's groups alone.
+  const doc::Drawing d = doc::new_imperial_drawing();
+  const auto a = io::save_dxf(d, DxfVersion::AC1032);
+  std::vector<dxf::DxfTag> b = a;
+  io::DxfTagWriter w;
+  EXPECT_TRUE(io::merge_kept_records(b, d, w, io::KeptMergeOptions{}).empty());
+  EXPECT_EQ(a, b);
+}
+
+// ---- handle translation ------------------------------------------------------------------
+
+TEST(DxfKeptRecords, HandleTranslationByCase) {
+  doc::KeptRecordStore store;
+  store.referenced_contexts[0x10] = doc::HandleContext{"LAYER", "WALLS"};
+  store.referenced_contexts[0x11] = doc::HandleContext{"LAYER", "GONE"};
+  io::KeptHandleMap m;
+  m.store = &store;
+  m.renumbered = {"2B", "2C"};
+  m.renumbering = {{"2B", "1A0"}};
+  m.written_identities = {{doc::HandleContext{"LAYER", "WALLS"}, "5F"}};
+  m.kept_as_written = {0x3C, 0x11, 0x2C};
+  const struct {
+    const char* in;
+    std::optional<std::string> out;
+  } cases[] = {
+      {"0", "0"},    {"000", "0"},  {"", "0"},          {" 2b ", "1A0"},  {"002B", "1A0"},
+      {"2C", {}},    // renumbered without a new number: gone, even though valid as written
+      {"10", "5F"},  // a layer of the file read, by its name in the file written
+      {"11", {}},    // a layer that is not written
+      {"3C", "3C"},  // an entity, valid as it is
+      {"77", {}},    {"xyz", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(io::remap_handle(m, c.in), c.out) << "'" << c.in << "'";
+}
+
+TEST(DxfKeptRecords, RecordRewritePrunesWhatLeadsNowhere) {
+  io::KeptHandleMap m;
+  m.renumbered = {"A1", "A2", "A3"};
+  m.renumbering = {{"A1", "101"}, {"A3", "103"}};
+  m.kept_as_written = {0xE1};
+  using G = doc::RawDxfTag;
+  const std::vector<G> dict = {{"A1", 5},    {"{ACAD_REACTORS", 102}, {"A2", 330}, {"E1", 330}, {"}", 102},
+                               {"A3", 330},  {"AcDbDictionary", 100}, {"one", 3},  {"A1", 350}, {"two", 3},
+                               {"A2", 350},  {"three", 3},            {"E1", 360}, {" 2.5 ", 40}, {"+7", 70},
+                               {"7.0", 71},  {"2", 290},              {"abc", 40}, {"A2", 1005}};
+  std::vector<dxf::DxfTag> out;
+  io::rewrite_record_groups(m, "DICTIONARY", dict, out);
+  const std::vector<dxf::DxfTag> want = {
+      T(0, "DICTIONARY"), T(5, "101"),   T(102, "{ACAD_REACTORS"), T(330, "E1"), T(102, "}"), T(330, "103"),
+      T(100, "AcDbDictionary"), T(3, "one"), T(350, "101"), T(3, "three"), T(360, "E1"), R(40, 2.5), I(70, 7),
+      T(71, "7.0"), dxf::DxfTag(290, dxf::DxfValue::from_bool(true)), T(40, "abc"), T(1005, "0")};
+  EXPECT_EQ(out, want);
+
+  // A reactor group with nothing left disappears whole; an application group with other data is
+  // copied group by group.
+  out.clear();
+  io::rewrite_record_groups(m, "XRECORD",
+                            std::vector<G>{{"{ACAD_REACTORS", 102}, {"A2", 330}, {"}", 102}, {"{MY", 102}, {"1.5", 40},
+                                           {"}", 102}},
+                            out);
+  EXPECT_EQ(out, (std::vector<dxf::DxfTag>{T(0, "XRECORD"), T(102, "{MY"), R(40, 1.5), T(102, "}")}));
+
+  // An associative action keeps the dependencies that resolve, with their count.
+  out.clear();
+  io::rewrite_record_groups(m, "ACDBASSOCACTION",
+                            std::vector<G>{{"AcDbAssocAction", 100}, {"2", 90}, {"0", 90}, {"A1", 330}, {"0", 360},
+                                           {"1", 90}, {"0", 90}, {"3", 90}, {"A1", 360}, {"77", 360}, {"A3", 360}},
+                            out);
+  EXPECT_EQ(out, (std::vector<dxf::DxfTag>{T(0, "ACDBASSOCACTION"), T(100, "AcDbAssocAction"), I(90, 2), I(90, 0),
+                                           T(330, "101"), T(360, "0"), I(90, 1), I(90, 0), I(90, 2), T(360, "101"),
+                                           T(360, "103")}));
+}
+
+// ---- proxies by release and class -------------------------------------------------------
+
+TEST(DxfKeptRecords, ProxySizeGroupsFollowTheRelease) {
+  const std::vector<dxf::DxfTag> proxy = {
+      T(0, "  acad_proxy_entity "), T(5, "2F"),  T(330, "1F"), I(92, 7), T(100, "AcDbEntity"), T(100, "AcDbProxyEntity"),
+      I(90, 498),                    I(91, 500), I(160, 8),    I(161, 9), I(162, 12), I(95, 33 * 65536 + 32), I(71, 5),
+      I(97, 9),                      T(310, "00")};
+  const struct {
+    std::uint8_t release;
+    std::vector<dxf::DxfTag> tail;  // the groups after the marker
+  } cases[] = {
+      {1, {I(90, 498), I(91, 500), I(92, 8), I(93, 9), I(95, 33 * 65536 + 32), T(310, "00")}},
+      {2, {I(90, 498), I(91, 500), I(92, 8), I(93, 9), I(96, 12), I(95, 33 * 65536 + 32), T(310, "00")}},
+      {4, {I(90, 498), I(91, 500), I(160, 8), I(161, 9), I(162, 12), I(95, 33 * 65536 + 32), T(310, "00")}},
+      {5, {I(90, 498), I(91, 500), I(160, 8), I(161, 9), I(162, 12), I(71, 32), I(97, 33), T(310, "00")}},
+  };
+  for (const auto& c : cases) {
+    std::vector<dxf::DxfTag> tags = proxy;
+    tags.push_back(T(0, "LINE"));
+    tags.push_back(I(92, 1));
+    io::adapt_proxy_groups_for_version(tags, c.release);
+    std::vector<dxf::DxfTag> want(proxy.begin(), proxy.begin() + 6);  // up to the marker: unchanged
+    want.insert(want.end(), c.tail.begin(), c.tail.end());
+    want.push_back(T(0, "LINE"));
+    want.push_back(I(92, 1));
+    EXPECT_EQ(tags, want) << int(c.release);
+  }
+  // Without a proxy record nothing changes; a proxy without its marker is copied.
+  std::vector<dxf::DxfTag> plain = {T(0, "ACAD_PROXY_OBJECT"), I(160, 3), T(0, "LINE"), I(160, 3)};
+  const auto before = plain;
+  io::adapt_proxy_groups_for_version(plain, 0);
+  EXPECT_EQ(plain, before);
+}
+
+TEST(DxfKeptRecords, ProxyDataAndClassIdsByCase) {
+  using G = doc::RawDxfTag;
+  EXPECT_EQ(io::proxy_class_id(std::vector<G>{{"{ACAD_REACTORS", 102}, {"9", 91}, {"}", 102}, {"501", 91}}), 501);
+  EXPECT_EQ(io::proxy_class_id(std::vector<G>{{"x", 91}}), std::nullopt);
+  EXPECT_EQ(io::proxy_class_id(std::vector<G>{{"1", 1000}, {"501", 91}}), std::nullopt);
+  EXPECT_FALSE(io::proxy_has_data(std::vector<G>{{"AcDbProxyEntity", 100}, {"4", 92}, {"0", 96}}));
+  EXPECT_TRUE(io::proxy_has_data(std::vector<G>{{"AcDbProxyEntity", 100}, {"12", 96}}));
+  EXPECT_TRUE(io::proxy_has_data(std::vector<G>{{"AcDbProxyObject", 100}, {"3", 162}}));
+  EXPECT_FALSE(io::proxy_has_data(std::vector<G>{{"12", 96}, {"AcDbProxyEntity", 100}}));
+}
+
+// A file holding CLASS records and a proxy object of class 501 under the root dictionary.
+Dxf proxy_file(std::int64_t class_id, bool with_data) {
+  Dxf f;
+  f.section("HEADER").add({T(9, "$ACADVER"), T(1, "AC1032"), T(9, "$HANDSEED"), T(5, "60")}).endsec();
+  f.section("CLASSES")
+      .add({T(0, "CLASS"), T(1, "ACDBPLACEHOLDER"), T(2, "AcDbPlaceHolder"), T(3, "ObjectDBX Classes"), I(90, 0),
+            I(280, 0), I(281, 0)})
+      .add({T(0, "CLASS"), T(1, "MYTHING"), T(2, "MyThing"), T(3, "My App"), I(90, 0), I(280, 1), I(281, 0)})
+      .endsec();
+  f.section("OBJECTS")
+      .add({T(0, "DICTIONARY"), T(5, "C"), T(330, "0"), T(100, "AcDbDictionary"), I(281, 1), T(3, "MY_THING"),
+            T(350, "50")});
+  std::vector<dxf::DxfTag> proxy = {T(0, "ACAD_PROXY_OBJECT"), T(5, "50"), T(330, "C"), T(100, "AcDbProxyObject"),
+                                    I(90, 499), I(91, class_id), I(95, 0x1F0021)};
+  if (with_data) proxy.push_back(I(96, 8));
+  proxy.push_back(T(310, "0102030405060708"));
+  f.add(proxy).endsec().eof();
+  return f;
+}
+
+TEST(DxfKeptRecords, ProxyObjectsKeepTheirClassOrAreCountedAsLeftOut) {
+  const struct {
+    const char* name;
+    std::int64_t class_id;
+    bool with_data;
+    DxfVersion release;
+    bool written;
+  } cases[] = {
+      {"kept class", 501, false, DxfVersion::AC1032, true},
+      {"class number out of range", 502, false, DxfVersion::AC1032, false},
+      {"class number below 500", 499, false, DxfVersion::AC1032, false},
+      {"newer data at 2018", 501, true, DxfVersion::AC1032, true},
+      {"newer data at 2004", 501, true, DxfVersion::AC1018, false},
+      {"older data at 2004", 501, false, DxfVersion::AC1018, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto opened = read_ok(proxy_file(c.class_id, c.with_data).text());
+    ASSERT_TRUE(opened.drawing.objects);
+    EXPECT_TRUE(opened.drawing.objects->all_classes_kept);
+    const auto saved = io::save_dxf_bytes(opened.drawing, c.release, io::DxfFileFormat::Text);
+    EXPECT_EQ(pointer_problems(saved.bytes), std::vector<std::string>{});
+    const File out(saved.bytes);
+    const Rec* proxy = out.first("ACAD_PROXY_OBJECT");
+    EXPECT_EQ(proxy != nullptr, c.written);
+    if (proxy) {
+      // Its class keeps its number: every CLASS record is written back in file order first.
+      std::vector<std::string> classes;
+      for (const auto& r : out.records)
+        if (r.kind == "CLASS") classes.push_back(r.get(1));
+      ASSERT_GE(classes.size(), 2u);
+      EXPECT_EQ(classes[1], "MYTHING");
+      EXPECT_EQ(proxy->get(91), "501");
+      EXPECT_TRUE(saved.notes.empty());
+    } else {
+      ASSERT_EQ(saved.warnings.size(), 1u);
+      EXPECT_EQ(saved.warnings[0].record_type, "ACAD_PROXY_OBJECT");
+      EXPECT_EQ(saved.notes.back(),
+                "DXF: this release can't carry these records kept from the file this drawing was read from, so they "
+                "were left out: 1 ACAD_PROXY_OBJECT");
+    }
+  }
+}
+
+// ---- release adjustments and ACDSDATA -------------------------------------------------------
+
+TEST(DxfKeptRecords, RenderSettingsVersionFollowsTheRelease) {
+  const struct {
+    const char* type;
+    std::optional<std::uint8_t> source;
+    std::uint8_t target;
+    std::int64_t in, out;
+  } cases[] = {
+      {"RENDERSETTINGS", 3, 5, 2, 3},        {"RENDERSETTINGS", 5, 1, 3, 2},
+      {"RENDERSETTINGS", 5, 5, 3, 3},        {"RENDERSETTINGS", std::nullopt, 1, 3, 3},
+      {"RAPIDRTRENDERSETTINGS", 5, 4, 2, 1}, {"RAPIDRTRENDERSETTINGS", 4, 5, 1, 2},
+      {"RAPIDRTRENDERSETTINGS", 3, 5, 2, 2}, {"MENTALRAYRENDERSETTINGS", 0, 4, 2, 3},
+  };
+  for (const auto& c : cases) {
+    std::vector<dxf::DxfTag> tags = {T(0, c.type), T(100, "AcDbRenderSettings"), I(90, c.in), I(90, 9),
+                                     T(100, "AcDbOther"), I(90, 9)};
+    io::adjust_render_settings_version(tags, c.source, c.target);
+    EXPECT_EQ(tags[2], I(90, c.out)) << c.type;
+    EXPECT_EQ(tags[3], I(90, 9));
+    EXPECT_EQ(tags[5], I(90, 9));
+  }
+}
+
+TEST(DxfKeptRecords, AcdsDataKeepsOnlyRecordsOfWrittenObjects) {
+  doc::Drawing d = doc::new_imperial_drawing();
+  auto& store = doc::objects_mut(d);
+  store.acds_groups = {{"21", 70},          {"2", 71},          {"ACDSSCHEMA", 0}, {"0", 90},    {"AcDb3DSolid", 1},
+                       {" acdsrecord ", 0}, {"0", 90},          {"AcDbDs::ID", 2}, {"0001F", 320}, {"ACDSRECORD", 0},
+                       {"AcDbDs::ID", 2},   {"99", 320}};
+  const struct {
+    const char* name;
+    bool release_2013;
+    std::vector<std::string> handles;
+    std::size_t records;  // ACDSRECORDs written; 0 means no section
+  } cases[] = {
+      {"2010", false, {"1F"}, 0},
+      {"solid written", true, {"1F"}, 1},
+      {"both written", true, {"1F", "99"}, 2},
+      {"none written", true, {"7"}, 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<dxf::DxfTag> tags = {T(0, "SECTION"), T(2, "OBJECTS")};
+    for (const auto& h : c.handles) tags.insert(tags.end(), {T(0, "3DSOLID"), T(5, h)});
+    tags.insert(tags.end(), {T(0, "ENDSEC"), T(0, "EOF")});
+    io::write_kept_acds_data(tags, d, c.release_2013);
+    std::size_t records = 0, schemas = 0;
+    bool section = false;
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+      if (tags[i] == T(2, "ACDSDATA")) {
+        section = true;
+        EXPECT_EQ(tags[i + 1], I(70, 21));
+      }
+      if (tags[i].code == 0 && base::iequals_ascii(base::trim(tags[i].value.text()), "ACDSRECORD")) ++records;
+      if (tags[i] == T(0, "ACDSSCHEMA")) ++schemas;
+    }
+    EXPECT_EQ(records, c.records) << c.name;
+    EXPECT_EQ(section, c.records > 0) << c.name;
+    EXPECT_EQ(schemas, c.records > 0 ? 1u : 0u) << c.name;
+    EXPECT_EQ(tags.back(), T(0, "EOF"));
+  }
+}
+
+// ---- clipped block references --------------------------------------------------------------
+
+doc::Drawing clipped_drawing(const doc::InsertClip& clip, doc::Vec3 base, double rotation, double scale) {
+  doc::Drawing d = doc::new_imperial_drawing();
+  doc::Block b = doc::new_block("B");
+  b.base = base;
+  (void)doc::store_insert(b.entities, doc::entity_from_kind(doc::make_kind(doc::Line{{0, 0, 0}, {10, 10, 0}}), doc::Handle{0x300}));
+  d.blocks.insert(std::move(b));
+  doc::Insert ins;
+  ins.block = "B";
+  ins.insert = {100, 50, 0};
+  ins.rotation = rotation;
+  ins.scale = {scale, scale, 1};
+  ins.clip = clip;
+  (void)doc::store_insert(d.model_space, doc::entity_from_kind(doc::make_kind(ins), doc::Handle{0x301}));
+  return d;
+}
+
+TEST(DxfKeptRecords, ClipsOfBlockReferencesSurviveSaveAndOpen) {
+  const struct {
+    const char* name;
+    doc::InsertClip clip;
+  } cases[] = {
+      {"rectangle", {{{1, 2}, {4, 5}}, true, false}},
+      {"polygon", {{{0, 0}, {6, 0}, {6, 3}, {2, 5}}, true, false}},
+      {"inverted", {{{1, 1}, {5, 1}, {3, 4}}, true, true}},
+      {"display off", {{{1, 1}, {5, 1}, {3, 4}}, false, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const doc::Drawing d = clipped_drawing(c.clip, {2, 3, 0}, 0.5, 2.0);
+    const auto saved = io::save_dxf_bytes(d, DxfVersion::AC1032, io::DxfFileFormat::Text);
+    EXPECT_EQ(pointer_problems(saved.bytes), std::vector<std::string>{});
+    const File out(saved.bytes);
+    const Rec* filter = out.first("SPATIAL_FILTER");
+    ASSERT_TRUE(filter);
+    EXPECT_EQ(filter->get(70), std::to_string(c.clip.points.size()));
+    bool roundtrip = false;
+    for (const auto& r : out.records)
+      for (const auto& g : r.groups) roundtrip = roundtrip || (g.code == 102 && g.value == "ACAD_INVERTEDCLIP_ROUNDTRIP");
+    EXPECT_EQ(roundtrip, c.clip.inverted);
+    // Read back: the clip is on the reference again, the filter records are not kept.
+    auto again = read_ok(saved.bytes);
+    const doc::Entity* e = doc::store_find(again.drawing.model_space, doc::Handle{0x301});
+    ASSERT_TRUE(e);
+    const auto* ins = doc::kind_if<doc::Insert>(e->kind);
+    ASSERT_TRUE(ins && ins->clip);
+    EXPECT_EQ(ins->clip->enabled, c.clip.enabled);
+    EXPECT_EQ(ins->clip->inverted, c.clip.inverted);
+    ASSERT_EQ(ins->clip->points.size(), c.clip.points.size());
+    for (std::size_t i = 0; i < c.clip.points.size(); ++i) {
+      EXPECT_NEAR(ins->clip->points[i].x, c.clip.points[i].x, 1e-9);
+      EXPECT_NEAR(ins->clip->points[i].y, c.clip.points[i].y, 1e-9);
+    }
+    if (again.drawing.objects) {
+      for (const auto& r : again.drawing.objects->records()) EXPECT_NE(r.type, "SPATIAL_FILTER");
+    }
+    // A second save gives one filter again, not two.
+    const auto twice = io::save_dxf_bytes(again.drawing, DxfVersion::AC1032, io::DxfFileFormat::Text);
+    std::size_t filters = 0;
+    for (const auto& r : File(twice.bytes).records) filters += r.kind == "SPATIAL_FILTER";
+    EXPECT_EQ(filters, 1u);
+  }
+}
+
+TEST(DxfKeptRecords, UnusableClipsGetNoFilter) {
+  // A singular transform (scale 0) gets no filter; without a clip the drawing is written as it is.
+  const auto singular = io::add_clip_filters(clipped_drawing({{{1, 2}, {4, 5}}, true, false}, {}, 0, 0));
+  ASSERT_TRUE(singular && singular->objects);
+  for (const auto& r : singular->objects->records()) EXPECT_NE(r.type, "SPATIAL_FILTER");
+  doc::Drawing plain = clipped_drawing({{{1, 2}, {4, 5}}, true, false}, {}, 0, 1);
+  ASSERT_TRUE(io::add_clip_filters(plain));
+  doc::Insert* ins = doc::kind_if<doc::Insert>(doc::store_get_mut(plain.model_space, doc::Handle{0x301})->kind);
+  ins->clip.reset();
+  EXPECT_FALSE(io::add_clip_filters(plain));
+}
+
+}  // namespace dxf_kept_records_tests

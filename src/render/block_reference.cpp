@@ -10,10 +10,12 @@
 #include "base/strings.hpp"
 #include "doc/entity/attribs.hpp"
 #include "doc/header.hpp"
+#include "doc/insert_clip.hpp"
 #include "doc/kinds/all.hpp"
 #include "doc/store.hpp"
 #include "doc/tables.hpp"
 #include "render/build.hpp"
+#include "render/clip_items.hpp"
 #include "render/style.hpp"
 #include "render/text.hpp"
 
@@ -41,6 +43,45 @@ bool has_attribute_tag(const doc::Insert& ref, std::string_view tag) {
 // The grid size: 0 counts as 1, values above the limit as the limit.
 std::uint32_t grid_count(std::uint32_t n) { return std::clamp<std::uint32_t>(n, 1, kMaxGridCount); }
 
+// XCLIPFRAME: a missing value, or one that is not an integer, counts as 2.
+bool clip_frame_shown(const doc::Drawing& d, bool plotting) {
+  std::int64_t mode = 2;
+  if (const doc::HeaderValue* v = doc::header_var(d.header, "XCLIPFRAME")) mode = doc::header_value_as_int(*v).value_or(2);
+  if (mode == 0) return false;
+  return mode == 1 || !plotting;
+}
+
+// A fresh list for clipped content that shares the builder's budgets and settings.
+DisplayListBuilder sub_builder(const DisplayListBuilder& b) {
+  DisplayListBuilder sub;
+  sub.settings = b.settings;
+  sub.points_used = b.points_used;
+  sub.nested_shared = b.nested_shared;
+  sub.point_limit = b.point_limit;
+  sub.plotting = b.plotting;
+  sub.transparency = b.transparency;
+  sub.list.nested_entity_count = b.list.nested_entity_count;
+  return sub;
+}
+
+// Brings clipped content into the builder: counts and flags taken over, then the clipped merge.
+void merge_sub_builder(DisplayListBuilder& b, DisplayListBuilder& sub, const ReferenceClip& clip) {
+  b.list.nested_entity_count = sub.list.nested_entity_count;
+  b.list.truncated = b.list.truncated || sub.list.truncated;
+  for (const auto& [key, n] : sub.undrawn_counts) b.undrawn_counts[key] += n;
+  const ClipRegion region = clip.inverted ? ClipRegion{KeepOutside{&clip.polygon}} : ClipRegion{KeepInside{&clip.polygon}};
+  merge_clipped_sublist(b, sub.list, region);
+}
+
+// The clip frame: the boundary closed, in output coordinates, in the reference's colour and 0 wide.
+void draw_clip_frame(DisplayListBuilder& b, const RenderFrame& frame, const ReferenceClip& clip, const ColorWord& colour) {
+  RenderFrame flat = frame;
+  flat.transform = Transform2{};
+  std::vector<Vec2> ring = clip.points;
+  ring.push_back(ring.front());
+  push_stroke(b, flat, ring, colour, 0.0f);
+}
+
 void undrawn_kind(DisplayListBuilder& b, const doc::EntityKind& kind) {
   ++b.undrawn_counts[{static_cast<std::uint8_t>(doc::kind_index(kind)), std::string(doc::kind_dxf_type(kind))}];
 }
@@ -57,12 +98,9 @@ void emit_constant_definition(DisplayListBuilder& b, const doc::Drawing& d, cons
 }
 
 // The reference's attributes, in drawing coordinates of the frame the reference is drawn with.
-void render_attributes(DisplayListBuilder& b, const doc::Drawing& d, const RenderFrame& frame,
-                       const doc::Entity& entity, const doc::Insert& ref, const doc::Block* block,
-                       const ColorWord& colour, float width_mm, std::uint8_t transparency) {
-  if (!b.settings.show_text_and_shapes || ref.attribs.empty()) return;
-  const std::int64_t mode = attribute_mode(d);
-  if (mode == 0) return;
+void draw_attributes(DisplayListBuilder& b, const doc::Drawing& d, const RenderFrame& frame,
+                     const doc::Entity& entity, const doc::Insert& ref, const doc::Block* block,
+                     const ColorWord& colour, float width_mm, std::uint8_t transparency, std::int64_t mode) {
   const doc::AttDefsByTag defs = block ? doc::block_attdefs(block->entities) : doc::AttDefsByTag{};
   const std::uint8_t saved = b.transparency;
   std::optional<RenderFrame> child;  // made the first time an attribute needs it
@@ -109,6 +147,24 @@ void render_attributes(DisplayListBuilder& b, const doc::Drawing& d, const Rende
     draw_single_line_text(b, frame, d, entity, a.text, a.text.value, word, width);
   }
   b.transparency = saved;
+}
+
+// The reference's attributes, clipped by the boundary placed with the reference's first cell.
+void render_attributes(DisplayListBuilder& b, const doc::Drawing& d, const RenderFrame& frame,
+                       const doc::Entity& entity, const doc::Insert& ref, const doc::Block* block,
+                       const ColorWord& colour, float width_mm, std::uint8_t transparency) {
+  if (!b.settings.show_text_and_shapes || ref.attribs.empty()) return;
+  const std::int64_t mode = attribute_mode(d);
+  if (mode == 0) return;
+  std::optional<ReferenceClip> clip;
+  if (block) clip = reference_clip(ref, compose(frame.transform, reference_cell_transform(ref, block->base.xy(), 0, 0)));
+  if (!clip) {
+    draw_attributes(b, d, frame, entity, ref, block, colour, width_mm, transparency, mode);
+    return;
+  }
+  DisplayListBuilder sub = sub_builder(b);
+  draw_attributes(sub, d, frame, entity, ref, block, colour, width_mm, transparency, mode);
+  merge_sub_builder(b, sub, *clip);
 }
 
 }  // namespace
@@ -195,6 +251,16 @@ Transform2 reference_cell_transform(const doc::Insert& ref, const geom::Vec2& ba
   return t;
 }
 
+std::optional<ReferenceClip> reference_clip(const doc::Insert& ref, const Transform2& world) {
+  if (!ref.clip || !ref.clip->enabled) return std::nullopt;
+  std::vector<Vec2> points = doc::clip_boundary_points(*ref.clip);
+  if (points.size() < 3) return std::nullopt;
+  for (Vec2& p : points) p = world.apply(p);
+  std::optional<BandedPolygon> polygon = BandedPolygon::build(points);
+  if (!polygon) return std::nullopt;
+  return ReferenceClip{std::move(*polygon), std::move(points), ref.clip->inverted};
+}
+
 void render_block_reference(DisplayListBuilder& b, const doc::Drawing& d, const RenderFrame& frame,
                             const doc::Entity& entity, const doc::Insert& ref, const ColorWord& colour,
                             float width_mm, std::uint8_t transparency) {
@@ -202,6 +268,7 @@ void render_block_reference(DisplayListBuilder& b, const doc::Drawing& d, const 
   const doc::Block* block = d.blocks.find(ref.block);
   if (block) {
     const std::int64_t mode = attribute_mode(d);
+    const bool frame_shown = ref.clip && clip_frame_shown(d, b.plotting);
     const std::uint32_t rows = grid_count(ref.rows), cols = grid_count(ref.cols);
     const Vec2 base = block->base.xy();
     bool done = false;
@@ -213,19 +280,31 @@ void render_block_reference(DisplayListBuilder& b, const doc::Drawing& d, const 
         }
         RenderFrame child = derive_child_frame(frame, d, entity, reference_cell_transform(ref, base, r, c));
         child.byblock_transparency = transparency;
-        for (const doc::Entity& e : block->entities) {
-          if (!count_nested_entity(b)) {
-            done = true;
-            break;
+        const auto draw_cell = [&](DisplayListBuilder& target) {
+          for (const doc::Entity& e : block->entities) {
+            if (!count_nested_entity(target)) {
+              done = true;
+              break;
+            }
+            if (const doc::Attrib* def = doc::kind_if<doc::AttDef>(e.kind)) {
+              if (mode == 0 || !def->constant || (def->invisible && mode != 2)) continue;
+              if (has_attribute_tag(ref, def->tag)) continue;
+              emit_constant_definition(target, d, e, *def, child);
+              continue;
+            }
+            emit_entity(target, d, e, child);
           }
-          if (const doc::Attrib* def = doc::kind_if<doc::AttDef>(e.kind)) {
-            if (mode == 0 || !def->constant || (def->invisible && mode != 2)) continue;
-            if (has_attribute_tag(ref, def->tag)) continue;
-            emit_constant_definition(b, d, e, *def, child);
-            continue;
-          }
-          emit_entity(b, d, e, child);
+        };
+        // The boundary repeats with every cell.
+        const std::optional<ReferenceClip> clip = reference_clip(ref, child.transform);
+        if (!clip) {
+          draw_cell(b);
+          continue;
         }
+        DisplayListBuilder sub = sub_builder(b);
+        draw_cell(sub);
+        merge_sub_builder(b, sub, *clip);
+        if (frame_shown) draw_clip_frame(b, frame, *clip, colour);
       }
     }
   }

@@ -5,11 +5,14 @@
 // lists that proxies and dimensions draw the same way.
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "doc/drawing.hpp"
 #include "doc/entity.hpp"
 #include "doc/kinds/reference.hpp"
+#include "render/clip_polygon.hpp"
 #include "render/display_list.hpp"
 
 namespace ovik::render {
@@ -39,6 +42,18 @@ bool count_nested_entity(DisplayListBuilder& b);
 // The map of one grid cell of a reference: block coordinates to the reference's coordinates.
 Transform2 reference_cell_transform(const doc::Insert& ref, const geom::Vec2& base, std::uint32_t row,
                                     std::uint32_t col) noexcept;
+
+// The clip of a reference under one world transform (block coordinates to output): the
+// boundary's polygon mapped into output coordinates, its points (for the frame) and whether the
+// clip is inverted. None when the reference has no clip, it is off, or its boundary is unusable
+// (more than 4096 points, a non-finite coordinate, fewer than three points, no area): such a
+// reference is drawn whole.
+struct ReferenceClip {
+  BandedPolygon polygon;
+  std::vector<Vec2> points;
+  bool inverted = false;
+};
+std::optional<ReferenceClip> reference_clip(const doc::Insert& ref, const Transform2& world);
 
 // Draws one block reference: its block over the grid, then its attributes. `colour`, `width_mm`
 // and `transparency` are the reference's own, resolved.

@@ -5,8 +5,10 @@
 #include <limits>
 #include <numbers>
 
+#include <fmt/format.h>
 #include <tbb/parallel_for.h>
 
+#include "base/strings.hpp"
 #include "doc/header.hpp"
 #include "doc/kinds/all.hpp"
 #include "doc/entity/curves.hpp"
@@ -19,6 +21,7 @@
 #include "doc/placement.hpp"
 #include "render/arrowhead.hpp"
 #include "render/block_reference.hpp"
+#include "render/dimension_block.hpp"
 #include "render/hatch.hpp"
 #include "render/linetype.hpp"
 #include "render/point_style.hpp"
@@ -280,6 +283,70 @@ struct Routine {
     if (b.settings.show_fills) push_triangles(b, frame, shape.triangles, style.colour);
     for (const std::vector<Vec2>& outline : shape.outlines) stroke_finite(outline);
   }
+  // Leader lines run from their arrow point through their vertices to the landing, then along
+  // the dogleg toward the content; each ends in its arrow.
+  void operator()(const doc::MLeader& k) {
+    const double size = std::isfinite(k.arrowSize) && k.arrowSize > 0.0 ? k.arrowSize : 0.0;
+    for (const doc::MLeaderRoot& root : k.roots) {
+      const Vec2 landing = root.landing.xy();
+      for (const std::vector<geom::Vec3>& leader : root.leaders) {
+        std::vector<Vec2> pts;
+        pts.reserve(leader.size() + 1);
+        for (const geom::Vec3& v : leader) pts.push_back(v.xy());
+        pts.push_back(landing);
+        stroke_finite(pts);
+        if (leader.empty()) continue;
+        // The direction from the body toward the tip: from the next distinct point to the first.
+        Vec2 dir{0.0, 0.0};
+        for (std::size_t i = 1; i < pts.size(); ++i) {
+          const Vec2 v = pts[0] - pts[i];
+          const double len = v.length();
+          if (std::isfinite(len) && len >= 1e-9) {
+            dir = v * (1.0 / len);
+            break;
+          }
+        }
+        mleader_arrow(k, pts[0], dir, size);
+      }
+      if (!root.leaders.empty() && std::isfinite(root.dogleg) && root.dogleg > 0.0) {
+        const Vec2 seg[2] = {landing, landing + Vec2{mleader_content_side(k, landing) * root.dogleg, 0.0}};
+        stroke_finite(seg);
+      }
+    }
+    if (k.text) {
+      // Multi-line text has no renderer in this build yet: the content is named in the note.
+      ++b.undrawn_counts[{static_cast<std::uint8_t>(doc::KindIndex::MText), "MTEXT"}];
+    }
+    for (const doc::Insert& block : k.blocks) render_block_reference(b, d, frame, e, block, style.colour, style.width_mm, style.transparency);
+  }
+  // +1 when the content lies right of the landing (or there is none), else -1.
+  static double mleader_content_side(const doc::MLeader& k, Vec2 landing) {
+    if (!k.blocks.empty()) return landing.x > k.blocks.front().insert.x ? -1.0 : 1.0;
+    if (k.text) return landing.x > k.text->insert.x ? -1.0 : 1.0;
+    return 1.0;
+  }
+  // The arrow block of the multileader at the arrow point, scaled by the arrow size and turned
+  // along the line; the default triangle when the drawing lacks the block (or names none).
+  void mleader_arrow(const doc::MLeader& k, Vec2 tip, Vec2 dir, double size) {
+    if (!std::isfinite(tip.x) || !std::isfinite(tip.y)) return;
+    if (k.arrow) {
+      const std::string& name = *k.arrow;
+      if (name.empty() || base::iequals_ascii(name, "none")) return;
+      if (d.blocks.find(name)) {
+        doc::Insert ref;
+        ref.block = name;
+        ref.insert = geom::Vec3{tip.x, tip.y, 0.0};
+        ref.scale = geom::Vec3{size, size, 1.0};
+        ref.rotation = dir.x == 0.0 && dir.y == 0.0 ? 0.0 : std::atan2(dir.y, dir.x);
+        render_block_reference(b, d, frame, e, ref, style.colour, style.width_mm, style.transparency);
+        return;
+      }
+      if (!name.starts_with('_'))
+        b.add_warning(fmt::format("The arrow block `{}` of a multileader is not in the drawing: the default triangle is drawn instead.", name));
+    }
+    const ArrowheadShape shape = arrowhead_shape(ArrowheadKind::ClosedFilled, tip, dir, size);
+    push_triangles(b, frame, shape.triangles, style.colour);
+  }
   void operator()(const doc::Text& k) {
     if (b.settings.show_text_and_shapes) draw_single_line_text(b, frame, d, e, k, k.value, style.colour, style.width_mm);
   }
@@ -295,7 +362,7 @@ struct Routine {
       undrawn();
       return;
     }
-    render_nested_entities(b, d, frame, e, block->entities, style.transparency);
+    render_dimension_block(b, d, frame, e, k, *block, style.transparency);
   }
   // A proxy shows the graphics it carries.
   void operator()(const doc::Unknown& k) {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include "render/points.hpp"
 
 namespace ovik::render {
 namespace {
@@ -29,31 +32,34 @@ bool clip_parameter(Vec2 a, Vec2 d, const ClipBounds& r, double& t0, double& t1)
   return t0 <= t1;
 }
 
-// One Sutherland-Hodgman pass against the half-plane `keep`.
+// One Sutherland-Hodgman pass against the half-plane `keep`, over the edges u -> v of the closed
+// ring in order: a ring wholly inside comes back starting one vertex on.
 template <class Keep, class Cut>
 std::vector<Vec2> clip_pass(const std::vector<Vec2>& poly, Keep keep, Cut cut) {
   std::vector<Vec2> out;
   if (poly.empty()) return out;
   out.reserve(poly.size() + 4);
-  Vec2 prev = poly.back();
-  bool prev_in = keep(prev);
-  for (const Vec2& cur : poly) {
-    const bool cur_in = keep(cur);
-    if (cur_in != prev_in) out.push_back(cut(prev, cur));
-    if (cur_in) out.push_back(cur);
-    prev = cur;
-    prev_in = cur_in;
+  for (std::size_t i = 0; i < poly.size(); ++i) {
+    const Vec2 u = poly[i], v = poly[(i + 1) % poly.size()];
+    const bool u_in = keep(u), v_in = keep(v);
+    if (u_in != v_in) out.push_back(cut(u, v));
+    if (v_in) out.push_back(v);
   }
   return out;
 }
 
-Vec2 lerp_at_x(Vec2 a, Vec2 b, double x) {
-  const double t = (x - a.x) / (b.x - a.x);
-  return {x, a.y + t * (b.y - a.y)};
+// The crossing parameter on one axis, clamped to [0, 1]; 0 when it is not finite.
+double crossing(double bound, double u, double v) {
+  const double t = (bound - u) / (v - u);
+  return std::isfinite(t) ? std::clamp(t, 0.0, 1.0) : 0.0;
 }
-Vec2 lerp_at_y(Vec2 a, Vec2 b, double y) {
-  const double t = (y - a.y) / (b.y - a.y);
-  return {a.x + t * (b.x - a.x), y};
+Vec2 lerp_at_x(Vec2 a, Vec2 b, double x) { return a + (b - a) * crossing(x, a.x, b.x); }
+Vec2 lerp_at_y(Vec2 a, Vec2 b, double y) { return a + (b - a) * crossing(y, a.y, b.y); }
+
+// hi − lo, an overflow counting as the largest finite value.
+double rect_span(double lo, double hi) {
+  const double d = hi - lo;
+  return std::isinf(d) ? std::numeric_limits<double>::max() : d;
 }
 
 }  // namespace
@@ -62,32 +68,32 @@ std::vector<std::vector<Vec2>> clip_polyline_to_rect(std::span<const Vec2> point
   std::vector<std::vector<Vec2>> runs;
   if (!r.valid() || points.empty()) return runs;
   if (std::all_of(points.begin(), points.end(), [&](Vec2 p) { return inside(p, r); })) {
-    runs.emplace_back(points.begin(), points.end());
+    if (points.size() >= 2) runs.emplace_back(points.begin(), points.end());
     return runs;
   }
   std::vector<Vec2> cur;
+  const auto close = [&] {
+    if (cur.size() >= 2) runs.push_back(std::move(cur));
+    cur.clear();
+  };
   for (std::size_t i = 0; i + 1 < points.size(); ++i) {
     const Vec2 a = points[i], b = points[i + 1];
     double t0 = 0.0, t1 = 1.0;
     if (!a.is_finite() || !b.is_finite() || !clip_parameter(a, b - a, r, t0, t1)) {
-      if (cur.size() >= 2) runs.push_back(std::move(cur));
-      cur.clear();
+      close();
       continue;
     }
     const Vec2 p = t0 == 0.0 ? a : a + (b - a) * t0;
     const Vec2 q = t1 == 1.0 ? b : a + (b - a) * t1;
-    if (cur.empty() || t0 != 0.0) {
-      if (cur.size() >= 2) runs.push_back(std::move(cur));
-      cur.clear();
+    // A part that starts where the run ends continues it.
+    if (cur.empty() || cur.back().distance(p) > 1e-12) {
+      close();
       cur.push_back(p);
     }
     cur.push_back(q);
-    if (t1 != 1.0) {
-      if (cur.size() >= 2) runs.push_back(std::move(cur));
-      cur.clear();
-    }
+    if (q.distance(b) > 1e-12) close();
   }
-  if (cur.size() >= 2) runs.push_back(std::move(cur));
+  close();
   return runs;
 }
 
@@ -125,15 +131,12 @@ std::vector<Vec2> clip_triangles_to_rect(std::span<const Vec2> triangles, const 
 
 std::optional<std::array<Vec2, 2>> clip_infinite_line_to_rect(Vec2 base, Vec2 direction, bool ray, const ClipBounds& r) {
   if (!r.valid() || !base.is_finite() || !direction.is_finite()) return std::nullopt;
-  for (double v : {r.x0, r.y0, r.x1, r.y1})
-    if (!std::isfinite(v)) return std::nullopt;
-  const double len = std::hypot(direction.x, direction.y);
-  if (len == 0.0) return std::nullopt;
-  const Vec2 centre{(r.x0 + r.x1) / 2.0, (r.y0 + r.y1) / 2.0};
-  const double reach = 2.0 * ((r.x1 - r.x0) + (r.y1 - r.y0) + std::hypot(base.x - centre.x, base.y - centre.y)) /
-                       std::max(len, 1e-300);
+  if (direction.x == 0.0 && direction.y == 0.0) return std::nullopt;
+  const double w = rect_span(r.x0, r.x1), h = rect_span(r.y0, r.y1);
+  const Vec2 centre{overflow_free_midpoint(r.x0, r.x1), overflow_free_midpoint(r.y0, r.y1)};
+  const double reach = 2.0 * (w + h + (base - centre).length()) / std::max(direction.length(), 1e-300);
   double t0 = ray ? 0.0 : -reach, t1 = reach;
-  if (!clip_parameter(base, direction, r, t0, t1)) return std::nullopt;
+  if (!clip_parameter(base, direction, r, t0, t1) || !std::isfinite(t0) || !std::isfinite(t1)) return std::nullopt;
   return std::array<Vec2, 2>{base + direction * t0, base + direction * t1};
 }
 

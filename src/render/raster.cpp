@@ -69,30 +69,9 @@ void add_clipped_polyline(cairo_t* cr, const ClipRect& r, std::span<const Vec2> 
   }
 }
 
-// Sutherland–Hodgman against one edge of the rectangle.
-template <class Inside, class Cross>
-void clip_edge(std::vector<Vec2>& poly, Inside inside, Cross cross) {
-  std::vector<Vec2> out;
-  for (std::size_t i = 0; i < poly.size(); ++i) {
-    const Vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
-    const bool ia = inside(a), ib = inside(b);
-    if (ia) out.push_back(a);
-    if (ia != ib) out.push_back(cross(a, b));
-  }
-  poly = std::move(out);
-}
-
+// Adds the device polygon to the current path, cut to the rectangle.
 void add_clipped_polygon(cairo_t* cr, const ClipRect& r, std::vector<Vec2> poly) {
-  bool all_in = true;
-  for (Vec2 p : poly) all_in = all_in && r.contains(p);
-  if (!all_in) {
-    const auto at_x = [](Vec2 a, Vec2 b, double x) { return Vec2{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)}; };
-    const auto at_y = [](Vec2 a, Vec2 b, double y) { return Vec2{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; };
-    clip_edge(poly, [&](Vec2 p) { return p.x >= r.x0; }, [&](Vec2 a, Vec2 b) { return at_x(a, b, r.x0); });
-    clip_edge(poly, [&](Vec2 p) { return p.x <= r.x1; }, [&](Vec2 a, Vec2 b) { return at_x(a, b, r.x1); });
-    clip_edge(poly, [&](Vec2 p) { return p.y >= r.y0; }, [&](Vec2 a, Vec2 b) { return at_y(a, b, r.y0); });
-    clip_edge(poly, [&](Vec2 p) { return p.y <= r.y1; }, [&](Vec2 a, Vec2 b) { return at_y(a, b, r.y1); });
-  }
+  if (!std::ranges::all_of(poly, [&](Vec2 p) { return r.contains(p); })) poly = clip_polygon_to_rect(poly, r);
   if (poly.size() < 3) return;
   cairo_move_to(cr, poly[0].x, poly[0].y);
   for (std::size_t i = 1; i < poly.size(); ++i) cairo_line_to(cr, poly[i].x, poly[i].y);

@@ -195,4 +195,44 @@ TEST(CliPng, CorpusDrawingsAgreeWithAnIndependentPicture) {
   if (!python.empty()) EXPECT_GT(compared, 0);
 }
 
+// The two solid hatches of a shared-corpus drawing (boundaries of lines, arcs, an elliptic arc
+// and a spline; and an 800-vertex polyline) fill their areas in their own colours.
+TEST(CliPng, CorpusHatchAreasCarryInk) {
+  const fs::path in = ovik_test::corpus_dxf_dir() / "ezdxf_hatches_2.dxf";
+  if (!fs::is_regular_file(in)) GTEST_SKIP() << "no corpus drawing " << in;
+  TempDir dir;
+  const fs::path out = dir.path / "hatches.png";
+  // 165 × 110 units on 2400 × 1600 pixels.
+  const auto r = cli("convert " + quoted(in.string()) + " " + quoted(out.string()) + " --window=-5,-40,160,70");
+  ASSERT_EQ(r.status, 0) << r.output;
+  if (have("pngcheck")) {
+    EXPECT_TRUE(pngcheck_ok(out));
+  }
+  const auto img = render_test::read_png(ovik_test::read_file_bytes(out));
+  ASSERT_TRUE(img);
+  ASSERT_EQ(img->width, 2400u);
+  ASSERT_EQ(img->height, 1600u);
+  const double scale = 2400.0 / 165.0;
+  enum Expect { Background, Green, Red };
+  struct Probe {
+    double x, y;
+    Expect expect;
+  } probes[] = {
+      {20, 25, Green},  {40, 30, Green},  {66, 22, Green},  {18, 37, Green},  // colour 114
+      {110, 30, Red},   {130, 22, Red},   {150, 32, Red},   {104, 20, Red},   // colour 242
+      {85, 25, Background}, {8, 25, Background}, {40, 5, Background}, {125, 48, Background},
+  };
+  for (const Probe& p : probes) {
+    SCOPED_TRACE(testing::Message() << "at (" << p.x << ", " << p.y << ")");
+    const auto px = static_cast<std::uint32_t>((p.x + 5.0) * scale);
+    const auto py = static_cast<std::uint32_t>((70.0 - p.y) * scale);
+    const std::uint8_t* c = img->at(px, py);
+    switch (p.expect) {
+      case Background: EXPECT_FALSE(render_test::inked(*img, px, py)); break;
+      case Green: EXPECT_TRUE(c[1] > c[0] + 40 && c[1] > c[2] + 40) << int(c[0]) << "," << int(c[1]) << "," << int(c[2]); break;
+      case Red: EXPECT_TRUE(c[0] > c[1] + 40 && c[0] > c[2] + 40) << int(c[0]) << "," << int(c[1]) << "," << int(c[2]); break;
+    }
+  }
+}
+
 }  // namespace

@@ -71,4 +71,51 @@ TEST(HostileValues, HatchesWidthsTextsAndLinetypes) {
   EXPECT_TRUE(std::isfinite(l.bounds_min.x) && std::isfinite(l.bounds_max.y));
 }
 
+TEST(HostileValues, ClippedReferencesAndMultileaders) {
+  doc::Drawing d = doc::new_drawing();
+  doc::Block blk;
+  blk.name = "B";
+  (void)doc::store_insert(blk.entities,
+                          doc::entity_from_kind(doc::make_kind(doc::Line{{-10, 5, 0}, {20, 5, 0}}), doc::Handle{0x900}));
+  (void)doc::store_insert(blk.entities, doc::entity_from_kind(doc::make_kind(doc::Circle{{5, 5, 0}, 4}), doc::Handle{0x901}));
+  d.blocks.insert(std::move(blk));
+  render_test::Adder a{d};
+  for (double v : {kNaN, kInf, -1.0, 1e-300, 1e300}) {
+    for (const std::vector<Vec2>& boundary : std::vector<std::vector<Vec2>>{
+             {{0, 0}, {10, 10}}, {{0, 0}, {v, 0}, {v, v}}, {{-1e300, -1e300}, {1e300, 1e300}}, {{0, 0}, {1e-300, 1e-300}}}) {
+      doc::Insert r;
+      r.block = "B";
+      r.insert = {v, 0, 0};
+      r.scale = {v, 1, 1};
+      r.rotation = v;
+      r.cols = 2;
+      r.colSpacing = v;
+      r.clip = doc::InsertClip{boundary, true, v < 0};
+      a.add(r);
+      r.scale = {1, 1, 1};
+      r.rotation = 0;
+      r.insert = {0, 0, 0};
+      r.colSpacing = 0;
+      a.add(r);
+    }
+    doc::MLeader m;
+    doc::MLeaderRoot root;
+    root.landing = {v, v, 0};
+    root.dogleg = v;
+    root.leaders = {{{v, 0, 0}, {0, v, 0}}, {{1, 1, 0}}, {}};
+    m.roots.push_back(root);
+    m.arrowSize = v;
+    m.arrow = "B";
+    a.add(m);
+    m.arrow.reset();
+    a.add(m);
+  }
+  for (bool plotting : {false, true}) {
+    const render::DisplayList l = render::build_display_list(d, render::RenderOptions{}, plotting, render::BuildMode::Sequential);
+    EXPECT_TRUE(l.bounds_valid());
+    EXPECT_TRUE(std::isfinite(l.bounds_min.x) && std::isfinite(l.bounds_max.y));
+    for (const Vec2& p : l.fill_points) ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+  }
+}
+
 }  // namespace

@@ -39,9 +39,9 @@ CadDocument document_with_mtext(std::string text) {
 }
 
 DxfDocumentWriter writing(std::string text) {
-  return [text](const CadDocument&, SizeLimitedWriter& sink) -> std::expected<void, CodecError> {
+  return [text](const CadDocument&, SizeLimitedWriter& sink) -> std::expected<std::vector<std::string>, CodecError> {
     if (auto w = sink.write_all(text); !w) return std::unexpected(CodecError(w.error()));
-    return {};
+    return std::vector<std::string>{};
   };
 }
 
@@ -68,10 +68,10 @@ TEST(DwgToDxfPipeline, WrittenTextIsRewrittenAndCompleted) {
 }
 
 TEST(DwgToDxfPipeline, ErrorSentences) {
-  const auto throwing = [](const CadDocument&, SizeLimitedWriter&) -> std::expected<void, CodecError> {
+  const auto throwing = [](const CadDocument&, SizeLimitedWriter&) -> std::expected<std::vector<std::string>, CodecError> {
     throw std::logic_error("writer check failed");
   };
-  const auto failing = [](const CadDocument&, SizeLimitedWriter&) -> std::expected<void, CodecError> {
+  const auto failing = [](const CadDocument&, SizeLimitedWriter&) -> std::expected<std::vector<std::string>, CodecError> {
     return std::unexpected(CodecError(codec_error::Parse{"no such record"}));
   };
   ReadSummary no_objects;
@@ -92,8 +92,6 @@ TEST(DwgToDxfPipeline, ErrorSentences) {
        "DWG: the file's objects couldn't be read"},
       {"every decoded record failed", read_with_objects(0, 3), 1 << 20, writing(kWritten),
        "DWG: the file's objects couldn't be read"},
-      {"no DXF writer in this build", read_with_objects(1, 0), 1 << 20, write_document_as_dxf,
-       "DWG\u2192DXF: the codec's DXF writer is not available in this build"},
       {"writer error", read_with_objects(1, 0), 1 << 20, failing, "DWG\u2192DXF: Parse error: no such record"},
       {"writer crash", read_with_objects(1, 0), 1 << 20, throwing, "the DWG\u2192DXF conversion failed on this file"},
       {"output over the limit", read_with_objects(1, 0), 10, writing(kWritten),

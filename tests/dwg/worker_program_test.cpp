@@ -161,7 +161,6 @@ TEST(DwgWorkerProgram, DamagedDwgFilesFailConvertAndInfo) {
        "DWG: file header read failed, returning partial document: Unsupported CAD version: \"AC1099\""},
       {"AC1009" + std::string(200, '\0'), "DWG: legacy AC1009 read failed: "},
       {dwg2010.substr(0, 3000), ""},
-      {dwg2010, ""},
   };
   const fs::path out = tmp.path() / "out.dxf";
   const std::string existing = "  0\r\nEOF\r\n";
@@ -181,6 +180,26 @@ TEST(DwgWorkerProgram, DamagedDwgFilesFailConvertAndInfo) {
       EXPECT_EQ(ovik_test::read_file_bytes(out), existing) << command;
     }
   }
+  for (const auto& entry : fs::directory_iterator(tmp.path()))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".ovik-tmp-")) << entry.path();
+  EXPECT_EQ(leftover_workers(), 0);
+}
+
+// The whole file converts through the worker; what this build cannot write yet is named.
+TEST(DwgWorkerProgram, WholeDwgConvertsAndNamesWhatIsLeftOut) {
+  ovik_test::TempFolder tmp;
+  const fs::path in = fs::path(ovik_test::source_dir()) / ".." / "shared" / "corpus" / "dwg" / "ldwg_example_2010.dwg";
+  if (!fs::exists(in)) GTEST_SKIP() << "no corpus at " << in;
+  const fs::path out = tmp.path() / "out.dxf";
+  const ProgramRun r = run_program("'" + exe() + "' convert '" + in.string() + "' '" + out.string() + "' 2>&1");
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_NE(r.output.find("records of kinds this build can't write to DXF yet were left out (VISUALSTYLE"),
+            std::string::npos)
+      << r.output;
+  const std::string dxf = ovik_test::read_file_bytes(out);
+  EXPECT_TRUE(dxf.starts_with("  0\r\nSECTION\r\n")) << dxf.substr(0, 40);
+  EXPECT_TRUE(dxf.ends_with("  0\r\nEOF\r\n"));
+  EXPECT_NE(dxf.find("\r\nAC1024\r\n"), std::string::npos);
   for (const auto& entry : fs::directory_iterator(tmp.path()))
     EXPECT_FALSE(entry.path().filename().string().starts_with(".ovik-tmp-")) << entry.path();
   EXPECT_EQ(leftover_workers(), 0);

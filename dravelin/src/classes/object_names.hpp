@@ -49,4 +49,7 @@ bool object_class_missing(const CadDocument& document, const ObjectType& object)
 bool reference_target_written(const CadDocument& document, std::uint8_t version_class, CadVersion target,
                               Handle handle);
 
+// The DXF record name of a fixed DWG type code (1-82), or empty for codes without one.
+std::string_view fixed_dwg_type_name(std::int16_t code) noexcept;
+
 }  // namespace dravelin

@@ -8,6 +8,7 @@
 
 #include "base/numeric.hpp"
 #include "base/strings.hpp"
+#include "dravelin/src/classes/object_names.hpp"
 
 namespace dravelin {
 namespace {
@@ -30,73 +31,6 @@ std::optional<std::int16_t> parse_type_number(std::string_view text) {
   return static_cast<std::int16_t>(v);
 }
 
-std::string_view named_type(std::int16_t n) {
-  switch (n) {
-    case 1: return "TEXT";
-    case 2: return "ATTRIB";
-    case 3: return "ATTDEF";
-    case 4: return "BLOCK";
-    case 5: return "ENDBLK";
-    case 6: return "SEQEND";
-    case 7: return "INSERT";
-    case 8: return "MINSERT";
-    case 10: case 11: case 12: case 13: case 14: return "VERTEX";
-    case 15: case 16: case 29: case 30: return "POLYLINE";
-    case 17: return "ARC";
-    case 18: return "CIRCLE";
-    case 19: return "LINE";
-    case 20: case 21: case 22: case 23: case 24: case 25: case 26: return "DIMENSION";
-    case 27: return "POINT";
-    case 28: return "3DFACE";
-    case 31: return "SOLID";
-    case 32: return "TRACE";
-    case 33: return "SHAPE";
-    case 34: return "VIEWPORT";
-    case 35: return "ELLIPSE";
-    case 36: return "SPLINE";
-    case 37: return "REGION";
-    case 38: return "3DSOLID";
-    case 39: return "BODY";
-    case 40: return "RAY";
-    case 41: return "XLINE";
-    case 42: return "DICTIONARY";
-    case 43: return "OLEFRAME";
-    case 44: return "MTEXT";
-    case 45: return "LEADER";
-    case 46: return "TOLERANCE";
-    case 47: return "MLINE";
-    case 48: return "BLOCK_CONTROL";
-    case 49: return "BLOCK_RECORD";
-    case 50: return "LAYER_CONTROL";
-    case 51: return "LAYER";
-    case 52: return "STYLE_CONTROL";
-    case 53: return "STYLE";
-    case 56: return "LTYPE_CONTROL";
-    case 57: return "LTYPE";
-    case 60: return "VIEW_CONTROL";
-    case 61: return "VIEW";
-    case 62: return "UCS_CONTROL";
-    case 63: return "UCS";
-    case 64: return "VPORT_CONTROL";
-    case 65: return "VPORT";
-    case 66: return "APPID_CONTROL";
-    case 67: return "APPID";
-    case 68: return "DIMSTYLE_CONTROL";
-    case 69: return "DIMSTYLE";
-    case 70: return "VX_CONTROL";
-    case 71: return "VX_TABLE_RECORD";
-    case 72: return "GROUP";
-    case 73: return "MLINESTYLE";
-    case 74: return "OLE2FRAME";
-    case 77: return "LWPOLYLINE";
-    case 78: return "HATCH";
-    case 79: return "XRECORD";
-    case 80: return "ACDBPLACEHOLDER";
-    case 82: return "LAYOUT";
-    default: return {};
-  }
-}
-
 // The first six "name × count" texts, then "N more types" for the rest.
 std::string counted_list(const std::vector<std::pair<std::string, std::uint64_t>>& items) {
   std::string out;
@@ -115,7 +49,7 @@ std::string dwg_type_name(std::optional<std::string_view> type_text) {
   if (!type_text) return "unknown";
   const auto n = parse_type_number(*type_text);
   if (!n) return std::string(*type_text);
-  const std::string_view name = named_type(*n);
+  const std::string_view name = fixed_dwg_type_name(*n);
   if (!name.empty()) return std::string(name);
   return "type " + std::to_string(*n);
 }

@@ -3,6 +3,8 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <utility>
 
 #include "dravelin/src/conversion/application_proxies.hpp"
@@ -12,6 +14,8 @@
 #include "dravelin/src/conversion/mtext_rewrite.hpp"
 #include "dravelin/src/conversion/release_names.hpp"
 #include "dravelin/src/io/dwg/dwg_read.hpp"
+#include "dravelin/src/io/dxf/writer/document_writer.hpp"
+#include "dravelin/src/io/dxf/writer/sink.hpp"
 
 namespace dravelin {
 namespace {
@@ -64,8 +68,29 @@ std::string dwg_size_error_text(std::uint64_t size, std::uint64_t limit) {
          " accepted by this bridge";
 }
 
-std::expected<void, CodecError> write_document_as_dxf(const CadDocument&, SizeLimitedWriter&) {
-  return std::unexpected(CodecError(codec_error::Custom{"the codec's DXF writer is not available in this build"}));
+namespace {
+
+// The writer's appends go into the conversion's one capped buffer.
+class ConversionSink final : public DxfSink {
+ public:
+  explicit ConversionSink(SizeLimitedWriter& out) : out_(out) {}
+  using DxfSink::write_all;
+  std::expected<void, IoError> write_all(std::span<const std::uint8_t> bytes) override {
+    return out_.write_all(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  }
+
+ private:
+  SizeLimitedWriter& out_;
+};
+
+}  // namespace
+
+std::expected<std::vector<std::string>, CodecError> write_document_as_dxf(const CadDocument& document,
+                                                                          SizeLimitedWriter& sink) {
+  ConversionSink out(sink);
+  auto report = write_dxf_document(DxfWriteRequest{document}, out);
+  if (!report) return std::unexpected(std::move(report.error()));
+  return std::move(report->notes);
 }
 
 std::expected<DwgToDxfResult, std::string> convert_dwg_to_dxf(std::string_view dwg, std::uint64_t input_limit,
@@ -120,7 +145,9 @@ std::expected<DwgToDxfResult, std::string> convert_read_document(CadDocument doc
   // 8 and 9. The DXF write and the rewrite of multiline texts, through one capped sink.
   SizeLimitedWriter sink(output_limit);
   auto written = guarded(kWriteGuardText, [&]() -> std::expected<void, CodecError> {
-    if (auto w = writer(document, sink); !w) return w;
+    auto w = writer(document, sink);
+    if (!w) return std::unexpected(std::move(w.error()));
+    for (std::string& note : *w) notes.push_back(std::move(note));
     return rewrite_mtext_texts(document, sink);
   });
   if (!written) return std::unexpected(written.error());

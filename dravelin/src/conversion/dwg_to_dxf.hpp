@@ -34,11 +34,13 @@ inline constexpr std::string_view kWriteGuardText = "the DWG\u2192DXF conversion
 std::expected<DwgToDxfResult, std::string> convert_dwg_to_dxf(std::string_view dwg, std::uint64_t input_limit,
                                                               std::uint64_t output_limit);
 
-// The codec's text DXF writer at the document's own release, into the capped sink. This build
-// has no such writer yet: the call fails with an error that says so.
-std::expected<void, CodecError> write_document_as_dxf(const CadDocument& document, SizeLimitedWriter& sink);
+// The codec's text DXF writer at the document's own release, into the capped sink. Gives the
+// writer's notes (what it could not write).
+std::expected<std::vector<std::string>, CodecError> write_document_as_dxf(const CadDocument& document,
+                                                                          SizeLimitedWriter& sink);
 
-using DxfDocumentWriter = std::function<std::expected<void, CodecError>(const CadDocument&, SizeLimitedWriter&)>;
+using DxfDocumentWriter =
+    std::function<std::expected<std::vector<std::string>, CodecError>(const CadDocument&, SizeLimitedWriter&)>;
 
 // The conversion from the read on: the read's outcome, the notes, the repairs, the write with
 // `writer`, the MTEXT rewrite and the header completion. `dwg_size` is for the messages.

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "dravelin/src/classes/object_names.hpp"
 #include "dravelin/src/io/dwg/header_reader.hpp"
 #include "dravelin/src/io/dwg/object_records.hpp"
 
@@ -142,9 +143,12 @@ void read_dwg_object(const DwgReadContext& context, std::uint64_t expected_handl
   }
   // Kinds without a reader in this build take the generic path: an UNKNOWN entity named by its
   // class (or its type code) that keeps the whole record.
+  // A fixed code is named by its DXF record name, so notes say "DIMENSION", not a number.
+  const std::string_view fixed_name = fixed_dwg_type_name(static_cast<std::int16_t>(type_code));
   UnknownEntity e = new_unknown_entity(dxf_name != classes.dxf_names.end() && !dxf_name->second.empty()
                                            ? dxf_name->second
-                                           : "DWG_TYPE_" + code_text);
+                                       : !fixed_name.empty() ? std::string(fixed_name)
+                                                             : "DWG_TYPE_" + code_text);
   e.raw_data = converted.raw_record->data;
   e.raw_bit_count = converted.raw_record->bit_count;
   e.dwg_object_type = type_code;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/strings.hpp"
 #include "dravelin/src/io/dwg/ac21_compression.hpp"
 #include "dravelin/src/io/dwg/file_bytes.hpp"
 #include "dravelin/src/io/dwg/r12/ac21_metadata.hpp"
@@ -38,23 +39,7 @@ std::expected<std::uint64_t, CodecError> ac21_checked_size(std::string label, st
 // UTF-16LE code units to UTF-8; an odd last byte is ignored, a lone surrogate becomes U+FFFD.
 std::string utf16le_to_utf8(const std::uint8_t* p, std::size_t n) {
   std::string out;
-  auto put = [&out](std::uint32_t c) {
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  };
+  auto put = [&out](std::uint32_t c) { ovik::base::append_utf8(out, static_cast<char32_t>(c)); };
   const std::size_t units = n / 2;
   for (std::size_t i = 0; i < units; ++i) {
     const std::uint32_t u = le16(p + 2 * i);

@@ -335,6 +335,40 @@ TEST(DwgBuildCorpus, LineTypesAsInTheTwins) {
   }
 }
 
+// Every dimension style and view of the twin is in the built tables, the dimension styles with
+// their text style, and the header's current dimension style is one of them.
+TEST(DwgBuildCorpus, DimensionStylesAndViewsAsInTheTwins) {
+  if (!fs::is_directory(corpus_dir() / "dwg")) GTEST_SKIP() << "no corpus";
+  const auto twin_names = [](const std::string& twin, const std::string& kind) {
+    std::vector<std::string> names;
+    const std::string head = "\n  0\r\n" + kind + "\r\n";
+    for (std::size_t at = twin.find(head); at != std::string::npos; at = twin.find(head, at + 1)) {
+      const std::size_t name = twin.find("\n  2\r\n", at);
+      const std::size_t end = twin.find("\r\n", name + 6);
+      names.push_back(twin.substr(name + 6, end - name - 6));
+    }
+    return names;
+  };
+  for (const char* rel : {"r14", "2000", "2004", "2007", "2010", "2013", "2018"}) {
+    SCOPED_TRACE(rel);
+    const std::string stem = std::string("ldwg_example_") + rel;
+    const auto [doc, summary] = read(file_bytes(corpus_dir() / "dwg" / (stem + ".dwg")));
+    const std::string twin = ovik_test::read_file_bytes(corpus_dir() / "dxf" / (stem + ".dxf"));
+    const auto dim_styles = twin_names(twin, "DIMSTYLE");
+    EXPECT_FALSE(dim_styles.empty());
+    for (const std::string& n : dim_styles) {
+      const DimStyleRecord* d = doc.dim_styles.get(n);
+      ASSERT_NE(d, nullptr) << n;
+      EXPECT_NE(d->handle, 0u) << n;
+    }
+    for (const std::string& n : twin_names(twin, "VIEW")) EXPECT_NE(doc.views.get(n), nullptr) << n;
+    EXPECT_NE(doc.vports.get("*Active"), nullptr);
+    EXPECT_TRUE(std::ranges::any_of(doc.dim_styles.records(), [&](const DimStyleRecord& d) {
+      return d.handle == doc.header.current_dim_style_handle;
+    }));
+  }
+}
+
 // Where the release-2000 file keeps the record of an entity: its file offset by the handle map.
 std::optional<std::uint64_t> file_offset_of_entity(const Bytes& file, const char* kind) {
   DwgReader r;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dravelin/src/conversion/dxf_repairs.hpp"
 #include "dravelin/src/io/dwg/dwg_read.hpp"
 #include "dravelin/src/io/dxf/writer/document_writer.hpp"
 #include "test_files.hpp"
@@ -85,6 +86,8 @@ std::vector<Written> write_corpus() {
     auto read = read_dwg_document(reader);
     EXPECT_TRUE(read.has_value()) << rel;
     if (!read) continue;
+    // The header names its styles by handle; the conversion settles their names before writing.
+    set_header_style_names(read->first);
     auto written = write_dxf_to_bytes({read->first, 255, false});
     EXPECT_TRUE(written.has_value()) << rel << ": " << (written ? "" : written.error().text());
     if (!written) continue;

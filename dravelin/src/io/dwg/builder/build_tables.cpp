@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <utility>
 
 #include "base/strings.hpp"
 #include "dravelin/src/io/dwg/builder/build_state.hpp"
 #include "dravelin/src/io/dwg/common_data.hpp"
 #include "dravelin/src/io/dwg/record_framing.hpp"
+#include "dravelin/src/io/dwg/table_record_values.hpp"
 #include "dravelin/src/tables/table_key.hpp"
 #include "dravelin/src/xdata/dwg_xdata.hpp"
 
@@ -214,8 +217,20 @@ void settle_block_names(State& s) {
   (void)s.doc->block_records.remove("*Paper_Space");
 }
 
+// The first record of a name from the file takes the place of a default one; a later record of
+// the same name (a configuration of several "*Active" viewports) is kept beside it.
+template <class Table, class Record>
+void put_file_record(Table& table, std::set<std::pair<const void*, std::string>>& from_file, Record r) {
+  if (from_file.emplace(&table, unicode_upper(r.name)).second) {
+    table.insert(std::move(r));
+  } else {
+    table.add_unique(std::move(r));
+  }
+}
+
 void insert_records(State& s) {
   CadDocument& doc = *s.doc;
+  std::set<std::pair<const void*, std::string>> from_file;
   std::optional<Handle> transparency_app;
   std::optional<Handle> standard_app;
   for (const TableRecordRead& t : s.table_records) {
@@ -313,35 +328,13 @@ void insert_records(State& s) {
         doc.text_styles.insert(std::move(r));
       }
     } else if (const auto* lt = std::get_if<DecodedLtype>(&t.body)) {
-      LineTypeRecord r(lt->name, lt->description);
-      r.handle = t.handle;
-      r.pattern_length = lt->pattern_length;
-      r.xref_block_handle = lt->xref_block_handle;
-      r.xref_dependent = lt->xref_dependent;
-      for (std::size_t i = 0; i < lt->dashes.size(); ++i) {
-        const LtypeDash& d = lt->dashes[i];
-        const Handle style = i < lt->dash_style_handles.size() ? lt->dash_style_handles[i] : 0;
-        LineTypeElement el;
-        el.length = d.length;
-        const bool text = (d.shape_flags & 2) != 0;
-        if (style != 0 || text || (d.shape_flags & 4) != 0 || d.shape_code != 0) {
-          if (text) {
-            el.kind = LineTypeElement::Text{d.text};
-          } else {
-            el.kind = LineTypeElement::ShapeNumber{static_cast<std::int16_t>(d.shape_code)};
-          }
-          el.style_handle = style;
-          el.offset_x = d.x_offset;
-          el.offset_y = d.y_offset;
-          el.scale = d.scale;
-          el.rotation = d.rotation;
-          el.absolute_rotation = (d.shape_flags & 1) != 0;
-          el.complex_flags = static_cast<std::uint8_t>(d.shape_flags);
-        }
-        r.elements.push_back(std::move(el));
-      }
-      (void)doc.line_types.remove(r.name);
-      (void)doc.line_types.add(std::move(r));
+      put_file_record(doc.line_types, from_file, line_type_record_of(*lt, t.handle));
+    } else if (const auto* v = std::get_if<DecodedView>(&t.body)) {
+      put_file_record(doc.views, from_file, view_record_of(*v, t.handle));
+    } else if (const auto* vp = std::get_if<DecodedVPort>(&t.body)) {
+      put_file_record(doc.vports, from_file, vport_record_of(*vp, t.handle));
+    } else if (const auto* ds = std::get_if<DecodedDimStyle>(&t.body)) {
+      put_file_record(doc.dim_styles, from_file, dim_style_record_of(*ds, t.handle, s.names));
     } else if (const auto* u = std::get_if<DecodedUcs>(&t.body)) {
       UcsRecord r(u->name);
       r.handle = t.handle;
@@ -440,6 +433,9 @@ void run_pass1(State& s) {
         case 51: body = read_dwg_layer_record(r, vc, s.context.version); break;
         case 53: body = read_dwg_style_record(r, vc); break;
         case 57: body = read_dwg_ltype_record(r, vc); break;
+        case 61: body = read_dwg_view_record(r, vc); break;
+        case 65: body = read_dwg_vport_record(r, vc); break;
+        case 69: body = read_dwg_dimstyle_record(r, vc); break;
         case 63: body = read_dwg_ucs_record(r, vc); break;
         case 67: body = read_dwg_appid_record(r, vc); break;
         case 70: vx_control = read_vx_control(r); break;
@@ -477,12 +473,22 @@ void run_pass1(State& s) {
     } else if (const auto* lt = std::get_if<DecodedLtype>(&t.body)) {
       s.ltype_names[e.handle] = lt->name;
       if (!iequals(lt->name, "ByLayer") && !iequals(lt->name, "ByBlock")) s.ltype_name_list.push_back(lt->name);
+    } else if (const auto* ds = std::get_if<DecodedDimStyle>(&t.body)) {
+      s.names.dim_styles[e.handle] = ds->name;
+    } else if (const auto* v = std::get_if<DecodedView>(&t.body)) {
+      s.names.views[e.handle] = v->name;
     }
     s.table_records.push_back(std::move(t));
   }
   s.records_built = ovik::base::saturating_add(s.records_built, s.table_records.size());
 
   settle_block_names(s);
+  // The handle-to-name maps the records (dimension styles name their text style, line types and
+  // arrow blocks) and pass 2 name layers, line types and styles with.
+  for (const auto& [h, n] : s.layer_names) s.names.layers[h] = n;
+  for (const auto& [h, n] : s.block_names) s.names.block_records[h] = n;
+  for (const auto& [h, n] : s.style_names) s.names.text_styles[h] = n;
+  for (const auto& [h, n] : s.ltype_names) s.names.line_types[h] = n;
   insert_records(s);
 
   // Owner links from the block records' own entity lists.
@@ -494,11 +500,6 @@ void run_pass1(State& s) {
   }
   doc.objects.clear();
 
-  // The handle-to-name maps pass 2 names layers, line types and styles with.
-  for (const auto& [h, n] : s.layer_names) s.names.layers[h] = n;
-  for (const auto& [h, n] : s.block_names) s.names.block_records[h] = n;
-  for (const auto& [h, n] : s.style_names) s.names.text_styles[h] = n;
-  for (const auto& [h, n] : s.ltype_names) s.names.line_types[h] = n;
   if (s.perf)
     std::fprintf(stderr, "[perf] dwg-build pass1=%.1fms tables=%zu blocks=%zu owner-links=%zu\n", ms_since(t0),
                  s.table_records.size(), doc.block_records.size(), s.owner_links.size());

@@ -75,7 +75,7 @@ DecodedUcs read_dwg_ucs_record(DwgMergedReader& reader, DwgVersionClass version_
 // A table record read in pass 1, with the record's own handle.
 struct TableRecordRead {
   using Body = std::variant<DecodedLayer, DecodedBlockHeader, DecodedTextStyle, DecodedLtype, DecodedUcs, DecodedAppId,
-                            DecodedVx>;
+                            DecodedVx, DecodedView, DecodedVPort, DecodedDimStyle>;
   std::uint64_t handle = 0;
   std::uint16_t type_code = 0;
   Body body;

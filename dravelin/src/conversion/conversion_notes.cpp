@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/real_text.hpp"
 #include "base/numeric.hpp"
 #include "base/strings.hpp"
 #include "dravelin/src/classes/object_names.hpp"
@@ -14,21 +15,10 @@ namespace dravelin {
 namespace {
 
 std::optional<std::int16_t> parse_type_number(std::string_view text) {
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return std::nullopt;
-  std::int32_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + (c - '0');
-    if (v > 32768) return std::nullopt;
-  }
-  if (negative) v = -v;
-  if (v > std::numeric_limits<std::int16_t>::max()) return std::nullopt;
-  return static_cast<std::int16_t>(v);
+  const auto v = ovik::base::parse_int_text(text);
+  if (!v || *v < std::numeric_limits<std::int16_t>::min() || *v > std::numeric_limits<std::int16_t>::max())
+    return std::nullopt;
+  return static_cast<std::int16_t>(*v);
 }
 
 // The first six "name × count" texts, then "N more types" for the rest.

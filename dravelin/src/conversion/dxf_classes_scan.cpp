@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "base/real_text.hpp"
 #include "base/strings.hpp"
 #include "base/utf8.hpp"
 #include "dravelin/src/io/dxf/reader/version_names.hpp"
@@ -20,26 +21,7 @@ const std::string* first_of(const Groups& groups, std::int32_t code) {
 }
 
 std::optional<std::int64_t> read_number(std::string_view text) {
-  text = ovik::base::trim(text);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return std::nullopt;
-  // Accumulated as a negative number, so that the 64-bit minimum reads too.
-  std::int64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const int d = c - '0';
-    if (v < (std::numeric_limits<std::int64_t>::min() + d) / 10) return std::nullopt;
-    v = v * 10 - d;
-  }
-  if (!negative) {
-    if (v == std::numeric_limits<std::int64_t>::min()) return std::nullopt;
-    v = -v;
-  }
-  return v;
+  return ovik::base::parse_int_text(ovik::base::trim(text));
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
+#include "base/real_text.hpp"
 #include "base/strings.hpp"
 #include "base/utf8.hpp"
 
@@ -32,22 +34,10 @@ std::string_view take_line(std::string_view& rest, bool& had_lf) {
 }
 
 std::optional<std::int32_t> parse_code(std::string_view text) {
-  text = ovik::base::trim(text);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return std::nullopt;
-  std::int64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + (c - '0');
-    if (v > 2147483648LL) return std::nullopt;
-  }
-  if (negative) v = -v;
-  if (v > 2147483647LL) return std::nullopt;
-  return static_cast<std::int32_t>(v);
+  const auto v = ovik::base::parse_int_text(ovik::base::trim(text));
+  if (!v || *v < std::numeric_limits<std::int32_t>::min() || *v > std::numeric_limits<std::int32_t>::max())
+    return std::nullopt;
+  return static_cast<std::int32_t>(*v);
 }
 
 void replace_all(std::string& s, std::string_view from, std::string_view to) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ranges>
@@ -53,6 +54,13 @@ struct FieldRecord {
 // The data-storage section of the DWG file the document was read from.
 struct DataStorageSection {
   Bytes bytes;
+};
+
+// A DWG record kept byte for byte (the bytes after its size prefix), for a DWG save that writes
+// what the codec does not model.
+struct PreservedRecord {
+  std::uint16_t object_type = 0;  // the type number stored in the record
+  std::shared_ptr<const RawDwgRecord> raw;
 };
 
 class CadDocument {
@@ -105,6 +113,14 @@ class CadDocument {
   std::optional<CadVersion> source_version;
   std::uint8_t source_flags = 0;
   std::shared_ptr<const DataStorageSection> source_data_storage;
+  // The solids whose modeler data lies in the data-storage section, ascending: payload i of that
+  // section belongs to the i-th of them.
+  std::vector<Handle> acis_handle_order;
+  // Records of the read file kept byte for byte, by handle, with copies of the objects decoded
+  // from them as the read left them; a raw record read with its owner's record names it here.
+  std::map<Handle, PreservedRecord> preserved_records;
+  std::map<Handle, ObjectType> preserved_objects;
+  std::map<Handle, Handle> raw_record_owners;
 
   // Calls f(table) for each of the ten tables in their fixed order.
   template <class F>

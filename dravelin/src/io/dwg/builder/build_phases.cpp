@@ -446,6 +446,31 @@ void assign_paper_space_viewport_ids(CadDocument& doc) {
   }
 }
 
+std::vector<Handle> collect_acis_order_handles(std::span<const EntityEntry> entities) {
+  std::vector<Handle> out;
+  for (const EntityEntry& e : entities) {
+    const EntityKind k = e->kind();
+    const bool solid = k == EntityKind::SOLID_3D || k == EntityKind::REGION || k == EntityKind::BODY ||
+                       k == EntityKind::SURFACE;
+    if (solid && e->common().has_ds_data) out.push_back(e->handle());
+  }
+  return out;
+}
+
+std::unordered_map<Handle, std::pair<std::int16_t, bool>> vx_viewport_map(std::span<const Handle> control_entries,
+                                                                          const SymbolTable<VxTableRecord>& vx_table) {
+  std::unordered_map<Handle, std::pair<std::int16_t, bool>> map;
+  for (std::size_t i = 0; i < control_entries.size(); ++i) {
+    for (const VxTableRecord& r : vx_table.records()) {
+      if (r.handle != control_entries[i]) continue;
+      // The identifier is a 16-bit field; a longer list wraps as the file's own numbering does.
+      map[r.viewport_entity_handle] = {static_cast<std::int16_t>(i), r.on};
+      break;
+    }
+  }
+  return map;
+}
+
 namespace dwg_build {
 
 void run_post(State& s) {
@@ -548,12 +573,8 @@ void run_extended_data(State& s) {
   for (const AppIdRecord& a : doc.app_ids.records()) apps.emplace(a.handle, a.name);
   std::unordered_map<Handle, std::string> layers;
   for (const LayerRecord& l : doc.layers.records()) layers.emplace(l.handle, l.name);
-  // The VX records by viewport: their position in the table and their on flag.
-  std::unordered_map<Handle, std::pair<std::int16_t, bool>> vx;
-  {
-    std::int16_t i = 0;
-    for (const VxTableRecord& r : doc.vx_table.records()) vx[r.viewport_entity_handle] = {i++, r.on};
-  }
+  const std::unordered_map<Handle, std::pair<std::int16_t, bool>> vx =
+      vx_viewport_map(s.vx_control_entries, doc.vx_table);
   if (!apps.empty()) {
     DwgXdataContext ctx;
     ctx.applications = &apps;
@@ -611,7 +632,9 @@ void run_extended_data(State& s) {
 
 void run_acis_order(State& s) {
   const auto t0 = Clock::now();
-  // The data-store payloads of solids are not read by this build: there is no list to order.
+  std::vector<Handle> order = collect_acis_order_handles(s.doc->iter_entities());
+  std::ranges::sort(order);
+  s.doc->acis_handle_order = std::move(order);
   if (s.perf) std::fprintf(stderr, "[perf] dwg-build acis-order=%.1fms\n", ms_since(t0));
 }
 

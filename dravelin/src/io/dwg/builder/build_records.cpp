@@ -12,6 +12,7 @@
 #include "base/numeric.hpp"
 #include "base/strings.hpp"
 #include "dravelin/src/classes/assoc_names.hpp"
+#include "dravelin/src/classes/dynblock_names.hpp"
 #include "dravelin/src/io/dwg/builder/build_children.hpp"
 #include "dravelin/src/io/dwg/builder/build_state.hpp"
 #include "dravelin/src/io/dwg/builder/type_codes.hpp"
@@ -70,9 +71,26 @@ std::optional<ObjectType> rescue_object(const DwgDecodeContext& ctx, const Catal
 
 }  // namespace
 
+std::shared_ptr<const RawDwgRecord> raw_record_of(const DwgMergedReader& reader, CadVersion version) {
+  auto raw = std::make_shared<RawDwgRecord>();
+  if (const auto& buffer = reader.main.buffer()) raw->data.assign(buffer->begin(), buffer->end());
+  raw->bit_count = std::uint64_t{raw->data.size()} * 8;  // record sizes are far below 2^61
+  raw->handle_stream_bits = reader.handle_stream_bits;
+  raw->version = version_byte(version);
+  return raw;
+}
+
 void run_with_thread_limit(std::size_t threads, const std::function<void()>& f) {
   tbb::task_arena arena(static_cast<int>(std::clamp<std::size_t>(threads, 1, 4096)));
   arena.execute(f);
+}
+
+bool is_raw_copy_class(const DwgClassMaps& classes, std::uint16_t object_type) {
+  const auto it = classes.dxf_names.find(object_type);
+  if (it == classes.dxf_names.end()) return false;
+  const std::string& name = it->second;
+  return name == "DIMASSOC" || name == "ACSH_EXTRUSION_CLASS" || is_assoc_action_class(name) ||
+         is_dynblock_class_name(name);
 }
 
 bool is_auxiliary_object_class(const DwgClassMaps& classes, std::uint16_t object_type, std::uint16_t type_code) {
@@ -102,6 +120,9 @@ DecodedChunk read_dwg_record(const DwgDecodeContext& ctx, std::span<const Catalo
       continue;
     }
     DwgMergedReader& r = opened->second;
+    const std::size_t raw_records = chunk.raw_records.size();
+    if (ctx.raw_all || is_raw_copy_class(*ctx.classes, e.object_type))
+      chunk.raw_records.push_back({e.handle, e.object_type, raw_record_of(r, ctx.read->version)});
     const std::size_t entities = batch.entities.size();
     const std::size_t objects = batch.objects.size();
     const std::size_t chain = batch.entity_chain.size();
@@ -130,6 +151,7 @@ DecodedChunk read_dwg_record(const DwgDecodeContext& ctx, std::span<const Catalo
     batch.entity_chain.resize(chain);
     batch.notes.resize(notes);
     roll_back_children(batch, children, e.handle);
+    chunk.raw_records.resize(raw_records);
     const bool rescuable = e.object_type >= 500 && !ctx.classes->entity_class_numbers.contains(e.object_type) &&
                            !is_entity_type_code(e.type_code) &&
                            (ctx.read->failsafe || is_auxiliary_object_class(*ctx.classes, e.object_type, e.type_code));
@@ -157,6 +179,16 @@ namespace {
 void commit_chunk(State& s, DecodedChunk& chunk) {
   CadDocument& doc = *s.doc;
   DwgRecordBatch& b = chunk.batch;
+  if (s.raw_all) {
+    // Children read with their owner's record: a DWG save writes them from the owner.
+    for (const auto& [owner, list] : b.vertices)
+      for (const auto& v : list) doc.raw_record_owners[v.handle] = owner;
+    for (const auto& [owner, seqend] : b.seqend_owners) doc.raw_record_owners[seqend] = owner;
+    for (const auto& [owner, list] : b.attributes)
+      for (const Attribute& a : list) doc.raw_record_owners[a.common.handle] = owner;
+  }
+  for (KeptRawRecord& raw : chunk.raw_records)
+    doc.preserved_records.insert_or_assign(raw.handle, PreservedRecord{raw.object_type, std::move(raw.raw)});
   s.records_built = ovik::base::saturating_add(s.records_built, b.entities.size() + b.objects.size());
   for (auto& [h, o] : b.objects) doc.objects.insert_or_assign(h, std::move(o));
   for (const auto& [h, next] : b.entity_chain) s.next_entity_links[h] = next;
@@ -209,6 +241,8 @@ void run_pass2(State& s) {
   ctx.model_space = s.doc->header.model_space_block_record_handle;
   ctx.paper_space = s.doc->header.paper_space_block_record_handle;
   ctx.version = s.doc->version;
+  s.raw_all = std::getenv("DRAVELIN_RAW_ALL") != nullptr;
+  ctx.raw_all = s.raw_all;
 
   const std::size_t batch_size = threads * kBatchRecordsPerThread;
   const std::size_t total = std::max<std::size_t>(list.size(), 1);

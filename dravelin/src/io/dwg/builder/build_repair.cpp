@@ -193,6 +193,10 @@ void run_repair(State& s) {
   sync_block_entities_from_records(doc);
   assign_paper_space_viewport_ids(doc);
   ensure_layout_dictionary_entries(doc);
+  // The copies of the objects kept byte for byte, as repair leaves them.
+  doc.preserved_objects.clear();
+  for (const auto& [h, record] : doc.preserved_records)
+    if (const auto it = doc.objects.find(h); it != doc.objects.end()) doc.preserved_objects.emplace(h, it->second);
   if (s.perf) std::fprintf(stderr, "[perf] dwg-build repair=%.1fms\n", ms_since(t0));
 }
 

@@ -25,6 +25,7 @@ struct State {
   Notifications notes;
   std::vector<ReaderDiagnostic> diagnostics;
   bool perf = false;
+  bool raw_all = false;  // DRAVELIN_RAW_ALL: every record kept byte for byte
   Clock::time_point start;
 
   std::vector<std::uint64_t> handles;  // ascending
@@ -47,6 +48,8 @@ struct State {
   std::unordered_set<Handle> dimstyle_handles;
   std::vector<std::string> ltype_name_list;
   std::vector<Handle> block_control_entries;
+  // The VX records in the order their control object lists them (the later control wins).
+  std::vector<Handle> vx_control_entries;
   // Extended data of table records, kept undecoded until the extended-data phase.
   std::map<Handle, std::vector<RawExtendedData>> raw_extended_data;
   std::unordered_map<Handle, Handle> owner_links;

@@ -378,6 +378,7 @@ void run_pass1(State& s) {
   const auto t0 = Clock::now();
   CadDocument& doc = *s.doc;
   const DwgVersionClass vc = s.context.version_class;
+  s.raw_all = std::getenv("DRAVELIN_RAW_ALL") != nullptr;
   for (const CatalogueEntry& e : s.catalogue) {
     if (e.type_code < 48 || e.type_code > 71) continue;
     auto opened = open_object_record_at(s.context, e.offset);
@@ -389,6 +390,8 @@ void run_pass1(State& s) {
       continue;
     }
     DwgMergedReader& r = opened->second;
+    if (s.raw_all)
+      doc.preserved_records.insert_or_assign(e.handle, PreservedRecord{e.type_code, raw_record_of(r, s.context.version)});
     DwgCommonObjectData common;
     std::optional<std::string> thrown;
     try {
@@ -460,7 +463,10 @@ void run_pass1(State& s) {
       if (block_control->paper_space != 0) doc.header.paper_space_block_record_handle = block_control->paper_space;
       continue;
     }
-    if (vx_control) continue;  // the VX records are listed by the table itself
+    if (vx_control) {
+      s.vx_control_entries = std::move(*vx_control);
+      continue;
+    }
     if (!body) continue;
     TableRecordRead t{e.handle, e.type_code, std::move(*body)};
     if (const auto* l = std::get_if<DecodedLayer>(&t.body)) {

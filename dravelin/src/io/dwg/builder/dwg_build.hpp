@@ -91,9 +91,20 @@ struct RecordFailure {
   bool preserved = false;
 };
 
+// A record a decode job kept byte for byte beside decoding it.
+struct KeptRawRecord {
+  std::uint64_t handle = 0;
+  std::uint16_t object_type = 0;  // as stored in the record, not the type code
+  std::shared_ptr<const RawDwgRecord> raw;
+};
+
+// The opened record's bytes (those after its size prefix) with its handle-stream size.
+std::shared_ptr<const RawDwgRecord> raw_record_of(const DwgMergedReader& reader, CadVersion version);
+
 // Everything one decode job produced from its run of records, in record order.
 struct DecodedChunk {
   DwgRecordBatch batch;
+  std::vector<KeptRawRecord> raw_records;
   std::vector<RecordFailure> failures;
 };
 
@@ -105,6 +116,8 @@ struct DwgDecodeContext {
   Handle model_space = 0;
   Handle paper_space = 0;
   CadVersion version = CadVersion::UNKNOWN;
+  // Every record is kept byte for byte, not only those of the classes a DWG save cannot rebuild.
+  bool raw_all = false;
   // The record decoder; empty means the codec's own (read_dwg_object).
   std::function<void(const DwgReadContext&, std::uint64_t handle, std::uint16_t object_type, std::uint16_t type_code,
                      DwgMergedReader&, DwgRecordBatch&, const DwgHandleNames&, const DwgClassMaps&)>
@@ -118,6 +131,11 @@ void run_with_thread_limit(std::size_t threads, const std::function<void()>& f);
 // Decodes a run of catalogue entries. Never throws: a record that fails, also by an exception of
 // its decoder, becomes a RecordFailure and everything it added to the chunk is taken out again.
 DecodedChunk read_dwg_record(const DwgDecodeContext& context, std::span<const CatalogueEntry> entries);
+
+// Whether a decode job keeps the record of that object type byte for byte: the classes
+// DIMASSOC and ACSH_EXTRUSION_CLASS (names as stored), the associative-action classes and the
+// dynamic-block classes.
+bool is_raw_copy_class(const DwgClassMaps& classes, std::uint16_t object_type);
 
 // The class names whose objects are kept undecoded when their body cannot be read.
 bool is_auxiliary_object_class(const DwgClassMaps& classes, std::uint16_t object_type, std::uint16_t type_code);
@@ -180,6 +198,15 @@ std::unordered_map<Handle, std::string> numbered_two_character_names(
 // keeper of "*MODEL_SPACE"/"*PAPER_SPACE" is the member with the header's handle.
 std::vector<std::string> number_duplicate_block_names(const std::vector<BlockNameInput>& blocks, Handle model_space,
                                                       Handle paper_space);
+
+// The 3DSOLID, REGION, BODY and SURFACE entities whose modeler data lies in the data-storage
+// section, in entity-list order (the build then sorts them by handle).
+std::vector<Handle> collect_acis_order_handles(std::span<const EntityEntry> entities);
+
+// VIEWPORT entity handle to (its VX record's place in the VX control object's list, the
+// record's on flag); the first VX record of each listed handle counts, a later place wins.
+std::unordered_map<Handle, std::pair<std::int16_t, bool>> vx_viewport_map(std::span<const Handle> control_entries,
+                                                                          const SymbolTable<VxTableRecord>& vx_table);
 
 // Paper-space VIEWPORT entities without an identifier get the lowest free one, main one first.
 void assign_paper_space_viewport_ids(CadDocument& document);

@@ -5,13 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "dravelin/src/conversion/dwg_to_dxf.hpp"
+#include "dravelin/src/hex.hpp"
 #include "dravelin/src/io/dwg/builder/dwg_build.hpp"
+#include "dravelin/src/io/dwg/dwg_read.hpp"
+#include "dravelin/src/io/dwg/handle_map.hpp"
+#include "dravelin/src/io/dwg/section_extract.hpp"
 #include "test_files.hpp"
 
 using namespace dravelin;
@@ -127,6 +135,74 @@ TEST(DwgBuildWorker, TimingLinesInPhaseOrderOnlyWithPerf) {
     EXPECT_EQ(dwg_build_perf_lines(testing::internal::GetCapturedStderr()), std::vector<std::string>{});
     EXPECT_EQ(r.error, "");
   }
+}
+
+// The handles (group 5) of a text DXF's records, header left out.
+std::set<std::string> worker_dxf_handles(const std::string& dxf) {
+  std::set<std::string> out;
+  std::istringstream in(dxf);
+  std::string code, value;
+  auto trim = [](std::string& t) {
+    while (!t.empty() && (t.back() == '\r' || t.back() == ' ')) t.pop_back();
+    t.erase(0, t.find_first_not_of(' '));
+  };
+  bool header = false;
+  while (std::getline(in, code) && std::getline(in, value)) {
+    trim(code);
+    trim(value);
+    if (code == "2" && value == "HEADER") header = true;
+    if (code == "0" && value == "ENDSEC") header = false;
+    if (code == "5" && !header) out.insert(value);
+  }
+  return out;
+}
+
+// One LINE record of the release-2000 drawing scrambled: the reply says so and lacks only that
+// line.
+TEST(DwgBuildWorker, ScrambledRecordIsNotedAndLeftOutAlone) {
+  if (!fs::is_directory(worker_corpus_dir())) GTEST_SKIP() << "no corpus";
+  const std::string whole = ovik_test::read_file_bytes(worker_corpus_dir() / "ldwg_example_2000.dwg");
+  // Where a LINE record starts in the file: the objects section's offset plus the record's
+  // offset in it.
+  DwgReader r;
+  r.input = std::make_shared<const std::vector<std::uint8_t>>(whole.begin(), whole.end());
+  r.position = 6;
+  const auto fh = read_dwg_file_header(r, DwgVersionClass::AC15);
+  ASSERT_TRUE(fh.has_value());
+  std::unordered_map<std::uint64_t, std::uint64_t> map;
+  for (const auto& [h, offset] : read_handle_map(extract_section(r, *fh, "AcDb:Handles").value()))
+    map.emplace(h, static_cast<std::uint64_t>(offset - fh->object_data_offset));
+  auto context = new_read_context(extract_section(r, *fh, "AcDb:AcDbObjects").value(), CadVersion::AC1015, map);
+  ASSERT_TRUE(context.has_value());
+  std::optional<std::pair<Handle, std::uint64_t>> line;
+  for (const auto& [h, offset] : std::map<std::uint64_t, std::uint64_t>(map.begin(), map.end())) {
+    auto opened = open_object_record_at(*context, offset);
+    if (opened && opened->first == 19) {
+      line = {h, offset};
+      break;
+    }
+  }
+  ASSERT_TRUE(line.has_value());
+  std::string damaged = whole;
+  // Keep the size and type, scramble the handle and what follows.
+  for (std::size_t i = 4; i < 12; ++i) damaged[fh->object_data_offset + line->second + i] ^= 0x5A;
+
+  const WorkerReply good = worker_convert(whole, 1);
+  const WorkerReply bad = worker_convert(damaged, 1);
+  ASSERT_EQ(bad.error, "");
+  std::vector<std::string> unreadable;
+  for (const std::string& n : bad.notes)
+    if (n.starts_with("DWG: 1 of ")) unreadable.push_back(n);
+  ASSERT_EQ(unreadable.size(), 1u) << testing::PrintToString(bad.notes);
+  EXPECT_NE(unreadable[0].find(" object records couldn't be read and was left out ("), std::string::npos)
+      << unreadable[0];
+  const std::set<std::string> all = worker_dxf_handles(good.dxf);
+  const std::set<std::string> kept = worker_dxf_handles(bad.dxf);
+  std::vector<std::string> lost, added;
+  std::ranges::set_difference(all, kept, std::back_inserter(lost));
+  std::ranges::set_difference(kept, all, std::back_inserter(added));
+  EXPECT_EQ(lost, std::vector<std::string>{hex_digits(line->first)});
+  EXPECT_EQ(added, std::vector<std::string>{});
 }
 
 }  // namespace

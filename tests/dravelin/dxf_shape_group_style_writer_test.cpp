@@ -1,18 +1,22 @@
 // The codec's DXF records of shapes, feature control frames, groups, dictionary variables, page
-// set-ups, layouts written from their page set-up values and multileader styles; and the
-// sub-records that keep their own handles counting as held by the file.
+// set-ups, layouts written from their page set-up values and multileader styles, read back by
+// ezdxf; the sub-records that keep their own handles counting as held by the file, and objects
+// that go with a left-out owner counted with it.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "dravelin/src/document/cad_document.hpp"
+#include "dravelin/src/io/dxf/writer/document_writer.hpp"
 #include "dravelin/src/io/dxf/writer/sections.hpp"
 #include "dravelin/src/io/dxf/writer/text_writer.hpp"
+#include "test_files.hpp"
 
 using namespace dravelin;
 
@@ -301,6 +305,83 @@ TEST(DxfWrittenSet, ObjectsThatGoWithALeftOutOwnerAreCounted) {
   EXPECT_EQ(ctx.left_out.counts["WIPEOUT"], 1u);
   EXPECT_EQ(ctx.left_out.counts["DICTIONARY"], 1u);
   EXPECT_EQ(ctx.left_out.counts["XRECORD"], 1u);
+}
+
+TEST(DxfObjectKinds, EzdxfReadsTheNewKindsBack) {
+  const std::string py = ovik_test::python_with_ezdxf();
+  if (py.empty()) GTEST_SKIP() << "python3 with ezdxf is not installed";
+  CadDocument doc;
+  LineEntity line;
+  line.end = {1, 0, 0};
+  const auto line_h = doc.add_entity_to_space(EntityType(line));
+  ASSERT_TRUE(line_h);
+  Shape shape;
+  shape.name = "BOX";
+  shape.size = 2;
+  shape.rotation = 0.5;
+  ASSERT_TRUE(doc.add_entity_to_space(EntityType(shape)));
+  ToleranceEntity frame;
+  frame.text = "{\\Fgdt;j}%%v0.1";
+  frame.dimension_style_name = "Standard";
+  frame.insertion_point = {3, 4, 0};
+  ASSERT_TRUE(doc.add_entity_to_space(EntityType(frame)));
+  const auto list_in = [&](Handle dictionary, std::string name, Handle h) {
+    doc.objects.at(dictionary).get_if<Dictionary>()->entries.push_back({std::move(name), h});
+  };
+  dravelin::Group group;
+  group.common = common_of(0x900, doc.header.group_dictionary_handle);
+  group.description = "the doors";
+  group.entities = {*line_h};
+  doc.objects.emplace(0x900, ObjectType(group));
+  list_in(doc.header.group_dictionary_handle, "DOORS", 0x900);
+  PlotSettings setup;
+  setup.common = common_of(0x901, doc.header.plot_settings_dictionary_handle);
+  setup.values.page_setup_name = "A3";
+  setup.values.paper_width = 420;
+  doc.objects.emplace(0x901, ObjectType(setup));
+  list_in(doc.header.plot_settings_dictionary_handle, "A3", 0x901);
+  doc.next_handle_seed();
+
+  const ovik_test::TempFolder dir;
+  std::string files;
+  for (const auto& [version, binary] : {std::pair{4, false}, std::pair{9, false}, std::pair{9, true}}) {
+    const auto written = write_dxf_to_bytes({doc, static_cast<std::uint8_t>(version), binary});
+    ASSERT_TRUE(written) << written.error().text();
+    const auto path = dir.path() / (std::to_string(version) + (binary ? "b" : "t") + ".dxf");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(written->bytes.data()),
+                                                static_cast<std::streamsize>(written->bytes.size()));
+    files += " '" + path.string() + "'";
+  }
+  const auto script = dir.path() / "check.py";
+  std::ofstream(script) << R"(import sys, math, ezdxf
+bad = 0
+for f in sys.argv[1:]:
+    doc = ezdxf.readfile(f)
+    problems = [str(e.message) for e in doc.audit().errors]
+    msp = doc.modelspace()
+    shape = msp.query('SHAPE')[0]
+    if shape.dxf.name != 'BOX' or shape.dxf.size != 2 or abs(shape.dxf.rotation - math.degrees(0.5)) > 1e-9:
+        problems.append('shape')
+    frame = msp.query('TOLERANCE')[0]
+    if frame.dxf.content != '{\\Fgdt;j}%%v0.1' or frame.dxf.dimstyle != 'Standard' or tuple(frame.dxf.insert) != (3, 4, 0):
+        problems.append('tolerance')
+    group = doc.groups.get('DOORS')
+    if group is None or [e.dxftype() for e in group] != ['LINE'] or group.dxf.description != 'the doors':
+        problems.append('group')
+    setups = [o for o in doc.objects if o.dxftype() == 'PLOTSETTINGS']
+    if len(setups) != 1 or setups[0].dxf.page_setup_name != 'A3' or setups[0].dxf.paper_width != 420:
+        problems.append('page set-up')
+    if doc.mleader_styles.get('Standard') is None:
+        problems.append('multileader style')
+    if sorted(doc.layout_names()) != ['Layout1', 'Model']:
+        problems.append('layouts %s' % sorted(doc.layout_names()))
+    if problems:
+        bad += 1
+        print(f, problems)
+sys.exit(1 if bad else 0)
+)";
+  const auto ran = ovik_test::run_shell(py + " '" + script.string() + "'" + files + " 2>&1");
+  EXPECT_EQ(ran.status, 0) << ran.output;
 }
 
 }  // namespace dxf_shape_group_style_writer_test

@@ -711,6 +711,37 @@ TEST(DxfEntitySections, TextAndBinaryGiveTheSameGroups) {
   sort.block_handle = doc.block_records.get("*Model_Space")->handle;
   for (const Handle h : doc.block_records.get("*Model_Space")->entities) sort.set_sort_handle(h, 0x1000 - h);
   doc.objects.emplace(0x901, ObjectType(sort));
+  // The kinds with a record of their own beside these.
+  Shape shape;
+  shape.name = "BOX";
+  shape.rotation = 0.5;
+  shape.thickness = 1;
+  add(doc, shape);
+  ToleranceEntity frame;
+  frame.text = "{\\Fgdt;j}";
+  frame.dimension_style_name = "Standard";
+  add(doc, frame);
+  dravelin::Group group;
+  group.common.handle = 0x902;
+  group.common.owner = doc.header.named_objects_dictionary_handle;
+  group.entities = doc.block_records.get("*Model_Space")->entities;
+  doc.objects.emplace(0x902, ObjectType(group));
+  MultiLeaderStyle mleader_style;
+  mleader_style.common.handle = 0x903;
+  mleader_style.common.owner = doc.header.named_objects_dictionary_handle;
+  mleader_style.text_color = CadColor::rgb(1, 2, 3);
+  doc.objects.emplace(0x903, ObjectType(mleader_style));
+  PlotSettings setup;
+  setup.common.handle = 0x904;
+  setup.common.owner = doc.header.named_objects_dictionary_handle;
+  setup.values.plot_layout_flags = 0x8000;
+  setup.values.standard_scale_type = 200;
+  doc.objects.emplace(0x904, ObjectType(setup));
+  DictionaryVariable variable;
+  variable.common.handle = 0x905;
+  variable.common.owner = doc.header.named_objects_dictionary_handle;
+  variable.value = "1";
+  doc.objects.emplace(0x905, ObjectType(variable));
   doc.next_handle_seed();
   for (const std::uint8_t version : {6, 7, 9}) {
     const auto text = write_dxf_to_bytes({doc, version, false});
@@ -720,6 +751,9 @@ TEST(DxfEntitySections, TextAndBinaryGiveTheSameGroups) {
     const Groups b = canonical_groups(binary_groups(binary->bytes));
     ASSERT_EQ(t.size(), b.size()) << int(version);
     for (std::size_t i = 0; i < t.size(); ++i) ASSERT_EQ(t[i], b[i]) << int(version) << " at group " << i;
+    for (const char* name : {"SHAPE", "TOLERANCE", "GROUP", "MLEADERSTYLE", "PLOTSETTINGS", "DICTIONARYVAR"}) {
+      EXPECT_NE(std::find(t.begin(), t.end(), Group{0, name}), t.end()) << int(version) << " " << name;
+    }
   }
 }
 

@@ -193,9 +193,9 @@ TEST(DwgWorkerProgram, WholeDwgConvertsAndNamesWhatIsLeftOut) {
   const fs::path out = tmp.path() / "out.dxf";
   const ProgramRun r = run_program("'" + exe() + "' convert '" + in.string() + "' '" + out.string() + "' 2>&1");
   ASSERT_EQ(r.exit_code, 0) << r.output;
-  EXPECT_NE(r.output.find("records of kinds this build can't write to DXF yet were left out (VISUALSTYLE"),
-            std::string::npos)
+  EXPECT_NE(r.output.find("records of kinds this build can't write to DXF yet were left out ("), std::string::npos)
       << r.output;
+  EXPECT_NE(r.output.find("VISUALSTYLE \xC3\x97 24"), std::string::npos) << r.output;
   const std::string dxf = ovik_test::read_file_bytes(out);
   EXPECT_TRUE(dxf.starts_with("  0\r\nSECTION\r\n")) << dxf.substr(0, 40);
   EXPECT_TRUE(dxf.ends_with("  0\r\nEOF\r\n"));

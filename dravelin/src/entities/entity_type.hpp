@@ -207,8 +207,14 @@ struct TableEntity {
   CadEntityCommon common;
   friend bool operator==(const TableEntity&, const TableEntity&) = default;
 };
+// A feature control frame: its text drawn in frames along `direction`.
 struct ToleranceEntity {
   CadEntityCommon common;
+  std::string text;
+  std::string dimension_style_name;
+  Vector3 insertion_point;
+  Vector3 direction{1.0, 0.0, 0.0};  // the frame's x axis
+  Vector3 normal = kWorldZ;
   friend bool operator==(const ToleranceEntity&, const ToleranceEntity&) = default;
 };
 struct WipeoutEntity {

@@ -69,6 +69,8 @@ WriteResult write_entity_record(DxfWriterContext& ctx, const EntityType& entity,
     case EntityKind::XLINE:
     case EntityKind::SOLID:
     case EntityKind::FACE_3D:
+    case EntityKind::SHAPE:
+    case EntityKind::TOLERANCE:
       return write_simple_entity(ctx, entity, owner);
     case EntityKind::SIMPLE_POLYLINE_3D:
     case EntityKind::POLYLINE_2D:
@@ -164,6 +166,8 @@ bool entity_has_dxf_writer(const EntityType& entity) {
     case EntityKind::XLINE:
     case EntityKind::SOLID:
     case EntityKind::FACE_3D:
+    case EntityKind::SHAPE:
+    case EntityKind::TOLERANCE:
     case EntityKind::SIMPLE_POLYLINE_3D:
     case EntityKind::POLYLINE_2D:
     case EntityKind::POLYLINE_3D:

@@ -1,6 +1,6 @@
 #pragma once
-// The object records beside the dictionaries: extension records, draw-order tables, layouts and
-// multiline styles.
+// The object records beside the dictionaries: extension records, groups, draw-order tables,
+// dictionary variables, layouts and page set-ups, multiline and multileader styles.
 
 #include "dravelin/src/io/dxf/writer/context.hpp"
 

@@ -196,7 +196,7 @@ WriteResult write_record(DxfWriterContext& ctx, const PolyfaceMesh& e, Handle ow
     DXF_TRY(w.write_i16(73, f.indices[2]));
     if (f.indices[3] != 0) DXF_TRY(w.write_i16(74, f.indices[3]));
   }
-  if (e.seqend_handle) return write_seqend_record(ctx, *e.seqend_handle, e.common.handle, e.common.layer);
+  if (e.seqend_handle.value_or(0) != 0) return write_seqend_record(ctx, *e.seqend_handle, e.common.handle, e.common.layer);
   return write_closing_seqend(ctx, e.common);
 }
 

@@ -33,6 +33,18 @@ bool is_purge_preventer(const ObjectType& object) {
   return false;
 }
 
+// The sub-records written with their own stored handles: a reference's attributes, the vertices
+// of a 3D polyline and a mesh's SEQEND. Those without one get fresh handles while written.
+void insert_sub_record_handles(std::set<Handle>& written, const EntityType& entity) {
+  if (const auto* insert = std::get_if<Insert>(&entity.record())) {
+    for (const Attribute& a : insert->attributes) written.insert(a.common.handle);
+  } else if (const auto* p = std::get_if<Polyline3D>(&entity.record())) {
+    for (const Vertex3D& v : p->vertices) written.insert(v.handle);
+  } else if (const auto* m = std::get_if<PolyfaceMesh>(&entity.record()); m && m->seqend_handle) {
+    written.insert(*m->seqend_handle);
+  }
+}
+
 }  // namespace
 
 void prepare_writer_context(DxfWriterContext& ctx, const CadDocument& doc) {
@@ -69,6 +81,7 @@ void prepare_writer_context(DxfWriterContext& ctx, const CadDocument& doc) {
     if (is_block_frame(*entry)) continue;
     if (entity_has_dxf_writer(*entry)) {
       written.insert(entry->handle());
+      insert_sub_record_handles(written, *entry);
     } else {
       ctx.left_out.add(entity_dxf_name(*entry));
     }
@@ -85,8 +98,8 @@ void prepare_writer_context(DxfWriterContext& ctx, const CadDocument& doc) {
   written.erase(0);
 
   // An object whose owner the document holds but the file leaves out goes with it (an entity's
-  // extension dictionary, say); an owner the document does not hold at all is replaced by the
-  // root dictionary when the object is written.
+  // extension dictionary, say), and is counted with what is left out; an owner the document does
+  // not hold at all is replaced by the root dictionary when the object is written.
   const auto owner_left_out = [&](Handle owner) {
     return owner != 0 && !written.contains(owner) && (doc.entity(owner) != nullptr || doc.objects.contains(owner));
   };
@@ -95,6 +108,7 @@ void prepare_writer_context(DxfWriterContext& ctx, const CadDocument& doc) {
     for (const ObjectType* object : objects) {
       if (written.contains(object->handle()) && owner_left_out(object->owner())) {
         written.erase(object->handle());
+        ctx.left_out.add(object_dxf_name(*object));
         changed = true;
       }
     }

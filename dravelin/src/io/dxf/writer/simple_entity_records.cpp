@@ -1,6 +1,7 @@
 // Records of one DXF record each with no sub-records: points, lines, circles, arcs, ellipses,
-// rays, construction lines, 2D solids and traces, and 3D faces.
+// rays, construction lines, 2D solids and traces, 3D faces, shapes and feature control frames.
 
+#include <cmath>
 #include <variant>
 
 #include "dravelin/src/io/dxf/writer/entity_records.hpp"
@@ -8,7 +9,6 @@
 
 namespace dravelin {
 namespace {
-
 
 WriteResult write_start(DxfWriterContext& ctx, std::string_view name, const CadEntityCommon& common, Handle owner,
                         std::string_view subclass) {
@@ -106,6 +106,39 @@ WriteResult write_record(DxfWriterContext& ctx, const Face3d& e, Handle owner) {
   return {};
 }
 
+// Shape values count as given when they lie further than this from their defaults; a NaN never
+// does.
+constexpr double kShapeTolerance = 1e-10;
+bool shape_value_differs(double value, double from) noexcept { return std::fabs(value - from) > kShapeTolerance; }
+
+WriteResult write_record(DxfWriterContext& ctx, const Shape& e, Handle owner) {
+  DxfGroupWriter& w = ctx.writer;
+  DXF_TRY(write_start(ctx, "SHAPE", e.common, owner, "AcDbShape"));
+  if (shape_value_differs(e.thickness, 0.0)) DXF_TRY(w.write_double(39, e.thickness));
+  DXF_TRY(write_vec(w, 10, e.insertion_point));
+  DXF_TRY(w.write_double(40, e.size));
+  DXF_TRY(w.write_string(2, e.name));
+  if (shape_value_differs(e.rotation, 0.0)) DXF_TRY(w.write_double(50, e.rotation * kDxfDegreesPerRadian));
+  if (shape_value_differs(e.width_factor, 1.0)) DXF_TRY(w.write_double(41, e.width_factor));
+  if (shape_value_differs(e.oblique_angle, 0.0)) DXF_TRY(w.write_double(51, e.oblique_angle * kDxfDegreesPerRadian));
+  if (shape_value_differs(e.normal.x, 0.0) || shape_value_differs(e.normal.y, 0.0) ||
+      shape_value_differs(e.normal.z, 1.0)) {
+    DXF_TRY(write_vec(w, 210, e.normal));
+  }
+  return {};
+}
+
+// The normal is always written, between the insertion point and the direction.
+WriteResult write_record(DxfWriterContext& ctx, const ToleranceEntity& e, Handle owner) {
+  DxfGroupWriter& w = ctx.writer;
+  DXF_TRY(write_start(ctx, "TOLERANCE", e.common, owner, "AcDbFcf"));
+  DXF_TRY(w.write_string(3, e.dimension_style_name));
+  DXF_TRY(write_vec(w, 10, e.insertion_point));
+  DXF_TRY(write_vec(w, 210, e.normal));
+  DXF_TRY(write_vec(w, 11, e.direction));
+  return w.write_string(1, e.text);
+}
+
 }  // namespace
 
 WriteResult write_simple_entity(DxfWriterContext& ctx, const EntityType& entity, Handle owner) {
@@ -115,7 +148,8 @@ WriteResult write_simple_entity(DxfWriterContext& ctx, const EntityType& entity,
         if constexpr (std::is_same_v<T, PointEntity> || std::is_same_v<T, LineEntity> ||
                       std::is_same_v<T, CircleEntity> || std::is_same_v<T, ArcEntity> ||
                       std::is_same_v<T, EllipseEntity> || std::is_same_v<T, RayEntity> ||
-                      std::is_same_v<T, XLineEntity> || std::is_same_v<T, Solid> || std::is_same_v<T, Face3d>) {
+                      std::is_same_v<T, XLineEntity> || std::is_same_v<T, Solid> || std::is_same_v<T, Face3d> ||
+                      std::is_same_v<T, Shape> || std::is_same_v<T, ToleranceEntity>) {
           return write_record(ctx, e, owner);
         } else {
           return std::unexpected(CodecError(codec_error::NotImplemented{

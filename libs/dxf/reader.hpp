@@ -84,7 +84,16 @@ std::uint64_t estimate_dxf_tag_count(std::string_view bytes) noexcept;
 
 // Decoded text to groups. `estimate` sizes the list; a list that would not fit in the memory
 // available gives NoMemory before anything is allocated.
+// A large text is read in chunks on all cores (the task arena's threads) with the same result.
 DxfReadResult read_text_dxf_tags(std::string_view text, std::uint64_t limit, std::uint64_t estimate);
+// The same on the calling thread alone, line after line.
+DxfReadResult read_text_dxf_tags_sequential(std::string_view text, std::uint64_t limit, std::uint64_t estimate);
+// The same in chunks of about `chunk_bytes`, whatever the size of the text: each chunk starts at
+// a guessed group start, and a guess that the walk before it disproves is walked again. A text
+// the sequential read would refuse (a bad code, a missing value, too many groups, no group at
+// all) goes to the sequential read for its exact error.
+DxfReadResult read_text_dxf_tags_in_chunks(std::string_view text, std::uint64_t limit, std::uint64_t estimate,
+                                           std::size_t chunk_bytes);
 
 // The next line of `rest` (without its end: CR LF, CR or LF) and its index counted from 0;
 // nothing when `rest` is exhausted. Advances `rest` and `index`.

@@ -110,6 +110,12 @@ bool reads_on_its_own(std::string_view kind) noexcept {
          kind != "SEQEND";
 }
 
+// Entities read together, held as long as any of them is held (each through a reference that
+// shares the run); the store copies such an entity before its first change.
+struct EntityRun {
+  std::vector<doc::Entity> entities;
+};
+
 std::shared_ptr<doc::Entity> shared_entity(std::optional<doc::Entity> e) {
   if (!e) return nullptr;
   return std::make_shared<doc::Entity>(std::move(*e));
@@ -195,13 +201,19 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
                       [&](const tbb::blocked_range<std::size_t>& range) {
                         // Budgets of the kinds read here are never drawn on; they only fill the call.
                         std::uint64_t no_cells = 0, no_hatch = 0, no_approximated = 0;
+                        // The entities of a range share one allocation: a million small blocks
+                        // cost more than reading the records.
+                        auto run = std::make_shared<EntityRun>();
+                        run->entities.reserve(range.size());
                         for (std::size_t i = range.begin(); i != range.end(); ++i) {
                           const dxf::DxfRecord& r = records[i];
                           if (!reads_on_its_own(r.kind)) continue;
-                          ahead[i] = shared_entity(read_dxf_entity(r.kind, r.tags, no_cells, no_hatch, no_approximated));
-                          if (ahead[i])
-                            if (auto name = read_plot_style_name(r.tags, names)) ahead[i]->common.plotStyle = std::move(*name);
                           read_ahead[i] = 1;
+                          auto e = read_dxf_entity(r.kind, r.tags, no_cells, no_hatch, no_approximated);
+                          if (!e) continue;
+                          doc::Entity& kept = run->entities.emplace_back(std::move(*e));
+                          if (auto name = read_plot_style_name(r.tags, names)) kept.common.plotStyle = std::move(*name);
+                          ahead[i] = std::shared_ptr<doc::Entity>(run, &kept);
                         }
                       });
   }

@@ -23,14 +23,14 @@ echo "cores: $(nproc)   load: $(cut -d' ' -f1-3 /proc/loadavg)   entities: $n   
 
 # The drawing: a minimal file of lines and circles, made a complete R2018 drawing by a save.
 "$here/bench/make_big_dxf.py" "$work/min.dxf" "$n"
-"$cli" convert "$work/min.dxf" "$work/big.dxf" >/dev/null
+"$cli" convert "$work/min.dxf" "$work/big.dxf" >/dev/null 2>&1
 "$cli" run "$work/big.dxf" --cmd "saveas {\"path\":\"$work/big-bin.dxf\",\"binary\":true}" >/dev/null
 rm -f "$work/min.dxf"
 
 # Runs a command under /usr/bin/time; prints "seconds peak_MB".
 measure() {
   local log="$work/time.log"
-  /usr/bin/time -f '%e %M' -o "$log" "$@" >/dev/null
+  /usr/bin/time -f '%e %M' -o "$log" "$@" >/dev/null 2>>"$work/stderr.log"
   awk '{printf "%s %.0f\n", $1, $2/1024}' "$log"
 }
 mb() { awk -v b="$(stat -c %s "$1")" 'BEGIN{printf "%.0f", b/1e6}'; }
@@ -57,7 +57,6 @@ d = ezdxf.readfile(sys.argv[1])
 t = time.perf_counter(); d.saveas(sys.argv[2]); print(time.perf_counter() - t, file=open(sys.argv[3], "w"))
 ' "$work/big.dxf" "$work/ezdxf-out.dxf" "$ez_save_log"
 ez_save=$(cat "$ez_save_log")
-ovik_save_only=$(awk -v c="${secs[ovik_convert]}" -v i="${secs[ovik_info]}" 'BEGIN{v=c-i; if (v<0.001) v=0.001; printf "%.3f", v}')
 
 size=$(mb "$work/big.dxf"); size_bin=$(mb "$work/big-bin.dxf")
 printf '\n%-34s %9s %9s %9s\n' step seconds MB/s peak_MB
@@ -70,9 +69,7 @@ row "ovik convert binary->binary" "${secs[ovik_convert_bin]}" "$size_bin" "${pea
 row "ezdxf read (text)" "${secs[ezdxf_read]}" "$size" "${peak[ezdxf_read]}"
 row "ezdxf read+save (text)" "${secs[ezdxf_convert]}" "$size" "${peak[ezdxf_convert]}"
 row "ezdxf save alone" "$ez_save" "$size" "-"
-row "ovik save alone (convert - info)" "$ovik_save_only" "$size" "-"
 echo
 awk -v a="${secs[ezdxf_read]}" -v b="${secs[ovik_info]}" 'BEGIN{printf "open:    ovik %.1fx faster than ezdxf\n", a/(b>0?b:0.001)}'
 awk -v a="${secs[ezdxf_convert]}" -v b="${secs[ovik_convert]}" 'BEGIN{printf "convert: ovik %.1fx faster than ezdxf\n", a/(b>0?b:0.001)}'
-awk -v a="$ez_save" -v b="$ovik_save_only" 'BEGIN{printf "save:    ovik %.1fx faster than ezdxf\n", a/b}'
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

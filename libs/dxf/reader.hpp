@@ -108,7 +108,15 @@ std::optional<std::pair<char32_t, std::size_t>> parse_unicode_escape(std::string
 std::optional<std::pair<char32_t, std::size_t>> parse_mbcs_escape(std::string_view text, std::size_t pos);
 
 // The body of a binary DXF file (the bytes after the sentinel) to groups.
+// A large body is decoded in runs on all cores (the task arena's threads) with the same result.
 DxfReadResult read_binary_dxf_tags(std::string_view body, std::uint64_t limit);
+// The same on the calling thread alone.
+DxfReadResult read_binary_dxf_tags_sequential(std::string_view body, std::uint64_t limit);
+// The same in runs of `run_groups` groups, whatever the size of the body: one quick pass frames
+// the groups and notes the decoding state where each run starts, then the runs are decoded side
+// by side. A body the sequential read would refuse, or read a second time with its code page,
+// goes to the sequential read.
+DxfReadResult read_binary_dxf_tags_in_runs(std::string_view body, std::uint64_t limit, std::uint64_t run_groups);
 // One pass over the body with a decoding state.
 DxfReadResult read_binary_dxf_body(std::string_view body, std::uint64_t limit, DxfTextDecodeState& state);
 

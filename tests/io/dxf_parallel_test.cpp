@@ -8,7 +8,9 @@
 #include <tbb/task_arena.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "dxf/codepage.hpp"
 #include "dxf/decode.hpp"
 #include "dxf/reader.hpp"
+#include "dxf/writer.hpp"
 #include "io/open.hpp"
 #include "io/save.hpp"
 #include "test_files.hpp"
@@ -127,6 +130,64 @@ TEST(DxfParallelTokenize, GroupLimitGivesTheSequentialError) {
     const TwoReads r = read_both(text, 97, limit);
     expect_same_reads(r, "limit " + std::to_string(limit));
     EXPECT_EQ(r.chunked.has_value(), limit >= 404) << limit;
+  }
+}
+
+// The body of a binary file read in runs of `run_groups` groups, and read sequentially.
+TwoReads read_binary_both(std::string_view bytes, std::uint64_t run_groups, std::uint64_t limit = 100'000'000) {
+  const std::string_view body = bytes.substr(dxf::BINARY_DXF_SENTINEL.size());
+  return TwoReads{dxf::read_binary_dxf_tags_sequential(body, limit), in_arena(kManyThreads, [&] {
+                    return dxf::read_binary_dxf_tags_in_runs(body, limit, run_groups);
+                  })};
+}
+
+TEST(DxfParallelTokenize, BinaryReadInRunsEqualsTheSequentialRead) {
+  std::vector<std::pair<std::string, std::string>> bodies;
+  for (const auto& path : corpus_drawings()) {
+    const std::string bytes = ovik_test::read_file_bytes(path);
+    if (dxf::is_binary_dxf(bytes)) {
+      bodies.emplace_back(path.filename().string(), bytes);
+      continue;
+    }
+    // The text drawings, written as binary groups as they were read.
+    const auto tokens = dxf::tokenize_dxf(bytes, 100'000'000);
+    if (tokens) bodies.emplace_back(path.filename().string() + " as binary",
+                                    dxf::dxf_tags_to_binary(tokens->tags, dxf::DxfTextTarget{dxf::DxfTextTarget::Utf8{}}));
+  }
+  if (bodies.empty()) GTEST_SKIP() << "no corpus";
+
+  // Bodies written by hand: a code page named in the header, a value in it, a value that is
+  // UTF-8 (read again with the page), a real that is no number, a cut-short end, a group cut in
+  // half, and groups after EOF.
+  const auto le16 = [](int v) { return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)}; };
+  const auto text = [&](int code, std::string_view v) { return le16(code) + std::string(v) + std::string(1, '\0'); };
+  const auto real = [&](int code, double d) {
+    std::string b(8, '\0');
+    std::memcpy(b.data(), &d, 8);
+    return le16(code) + b;
+  };
+  const std::string sentinel(dxf::BINARY_DXF_SENTINEL);
+  const std::string head = text(0, "SECTION") + text(2, "HEADER") + text(9, "$ACADVER") + text(1, "AC1015") +
+                           text(9, "$DWGCODEPAGE") + text(3, "ANSI_932") + text(0, "ENDSEC") + text(0, "SECTION") +
+                           text(2, "ENTITIES");
+  std::string points;
+  for (int i = 0; i < 40; ++i) points += text(0, "TEXT") + text(1, i == 17 ? "\x82\xA0" : "plain") + real(10, i == 23 ? NAN : i);
+  const std::string tail = text(0, "ENDSEC") + text(0, "EOF");
+  bodies.emplace_back("code page", sentinel + head + points + tail);
+  bodies.emplace_back("code page and UTF-8", sentinel + head + points + text(1, "\xC3\xA9") + tail);
+  bodies.emplace_back("cut short", sentinel + head + points);
+  bodies.emplace_back("a group cut in half", sentinel + head + points + le16(10) + "\x01\x02");
+  bodies.emplace_back("groups after EOF", sentinel + head + tail + points);
+
+  for (const auto& [name, bytes] : bodies)
+    for (std::uint64_t run : {std::uint64_t(1), std::uint64_t(7), std::uint64_t(1000)})
+      expect_same_reads(read_binary_both(bytes, run), name + " runs of " + std::to_string(run));
+  // 131 groups up to EOF.
+  const std::string counted = sentinel + head + points + tail;
+  for (std::uint64_t limit : {std::uint64_t(100), std::uint64_t(130), std::uint64_t(131)}) {
+    const TwoReads r = read_binary_both(counted, 3, limit);
+    expect_same_reads(r, "limit " + std::to_string(limit));
+    EXPECT_EQ(r.chunked.has_value(), limit >= 131) << limit;
   }
 }
 

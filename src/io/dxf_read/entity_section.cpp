@@ -22,6 +22,7 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 namespace ovik::io {
 namespace {
@@ -99,7 +100,7 @@ void count_unread_extras(DxfReadState& state, Groups tags, std::string_view kind
   if (xdict) add_read_loss(state, kLostExtensionDictionaries);
 }
 
-// Below this many records a list is read on the calling thread alone: threads do not pay.
+// Below this many records, or with one thread, a list is read on the calling thread alone.
 constexpr std::size_t kParallelRecordsFrom = 1024;
 
 // Whether the entity of a record depends on nothing but the record itself and the plot-style
@@ -193,7 +194,7 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
   // those of a walk that reads every record itself.
   std::vector<std::shared_ptr<doc::Entity>> ahead;
   std::vector<std::uint8_t> read_ahead;
-  if (records.size() >= kParallelRecordsFrom) {
+  if (records.size() >= kParallelRecordsFrom && tbb::this_task_arena::max_concurrency() > 1) {
     ahead.resize(records.size());
     read_ahead.assign(records.size(), 0);
     const DxfReadState& names = state;

@@ -227,7 +227,10 @@ std::string generated_drawing(int entities, bool cut_short) {
     const std::string handle = i % 997 == 5 ? hex(0x1000 + i / 2) : hex(h++);  // some handles repeat
     switch (i % 9) {
       case 0: g(0, "LINE"), g(5, handle), g(8, "WALLS"), g(10, std::to_string(i)), g(20, "2"), g(11, "5"), g(21, "6"); break;
-      case 1: g(0, "CIRCLE"), g(8, "HOLES"), g(62, "3"), g(10, "1"), g(20, "2"), g(40, i % 101 ? "1.5" : "1.5abc"); break;
+      case 1:
+        g(0, "CIRCLE"), g(100, "AcDbEntity"), g(8, "HOLES"), g(62, "3"), g(380, "1"), g(100, "AcDbCircle");
+        g(10, "1"), g(20, "2"), g(40, i % 101 ? "1.5" : "1.5abc");
+        break;
       case 2: g(0, "ARC"), g(5, handle), g(8, "0"), g(6, "DASHED"), g(10, "1"), g(20, "2"), g(40, "3"), g(50, "10"), g(51, "200"); break;
       case 3: g(0, "TEXT"), g(5, handle), g(8, "NOTES"), g(10, "0"), g(20, "0"), g(40, "2.5"), g(1, "Note " + std::to_string(i)); break;
       case 4:
@@ -321,6 +324,9 @@ TEST(DxfParallelOpen, ManyThreadsOpenAGeneratedDrawingAsOneDoes) {
   }
   EXPECT_TRUE(renumbered);
   EXPECT_TRUE(bad_number);
+  std::size_t by_block = 0;
+  for (const doc::Entity& e : opened->drawing.model_space) by_block += e.common.plotStyle == "ByBlock" ? 1 : 0;
+  EXPECT_GT(by_block, 0u);
   const std::string binary =
       in_arena(1, [&] { return io::save_dxf_bytes(opened->drawing, std::nullopt, io::DxfFileFormat::Binary).bytes; });
   expect_same_open(binary, "generated-binary.dxf");

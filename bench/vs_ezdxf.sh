@@ -40,6 +40,7 @@ run() {  # name, command...
   local name="$1"; shift
   read -r s m < <(measure "$@")
   secs[$name]=$s; peak[$name]=$m
+  echo "  $name: $s s, peak $m MB" >&2  # as it goes: a long run cut short keeps what it measured
 }
 
 run ovik_info "$cli" info "$work/big.dxf"

@@ -4,6 +4,10 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <vector>
+
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include "dxf/reader.hpp"
 #include "dxf/reader_common.hpp"
@@ -80,6 +84,55 @@ std::string to_hex(std::string_view bytes) {
   }
   return out;
 }
+
+// Bodies from this size on are decoded in runs on all cores.
+constexpr std::size_t kParallelBinaryFrom = std::size_t(4) << 20;
+constexpr std::uint64_t kBinaryRunGroups = 32768;
+
+bool read_code(ByteReader& in, bool one_byte_codes, std::int32_t& code) noexcept {
+  if (one_byte_codes) {
+    std::uint8_t b;
+    if (!in.read(b)) return false;
+    if (b != 0xFF) {
+      code = b;
+      return true;
+    }
+    std::int16_t wide;
+    if (!in.read(wide)) return false;
+    code = wide;
+    return true;
+  }
+  std::int16_t c16;
+  if (!in.read(c16)) return false;
+  code = c16;
+  return true;
+}
+
+// Steps over the value of a group of this class; the bytes of a text value in `text`.
+bool skip_value(ByteReader& in, DxfGroupClass cls, std::string_view& text) noexcept {
+  std::string_view bytes;
+  switch (cls) {
+    case DxfGroupClass::Real: return in.take(8, bytes);
+    case DxfGroupClass::Int16: return in.take(2, bytes);
+    case DxfGroupClass::Int32: return in.take(4, bytes);
+    case DxfGroupClass::Int64: return in.take(8, bytes);
+    case DxfGroupClass::Bool: return in.take(1, bytes);
+    case DxfGroupClass::Binary: {
+      std::uint8_t n;
+      return in.read(n) && in.take(n, bytes);
+    }
+    case DxfGroupClass::Text: return in.take_zstring(text);
+  }
+  return false;
+}
+
+// Where a run of groups starts, and the decoding state there.
+struct BinaryRun {
+  std::size_t offset = 0;
+  std::uint64_t first_tag = 0;
+  std::uint64_t groups = 0;
+  DxfTextDecodeState state;
+};
 
 }  // namespace
 
@@ -172,7 +225,136 @@ DxfReadResult read_binary_dxf_body(std::string_view body, std::uint64_t limit, D
   }
 }
 
+DxfReadResult read_binary_dxf_tags_in_runs(std::string_view body, std::uint64_t limit, std::uint64_t run_groups) {
+  if (body.empty()) return read_binary_dxf_tags_sequential(body, limit);
+  const bool one_byte_codes = uses_one_byte_codes(body);
+  run_groups = std::max<std::uint64_t>(run_groups, 1);
+
+  // One quick pass frames the groups: where each run starts and the decoding state there, which
+  // only the header's $ACADVER and $DWGCODEPAGE change. A body the sequential read would refuse
+  // or read twice goes to it for its exact result.
+  std::vector<BinaryRun> runs;
+  DxfTextDecodeState state;
+  ByteReader in(body);
+  std::uint64_t groups = 0;
+  bool ended = false;
+  while (!ended) {
+    if (groups % run_groups == 0) {
+      if (!runs.empty()) runs.back().groups = groups - runs.back().first_tag;
+      runs.push_back(BinaryRun{in.offset(), groups, 0, state});
+    }
+    std::int32_t code = 0;
+    std::string_view text;
+    if (!read_code(in, one_byte_codes, code)) return read_binary_dxf_tags_sequential(body, limit);
+    const DxfGroupClass cls = dxf_group_class(code);
+    if (!skip_value(in, cls, text)) return read_binary_dxf_tags_sequential(body, limit);
+    ++groups;
+    if (groups > limit) return read_binary_dxf_tags_sequential(body, limit);
+    if (cls == DxfGroupClass::Text) {
+      // Decoding on a copy leaves the state's record of what the values looked like alone.
+      const auto pending = state.pending;
+      if (code == 0 || code == 9 || pending != DxfTextDecodeState::Pending::None) {
+        DxfTextDecodeState scratch = state;
+        const DecodedText decoded = decode_binary_dxf_value(scratch, text);
+        follow_dxf_header(state, code, decoded.view());
+        if (code == 0) {
+          const std::string_view v = decoded.view();
+          ended = detail::is_eof_tag(0, has_dxf_escape(v) ? DxfValue::from_text(expand_dxf_escapes(v)) : DxfValue::from_text(v));
+        }
+      } else {
+        state.pending = DxfTextDecodeState::Pending::None;
+      }
+    }
+    if (in.at_end()) break;
+  }
+  runs.back().groups = groups - runs.back().first_tag;
+
+  // Short of memory, the sequential read says exactly where it ran out.
+  if (!detail::memory_allows(groups * detail::kBytesPerGroupEstimate)) return read_binary_dxf_tags_sequential(body, limit);
+  DxfTokens out;
+  try {
+    out.tags.reserve(std::size_t(groups));
+    detail::advise_huge_pages(out.tags.data(), out.tags.capacity() * sizeof(DxfTag));
+    out.tags.resize(std::size_t(groups));
+  } catch (const std::exception&) {
+    return read_binary_dxf_tags_sequential(body, limit);
+  }
+  struct RunResult {
+    std::uint64_t bad_numbers = 0;
+    std::uint64_t first_bad_number = 0;
+    bool saw_valid_utf8 = false;
+    bool saw_invalid_utf8 = false;
+  };
+  std::vector<RunResult> results(runs.size());
+  tbb::parallel_for(std::size_t{0}, runs.size(), [&](std::size_t r) {
+    const BinaryRun& run = runs[r];
+    DxfTextDecodeState st = run.state;
+    RunResult& res = results[r];
+    // The run's bytes go up to the next run, or to the body's end; it holds `run.groups` groups.
+    ByteReader part(body.substr(run.offset));
+    for (std::uint64_t g = 0; g < run.groups; ++g) {
+      std::int32_t code = 0;
+      read_code(part, one_byte_codes, code);
+      DxfValue value;
+      switch (dxf_group_class(code)) {
+        case DxfGroupClass::Real: {
+          double d = 0;
+          part.read(d);
+          value = DxfValue::from_real(std::isfinite(d) ? d : 0.0);
+          if (!std::isfinite(d) && res.bad_numbers++ == 0)
+            res.first_bad_number = run.offset + part.offset() - sizeof d + BINARY_DXF_SENTINEL.size();
+          break;
+        }
+        case DxfGroupClass::Int16: { std::int16_t v = 0; part.read(v); value = DxfValue::from_integer(v); break; }
+        case DxfGroupClass::Int32: { std::int32_t v = 0; part.read(v); value = DxfValue::from_integer(v); break; }
+        case DxfGroupClass::Int64: { std::int64_t v = 0; part.read(v); value = DxfValue::from_integer(v); break; }
+        case DxfGroupClass::Bool: { std::uint8_t v = 0; part.read(v); value = DxfValue::from_bool(v != 0); break; }
+        case DxfGroupClass::Binary: {
+          std::uint8_t n = 0;
+          std::string_view bytes;
+          part.read(n);
+          part.take(n, bytes);
+          value = DxfValue::from_binary(to_hex(bytes));
+          break;
+        }
+        case DxfGroupClass::Text: {
+          std::string_view bytes;
+          part.take_zstring(bytes);
+          const DecodedText text = decode_binary_dxf_value(st, bytes);
+          follow_dxf_header(st, code, text.view());
+          if (has_dxf_escape(text.view())) value = DxfValue::from_text(expand_dxf_escapes(text.view()));
+          else value = DxfValue::from_text(text.view());
+          break;
+        }
+      }
+      out.tags[std::size_t(run.first_tag + g)] = DxfTag(code, std::move(value));
+    }
+    res.saw_valid_utf8 = st.saw_valid_utf8;
+    res.saw_invalid_utf8 = st.saw_invalid_utf8;
+  });
+  bool saw_valid = false, saw_invalid = false;
+  for (const RunResult& r : results) {
+    if (r.bad_numbers > 0 && out.bad_numbers == 0) out.first_bad_number = r.first_bad_number;
+    out.bad_numbers += r.bad_numbers;
+    saw_valid |= r.saw_valid_utf8;
+    saw_invalid |= r.saw_invalid_utf8;
+  }
+  // A file that mixes UTF-8 with its multi-byte page is read again, all with the page.
+  if (saw_valid && saw_invalid) {
+    out = DxfTokens{};
+    return read_binary_dxf_tags_sequential(body, limit);
+  }
+  out.truncated = !ended;
+  return out;
+}
+
 DxfReadResult read_binary_dxf_tags(std::string_view body, std::uint64_t limit) {
+  if (body.size() >= kParallelBinaryFrom && tbb::this_task_arena::max_concurrency() > 1)
+    return read_binary_dxf_tags_in_runs(body, limit, kBinaryRunGroups);
+  return read_binary_dxf_tags_sequential(body, limit);
+}
+
+DxfReadResult read_binary_dxf_tags_sequential(std::string_view body, std::uint64_t limit) {
   DxfTextDecodeState state;
   auto first = read_binary_dxf_body(body, limit, state);
   if (!first) return first;

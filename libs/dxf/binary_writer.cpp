@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "dxf/format_ranges.hpp"
 #include "dxf/reader.hpp"
 #include "dxf/writer.hpp"
 
@@ -36,12 +37,8 @@ int hex_value(char c) noexcept {
   return -1;
 }
 
-}  // namespace
-
-std::string dxf_tags_to_binary(std::span<const DxfTag> tags, const DxfTextTarget& target) {
-  std::string out;
-  out.reserve(tags.size() * 12 + 22);
-  out.append(BINARY_DXF_SENTINEL);
+void format_binary_range(std::span<const DxfTag> tags, const DxfTextTarget& target, std::string& out) {
+  out.reserve(out.size() + tags.size() * 12);
   std::string text;
   for (const DxfTag& tag : tags) {
     if (tag.code < -32768 || tag.code > 32767) continue;
@@ -91,6 +88,15 @@ std::string dxf_tags_to_binary(std::span<const DxfTag> tags, const DxfTextTarget
       }
     }
   }
+}
+
+}  // namespace
+
+std::string dxf_tags_to_binary(std::span<const DxfTag> tags, const DxfTextTarget& target) {
+  std::string out(BINARY_DXF_SENTINEL);
+  detail::format_in_ranges(tags, out, [&target](std::span<const DxfTag> part, std::string& piece) {
+    format_binary_range(part, target, piece);
+  });
   return out;
 }
 

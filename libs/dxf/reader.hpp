@@ -84,7 +84,16 @@ std::uint64_t estimate_dxf_tag_count(std::string_view bytes) noexcept;
 
 // Decoded text to groups. `estimate` sizes the list; a list that would not fit in the memory
 // available gives NoMemory before anything is allocated.
+// A large text is read in chunks on all cores (the task arena's threads) with the same result.
 DxfReadResult read_text_dxf_tags(std::string_view text, std::uint64_t limit, std::uint64_t estimate);
+// The same on the calling thread alone, line after line.
+DxfReadResult read_text_dxf_tags_sequential(std::string_view text, std::uint64_t limit, std::uint64_t estimate);
+// The same in chunks of about `chunk_bytes`, whatever the size of the text: each chunk starts at
+// a guessed group start, and a guess that the walk before it disproves is walked again. A text
+// the sequential read would refuse (a bad code, a missing value, too many groups, no group at
+// all) goes to the sequential read for its exact error.
+DxfReadResult read_text_dxf_tags_in_chunks(std::string_view text, std::uint64_t limit, std::uint64_t estimate,
+                                           std::size_t chunk_bytes);
 
 // The next line of `rest` (without its end: CR LF, CR or LF) and its index counted from 0;
 // nothing when `rest` is exhausted. Advances `rest` and `index`.
@@ -99,7 +108,15 @@ std::optional<std::pair<char32_t, std::size_t>> parse_unicode_escape(std::string
 std::optional<std::pair<char32_t, std::size_t>> parse_mbcs_escape(std::string_view text, std::size_t pos);
 
 // The body of a binary DXF file (the bytes after the sentinel) to groups.
+// A large body is decoded in runs on all cores (the task arena's threads) with the same result.
 DxfReadResult read_binary_dxf_tags(std::string_view body, std::uint64_t limit);
+// The same on the calling thread alone.
+DxfReadResult read_binary_dxf_tags_sequential(std::string_view body, std::uint64_t limit);
+// The same in runs of `run_groups` groups, whatever the size of the body: one quick pass frames
+// the groups and notes the decoding state where each run starts, then the runs are decoded side
+// by side. A body the sequential read would refuse, or read a second time with its code page,
+// goes to the sequential read.
+DxfReadResult read_binary_dxf_tags_in_runs(std::string_view body, std::uint64_t limit, std::uint64_t run_groups);
 // One pass over the body with a decoding state.
 DxfReadResult read_binary_dxf_body(std::string_view body, std::uint64_t limit, DxfTextDecodeState& state);
 

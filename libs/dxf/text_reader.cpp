@@ -9,6 +9,9 @@
 #include <limits>
 #include <new>
 
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include "base/strings.hpp"
 #include "dxf/codepage.hpp"
 #include "dxf/number.hpp"
@@ -232,7 +235,167 @@ std::string expand_dxf_escapes(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// Texts from this size on are cut into chunks read on all cores; below it, threads do not pay.
+constexpr std::size_t kParallelTextFrom = std::size_t(4) << 20;
+constexpr std::size_t kTextChunkBytes = std::size_t(1) << 20;
+
+// What the group walk of one stretch of text met.
+struct GroupWalk {
+  const char* stop_at = nullptr;  // where the walk stopped: a line start at or past its bound
+  std::uint64_t groups = 0;
+  std::uint64_t lines = 0;
+  bool eof = false;    // it stopped at the 0/EOF group
+  bool fault = false;  // a bad code line, or a code line without its value line
+};
+
+// Walks the groups from `from` (where a code line is expected) as the sequential reader does,
+// until the next code line would start at or after `bound`, at the end of the text, or after
+// the 0/EOF group; calls `group(code, value_line, line_index)` for each.
+template <class OnGroup>
+GroupWalk walk_groups(const char* from, const char* bound, const char* end, OnGroup&& group) {
+  LineCursor lines{from, end};
+  GroupWalk w;
+  std::string_view line, value_line;
+  while (lines.p < bound) {
+    if (!lines.next(line)) break;
+    const std::string_view code_text = trim_value(line);
+    if (code_text.empty()) continue;
+    const auto code = parse_code(code_text);
+    if (!code || !lines.next(value_line)) {
+      w.fault = true;
+      break;
+    }
+    ++w.groups;
+    if (group(*code, value_line, lines.index)) {
+      w.eof = true;
+      break;
+    }
+  }
+  w.stop_at = lines.p;
+  w.lines = lines.index;
+  return w;
+}
+
+// Whether a code 0 group with this value line ends the file.
+bool is_eof_line(std::int32_t code, std::string_view value_line) {
+  if (code != 0) return false;
+  if (has_dxf_escape(value_line)) return base::trim_end(expand_dxf_escapes(value_line)) == "EOF";
+  return base::trim_end(value_line) == "EOF";
+}
+
+// A likely start of a code line at or after `p`: the line after the next line end, moved on to a
+// "0" line followed by a record name when one comes soon. Only a guess: the reader checks it.
+const char* guess_group_start(const char* p, const char* end) noexcept {
+  const auto next_line = [end](const char* q) {
+    q = find_line_end(q, end);
+    if (q < end) q += (*q == '\r' && q + 1 < end && q[1] == '\n') ? 2 : 1;
+    return q;
+  };
+  const char* first = next_line(p);
+  const char* q = first;
+  for (int tries = 0; tries < 64 && q < end; ++tries) {
+    const char* value = next_line(q);
+    const std::string_view code_text = trim_value(std::string_view(q, std::size_t(find_line_end(q, end) - q)));
+    if (code_text == "0" && value < end && *value >= 'A' && *value <= 'Z') return q;
+    q = value;
+  }
+  return first;
+}
+
+}  // namespace
+
+DxfReadResult read_text_dxf_tags_in_chunks(std::string_view text, std::uint64_t limit, std::uint64_t estimate,
+                                           std::size_t chunk_bytes) {
+  const std::uint64_t reserve = std::min(limit, estimate);
+  if (reserve > std::numeric_limits<std::uint64_t>::max() / detail::kBytesPerGroupEstimate ||
+      !detail::memory_allows(reserve * detail::kBytesPerGroupEstimate))
+    return fail(DxfReadError::NoMemory{estimate});
+  std::string_view body = text;
+  if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
+  const char* const begin = body.data();
+  const char* const end = begin + body.size();
+
+  // Cut points: guessed group starts about `chunk_bytes` apart.
+  chunk_bytes = std::max<std::size_t>(chunk_bytes, 1);
+  std::vector<const char*> cuts{begin};
+  for (std::size_t at = chunk_bytes; at < body.size(); at += chunk_bytes) {
+    const char* c = guess_group_start(begin + at, end);
+    if (c >= end) break;
+    if (c > cuts.back()) cuts.push_back(c);
+    at = std::max(at, std::size_t(c - begin));
+  }
+  const std::size_t n = cuts.size();
+  const auto bound = [&](std::size_t i) { return i + 1 < n ? cuts[i + 1] : end; };
+
+  // Counting walks from every guessed start at once; a chunk whose guess proves wrong (the walk
+  // before it stopped elsewhere) is walked again from where that walk stopped.
+  const auto count_only = [](std::int32_t code, std::string_view value, std::uint64_t) { return is_eof_line(code, value); };
+  std::vector<GroupWalk> walks(n);
+  tbb::parallel_for(std::size_t{0}, n, [&](std::size_t i) { walks[i] = walk_groups(cuts[i], bound(i), end, count_only); });
+  std::vector<const char*> starts(n, nullptr);
+  std::vector<std::uint64_t> first_tag(n, 0), first_line(n, 0);
+  std::uint64_t groups = 0, lines = 0;
+  std::size_t used = 0;
+  const char* at = begin;
+  bool ended = false;
+  for (std::size_t i = 0; i < n && !ended; ++i) {
+    if (at >= bound(i)) continue;  // the walk before ran past this whole chunk
+    if (at != cuts[i]) walks[i] = walk_groups(at, bound(i), end, count_only);
+    const GroupWalk& w = walks[i];
+    // A fault, or more groups than allowed: the sequential read gives the exact error.
+    if (w.fault) return read_text_dxf_tags_sequential(text, limit, estimate);
+    starts[i] = at;
+    first_tag[i] = groups;
+    first_line[i] = lines;
+    groups += w.groups;
+    lines += w.lines;
+    at = w.stop_at;
+    used = i + 1;
+    ended = w.eof;
+  }
+  if (groups == 0 || groups > limit) return read_text_dxf_tags_sequential(text, limit, estimate);
+
+  DxfTokens out;
+  try {
+    out.tags.reserve(std::size_t(groups));
+    detail::advise_huge_pages(out.tags.data(), out.tags.capacity() * sizeof(DxfTag));
+    out.tags.resize(std::size_t(groups));
+  } catch (const std::exception&) {
+    return fail(DxfReadError::NoMemory{groups});
+  }
+  struct BadNumbers {
+    std::uint64_t count = 0;
+    std::uint64_t first_line = 0;
+  };
+  std::vector<BadNumbers> bad(used);
+  tbb::parallel_for(std::size_t{0}, used, [&](std::size_t i) {
+    if (!starts[i]) return;
+    DxfTag* slot = out.tags.data() + first_tag[i];
+    BadNumbers& b = bad[i];
+    walk_groups(starts[i], bound(i), end, [&](std::int32_t code, std::string_view value_line, std::uint64_t line) {
+      bool bad_number = false;
+      *slot = DxfTag(code, make_value(dxf_group_class(code), value_line, bad_number));
+      if (bad_number && b.count++ == 0) b.first_line = first_line[i] + line;
+      return detail::is_eof_tag(code, (slot++)->value);
+    });
+  });
+  for (const BadNumbers& b : bad) {
+    if (b.count > 0 && out.bad_numbers == 0) out.first_bad_number = b.first_line;
+    out.bad_numbers += b.count;
+  }
+  out.truncated = !ended;
+  return out;
+}
+
 DxfReadResult read_text_dxf_tags(std::string_view text, std::uint64_t limit, std::uint64_t estimate) {
+  if (text.size() >= kParallelTextFrom && tbb::this_task_arena::max_concurrency() > 1)
+    return read_text_dxf_tags_in_chunks(text, limit, estimate, kTextChunkBytes);
+  return read_text_dxf_tags_sequential(text, limit, estimate);
+}
+
+DxfReadResult read_text_dxf_tags_sequential(std::string_view text, std::uint64_t limit, std::uint64_t estimate) {
   const std::uint64_t reserve = std::min(limit, estimate);
   if (reserve > std::numeric_limits<std::uint64_t>::max() / detail::kBytesPerGroupEstimate ||
       !detail::memory_allows(reserve * detail::kBytesPerGroupEstimate))

@@ -5,6 +5,7 @@
 
 #include "base/strings.hpp"
 #include "base/utf8.hpp"
+#include "dxf/format_ranges.hpp"
 #include "dxf/utf8.hpp"
 #include "dxf/writer.hpp"
 
@@ -103,9 +104,10 @@ void write_dxf_text_value(std::string_view text, const DxfTextTarget& target, st
   }
 }
 
-std::string format_dxf_text(std::span<const DxfTag> tags, const DxfTextTarget& target) {
-  std::string out;
-  out.reserve(tags.size() * 16);
+namespace {
+
+void format_dxf_text_range(std::span<const DxfTag> tags, const DxfTextTarget& target, std::string& out) {
+  out.reserve(out.size() + tags.size() * 16);
   const bool utf8 = std::holds_alternative<DxfTextTarget::Utf8>(target.target);
   const bool ascii = std::holds_alternative<DxfTextTarget::Ascii>(target.target);
   for (const DxfTag& tag : tags) {
@@ -145,6 +147,15 @@ std::string format_dxf_text(std::span<const DxfTag> tags, const DxfTextTarget& t
     }
     out += "\r\n";
   }
+}
+
+}  // namespace
+
+std::string format_dxf_text(std::span<const DxfTag> tags, const DxfTextTarget& target) {
+  std::string out;
+  detail::format_in_ranges(tags, out, [&target](std::span<const DxfTag> part, std::string& piece) {
+    format_dxf_text_range(part, target, piece);
+  });
   return out;
 }
 

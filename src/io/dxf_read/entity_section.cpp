@@ -20,6 +20,10 @@
 #include "io/dxf_write/insert_records.hpp"
 #include "base/numeric.hpp"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 namespace ovik::io {
 namespace {
 
@@ -96,6 +100,28 @@ void count_unread_extras(DxfReadState& state, Groups tags, std::string_view kind
   if (xdict) add_read_loss(state, kLostExtensionDictionaries);
 }
 
+// Below this many records, or with one thread, a list is read on the calling thread alone.
+constexpr std::size_t kParallelRecordsFrom = 1024;
+
+// Whether the entity of a record depends on nothing but the record itself and the plot-style
+// names: hatches, polygons and tables draw on budgets shared by the whole read, in file order,
+// and sequence members are read with their head.
+bool reads_on_its_own(std::string_view kind) noexcept {
+  return kind != "HATCH" && kind != "MPOLYGON" && kind != "ACAD_TABLE" && kind != "VERTEX" && kind != "ATTRIB" &&
+         kind != "SEQEND";
+}
+
+// Entities read together, held as long as any of them is held (each through a reference that
+// shares the run); the store copies such an entity before its first change.
+struct EntityRun {
+  std::vector<doc::Entity> entities;
+};
+
+std::shared_ptr<doc::Entity> shared_entity(std::optional<doc::Entity> e) {
+  if (!e) return nullptr;
+  return std::make_shared<doc::Entity>(std::move(*e));
+}
+
 }  // namespace
 
 std::optional<std::string> read_entity_owner(Groups tags) {
@@ -162,6 +188,37 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
   std::vector<ReadEntity> out;
   out.reserve(records.size());
   const auto skip = [&] { skipped_records = base::saturating_add(skipped_records, 1); };
+
+  // The records whose entity depends on nothing else are read on all cores first, each into its
+  // own slot; the walk below then takes them in file order, so that handles, order and notes are
+  // those of a walk that reads every record itself.
+  std::vector<std::shared_ptr<doc::Entity>> ahead;
+  std::vector<std::uint8_t> read_ahead;
+  if (records.size() >= kParallelRecordsFrom && tbb::this_task_arena::max_concurrency() > 1) {
+    ahead.resize(records.size());
+    read_ahead.assign(records.size(), 0);
+    const DxfReadState& names = state;
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, records.size(), 256),
+                      [&](const tbb::blocked_range<std::size_t>& range) {
+                        // Budgets of the kinds read here are never drawn on; they only fill the call.
+                        std::uint64_t no_cells = 0, no_hatch = 0, no_approximated = 0;
+                        // The entities of a range share one allocation: a million small blocks
+                        // cost more than reading the records.
+                        auto run = std::make_shared<EntityRun>();
+                        run->entities.reserve(range.size());
+                        for (std::size_t i = range.begin(); i != range.end(); ++i) {
+                          const dxf::DxfRecord& r = records[i];
+                          if (!reads_on_its_own(r.kind)) continue;
+                          read_ahead[i] = 1;
+                          auto e = read_dxf_entity(r.kind, r.tags, no_cells, no_hatch, no_approximated);
+                          if (!e) continue;
+                          doc::Entity& kept = run->entities.emplace_back(std::move(*e));
+                          if (auto name = read_plot_style_name(r.tags, names)) kept.common.plotStyle = std::move(*name);
+                          ahead[i] = std::shared_ptr<doc::Entity>(run, &kept);
+                        }
+                      });
+  }
+
   std::size_t cursor = 0;
   while (cursor < records.size()) {
     const dxf::DxfRecord& record = records[cursor];
@@ -174,15 +231,19 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
     if (kind == "VIEWPORT" && is_paper_view_viewport(tags))
       state.paper_views.push_back(PaperView{owner, paper_space, state.current_block});
 
-    std::optional<doc::Entity> entity =
-        read_dxf_entity(kind, tags, table_cell_budget, state.hatch_budget, state.approximated_hatches);
+    std::shared_ptr<doc::Entity> entity;
+    if (cursor < read_ahead.size() && read_ahead[cursor] != 0) {
+      entity = std::move(ahead[cursor]);
+    } else {
+      entity = shared_entity(
+          read_dxf_entity(kind, tags, table_cell_budget, state.hatch_budget, state.approximated_hatches));
+      if (entity)
+        if (auto name = read_plot_style_name(tags, state)) entity->common.plotStyle = std::move(*name);
+    }
 
     if (entity && (kind == "HATCH" || kind == "MPOLYGON") && doc::kind_if<doc::Unknown>(entity->kind) &&
         entity_kind_has_writer(doc::KindIndex::Hatch))
       state.kept_hatches = base::saturating_add(state.kept_hatches, 1);
-    if (entity) {
-      if (auto name = read_plot_style_name(tags, state)) entity->common.plotStyle = std::move(*name);
-    }
 
     ++cursor;
     // The records of a sequence (ATTRIBs after an INSERT, VERTEXes after a POLYLINE) belong to
@@ -229,7 +290,7 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
           entity->handle = read_entity_handle(drawing, state, sets, written);
           post_read_entity(kind, tags, entity->handle, entity->kind, state);
           const doc::EntityCommon common = entity->common;
-          out.push_back(ReadEntity{owner, paper_space, std::make_shared<doc::Entity>(std::move(*entity))});
+          out.push_back(ReadEntity{owner, paper_space, std::move(entity)});
           for (auto& face : sequence->further) {
             doc::Entity part;
             part.common = common;
@@ -253,7 +314,7 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
     else if (!doc::kind_if<doc::Unknown>(entity->kind)) count_unread_extras(state, tags, kind, true);
     entity->handle = read_entity_handle(drawing, state, sets, written);
     post_read_entity(kind, tags, entity->handle, entity->kind, state);
-    out.push_back(ReadEntity{owner, paper_space, std::make_shared<doc::Entity>(std::move(*entity))});
+    out.push_back(ReadEntity{owner, paper_space, std::move(entity)});
 
     for (; cursor < followers_end; ++cursor) {
       const dxf::DxfRecord& member = records[cursor];

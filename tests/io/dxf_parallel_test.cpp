@@ -1,0 +1,219 @@
+// Reading and writing on all cores gives exactly what one thread gives: the same drawing
+// (handles, order, notes) and the same bytes, on the shared corpus and on a generated drawing
+// large enough for every parallel path (the groups themselves: tests/dxf/parallel_reader_test). The one-thread side runs in a task arena of one
+// thread, where every reader and writer takes its sequential path.
+
+#include <gtest/gtest.h>
+
+#include <tbb/task_arena.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "doc/drawing.hpp"
+#include "doc/entity.hpp"
+#include "doc/store.hpp"
+#include "dxf/codepage.hpp"
+#include "dxf/decode.hpp"
+#include "dxf/reader.hpp"
+#include "dxf/writer.hpp"
+#include "io/open.hpp"
+#include "io/save.hpp"
+#include "test_files.hpp"
+
+namespace dxf_parallel_tests {
+
+namespace fs = std::filesystem;
+namespace dxf = ovik::dxf;
+namespace doc = ovik::doc;
+namespace io = ovik::io;
+
+constexpr int kManyThreads = 8;
+
+template <class F>
+auto in_arena(int threads, F&& f) {
+  tbb::task_arena arena(threads);
+  return arena.execute(std::forward<F>(f));
+}
+
+std::vector<fs::path> corpus_drawings() {
+  std::vector<fs::path> out;
+  const fs::path dir = ovik_test::corpus_dxf_dir();
+  if (!fs::is_directory(dir)) return out;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().extension() == ".dxf") out.push_back(e.path());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// ---- drawings ------------------------------------------------------------------------------
+
+// A drawing of many kinds and awkward records: sequences, a block, hatches, repeated handles,
+// records without handles, values that are no numbers, and no EOF when `cut_short`.
+std::string generated_drawing(int entities, bool cut_short) {
+  std::string s;
+  const auto g = [&s](int code, const std::string& value) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%3d", code);
+    s += buf;
+    s += "\r\n";
+    s += value;
+    s += "\r\n";
+  };
+  const auto hex = [](int v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%X", v);
+    return std::string(buf);
+  };
+  g(0, "SECTION"), g(2, "HEADER"), g(9, "$ACADVER"), g(1, "AC1032"), g(0, "ENDSEC");
+  g(0, "SECTION"), g(2, "BLOCKS");
+  g(0, "BLOCK"), g(5, "20"), g(8, "0"), g(2, "PART"), g(70, "0"), g(10, "0"), g(20, "0"), g(30, "0");
+  int h = 0x1000;
+  for (int i = 0; i < entities / 8; ++i) {
+    g(0, i % 2 ? "LINE" : "CIRCLE"), g(5, hex(h++)), g(8, "L" + std::to_string(i % 5));
+    g(10, std::to_string(i)), g(20, "1"), g(30, "0");
+    if (i % 2) g(11, "3"), g(21, "4"), g(31, "0");
+    else g(40, "2.5");
+  }
+  g(0, "ENDBLK"), g(5, "21"), g(8, "0");
+  g(0, "ENDSEC");
+  g(0, "SECTION"), g(2, "ENTITIES");
+  for (int i = 0; i < entities; ++i) {
+    const std::string handle = i % 997 == 5 ? hex(0x1000 + i / 2) : hex(h++);  // some handles repeat
+    switch (i % 9) {
+      case 0: g(0, "LINE"), g(5, handle), g(8, "WALLS"), g(10, std::to_string(i)), g(20, "2"), g(11, "5"), g(21, "6"); break;
+      case 1:
+        g(0, "CIRCLE"), g(100, "AcDbEntity"), g(8, "HOLES"), g(62, "3"), g(380, "1"), g(100, "AcDbCircle");
+        g(10, "1"), g(20, "2"), g(40, i % 101 ? "1.5" : "1.5abc");
+        break;
+      case 2: g(0, "ARC"), g(5, handle), g(8, "0"), g(6, "DASHED"), g(10, "1"), g(20, "2"), g(40, "3"), g(50, "10"), g(51, "200"); break;
+      case 3: g(0, "TEXT"), g(5, handle), g(8, "NOTES"), g(10, "0"), g(20, "0"), g(40, "2.5"), g(1, "Note " + std::to_string(i)); break;
+      case 4:
+        g(0, "LWPOLYLINE"), g(5, handle), g(8, "0"), g(90, "3"), g(70, "1");
+        g(10, "0"), g(20, "0"), g(42, "0.5"), g(10, "4"), g(20, "0"), g(10, "4"), g(20, "3");
+        break;
+      case 5:
+        g(0, "POLYLINE"), g(5, handle), g(8, "0"), g(66, "1"), g(70, "0");
+        for (int v = 0; v < 3; ++v) g(0, "VERTEX"), g(5, hex(h++)), g(8, "0"), g(10, std::to_string(v)), g(20, "1");
+        g(0, "SEQEND"), g(5, hex(h++)), g(8, "0");
+        break;
+      case 6:
+        g(0, "INSERT"), g(5, handle), g(8, "0"), g(66, "1"), g(2, "PART"), g(10, "5"), g(20, "5");
+        g(0, "ATTRIB"), g(5, hex(h++)), g(8, "0"), g(10, "5"), g(20, "5"), g(40, "1"), g(1, "V"), g(2, "TAG"), g(70, "0");
+        g(0, "SEQEND"), g(5, hex(h++)), g(8, "0");
+        break;
+      case 7:
+        g(0, "HATCH"), g(5, handle), g(8, "0"), g(100, "AcDbHatch"), g(10, "0"), g(20, "0"), g(30, "0"), g(2, "SOLID");
+        g(70, "1"), g(71, "0"), g(91, "1"), g(92, "2"), g(72, "0"), g(73, "1"), g(93, "3");
+        g(10, "0"), g(20, "0"), g(10, "3"), g(20, "0"), g(10, "3"), g(20, "3"), g(97, "0"), g(75, "0"), g(76, "1"), g(98, "0");
+        break;
+      default: g(0, "POINT"), g(5, handle), g(8, "0"), g(10, "1"), g(20, "1"), g(1001, "SOMEAPP"), g(1000, "kept"); break;
+    }
+  }
+  g(0, "ENDSEC");
+  if (!cut_short) g(0, "EOF");
+  return s;
+}
+
+void expect_same_store(const doc::EntityStore& a, const doc::EntityStore& b, const std::string& what) {
+  ASSERT_EQ(a.size(), b.size()) << what;
+  auto ib = b.begin();
+  std::size_t i = 0;
+  for (const doc::Entity& e : a) {
+    ASSERT_TRUE(e == *ib) << what << ": entity " << i << " (handle " << e.handle.value << ")";
+    ++ib;
+    ++i;
+  }
+}
+
+void expect_same_open(const std::string& bytes, const std::string& name) {
+  SCOPED_TRACE(name);
+  const auto one = in_arena(1, [&] { return io::open_drawing(bytes, name); });
+  const auto many = in_arena(kManyThreads, [&] { return io::open_drawing(bytes, name); });
+  ASSERT_EQ(one.has_value(), many.has_value());
+  if (!one) {
+    EXPECT_EQ(one.error().text(), many.error().text());
+    return;
+  }
+  EXPECT_EQ(one->notes, many->notes);
+  EXPECT_EQ(one->unread_counts, many->unread_counts);
+  const doc::Drawing& a = one->drawing;
+  const doc::Drawing& b = many->drawing;
+  EXPECT_EQ(a.handle_seed, b.handle_seed);
+  expect_same_store(a.model_space, b.model_space, "model space");
+  ASSERT_EQ(a.layouts.size(), b.layouts.size());
+  for (std::size_t i = 0; i < a.layouts.size(); ++i)
+    expect_same_store(a.layouts[i].entities, b.layouts[i].entities, "layout " + a.layouts[i].name);
+  ASSERT_EQ(a.blocks.size(), b.blocks.size());
+  for (auto ia = a.blocks.begin(), ib = b.blocks.begin(); ia != a.blocks.end(); ++ia, ++ib) {
+    ASSERT_EQ(ia->first, ib->first);
+    expect_same_store(ia->second->entities, ib->second->entities, "block " + ia->first);
+  }
+  // Everything else the drawing holds, as its saved bytes.
+  const auto saved = [](const doc::Drawing& d) {
+    return in_arena(1, [&] { return io::save_dxf_bytes(d, std::nullopt, io::DxfFileFormat::Text).bytes; });
+  };
+  EXPECT_TRUE(saved(a) == saved(b));
+}
+
+TEST(DxfParallelOpen, ManyThreadsOpenEveryCorpusDrawingAsOneDoes) {
+  const auto files = corpus_drawings();
+  if (files.empty()) GTEST_SKIP() << "no corpus";
+  for (const auto& path : files) expect_same_open(ovik_test::read_file_bytes(path), path.filename().string());
+}
+
+TEST(DxfParallelOpen, ManyThreadsOpenAGeneratedDrawingAsOneDoes) {
+  // Over 4 MB of text, so that the text is read in chunks as well.
+  const std::string text = generated_drawing(60'000, false);
+  ASSERT_GT(text.size(), std::size_t(4) << 20);
+  expect_same_open(text, "generated.dxf");
+  expect_same_open(generated_drawing(20'000, true), "cut-short.dxf");
+
+  const auto opened = in_arena(1, [&] { return io::open_drawing(text, "generated.dxf"); });
+  ASSERT_TRUE(opened.has_value());
+  // The awkward records did what they are there for.
+  bool renumbered = false, bad_number = false;
+  for (const auto& n : opened->notes) {
+    renumbered |= n.find("already in use") != std::string::npos;
+    bad_number |= n.find("could not be read as numbers") != std::string::npos;
+  }
+  EXPECT_TRUE(renumbered);
+  EXPECT_TRUE(bad_number);
+  std::size_t by_block = 0;
+  for (const doc::Entity& e : opened->drawing.model_space) by_block += e.common.plotStyle == "ByBlock" ? 1 : 0;
+  EXPECT_GT(by_block, 0u);
+  const std::string binary =
+      in_arena(1, [&] { return io::save_dxf_bytes(opened->drawing, std::nullopt, io::DxfFileFormat::Binary).bytes; });
+  expect_same_open(binary, "generated-binary.dxf");
+}
+
+// ---- writing -------------------------------------------------------------------------------
+
+void expect_same_save(const doc::Drawing& d, const std::string& what) {
+  for (const auto format : {io::DxfFileFormat::Text, io::DxfFileFormat::Binary}) {
+    for (const auto release : {std::optional<dxf::DxfVersion>{}, std::optional{dxf::DxfVersion::AC1015}}) {
+      const auto one = in_arena(1, [&] { return io::save_dxf_bytes(d, release, format); });
+      const auto many = in_arena(kManyThreads, [&] { return io::save_dxf_bytes(d, release, format); });
+      EXPECT_TRUE(one.bytes == many.bytes) << what << (format == io::DxfFileFormat::Text ? " text" : " binary")
+                                           << (release ? " AC1015" : "");
+      EXPECT_EQ(one.notes, many.notes) << what;
+    }
+  }
+}
+
+TEST(DxfParallelSave, ManyThreadsWriteTheBytesOneWrites) {
+  const auto opened = in_arena(1, [&] { return io::open_drawing(generated_drawing(60'000, false), "generated.dxf"); });
+  ASSERT_TRUE(opened.has_value());
+  expect_same_save(opened->drawing, "generated");
+  for (const auto& path : corpus_drawings()) {
+    const auto r = io::open_drawing(ovik_test::read_file_bytes(path), path.filename().string());
+    if (r) expect_same_save(r->drawing, path.filename().string());
+  }
+}
+
+}  // namespace dxf_parallel_tests

@@ -7,6 +7,7 @@
 
 #include "base/strings.hpp"
 #include "dxf/mtext.hpp"
+#include "fonts/bidi.hpp"
 #include "fonts/mtext_geometry.hpp"
 #include "fonts/paragraphs.hpp"
 #include "fonts/text_run.hpp"
@@ -135,6 +136,8 @@ LayoutBox rotated_box(Vec2 lo, Vec2 hi, const TextLayoutOptions& s) {
 struct LineItem {
   const TextRun* run = nullptr;  // null for a word space
   double pen_x = 0.0;
+  double advance = 0.0;
+  std::size_t offset = 0;  // characters before it in the line's text
 };
 
 struct TextLine {
@@ -145,6 +148,33 @@ struct TextLine {
   std::size_t chars = 0;
   std::size_t paragraph = 0;
 };
+
+// Every paragraph takes the direction of its first line with a strong character; a line that
+// holds right-to-left characters has its items laid again in visual order. The width stays.
+void reorder_right_to_left(std::vector<TextLine>& lines) {
+  std::vector<std::uint8_t> direction;  // by paragraph; 2 while open
+  for (const TextLine& l : lines) {
+    if (direction.size() <= l.paragraph) direction.resize(l.paragraph + 1, 2);
+    if (direction[l.paragraph] == 2) direction[l.paragraph] = base_direction(l.text);
+  }
+  for (TextLine& l : lines) {
+    if (l.items.empty() || !has_right_to_left(l.text)) continue;
+    const std::vector<std::uint8_t> levels = bidi_levels(l.text, direction[l.paragraph]);
+    std::vector<std::uint8_t> item_levels;
+    item_levels.reserve(l.items.size());
+    for (const LineItem& it : l.items) item_levels.push_back(it.offset < levels.size() ? levels[it.offset] : 0);
+    std::vector<LineItem> visual;
+    visual.reserve(l.items.size());
+    double pen = 0.0;
+    for (std::size_t i : visual_order(item_levels)) {
+      LineItem it = l.items[i];
+      it.pen_x = pen;
+      pen += it.advance;
+      visual.push_back(it);
+    }
+    l.items = std::move(visual);
+  }
+}
 
 TextLayout layout_lines(const MtextRuns& parsed, const TextLayoutOptions& s, const RunFormat& base) {
   const std::vector<RunFormat>& formats = parsed.formats;
@@ -196,17 +226,18 @@ TextLayout layout_lines(const MtextRuns& parsed, const TextLayoutOptions& s, con
           close();
           pending.reset();
         } else if (pending) {
-          line.items.push_back({nullptr, line.width});
+          line.items.push_back({nullptr, line.width, sw, line.chars});
           line.text += ' ';
           ++line.chars;
           line.width += sw;
         }
         for (const TextRun& r : piece) {
           const RunFormat& f = format_at(formats, run_format_index(r), base);
-          line.items.push_back({&r, line.width});
+          const double advance = run_advance(r, f);
+          line.items.push_back({&r, line.width, advance, line.chars});
           line.height = std::max(line.height, f.height);
           line.chars += append_run_text(line.text, r);
-          line.width += run_advance(r, f);
+          line.width += advance;
         }
         pending.reset();
       }
@@ -214,6 +245,8 @@ TextLayout layout_lines(const MtextRuns& parsed, const TextLayoutOptions& s, con
   }
   if (line.items.empty()) line.height = any_space_or_break ? format_at(formats, last_format, base).height : base.height;
   lines.push_back(std::move(line));
+
+  reorder_right_to_left(lines);
 
   // Baselines.
   const double b = s.height, f = s.line_spacing_factor;

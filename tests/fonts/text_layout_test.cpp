@@ -10,6 +10,7 @@
 #include <numbers>
 #include <string>
 
+#include "fonts/bidi.hpp"
 #include "fonts/text_layout.hpp"
 
 namespace text_layout_tests {
@@ -324,3 +325,42 @@ TEST(ParagraphLayout, ColumnBreak) {
 }
 
 }  // namespace text_layout_tests
+
+namespace bidi_layout_tests {
+
+using namespace ovik::fonts;
+
+TEST(BidiServices, VisualOrderAndBaseDirection) {
+  EXPECT_EQ(visual_order({0, 1, 1, 0}), (std::vector<std::size_t>{0, 2, 1, 3}));
+  EXPECT_EQ(visual_order({200, 1}), (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(visual_order({1, 2, 2, 1}), (std::vector<std::size_t>{3, 1, 2, 0}));
+  EXPECT_EQ(visual_order({}), std::vector<std::size_t>{});
+  EXPECT_EQ(base_direction("12 \u05D0"), 1);
+  EXPECT_EQ(base_direction("\u2067\u05D0\u2069a"), 0);  // an isolate does not count
+  EXPECT_EQ(base_direction("12 ."), 2);
+  EXPECT_EQ(bidi_levels("a\u05D0", 0), (std::vector<std::uint8_t>{0, 1}));
+}
+
+TEST(BidiServices, HebrewWordsAmongLatinAreInVisualOrder) {
+  TextLayoutOptions o;
+  o.height = 6;
+  const TextLayout l = layout_text("{\\C1;H} {\\C2;\u05D0} {\\C3;\u05D1} {\\C4;H}", o);
+  ASSERT_EQ(l.pieces.size(), 4u);
+  const auto x0_of = [&](std::uint16_t colour) {
+    for (const TextPiece& p : l.pieces)
+      if (p.colour.index == colour) {
+        double x = INFINITY;
+        for (const Polyline& pl : p.run.strokes)
+          for (Vec2 v : pl) x = std::min(x, v.x);
+        return x;
+      }
+    return double(NAN);
+  };
+  EXPECT_NEAR(x0_of(1), 0, 1e-9);
+  EXPECT_NEAR(x0_of(3), 9.6, 1e-9);
+  EXPECT_NEAR(x0_of(2), 19.2, 1e-9);
+  EXPECT_NEAR(x0_of(4), 28.8, 1e-9);
+  EXPECT_NEAR(l.bounds.max.x, 32.8, 1e-9);  // the width does not change
+}
+
+}  // namespace bidi_layout_tests

@@ -364,3 +364,35 @@ TEST(BidiServices, HebrewWordsAmongLatinAreInVisualOrder) {
 }
 
 }  // namespace bidi_layout_tests
+
+namespace thai_layout_tests {
+
+using namespace ovik::fonts;
+
+// "สวัสดีครับ" and "ภาษาไทย" written together, as Thai is, without spaces.
+const std::string kThai = "\xE0\xB8\xAA\xE0\xB8\xA7\xE0\xB8\xB1\xE0\xB8\xAA\xE0\xB8\x94\xE0\xB8\xB5"
+                          "\xE0\xB8\x84\xE0\xB8\xA3\xE0\xB8\xB1\xE0\xB8\x9A"
+                          "\xE0\xB8\xA0\xE0\xB8\xB2\xE0\xB8\xA9\xE0\xB8\xB2\xE0\xB9\x84\xE0\xB8\x97\xE0\xB8\xA2";
+
+TEST(ThaiLayout, WideThaiWordsBreakAtWordBoundaries) {
+  TextLayoutOptions o;
+  o.height = 6;
+  o.wrap_width = 30;
+  for (const bool paragraphs : {false, true}) {
+    SCOPED_TRACE(paragraphs);
+    const TextLayout l = layout_text((paragraphs ? "\\pxl0;A " : "A ") + kThai, o);
+    ASSERT_GT(l.line_texts.size(), 2u);
+    // The pieces follow each other without spaces; the first does not fit after "A ", so the
+    // word space is dropped with the wrap.
+    std::string joined;
+    for (const std::string& t : l.line_texts) joined += t;
+    EXPECT_EQ(l.line_texts.front(), "A");
+    EXPECT_EQ(joined, "A" + kThai);
+    // Unwrapped, the same text stays on one line.
+    TextLayoutOptions wide = o;
+    wide.wrap_width = 0;
+    EXPECT_EQ(layout_text("A " + kThai, wide).line_texts.size(), 1u);
+  }
+}
+
+}  // namespace thai_layout_tests

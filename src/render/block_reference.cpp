@@ -82,10 +82,6 @@ void draw_clip_frame(DisplayListBuilder& b, const RenderFrame& frame, const Refe
   push_stroke(b, flat, ring, colour, 0.0f);
 }
 
-void undrawn_kind(DisplayListBuilder& b, const doc::EntityKind& kind) {
-  ++b.undrawn_counts[{static_cast<std::uint8_t>(doc::kind_index(kind)), std::string(doc::kind_dxf_type(kind))}];
-}
-
 // A constant attribute definition of the block, drawn as the text it stands for.
 void emit_constant_definition(DisplayListBuilder& b, const doc::Drawing& d, const doc::Entity& def,
                               const doc::Attrib& a, const RenderFrame& child) {
@@ -106,11 +102,9 @@ void draw_attributes(DisplayListBuilder& b, const doc::Drawing& d, const RenderF
   std::optional<RenderFrame> child;  // made the first time an attribute needs it
   for (const doc::Attrib& a : ref.attribs) {
     if (a.invisible && mode != 2) continue;
-    if (a.multiline) {
-      // Multi-line text has no renderer in this build yet: the attribute is named in the note.
-      undrawn_kind(b, doc::make_kind(doc::MText{}));
-      continue;
-    }
+    // A multi-line attribute shows its current value, even when its multi-line text was written
+    // for an older one.
+    const std::optional<doc::MText> mtext = doc::attribute_mtext(a);
     const auto def = defs.find(a.tag);
     ColorWord word = colour;
     float width = width_mm;
@@ -144,7 +138,8 @@ void draw_attributes(DisplayListBuilder& b, const doc::Drawing& d, const RenderF
                                                                                             : style.transparency;
       b.transparency = b.settings.show_transparency ? std::min<std::uint8_t>(t, 90) : 0;
     }
-    draw_single_line_text(b, frame, d, entity, a.text, a.text.value, word, width);
+    if (mtext) draw_mtext_entity(b, frame, d, entity, *mtext, word, width);
+    else draw_single_line_text(b, frame, d, entity, a.text, a.text.value, word, width);
   }
   b.transparency = saved;
 }

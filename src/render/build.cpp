@@ -313,10 +313,7 @@ struct Routine {
         stroke_finite(seg);
       }
     }
-    if (k.text) {
-      // Multi-line text has no renderer in this build yet: the content is named in the note.
-      ++b.undrawn_counts[{static_cast<std::uint8_t>(doc::KindIndex::MText), "MTEXT"}];
-    }
+    if (k.text && b.settings.show_text_and_shapes) draw_mtext_entity(b, frame, d, e, *k.text, style.colour, style.width_mm);
     for (const doc::Insert& block : k.blocks) render_block_reference(b, d, frame, e, block, style.colour, style.width_mm, style.transparency);
   }
   // +1 when the content lies right of the landing (or there is none), else -1.
@@ -349,6 +346,9 @@ struct Routine {
   }
   void operator()(const doc::Text& k) {
     if (b.settings.show_text_and_shapes) draw_single_line_text(b, frame, d, e, k, k.value, style.colour, style.width_mm);
+  }
+  void operator()(const doc::MText& k) {
+    if (b.settings.show_text_and_shapes) draw_mtext_entity(b, frame, d, e, k, style.colour, style.width_mm);
   }
   // An attribute definition shows its tag, whatever the text switch says.
   void operator()(const doc::Attrib& k) { draw_single_line_text(b, frame, d, e, k.text, k.tag, style.colour, style.width_mm); }

@@ -91,11 +91,27 @@ bool strictly_inside_solid(const doc::Solid& solid, Vec2 p) {
   return (positive > 0) != (negative > 0);
 }
 
+// The frame box of a multiline text in its own frame, widened by the margin, turned by its
+// rotation and moved to its insertion point.
+std::optional<TextFrame> mtext_frame(const doc::Drawing& drawing, const doc::MText& m, double margin) {
+  const fonts::LayoutBox box = layout_mtext_entity(drawing, m).bounds;
+  const bool finite = std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.max.x) &&
+                      std::isfinite(box.max.y);
+  if (!finite || !(box.min.y <= box.max.y) || !(box.max.x - box.min.x > 0.0)) return std::nullopt;
+  const double rotation = std::isfinite(m.rotation) ? m.rotation : 0.0;
+  const double c = std::cos(rotation), s = std::sin(rotation);
+  const Vec2 at = m.insert.xy();
+  const auto place = [&](double x, double y) { return Vec2{at.x + x * c - y * s, at.y + x * s + y * c}; };
+  return TextFrame{place(box.min.x - margin, box.min.y - margin), place(box.max.x + margin, box.min.y - margin),
+                   place(box.max.x + margin, box.max.y + margin), place(box.min.x - margin, box.max.y + margin)};
+}
+
 bool is_block_text(const doc::Entity& e) { return doc::kind_if<doc::Text>(e.kind) || doc::kind_if<doc::MText>(e.kind); }
 
 }  // namespace
 
 std::optional<TextFrame> text_frame(const doc::Drawing& drawing, const doc::Entity& entity, double margin) {
+  if (const doc::MText* m = doc::kind_if<doc::MText>(entity.kind)) return mtext_frame(drawing, *m, margin);
   const doc::Text* text = doc::kind_if<doc::Text>(entity.kind);
   if (!text) return std::nullopt;
   double theta = text->rotation;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "colour/color.hpp"
 #include "doc/header.hpp"
 
 namespace ovik::render {
@@ -53,6 +54,26 @@ GlyphRecord glyph_record(const DisplayList& list, const RenderFrame& frame, cons
   r.item = static_cast<std::uint32_t>(list.items.size() - 1);
   r.point_count = item.count;
   return r;
+}
+
+// The colour of a piece: its own index or true colour, else the caller's.
+ColorWord piece_colour(const fonts::RunColor& c, const ColorWord& fallback) {
+  ColorWord w = fallback;
+  if (c.kind == fonts::RunColor::True) {
+    w.red = static_cast<std::uint8_t>(c.rgb >> 16);
+    w.green = static_cast<std::uint8_t>(c.rgb >> 8);
+    w.blue = static_cast<std::uint8_t>(c.rgb);
+    w.index = 0;
+    w.foreground = false;
+  } else if (c.kind == fonts::RunColor::Index && c.index >= 1 && c.index <= 255) {
+    const colour::Rgb rgb = colour::palette_rgb(static_cast<std::uint8_t>(c.index));
+    w.red = rgb.r;
+    w.green = rgb.g;
+    w.blue = rgb.b;
+    w.index = static_cast<std::uint8_t>(c.index);
+    w.foreground = c.index == 7;
+  }
+  return w;
 }
 
 }  // namespace
@@ -112,6 +133,66 @@ void render_glyph_run(DisplayListBuilder& b, const RenderFrame& frame, const doc
     if (glyph && b.plotting && b.list.items.size() > before && b.list.items.size() - 1 <= 0xFFFFFFFFu)
       b.list.glyphs.push_back(glyph_record(b.list, frame, *glyph));
   }
+}
+
+fonts::TextLayoutOptions mtext_layout_options(const doc::Drawing& drawing, const doc::MText& mtext) {
+  const doc::TextStyle style = text_style_by_name(drawing, mtext.style);
+  fonts::TextLayoutOptions o;
+  o.font = fonts::resolve_style_font(style.font, style.bigFont, style.vertical);
+  o.insertion = mtext.insert.xy();
+  o.height = mtext.height;
+  o.wrap_width = mtext.width;
+  o.rotation = mtext.rotation;
+  o.line_spacing_factor = mtext.lineSpacing;
+  o.line_spacing_style = mtext.lineSpacingExact ? 1 : 0;
+  o.attachment = mtext.attach;
+  o.width_factor = style.widthFactor;
+  o.oblique = style.oblique;
+  if (mtext.columns) {
+    const doc::MTextColumns& c = *mtext.columns;
+    fonts::MtextColumns cols;
+    cols.heights = c.heights;
+    cols.count = c.count;
+    cols.gutter = c.gutter;
+    cols.default_height = c.height;
+    cols.dynamic = c.type == doc::MTextColumnType::Dynamic ? 1 : 0;
+    cols.reversed = c.flowReversed ? 1 : 0;
+    o.columns = std::move(cols);
+  }
+  return o;
+}
+
+fonts::TextLayout layout_mtext_entity(const doc::Drawing& drawing, const doc::MText& mtext) {
+  fonts::TextLayoutOptions o = mtext_layout_options(drawing, mtext);
+  o.insertion = {0.0, 0.0};
+  o.rotation = 0.0;
+  return fonts::layout_text(mtext.contents, o);
+}
+
+void render_text_layout(DisplayListBuilder& b, const RenderFrame& frame, const doc::Drawing& drawing,
+                        const ColorWord& colour, float width_mm, const fonts::TextLayout& layout, double rotation,
+                        Vec2 offset) {
+  if (layout.truncated) b.list.truncated = true;
+  const bool moved = rotation != 0.0 || offset.x != 0.0 || offset.y != 0.0;
+  for (const fonts::TextPiece& piece : layout.pieces) {
+    const ColorWord word = piece_colour(piece.colour, colour);
+    if (!moved) {
+      render_glyph_run(b, frame, drawing, word, width_mm, piece.run);
+      continue;
+    }
+    fonts::GlyphRun run = piece.run;
+    fonts::rotate_glyph_run(run, {0.0, 0.0}, offset, rotation);
+    render_glyph_run(b, frame, drawing, word, width_mm, run);
+  }
+}
+
+void draw_mtext_entity(DisplayListBuilder& b, const RenderFrame& frame, const doc::Drawing& drawing,
+                       const doc::Entity& entity, const doc::MText& mtext, const ColorWord& colour, float width_mm) {
+  if (!entity.common.annoScales.empty() || text_style_by_name(drawing, mtext.style).annotative)
+    b.add_warning(kAnnotativeTextWarning);
+  const fonts::TextLayout layout = layout_mtext_entity(drawing, mtext);
+  const double rotation = std::isfinite(mtext.rotation) ? mtext.rotation : 0.0;
+  render_text_layout(b, frame, drawing, colour, width_mm, layout, rotation, mtext.insert.xy());
 }
 
 void draw_single_line_text(DisplayListBuilder& b, const RenderFrame& frame, const doc::Drawing& drawing,

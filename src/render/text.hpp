@@ -13,6 +13,7 @@
 #include "fonts/glyph_run.hpp"
 #include "fonts/placement.hpp"
 #include "fonts/style_font.hpp"
+#include "fonts/text_layout.hpp"
 #include "render/display_list.hpp"
 
 namespace ovik::render {
@@ -42,6 +43,26 @@ void render_glyph_run(DisplayListBuilder& b, const RenderFrame& frame, const doc
 void draw_single_line_text(DisplayListBuilder& b, const RenderFrame& frame, const doc::Drawing& drawing,
                            const doc::Entity& entity, const doc::Text& text, std::string_view contents,
                            const ColorWord& colour, float width_mm);
+
+// The layout record of a multiline text: its style's font, width factor and oblique; its own
+// insertion, height, width, rotation, line spacing, attachment and columns.
+fonts::TextLayoutOptions mtext_layout_options(const doc::Drawing& drawing, const doc::MText& mtext);
+
+// A multiline text laid out in its own frame: insertion point at the origin, no rotation. The
+// bounds are the frame's box in that frame.
+fonts::TextLayout layout_mtext_entity(const doc::Drawing& drawing, const doc::MText& mtext);
+
+// The pieces of a layout, each in its own inline colour (an index or a true colour) or else in
+// the caller's colour, moved by the transform the caller gives (rotation about the origin, then
+// the offset).
+void render_text_layout(DisplayListBuilder& b, const RenderFrame& frame, const doc::Drawing& drawing,
+                        const ColorWord& colour, float width_mm, const fonts::TextLayout& layout,
+                        double rotation = 0.0, Vec2 offset = {});
+
+// Lays out and draws one multiline text. An annotative text is drawn at its stored size, with
+// a warning in the list.
+void draw_mtext_entity(DisplayListBuilder& b, const RenderFrame& frame, const doc::Drawing& drawing,
+                       const doc::Entity& entity, const doc::MText& mtext, const ColorWord& colour, float width_mm);
 
 // The warning of a list that drew annotative texts as stored.
 inline constexpr std::string_view kAnnotativeTextWarning =

@@ -474,17 +474,32 @@ TEST(BlockAttributes, AttributesOfAGridAndOfAMissingBlockAreDrawnOnce) {
   }
 }
 
-TEST(BlockAttributes, MultiLineAttributesAreNamedAsNotDrawnYet) {
-  doc::Drawing d;
-  add_block(d, "B", {});
-  doc::Insert r = ref("B");
-  doc::Attrib a = attribute("NOTE", 0);
-  a.multiline = doc::AttribMultiline{};
-  r.attribs = {a, attribute("ONE", 100)};
-  render_test::Adder{d}.add(r);
-  const render::DisplayList l = build(d);
-  EXPECT_EQ(inked_at(l), "010");
-  EXPECT_EQ(render::undrawn_summary(l), "1 MTEXT");
+TEST(BlockAttributes, MultiLineAttributesShowTheirCurrentValue) {
+  const auto drawing_with = [](std::string value, std::string contents, std::string read_as) {
+    doc::Drawing d;
+    add_block(d, "B", {});
+    doc::Insert r = ref("B");
+    doc::Attrib a = attribute("NOTE", 0);
+    a.text.value = std::move(value);
+    doc::AttribMultiline m;
+    m.mtext.insert = {200, 0, 0};
+    m.mtext.height = 2;
+    m.mtext.contents = std::move(contents);
+    m.readAs = std::move(read_as);
+    a.multiline = std::move(m);
+    r.attribs = {a, attribute("ONE", 100)};
+    render_test::Adder{d}.add(r);
+    return build(d);
+  };
+  // The multi-line form is drawn where it stands, and nothing is left undrawn.
+  const render::DisplayList current = drawing_with("NEW\nLINE", "NEW\\PLINE", "NEW\nLINE");
+  EXPECT_EQ(inked_at(current), "011");
+  EXPECT_EQ(render::undrawn_summary(current), "");
+  // Written for an older value, it shows the current one.
+  const render::DisplayList stale = drawing_with("NEW\nLINE", "OLD", "OLD");
+  EXPECT_EQ(stale.items, current.items);
+  EXPECT_EQ(stale.stroke_points, current.stroke_points);
+  EXPECT_NE(drawing_with("OLD", "OLD", "OLD").stroke_points, current.stroke_points);
 }
 
 TEST(BlockReferences, DimensionBlocksAndProxyGraphics) {

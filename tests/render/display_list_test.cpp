@@ -139,11 +139,14 @@ doc::Drawing mixed_drawing(std::size_t n) {
       case 2: a.add(doc::Arc{{x, -5, 0}, 2, 0.1, 2.5}, colour::Index{3}, "Off"); break;
       case 3: a.add(doc::Solid{{geom::Vec3{x, 0, 0}, {x + 1, 0, 0}, {x, 1, 0}, {x + 1, 1, 0}}}); break;
       case 4: a.add(doc::Ray{{x, 1, 0}, {0, 1, 0}}); break;
-      default: {
-        doc::MText t;
-        t.contents = "x";
-        a.add(t);
-      }
+      default:
+        if (i % 12 == 5) {
+          doc::MText t;
+          t.contents = "x";
+          a.add(t);
+        } else {
+          a.add(doc::Dimension{});  // no block: not drawn yet, named in the note
+        }
     }
   }
   return d;
@@ -164,7 +167,7 @@ TEST(BuildDisplayList, ParallelRunsGiveTheSequentialList) {
     EXPECT_EQ(seq.undrawn, par.undrawn);
     EXPECT_EQ(seq, aut);
     ASSERT_EQ(seq.undrawn.size(), 1u);
-    EXPECT_EQ(seq.undrawn[0].kind, "MTEXT");
+    EXPECT_EQ(seq.undrawn[0].kind, "DIMENSION");
   }
 }
 

@@ -210,7 +210,7 @@ TEST(ExportPng, KindsNotDrawnYetAreNamed) {
   a.add(doc::Line{{0, 0, 0}, {1, 1, 0}});
   auto png = render::export_drawing_png(d, 100, 100, std::nullopt);
   ASSERT_TRUE(png);
-  EXPECT_EQ(png->undrawn, "2 MTEXT, 1 DIMENSION");
+  EXPECT_EQ(png->undrawn, "1 DIMENSION");
 }
 
 TEST(ExportPng, FarAwayGeometryDrawsNoWildLines) {

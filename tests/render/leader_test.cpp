@@ -148,24 +148,32 @@ TEST(MultileaderItems, ArrowBlockIsPlacedScaledAndTurnedAlongTheLine) {
   EXPECT_NEAR(list.stroke_points[arrow.first + 1].y, 5.0, 1e-12);
 }
 
-TEST(MultileaderItems, DoglegTowardTheContentAndTextInTheNote) {
+TEST(MultileaderItems, DoglegTowardTheContentAndTextDrawn) {
   doc::Drawing d = doc::new_drawing();
   render_test::Adder a{d};
   doc::MLeader m = leader_entity("none");
   m.roots[0].dogleg = 4.0;
   doc::MText t;
   t.insert = {30, 0, 0};
+  t.height = 2;
   t.contents = "NOTE";
   m.text = t;
   a.add(m);
   m.text->insert = {0, 0, 0};
   a.add(m);
-  const render::DisplayList list = render::build_display_list(d, render::RenderOptions{}, false, render::BuildMode::Sequential);
+  render::RenderOptions no_text;
+  no_text.show_text_and_shapes = false;
+  const render::DisplayList list = render::build_display_list(d, no_text, false, render::BuildMode::Sequential);
   ASSERT_EQ(list.items.size(), 4u);
   EXPECT_EQ(list.stroke_points[list.items[1].first + 1], (geom::Vec2{24, 0}));
   EXPECT_EQ(list.stroke_points[list.items[3].first + 1], (geom::Vec2{16, 0}));
-  // The text content waits for the multi-line text renderer.
-  EXPECT_EQ(render::undrawn_summary(list), "2 MTEXT");
+  // With text shown, the content is drawn by the multi-line text renderer below its insertion point.
+  const render::DisplayList full = render::build_display_list(d, render::RenderOptions{}, false, render::BuildMode::Sequential);
+  EXPECT_EQ(render::undrawn_summary(full), "");
+  ASSERT_GT(full.items.size(), 4u);
+  bool text_at_30 = false;
+  for (const geom::Vec2& p : full.stroke_points) text_at_30 = text_at_30 || (p.x >= 30 && p.x <= 40 && p.y <= 0 && p.y >= -2);
+  EXPECT_TRUE(text_at_30);
 }
 
 TEST(MultileaderItems, BlockContentIsDrawnLikeAReference) {

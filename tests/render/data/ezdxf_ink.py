@@ -15,7 +15,7 @@ import ezdxf
 from ezdxf import disassemble
 
 COMPARED = {"LINE", "ARC", "CIRCLE", "ELLIPSE", "POINT"}
-TEXTS = {"ATTRIB"}
+TEXTS = {"ATTRIB", "MTEXT"}
 
 
 def visible(doc, e):
@@ -36,6 +36,20 @@ def points_of(e):
     if t == "LINE":
         return [[(e.dxf.start.x, e.dxf.start.y), (e.dxf.end.x, e.dxf.end.y)]]
     return [[(v.x, v.y) for v in e.flattening(0.01)]]
+
+
+def mtext_column_span(e, verts):
+    """Two more corners for the box of a multiline text that wraps in a column: the whole column
+    width, which the program's stroke font may fill further than the fonts ezdxf measures with."""
+    if e.dxftype() != "MTEXT" or not verts:
+        return []
+    width = e.dxf.get("width", 0.0) or 0.0
+    if width <= 0 or abs(e.get_rotation()) > 1e-9:
+        return []
+    column = (e.dxf.get("attachment_point", 1) - 1) % 3
+    x = e.dxf.insert.x - width * column / 2
+    y = verts[0][1]
+    return [(x, y), (x + width, y)]
 
 
 def main():
@@ -122,11 +136,14 @@ def main():
         if len(verts) == 1:
             verts = verts * 2
         lines.append(verts)
-        # An attribute's outline is only its box; its glyphs fill the box, so the whole box is masked.
+        # The outline of an attribute or a multiline text is only its box; its glyphs fill the box,
+        # so the whole box is masked.
         source = getattr(prim, "entity", None)
         if source is not None and source.dxftype() in TEXTS:
-            boxes.append(verts)
-    for verts in boxes:
+            boxes.append((verts + mtext_column_span(source, verts), source.dxftype() == "MTEXT"))
+    # A multiline text's box spans whole lines and columns: compared ink that crosses it stays
+    # compared, only the rest of the box is left out.
+    for verts, keep_ink in boxes:
         pts = [to_px(*v) for v in verts]
         c0, c1 = int(min(p[0] for p in pts) // cell), int(max(p[0] for p in pts) // cell)
         r0, r1 = int(min(p[1] for p in pts) // cell), int(max(p[1] for p in pts) // cell)
@@ -134,7 +151,8 @@ def main():
             continue
         for c in range(max(c0 - 1, 0), min(c1 + 1, cols - 1) + 1):
             for r in range(max(r0 - 1, 0), min(r1 + 1, rows - 1) + 1):
-                mask.add((c, r))
+                if not (keep_ink and (c, r) in ink):
+                    mask.add((c, r))
     for verts in lines:
         pts = [to_px(*v) for v in verts]
         for (ax, ay), (bx, by) in zip(pts, pts[1:]):

@@ -4,7 +4,8 @@
 //
 //   bench/run.sh --benchmark_filter=DwgToDxf
 //
-// Counters: the DWG size and the DXF size in bytes.
+// Counters: the DWG size and the DXF size in bytes. Wall-clock time, since the read spreads record
+// decoding over the worker threads.
 
 #include <benchmark/benchmark.h>
 
@@ -49,13 +50,13 @@ void BM_DwgToDxf(benchmark::State& state, const char* release) {
   state.counters["dxf_bytes"] = static_cast<double>(dxf_bytes);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(dwg.size()));
 }
-BENCHMARK_CAPTURE(BM_DwgToDxf, r13, "r13")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DwgToDxf, r14, "r14")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DwgToDxf, r2000, "2000")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DwgToDxf, r2004, "2004")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DwgToDxf, r2007, "2007")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DwgToDxf, r2010, "2010")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DwgToDxf, r2013, "2013")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DwgToDxf, r2018, "2018")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DwgToDxf, r13, "r13")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_DwgToDxf, r14, "r14")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_DwgToDxf, r2000, "2000")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_DwgToDxf, r2004, "2004")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_DwgToDxf, r2007, "2007")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_DwgToDxf, r2010, "2010")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_DwgToDxf, r2013, "2013")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_DwgToDxf, r2018, "2018")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace dwg_to_dxf_bench

@@ -126,82 +126,114 @@ std::string overwritten(std::string bytes, double from, std::size_t length, char
   return bytes;
 }
 
-TEST(UnreadableDwg, CutAndChangedDrawingsFailOrConvertWithTheirLossesNamed) {
-  const fs::path dir = corpus_dwg_dir();
-  const std::string dwg2000 = ovik_test::read_file_bytes(dir / "ldwg_example_2000.dwg");
-  const std::string dwg2004 = ovik_test::read_file_bytes(dir / "ldwg_example_2004.dwg");
-  const std::string dwg2018 = ovik_test::read_file_bytes(dir / "ldwg_example_2018.dwg");
-  if (dwg2000.empty() || dwg2004.empty() || dwg2018.empty()) GTEST_SKIP() << "no corpus at " << dir;
-  const std::string py = ovik_test::python_with_ezdxf();
+// Runs `convert` on damaged copies of corpus drawings: each must fail with one error line and no
+// file, or give a DXF that ezdxf reads with a clean audit; one with fewer entities than the
+// intact drawing gives (an empty drawing above all) must carry the unreadable-records note.
+class DamagedDrawings {
+ public:
+  DamagedDrawings() : py_(ovik_test::python_with_ezdxf()) {}
 
-  struct Case {
-    const char* what;
-    const std::string* whole;
-    std::function<std::string(const std::string&)> damage;
-  };
-  const Case cases[] = {
-      {"2004 cut at 60 %", &dwg2004, [](const std::string& b) { return b.substr(0, b.size() * 6 / 10); }},
-      {"2004 cut at 10 %", &dwg2004, [](const std::string& b) { return b.substr(0, b.size() / 10); }},
-      {"2000, 40 bytes changed past the middle", &dwg2000, [](const std::string& b) { return changed_bytes(b, 0.5, 40, 7); }},
-      {"2000, 400 bytes changed past a fifth", &dwg2000, [](const std::string& b) { return changed_bytes(b, 0.2, 400, 11); }},
-      {"2000, 4 KiB of 0xFF at 70 %", &dwg2000, [](const std::string& b) { return overwritten(b, 0.7, 4096, '\xff'); }},
-      {"2000, file header zeroed after the version", &dwg2000, [](const std::string& b) {
-         std::string out = b;
-         for (std::size_t i = 6; i < 0x80 && i < out.size(); ++i) out[i] = '\0';
-         return out;
-       }},
-      {"2018, 40 bytes changed past the middle", &dwg2018, [](const std::string& b) { return changed_bytes(b, 0.5, 40, 7); }},
-      {"2018, 400 bytes changed past a fifth", &dwg2018, [](const std::string& b) { return changed_bytes(b, 0.2, 400, 13); }},
-      {"2018, 4 KiB of zeros at 70 %", &dwg2018, [](const std::string& b) { return overwritten(b, 0.7, 4096, '\0'); }},
-      {"2018, one byte changed in the page map", &dwg2018, [](const std::string& b) {
-         std::string out = b;
-         out[0x100] = static_cast<char>(out[0x100] ^ 0x01);
-         return out;
-       }},
-  };
-
-  ovik_test::TempFolder tmp;
-  const fs::path in = tmp.path() / "in.dwg";
-  const fs::path out = tmp.path() / "out.dxf";
-  // Entities of the intact drawings' conversions, for telling whether a damaged one lost some.
-  std::vector<std::pair<const std::string*, long>> intact;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    write_file(in, c.damage(*c.whole));
+  void check(const std::string& what, const std::string& whole, const std::string& damaged) {
+    SCOPED_TRACE(what);
+    const fs::path in = tmp_.path() / "in.dwg";
+    const fs::path out = tmp_.path() / "out.dxf";
+    write_file(in, damaged);
     std::error_code ec;
     fs::remove(out, ec);
     const CliRun r = run_cli("convert '" + in.string() + "' '" + out.string() + "'");
-    expect_no_worker_failure(r, c.what);
+    expect_no_worker_failure(r, what);
     ASSERT_TRUE(r.exit_code == 0 || r.exit_code == 1) << r.exit_code << "\n" << r.output;
     if (r.exit_code == 1) {
       EXPECT_EQ(line_count(r.output), 1u) << r.output;
       EXPECT_NE(r.output.find("DWG"), std::string::npos) << r.output;
-      expect_only(tmp.path(), {"in.dwg"}, c.what);
-      continue;
+      expect_only(tmp_.path(), {"in.dwg"}, what);
+      return;
     }
     ASSERT_TRUE(fs::is_regular_file(out)) << r.output;
-    expect_only(tmp.path(), {"in.dwg", "out.dxf"}, c.what);
-    if (py.empty()) continue;
+    expect_only(tmp_.path(), {"in.dwg", "out.dxf"}, what);
+    if (py_.empty()) return;
     std::string said;
-    const long entities = ezdxf_entity_count(py, out, said);
-    ASSERT_GE(entities, 0) << "ezdxf: " << said;
-    auto known = std::find_if(intact.begin(), intact.end(), [&](const auto& p) { return p.first == c.whole; });
-    if (known == intact.end()) {
-      write_file(in, *c.whole);
-      const fs::path whole_out = tmp.path() / "whole.dxf";
-      ASSERT_EQ(run_cli("convert '" + in.string() + "' '" + whole_out.string() + "'").exit_code, 0);
-      intact.emplace_back(c.whole, ezdxf_entity_count(py, whole_out, said));
-      fs::remove(whole_out, ec);
-      known = std::prev(intact.end());
-    }
-    // Fewer entities than the intact drawing gives, an empty drawing above all, must come with
-    // the note on the records that couldn't be read.
-    if (entities < known->second) {
+    const long entities = ezdxf_entity_count(py_, out, said);
+    ASSERT_GE(entities, 0) << "ezdxf: " << said << "\n" << r.output;
+    const long intact = intact_entities(whole);
+    if (entities < intact) {
       EXPECT_NE(r.output.find("couldn't be read and"), std::string::npos)
-          << entities << " entities against " << known->second << " of the intact drawing\n"
+          << entities << " entities against " << intact << " of the intact drawing\n"
           << r.output;
     }
   }
+
+ private:
+  long intact_entities(const std::string& whole) {
+    for (const auto& [bytes, n] : intact_)
+      if (bytes == &whole) return n;
+    const fs::path in = tmp_.path() / "in.dwg";
+    const fs::path out = tmp_.path() / "whole.dxf";
+    write_file(in, whole);
+    EXPECT_EQ(run_cli("convert '" + in.string() + "' '" + out.string() + "'").exit_code, 0);
+    std::string said;
+    const long n = ezdxf_entity_count(py_, out, said);
+    std::error_code ec;
+    fs::remove(out, ec);
+    intact_.emplace_back(&whole, n);
+    return n;
+  }
+
+  std::string py_;
+  ovik_test::TempFolder tmp_;
+  std::vector<std::pair<const std::string*, long>> intact_;
+};
+
+std::string corpus_dwg(const char* release) {
+  return ovik_test::read_file_bytes(corpus_dwg_dir() / (std::string("ldwg_example_") + release + ".dwg"));
+}
+
+TEST(UnreadableDwg, CutAndChangedDrawingsFailOrConvertWithTheirLossesNamed) {
+  const std::string dwg2000 = corpus_dwg("2000");
+  const std::string dwg2004 = corpus_dwg("2004");
+  const std::string dwg2018 = corpus_dwg("2018");
+  if (dwg2000.empty() || dwg2004.empty() || dwg2018.empty()) GTEST_SKIP() << "no corpus at " << corpus_dwg_dir();
+
+  struct Case {
+    const char* what;
+    const std::string& whole;
+    std::function<std::string(const std::string&)> damage;
+  };
+  const auto cut = [](double at) {
+    return [at](const std::string& b) { return b.substr(0, static_cast<std::size_t>(static_cast<double>(b.size()) * at)); };
+  };
+  const Case cases[] = {
+      {"2004 cut at 60 %", dwg2004, cut(0.6)},
+      {"2004 cut at 10 %", dwg2004, cut(0.1)},
+      {"2004, 16 bytes changed past 80 %", dwg2004, [](const std::string& b) { return changed_bytes(b, 0.8, 16, 9); }},
+      {"2000 cut at 60 %", dwg2000, cut(0.6)},
+      {"2000, 64 bytes changed in the last tenth", dwg2000, [](const std::string& b) { return changed_bytes(b, 0.9, 64, 5); }},
+      {"2000, 400 bytes changed past a fifth", dwg2000, [](const std::string& b) { return changed_bytes(b, 0.2, 400, 11); }},
+      {"2000, 4 KiB of zeros at 30 %", dwg2000, [](const std::string& b) { return overwritten(b, 0.3, 4096, '\0'); }},
+      {"2000, file header zeroed after the version", dwg2000, [](const std::string& b) {
+         std::string out = b;
+         for (std::size_t i = 6; i < 0x80 && i < out.size(); ++i) out[i] = '\0';
+         return out;
+       }},
+      {"2018 cut at 60 %", dwg2018, cut(0.6)},
+      {"2018, 400 bytes changed past a fifth", dwg2018, [](const std::string& b) { return changed_bytes(b, 0.2, 400, 13); }},
+      {"2018, 4 KiB of zeros at 70 %", dwg2018, [](const std::string& b) { return overwritten(b, 0.7, 4096, '\0'); }},
+  };
+  DamagedDrawings run;
+  for (const Case& c : cases) run.check(c.what, c.whole, c.damage(c.whole));
+}
+
+// A damaged polyface mesh whose faces name vertices it no longer has: the drawing keeps the
+// mesh's records as they were read, and the DXF written must still be readable. Disabled until
+// the DXF writer keeps a kept POLYLINE together with its VERTEX and SEQEND records: today it
+// writes the POLYLINE alone and ezdxf refuses the file ("Expected DXF entity SOLID or SEQEND").
+TEST(UnreadableDwg, DISABLED_DamagedPolyfaceMeshLeavesAReadableDxf) {
+  const std::string dwg2004 = corpus_dwg("2004");
+  if (dwg2004.empty()) GTEST_SKIP() << "no corpus at " << corpus_dwg_dir();
+  std::string damaged = dwg2004;
+  for (std::size_t i = 61878; i < 61878 + 256 && i < damaged.size(); ++i) damaged[i] = '\0';
+  DamagedDrawings run;
+  run.check("2004, 256 zeros at byte 61878", dwg2004, damaged);
 }
 
 }  // namespace unreadable_dwg_tests

@@ -14,7 +14,9 @@ a line (its note names only the first six). Checked for each, with ezdxf as the 
   `convert TWIN t.dxf` keeps; a kind missing altogether is one the conversion leaves out, and
   `convert` printed a "DWG: ... left out" note;
 - where the conversion of the twin keeps all entities of a kind, the lines, circles, arcs,
-  polylines, texts and multiline texts equal the twin's (coordinates within 1e-9);
+  polylines, texts and multiline texts equal the twin's (coordinates within 1e-9), and so do
+  attribute definitions, block references with their attributes, ellipses, points, solids, 3D
+  faces, rays and construction lines;
 - `info DWG` exits 0 and its layers, line types, text and dimension styles, blocks, layouts and
   current layer equal those of `info TWIN`; every count it shows (proxies aside) equals the
   twin's, and when a kind of the twin is missing its read notes hold the left-out note.
@@ -31,6 +33,7 @@ drawings were compared.
 
 import collections
 import json
+import math
 import os
 import re
 import subprocess
@@ -40,9 +43,11 @@ from concurrent.futures import ThreadPoolExecutor
 import ezdxf
 
 TOLERANCE = 1e-9
+TAU = 2.0 * math.pi
 LEFT_OUT_NOTE = re.compile(r"^DWG: .* left out \(.*\); saving over the original file would lose")
 # The kinds whose entities must equal the twin's wherever the twin's conversion keeps them all.
-COMPARED_KINDS = ("LINE", "CIRCLE", "ARC", "LWPOLYLINE", "POLYLINE", "TEXT", "MTEXT")
+COMPARED_KINDS = ("LINE", "CIRCLE", "ARC", "LWPOLYLINE", "POLYLINE", "TEXT", "MTEXT", "ATTDEF", "INSERT", "ELLIPSE",
+                  "POINT", "SOLID", "3DFACE", "XLINE", "RAY")
 
 
 def run(cli, *args):
@@ -103,7 +108,7 @@ def features(e):
     t = e.dxftype()
     d = e.dxf
     layer = d.get("layer", "0")
-    extrusion = vec(d.get("extrusion", (0.0, 0.0, 1.0)))
+    extrusion = vec(d.get("extrusion", (0.0, 0.0, 1.0))) if d.is_supported("extrusion") else None
     if t == "LINE":
         return (layer, vec(d.start), vec(d.end), extrusion)
     if t == "CIRCLE":
@@ -119,8 +124,26 @@ def features(e):
         return (layer, int(d.get("flags", 0)) & 0x59, points)
     if t == "TEXT":
         return (layer, d.get("text", ""), vec(d.insert), float(d.get("height", 0.0)))
-    # MTEXT
-    return (layer, e.text, vec(d.insert), float(d.get("char_height", 0.0)))
+    if t == "MTEXT":
+        return (layer, e.text, vec(d.insert), float(d.get("char_height", 0.0)))
+    if t == "ATTDEF":
+        return (layer, d.get("tag", ""), d.get("text", ""), vec(d.insert), float(d.get("height", 0.0)))
+    if t == "INSERT":
+        # Anonymous blocks are numbered afresh by each conversion.
+        name = d.get("name", "")
+        return (layer, name[:2] if name.startswith("*") else name, vec(d.insert),
+                tuple(float(d.get(k, 1.0)) for k in ("xscale", "yscale", "zscale")),
+                float(d.get("rotation", 0.0)) % 360.0, extrusion,
+                tuple(sorted((a.dxf.get("tag", ""), a.dxf.get("text", "")) for a in e.attribs)))
+    if t == "ELLIPSE":
+        return (layer, vec(d.center), vec(d.major_axis), float(d.ratio), float(d.start_param) % TAU,
+                float(d.end_param) % TAU, extrusion)
+    if t == "POINT":
+        return (layer, vec(d.location))
+    if t in ("SOLID", "3DFACE"):
+        return (layer, tuple(vec(d.get(f"vtx{i}", (0.0, 0.0, 0.0))) for i in range(4)))
+    # XLINE, RAY
+    return (layer, vec(d.start), vec(d.unit_vector))
 
 
 class Drawing:

@@ -157,6 +157,7 @@ class Drawing:
                     self.left_out[kind] += int(count or 1)
         self.problems = []
         self.matched = 0
+        self.left_out_noted = False
 
     def problem(self, text):
         self.problems.append(f"{os.path.basename(self.dwg)}: {text}")

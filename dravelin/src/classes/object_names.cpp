@@ -273,4 +273,14 @@ std::string_view fixed_dwg_type_name(std::int16_t n) noexcept {
   }
 }
 
+std::string undecoded_record_name(std::int32_t code, std::string_view prefix) {
+  if (code == 498) return "ACAD_PROXY_ENTITY";
+  if (code == 499) return "ACAD_PROXY_OBJECT";
+  if (code >= INT16_MIN && code <= INT16_MAX) {
+    if (const std::string_view fixed = fixed_dwg_type_name(static_cast<std::int16_t>(code)); !fixed.empty())
+      return std::string(fixed);
+  }
+  return std::string(prefix) + std::to_string(code);
+}
+
 }  // namespace dravelin

@@ -51,5 +51,8 @@ bool reference_target_written(const CadDocument& document, std::uint8_t version_
 
 // The DXF record name of a fixed DWG type code (1-82), or empty for codes without one.
 std::string_view fixed_dwg_type_name(std::int16_t code) noexcept;
+// The record name an undecoded record of this type code goes by when it has no class entry:
+// the fixed name, the proxy names for 498 and 499, else the prefix ("DWG_OBJ_" for objects) and the code.
+std::string undecoded_record_name(std::int32_t code, std::string_view prefix = "DWG_OBJ_");
 
 }  // namespace dravelin

@@ -98,7 +98,6 @@ void read_dwg_object(const DwgReadContext& context, std::uint64_t expected_handl
   const DwgRecordBranch branch = dwg_record_branch(type_code, classes);
   if (branch == DwgRecordBranch::table) return;  // the builder reads the table records itself
   const auto dxf_name = classes.dxf_names.find(type_number);
-  const std::string code_text = std::to_string(type_code);
 
   if (branch == DwgRecordBranch::object) {
     const DwgCommonObjectData common = read_common_object_data(context, reader, type_code);
@@ -115,7 +114,7 @@ void read_dwg_object(const DwgReadContext& context, std::uint64_t expected_handl
     o.common.reactors = common.reactors;
     o.common.extended_data = raw_extended_data(common.prefix.extended_data);
     o.type_name = dxf_name != classes.dxf_names.end() && !dxf_name->second.empty() ? dxf_name->second
-                                                                                   : "DWG_OBJ_" + code_text;
+                                                                                   : undecoded_record_name(type_code);
     const auto raw = record_bytes(reader, context.version);
     o.raw_data = raw->data;
     o.raw_version = raw->version;
@@ -144,11 +143,9 @@ void read_dwg_object(const DwgReadContext& context, std::uint64_t expected_handl
   // Kinds without a reader in this build take the generic path: an UNKNOWN entity named by its
   // class (or its type code) that keeps the whole record.
   // A fixed code is named by its DXF record name, so notes say "DIMENSION", not a number.
-  const std::string_view fixed_name = fixed_dwg_type_name(static_cast<std::int16_t>(type_code));
   UnknownEntity e = new_unknown_entity(dxf_name != classes.dxf_names.end() && !dxf_name->second.empty()
                                            ? dxf_name->second
-                                       : !fixed_name.empty() ? std::string(fixed_name)
-                                                             : "DWG_TYPE_" + code_text);
+                                           : undecoded_record_name(type_code, "DWG_TYPE_"));
   e.raw_data = converted.raw_record->data;
   e.raw_bit_count = converted.raw_record->bit_count;
   e.dwg_object_type = type_code;

@@ -13,6 +13,7 @@
 #include "base/strings.hpp"
 #include "dravelin/src/classes/assoc_names.hpp"
 #include "dravelin/src/classes/dynblock_names.hpp"
+#include "dravelin/src/classes/object_names.hpp"
 #include "dravelin/src/io/dwg/builder/build_children.hpp"
 #include "dravelin/src/io/dwg/builder/build_state.hpp"
 #include "dravelin/src/io/dwg/builder/type_codes.hpp"
@@ -41,7 +42,7 @@ constexpr std::array<std::string_view, 10> kAuxiliaryClasses = {
 std::string class_name_for_type(const DwgClassMaps& classes, std::uint16_t object_type) {
   const auto it = classes.dxf_names.find(object_type);
   if (it != classes.dxf_names.end()) return it->second;
-  return "DWG_OBJ_" + std::to_string(object_type);
+  return undecoded_record_name(object_type);
 }
 
 // The record kept undecoded under its class name with its common object data.

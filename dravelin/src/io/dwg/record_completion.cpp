@@ -76,13 +76,17 @@ MText convert_mtext_record(const DwgMTextData& d, CadEntityCommon common, const 
   m.background_color = d.background_color;
   m.background_transparency = static_cast<std::int32_t>(d.background_transparency);
   m.is_annotative = d.annotative;
-  m.column_type = d.column_type;
-  m.column_count = d.column_count;
-  m.column_flow_reversed = d.column_flow_reversed;
-  m.column_auto_height = d.column_auto_height;
-  m.column_width = d.column_width;
-  m.column_gutter = d.column_gutter;
-  m.column_heights = d.column_heights;
+  // Column types are 0 none, 1 static and 2 dynamic. Any other number comes from a damaged record
+  // and DXF readers refuse it, so such a text keeps no columns, like a text without them.
+  if (d.column_type >= 0 && d.column_type <= 2) {
+    m.column_type = d.column_type;
+    m.column_count = d.column_count;
+    m.column_flow_reversed = d.column_flow_reversed;
+    m.column_auto_height = d.column_auto_height;
+    m.column_width = d.column_width;
+    m.column_gutter = d.column_gutter;
+    m.column_heights = d.column_heights;
+  }
   m.style_name = text_style_name_by_handle(names, d.style_handle);
   return m;
 }

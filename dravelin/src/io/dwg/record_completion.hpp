@@ -26,7 +26,7 @@ std::optional<std::string> lookup_name_by_handle(const std::unordered_map<Handle
 
 // The MTEXT entity of a decoded MTEXT body: attachment 1-9 (else 1), drawing direction 3 or 5
 // (else 1), line spacing style 2 (else 1), the rotation from the x-axis direction, a rectangle
-// height only when it is not 0, the style named through its handle.
+// height only when it is not 0, columns only of type 0, 1 or 2, the style named through its handle.
 MText convert_mtext_record(const DwgMTextData& data, CadEntityCommon common, const DwgHandleNames& names);
 // The same with the common data of a new entity, for the text inside a multi-line attribute.
 MText new_embedded_mtext(const DwgMTextData& data, const DwgHandleNames& names);

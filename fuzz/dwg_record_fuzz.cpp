@@ -1,0 +1,70 @@
+// One record of the object data, decoded as the document builder decodes it: the framing, the
+// common data, then the reader of the record's kind (entities, objects and table records), for
+// the release the first byte picks. A record is a few framing bytes, so this reaches the readers
+// far faster than whole files do; seeds may be empty.
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <vector>
+
+#include "dravelin/src/io/dwg/common_data.hpp"
+#include "dravelin/src/io/dwg/object_dispatch.hpp"
+#include "dravelin/src/io/dwg/read_context.hpp"
+#include "dravelin/src/io/dwg/table_records.hpp"
+
+namespace {
+
+using dravelin::CadVersion;
+
+constexpr CadVersion kVersions[] = {CadVersion::AC1012, CadVersion::AC1014, CadVersion::AC1015, CadVersion::AC1018,
+                                    CadVersion::AC1021, CadVersion::AC1024, CadVersion::AC1027, CadVersion::AC1032};
+
+void read_table_record(std::uint16_t type, dravelin::DwgMergedReader& r, dravelin::DwgVersionClass vc,
+                       CadVersion version) {
+  switch (type) {
+    case 49: (void)dravelin::read_dwg_block_header_record(r, vc); break;
+    case 51: (void)dravelin::read_dwg_layer_record(r, vc, version); break;
+    case 53: (void)dravelin::read_dwg_style_record(r, vc); break;
+    case 57: (void)dravelin::read_dwg_ltype_record(r, vc); break;
+    case 61: (void)dravelin::read_dwg_view_record(r, vc); break;
+    case 65: (void)dravelin::read_dwg_vport_record(r, vc); break;
+    case 67: (void)dravelin::read_dwg_appid_record(r, vc); break;
+    case 69: (void)dravelin::read_dwg_dimstyle_record(r, vc); break;
+    case 71: (void)dravelin::read_dwg_vx_record(r); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const CadVersion version = kVersions[data[0] % std::size(kVersions)];
+  auto context = dravelin::new_read_context(std::vector<std::uint8_t>(data + 1, data + size), version, {});
+  if (!context) return 0;
+  const dravelin::DwgClassMaps classes;
+  const dravelin::DwgHandleNames names;
+  auto opened = dravelin::open_object_record_at(*context, 0);
+  if (!opened) return 0;
+  const std::uint16_t type = opened->first;
+  dravelin::DwgMergedReader& r = opened->second;
+  const auto branch = dravelin::dwg_record_branch(type, classes);
+  if (branch == dravelin::DwgRecordBranch::table) {
+    (void)dravelin::read_common_object_data(*context, r, type);
+    if (!r.first_stream_error()) read_table_record(type, r, context->version_class, version);
+    return 0;
+  }
+  // The record's own handle stands for the handle map's, so that the reader of its kind runs.
+  std::uint64_t handle = 0;
+  {
+    auto again = dravelin::open_object_record_at(*context, 0);
+    if (!again) return 0;
+    handle = branch == dravelin::DwgRecordBranch::object
+                 ? dravelin::read_common_object_data(*context, again->second, type).prefix.handle
+                 : dravelin::read_common_entity_data(*context, again->second, type).prefix.handle;
+  }
+  dravelin::DwgRecordBatch batch;
+  batch.version = version;
+  dravelin::read_dwg_object(*context, handle, type, type, r, batch, names, classes);
+  return 0;
+}

@@ -290,4 +290,33 @@ TEST(DxfLosses, CorpusOutputsLackNothingTheNotesDoNotName) {
   EXPECT_GT(files, 0u);
 }
 
+// Converting a corpus drawing names as left out only what this build does not keep yet (a few
+// object kinds and the preview), and of the records kept, only solids and regions whose modeller
+// data a 2013-or-later file cannot carry: dimension variables, extended data and the like never.
+TEST(DxfLosses, CorpusConversionsNameOnlyTheKindsNotKeptYet) {
+  const fs::path dir = ovik_test::corpus_dxf_dir();
+  if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+  const std::set<std::string> not_kept_yet = {"DICTIONARY object",  "MLEADERSTYLE object", "TABLESTYLE object",
+                                              "DIMASSOC object",    "ACAD_PROXY_OBJECT object", "preview image"};
+  const std::set<std::string> solids = {"REGION", "3DSOLID", "BODY"};
+  std::size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().extension() != ".dxf") continue;
+    auto opened = io::open_drawing(ovik_test::read_file_bytes(entry.path()), entry.path().filename().string());
+    ASSERT_TRUE(opened.has_value()) << entry.path();
+    const auto saved = io::save_dxf_bytes(opened->drawing, std::nullopt, io::DxfFileFormat::Text);
+    for (const auto& w : saved.warnings) {
+      if (w.reason == io::UnwrittenReason::LeftOut) {
+        EXPECT_TRUE(not_kept_yet.contains(w.record_type)) << entry.path().filename() << ": " << w.record_type;
+      } else if (w.reason == io::UnwrittenReason::KeptEntity) {
+        EXPECT_TRUE(solids.contains(w.record_type)) << entry.path().filename() << ": " << w.record_type;
+      } else if (w.reason == io::UnwrittenReason::KeptObject || w.reason == io::UnwrittenReason::NoWriter) {
+        ADD_FAILURE() << entry.path().filename() << ": " << w.record_type;
+      }
+    }
+    ++files;
+  }
+  EXPECT_GT(files, 0u);
+}
+
 }  // namespace dxf_losses_tests

@@ -85,6 +85,14 @@ std::optional<SizeGroup> find_graphics_size_group(std::string_view type, std::sp
 
 }  // namespace
 
+std::optional<GraphicsSizeGroup> graphics_size_group(std::string_view type, std::span<const DxfGroup> groups) {
+  const auto g = find_graphics_size_group(type, groups);
+  if (!g) return std::nullopt;
+  return GraphicsSizeGroup{g->position, std::min<std::uint64_t>(g->bytes, kMaxGraphicsBytes)};
+}
+
+bool append_hex_chunk(std::vector<std::uint8_t>& out, std::string_view text) { return hex_append(out, text); }
+
 std::shared_ptr<const DecodedImage> image_cache_get(const ImageCache& cache, std::string_view key) {
   return cache.get(key);
 }

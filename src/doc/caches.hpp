@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -86,6 +87,15 @@ using KeptObjectRecord = KeptRecord;
 // record's in its AcDbEntity data), up to the declared size and at most 16 MiB; empty when there
 // is no size group or a 310 group holds anything but pairs of hexadecimal digits.
 std::vector<std::uint8_t> record_graphics_bytes(std::string_view type, std::span<const DxfGroup> groups);
+// Where those bytes start: the position of the size group and the declared size (capped).
+struct GraphicsSizeGroup {
+  std::size_t position = 0;
+  std::uint64_t bytes = 0;
+};
+std::optional<GraphicsSizeGroup> graphics_size_group(std::string_view type, std::span<const DxfGroup> groups);
+// Appends the bytes of one 310 group's hexadecimal pairs; false (after the valid pairs before it)
+// on any other character or an odd count.
+bool append_hex_chunk(std::vector<std::uint8_t>& out, std::string_view text);
 std::vector<std::uint8_t> kept_record_graphics(const KeptRecord& record);
 
 }  // namespace ovik::doc

@@ -1,6 +1,9 @@
 #include "doc/proxy_graphics.hpp"
 
 #include <array>
+#include <charconv>
+#include <map>
+#include <unordered_map>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -517,6 +520,100 @@ std::vector<Entity> decode_proxy_graphics(std::span<const std::uint8_t> bytes, c
     at += size;
   }
   return decoder.take();
+}
+
+std::optional<std::vector<DxfGroup>> remap_proxy_layer_indices(const Unknown& proxy,
+                                                               std::span<const std::string> source_layers,
+                                                               std::span<const std::string> target_layers) {
+  if (!base::iequals_ascii(base::trim(proxy.dxf_type), "ACAD_PROXY_ENTITY")) return std::nullopt;
+  const auto size = graphics_size_group(proxy.dxf_type, proxy.tags);
+  if (!size) return std::nullopt;
+  // The 310 groups that hold the graphics, each with the bytes it gave.
+  struct Chunk {
+    std::size_t group, from, to;
+  };
+  std::vector<Chunk> chunks;
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t i = size->position + 1; i < proxy.tags.size() && bytes.size() < size->bytes; ++i) {
+    if (proxy.tags[i].code != 310) break;
+    const std::size_t from = bytes.size();
+    if (!append_hex_chunk(bytes, proxy.tags[i].value)) return std::nullopt;
+    chunks.push_back(Chunk{i, from, bytes.size()});
+  }
+  // Every layer record: where its index is, and the index.
+  const std::size_t usable = std::min<std::uint64_t>(bytes.size(), size->bytes);
+  std::vector<std::pair<std::size_t, std::uint32_t>> layer_records;
+  std::uint32_t top = 0;
+  for (std::size_t at = 8; usable >= at + 8;) {
+    const std::uint32_t n = read_u32_at(bytes, at);
+    if (n < 8 || n > usable - at) break;
+    if (read_u32_at(bytes, at + 4) == 16 && n >= 12) {
+      const std::uint32_t index = read_u32_at(bytes, at + 8);
+      layer_records.emplace_back(at + 8, index);
+      if (index < 65536) top = std::max(top, index);
+    }
+    at += n;
+  }
+  if (layer_records.empty()) return std::nullopt;
+  // Decoded against placeholder names, the graphics tell which layer each index stands for now.
+  std::vector<std::string> placeholders;
+  placeholders.reserve(std::size_t(top) + 1);
+  for (std::uint32_t i = 0; i <= top; ++i) placeholders.push_back("\x01" + std::to_string(i));
+  const std::vector<Entity> decoded =
+      decode_proxy_graphics(std::span<const std::uint8_t>(bytes.data(), usable), ProxyGraphicsContext{placeholders, {}, {}},
+                            Handle{});
+  std::map<std::uint32_t, std::optional<std::string>> seen;  // none: two different names
+  if (decoded.size() == proxy.graphics.size())
+    for (std::size_t k = 0; k < decoded.size(); ++k) {
+      const std::string& placeholder = decoded[k].common.layer;
+      if (placeholder.empty() || placeholder.front() != '\x01') continue;
+      std::uint32_t n = 0;
+      const auto [p, ec] = std::from_chars(placeholder.data() + 1, placeholder.data() + placeholder.size(), n);
+      if (ec != std::errc() || p != placeholder.data() + placeholder.size()) continue;
+      const std::string& now = proxy.graphics[k].common.layer;
+      const auto [it, fresh] = seen.try_emplace(n, now);
+      if (!fresh && it->second && !base::iequals_ascii(*it->second, now)) it->second.reset();
+    }
+  std::unordered_map<std::string, std::uint32_t> target;
+  for (std::size_t i = 0; i < target_layers.size(); ++i)
+    target.try_emplace(base::to_ascii_lower(target_layers[i]), static_cast<std::uint32_t>(std::min<std::size_t>(i, UINT32_MAX)));
+  const auto past_every_layer = [&](std::uint32_t n) {
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(std::max<std::uint64_t>({n, target_layers.size(), source_layers.size()}), UINT32_MAX));
+  };
+  std::map<std::uint32_t, std::uint32_t> moved;
+  for (const auto& [at, n] : layer_records) {
+    if (moved.contains(n)) continue;
+    std::optional<std::string> name;
+    if (const auto s = seen.find(n); s != seen.end()) name = s->second;
+    else if (n < source_layers.size()) name = source_layers[n];
+    if (!name) {
+      moved[n] = past_every_layer(n);
+      continue;
+    }
+    const auto t = target.find(base::to_ascii_lower(*name));
+    moved[n] = t == target.end() ? n : t->second;
+  }
+  bool changed = false;
+  for (const auto& [at, n] : layer_records) {
+    const std::uint32_t v = moved.at(n);
+    if (v == n) continue;
+    changed = true;
+    for (int b = 0; b < 4; ++b) bytes[at + std::size_t(b)] = static_cast<std::uint8_t>(v >> (8 * b));
+  }
+  if (!changed) return std::nullopt;
+  std::vector<DxfGroup> out = proxy.tags;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (const auto& c : chunks) {
+    std::string text;
+    text.reserve((c.to - c.from) * 2);
+    for (std::size_t k = c.from; k < c.to; ++k) {
+      text.push_back(kHex[bytes[k] >> 4]);
+      text.push_back(kHex[bytes[k] & 15]);
+    }
+    out[c.group].value = std::move(text);
+  }
+  return out;
 }
 
 }  // namespace ovik::doc

@@ -5,6 +5,7 @@
 // the drawing is shown or measured.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -32,5 +33,13 @@ std::vector<std::uint8_t> proxy_graphics_bytes(const Unknown& record);
 // Never fails: what cannot be read is skipped; at most 100,000 entities.
 std::vector<Entity> decode_proxy_graphics(std::span<const std::uint8_t> bytes, const ProxyGraphicsContext& context,
                                           Handle handle);
+
+// The groups of an ACAD_PROXY_ENTITY whose graphics name layers by their position in the layer
+// table: rewritten so that each index names, in the file being written (`target_layers`, in
+// its table order), the layer the decoded graphics stand on now; what cannot be told keeps an
+// index past every layer. None when nothing changes or the record cannot be rewritten.
+std::optional<std::vector<DxfGroup>> remap_proxy_layer_indices(const Unknown& proxy,
+                                                               std::span<const std::string> source_layers,
+                                                               std::span<const std::string> target_layers);
 
 }  // namespace ovik::doc

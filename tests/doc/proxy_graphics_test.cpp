@@ -225,3 +225,96 @@ TEST(ProxyGraphics, BytesOfAKeptRecord) {
   u.tags = {{100, "AcDbEntity"}, {160, "1"}, {310, "FF"}};
   EXPECT_EQ(proxy_graphics_bytes(u), std::vector<std::uint8_t>{0xFF});
 }
+
+namespace {
+
+// A proxy entity drawing a line on layer index `a`, two circles on index `b` and a line on index
+// `a` again, its graphics in two lower-case chunks, decoded against the source file's layers.
+Unknown layered_proxy(std::uint32_t a, std::uint32_t b, std::span<const std::string> source) {
+  Stream s;
+  s.add(16, a).add(6, R{}.u32(2).point(0, 0).point(1, 0));
+  s.add(16, b).add(2, R{}.point(0, 0).real(1)).add(2, R{}.point(5, 0).real(1));
+  s.add(16, a).add(6, R{}.u32(2).point(0, 1).point(1, 1));
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (const auto byte : s.bytes) {
+    hex.push_back(kHex[byte >> 4]);
+    hex.push_back(kHex[byte & 15]);
+  }
+  Unknown u;
+  u.dxf_type = "ACAD_PROXY_ENTITY";
+  u.tags = {{100, "AcDbEntity"}, {8, "0"}, {100, "AcDbProxyEntity"}, {90, "498"}, {92, std::to_string(s.bytes.size())},
+            {310, hex.substr(0, 40)}, {310, hex.substr(40)}, {94, "0"}};
+  u.graphics = decode_proxy_graphics(s.bytes, ProxyGraphicsContext{source, {}, {}}, Handle{0x2A});
+  return u;
+}
+
+// The layer indices of the stream in the groups, in stream order.
+std::vector<std::uint32_t> layer_indices(const std::vector<DxfGroup>& groups) {
+  Unknown u;
+  u.dxf_type = "ACAD_PROXY_ENTITY";
+  u.tags = groups;
+  const auto bytes = proxy_graphics_bytes(u);
+  std::vector<std::uint32_t> out;
+  for (std::size_t at = 8; at + 12 <= bytes.size();) {
+    const auto word = [&](std::size_t p) {
+      return std::uint32_t(bytes[p]) | std::uint32_t(bytes[p + 1]) << 8 | std::uint32_t(bytes[p + 2]) << 16 |
+             std::uint32_t(bytes[p + 3]) << 24;
+    };
+    if (word(at + 4) == 16) out.push_back(word(at + 8));
+    at += word(at);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(ProxyGraphics, LayerIndicesFollowTheLayerTableWritten) {
+  const std::vector<std::string> source = {"0", "A", "B", "C", "D", "E"};
+  const struct {
+    const char* name;
+    std::uint32_t a, b;
+    std::vector<std::string> target;
+    std::vector<std::pair<std::size_t, std::string>> moves;  // graphics entity -> new layer
+    std::optional<std::vector<std::uint32_t>> indices;         // none: the record stays as read
+    bool without_graphics = false;                              // the source names alone tell
+  } cases[] = {
+      {"same layers, same order", 1, 5, source, {}, std::nullopt},
+      {"the table written in another order", 1, 5, {"0", "E", "B", "A"}, {}, std::vector<std::uint32_t>{3, 1, 3}},
+      {"graphics moved to the third layer written", 1, 5, source, {{1, "B"}, {2, "b"}},
+       std::vector<std::uint32_t>{1, 2, 1}},
+      {"graphics of one index on two layers", 1, 5, source, {{1, "B"}, {2, "C"}}, std::vector<std::uint32_t>{1, 6, 1}},
+      {"a layer the file written lacks", 1, 5, {"0", "A"}, {}, std::nullopt},
+      // Index 9 named no layer when read: its circles were drawn on the layer in force, "A".
+      {"an index past the source layers", 1, 9, {"0", "X", "A"}, {}, std::vector<std::uint32_t>{2, 2, 2}},
+      {"an index past the source layers, no graphics", 1, 9, {"0", "X", "A"}, {}, std::vector<std::uint32_t>{2, 9, 2},
+       true},
+      {"no graphics, the table in another order", 1, 5, {"0", "E", "B", "A"}, {}, std::vector<std::uint32_t>{3, 1, 3},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Unknown u = layered_proxy(c.a, c.b, source);
+    ASSERT_EQ(u.graphics.size(), 4u);
+    if (c.without_graphics) u.graphics.clear();
+    for (const auto& [k, layer] : c.moves) u.graphics[k].common.layer = layer;
+    const auto out = remap_proxy_layer_indices(u, source, c.target);
+    ASSERT_EQ(out.has_value(), c.indices.has_value());
+    if (!out) continue;
+    EXPECT_EQ(layer_indices(*out), *c.indices);
+    // Only the graphics chunks change, written in upper case.
+    ASSERT_EQ(out->size(), u.tags.size());
+    for (std::size_t i = 0; i < out->size(); ++i) {
+      if ((*out)[i].code != 310) {
+        EXPECT_EQ((*out)[i], u.tags[i]);
+      } else {
+        EXPECT_EQ((*out)[i].value.size(), u.tags[i].value.size());
+        EXPECT_EQ((*out)[i].value.find_first_of("abcdef"), std::string::npos);
+      }
+    }
+  }
+  // Only a proxy entity's graphics are rewritten.
+  Unknown other = layered_proxy(1, 5, source);
+  other.dxf_type = "ACAD_ZOMBIE";
+  EXPECT_FALSE(remap_proxy_layer_indices(other, source, std::vector<std::string>{"E", "A"}));
+}

@@ -282,6 +282,81 @@ TEST(DxfKeptRecords, RecordRewritePrunesWhatLeadsNowhere) {
                                            T(360, "103")}));
 }
 
+// An associative action under the root dictionary with its dependencies: on the line 2C, on
+// nothing (77), on the circle 2A, on no object (0), on a kept XRECORD nothing written leads to, and
+// an XRECORD owned by the dependency on nothing.
+Dxf assoc_file() {
+  Dxf f;
+  f.section("HEADER").add({T(9, "$ACADVER"), T(1, "AC1032"), T(9, "$HANDSEED"), T(5, "60")}).endsec();
+  f.section("ENTITIES")
+      .add({T(0, "CIRCLE"), T(5, "2A"), T(330, "1F"), T(100, "AcDbEntity"), T(8, "0"), T(100, "AcDbCircle"), R(10, 5),
+            R(20, 5), R(30, 0), R(40, 2)})
+      .add(line("2C", "0", 0, 0, 1, 1))
+      .endsec();
+  auto dependency = [](std::string_view handle, std::string_view target) {
+    return std::vector<DxfTag>{T(0, "ACDBASSOCDEPENDENCY"), T(5, handle), T(330, "40"), T(100, "AcDbAssocDependency"),
+                               I(90, 2), I(90, 0), I(290, 1), I(290, 0), I(290, 1), I(290, 1), I(90, 7),
+                               T(330, target), I(290, 0), T(330, "0"), T(330, "0"), T(360, "0"), I(90, 0)};
+  };
+  f.section("OBJECTS")
+      .add({T(0, "DICTIONARY"), T(5, "C"), T(330, "0"), T(100, "AcDbDictionary"), I(281, 1), T(3, "ACME_ACTION"),
+            T(350, "40")})
+      .add({T(0, "ACDBASSOCACTION"), T(5, "40"), T(330, "C"), T(100, "AcDbAssocAction"), I(90, 2), I(90, 0),
+            T(330, "0"), T(360, "0"), I(90, 1), I(90, 0), I(90, 5), T(360, "41"), T(360, "42"), T(360, "43"),
+            T(360, "44"), T(360, "45")})
+      .add(dependency("41", "2C"))
+      .add(dependency("42", "77"))
+      .add(dependency("43", "2A"))
+      .add(dependency("44", "0"))
+      .add(dependency("45", "46"))
+      .add({T(0, "XRECORD"), T(5, "46"), T(330, "99"), T(100, "AcDbXrecord"), I(280, 1), T(1, "orphan")})
+      .add({T(0, "XRECORD"), T(5, "47"), T(330, "42"), T(100, "AcDbXrecord"), I(280, 1), T(1, "under 42")})
+      .endsec()
+      .eof();
+  return f;
+}
+
+TEST(DxfKeptRecords, DependenciesOnWhatIsGoneAreDroppedAndCounted) {
+  const struct {
+    const char* name;
+    bool erase_circle;
+    std::vector<std::string> targets;  // the written dependencies' objects, in order
+  } cases[] = {
+      {"as read", false, {"2C", "2A", "0"}},
+      {"circle erased", true, {"2C", "0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto opened = read_ok(assoc_file().text());
+    if (c.erase_circle) ASSERT_TRUE(doc::store_remove(opened.drawing.model_space, doc::Handle{0x2A}));
+    const auto saved = io::save_dxf_bytes(opened.drawing, DxfVersion::AC1032, io::DxfFileFormat::Text);
+    EXPECT_EQ(pointer_problems(saved.bytes), std::vector<std::string>{});
+    const File out(saved.bytes);
+    std::vector<std::string> targets, written;
+    for (const auto& r : out.records) {
+      if (r.kind == "ACDBASSOCDEPENDENCY") {
+        targets.push_back(r.all(330).at(1));
+        written.push_back(r.get(5));
+      }
+      EXPECT_NE(r.get(1), "under 42");  // owned by a dropped dependency
+      EXPECT_NE(r.get(1), "orphan");    // nothing written leads to it
+    }
+    EXPECT_EQ(targets, c.targets);
+    // The action lists exactly the written dependencies.
+    const Rec* action = out.first("ACDBASSOCACTION");
+    ASSERT_TRUE(action);
+    auto listed = action->all(360);
+    ASSERT_FALSE(listed.empty());
+    listed.erase(listed.begin());  // its action body: none
+    EXPECT_EQ(listed, written);
+    // The dependencies on what is gone are named; the objects hanging from them are not.
+    std::vector<std::pair<std::string, std::uint64_t>> refused;
+    for (const auto& w : saved.warnings)
+      if (w.reason == io::UnwrittenReason::KeptObject) refused.emplace_back(w.record_type, w.count);
+    EXPECT_EQ(refused, (std::vector<std::pair<std::string, std::uint64_t>>{{"ACDBASSOCDEPENDENCY", 5 - c.targets.size()}}));
+  }
+}
+
 // ---- proxies by release and class -------------------------------------------------------
 
 TEST(DxfKeptRecords, ProxySizeGroupsFollowTheRelease) {
@@ -392,6 +467,56 @@ TEST(DxfKeptRecords, ProxyObjectsKeepTheirClassOrAreCountedAsLeftOut) {
 }
 
 // ---- release adjustments and ACDSDATA -------------------------------------------------------
+
+TEST(DxfKeptRecords, ConstraintGroupEntriesFollowTheRelease) {
+  // The group's head: its first 360, H handles, two counts, J more groups, a flag and the pairs
+  // naming the ids 7 and 8.
+  auto group = [](std::int64_t handles, const std::vector<DxfTag>& entries) {
+    std::vector<DxfTag> t = {T(0, "AcDbAssoc2dConstraintGroup "), T(5, "50"), T(100, "AcDbAssocAction"), I(90, 3),
+                             T(100, "acdbassoc2dconstraintgroup"), I(90, 1), T(360, "0"), I(90, handles)};
+    for (std::int64_t k = 0; k < std::min<std::int64_t>(handles, 2); ++k) t.push_back(T(360, "0"));
+    t.insert(t.end(), {I(90, 0), I(90, 0), I(90, 0), I(290, 1), I(90, 2), T(1, "a"), I(90, 7), T(1, "b"), I(90, 8)});
+    t.insert(t.end(), entries.begin(), entries.end());
+    t.insert(t.end(), {T(100, "AcDbOther"), I(90, 7), I(70, 0), I(90, 1), I(90, 8), T(0, "EOF")});
+    return t;
+  };
+  const std::vector<DxfTag> first = {I(90, 7), I(70, 0), I(90, 1), I(90, 8), I(90, 8), I(70, 1), I(90, 1), I(90, 7)};
+  const std::vector<DxfTag> last = {I(90, 7), I(90, 1), I(90, 8), I(70, 0), I(90, 8), I(90, 1), I(90, 7), I(70, 1)};
+  std::vector<DxfTag> decoy = {I(90, 7), I(70, 0), I(90, 1), I(90, 5)};  // names no id: passed over
+  auto with_decoy = [&](const std::vector<DxfTag>& e) {
+    std::vector<DxfTag> t = decoy;
+    t.insert(t.end(), e.begin(), e.end());
+    return t;
+  };
+  std::vector<DxfTag> missing = first;
+  missing[4] = I(90, 9);
+  const struct {
+    const char* name;
+    std::int64_t handles;
+    std::vector<DxfTag> in;
+    bool newer;
+    std::vector<DxfTag> out;
+  } cases[] = {
+      {"older to newer", 1, first, true, last},
+      {"already older", 1, first, false, first},
+      {"newer to older", 2, last, false, first},
+      {"already newer", 2, last, true, last},
+      {"an entry missing", 1, missing, true, missing},
+      {"too many handles", 100001, first, true, first},
+      {"a position that fails", 1, with_decoy(first), true, with_decoy(last)},
+  };
+  for (const auto& c : cases) {
+    std::vector<DxfTag> tags = group(c.handles, c.in);
+    io::reorder_constraint_group_entries(tags, c.newer);
+    EXPECT_EQ(tags, group(c.handles, c.out)) << c.name;
+  }
+  // Another record's groups are never touched.
+  std::vector<DxfTag> other = group(1, first);
+  other[0] = T(0, "ACDBASSOCACTION");
+  const auto before = other;
+  io::reorder_constraint_group_entries(other, true);
+  EXPECT_EQ(other, before);
+}
 
 TEST(DxfKeptRecords, RenderSettingsVersionFollowsTheRelease) {
   const struct {

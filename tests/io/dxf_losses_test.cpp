@@ -11,6 +11,7 @@
 #include "dxf/reader.hpp"
 #include "dxf/sections.hpp"
 #include "dxf_read_test_util.hpp"
+#include "dxf_write_check.hpp"
 #include "io/dxf_read/losses.hpp"
 #include "io/save.hpp"
 #include "test_files.hpp"
@@ -23,6 +24,15 @@ namespace io = ovik::io;
 namespace fs = std::filesystem;
 
 using Counts = std::map<std::string, std::uint64_t, std::less<>>;
+
+// A header variable of a written file as "code=value", empty when the file lacks it.
+std::string header_group(std::string_view bytes, std::string_view name) {
+  const auto groups = dxf_check::groups_of(bytes);
+  for (std::size_t i = 0; i + 1 < groups.size(); ++i)
+    if (groups[i].code == 9 && groups[i].value == name)
+      return std::to_string(groups[i + 1].code) + "=" + groups[i + 1].value;
+  return {};
+}
 
 // A file with one of each kind of data this build does not keep.
 std::string file_with_losses() {
@@ -78,11 +88,12 @@ TEST(DxfLosses, ReadingCountsWhatTheDrawingDoesNotKeep) {
   EXPECT_EQ(read.drawing.groups[0].members, std::vector<ovik::doc::Handle>{ovik::doc::Handle{0x50}});
   EXPECT_EQ(read.drawing.read_losses, (Counts{
                                           // The ACDSDATA section, the application names, MY_DATA,
-                                          // the line's extension dictionary and MYAPP's data are
-                                          // kept records, which a save writes back.
+                                          // the line's extension dictionary, MYAPP's data and the
+                                          // image dictionary with its definition (the drawing has
+                                          // no image to write them from) are kept records, which
+                                          // a save writes back.
                                           {"ACDBPLACEHOLDER object", 1},  // the unused plot-style name
-                                          {"DICTIONARY object", 2},  // the image dictionary and the line's empty one
-                                          {"IMAGEDEF object", 1},
+                                          {"DICTIONARY object", 1},  // the line's empty one
                                           {"SCALE object", 1},   // a second scale of the same name
                                           {"preview image", 1},
                                           {"shape-file STYLE record", 1},
@@ -131,14 +142,14 @@ TEST(DxfLosses, EverySaveNamesThemInItsNotesAndWarnings) {
   const auto read = read_ok(file_with_losses());
   const auto saved = io::save_dxf_bytes(read.drawing, std::nullopt, io::DxfFileFormat::Text);
   EXPECT_EQ(saved.notes.back(),
-            "DXF: these were left out: 1 dimension variable, 1 ACDBPLACEHOLDER object, 2 DICTIONARY objects, "
-            "1 IMAGEDEF object, 1 SCALE object, 1 preview image, 1 shape-file STYLE record, 2 unnamed BLOCK records");
+            "DXF: these were left out: 1 ACDBPLACEHOLDER object, 1 DICTIONARY object, "
+            "1 SCALE object, 1 preview image, 1 shape-file STYLE record, 2 unnamed BLOCK records");
   Counts warned;
   for (const auto& w : saved.warnings)
     if (w.reason == io::UnwrittenReason::LeftOut) warned[w.record_type] += w.count;
-  Counts expected = read.drawing.read_losses;
-  expected["dimension variable"] = 1;  // $DIMTXT 2.5, written as the current style's 0.18
-  EXPECT_EQ(warned, expected);
+  // $DIMTXT 2.5, which the current style holds as 0.18, is written as the header held it.
+  EXPECT_EQ(warned, read.drawing.read_losses);
+  EXPECT_EQ(header_group(saved.bytes, "$DIMTXT"), "40=2.5");
   // A second save says the same: the counts stay with the drawing.
   EXPECT_EQ(io::save_dxf_bytes(read.drawing, std::nullopt, io::DxfFileFormat::Binary).notes, saved.notes);
 }
@@ -149,12 +160,22 @@ TEST(DxfLosses, NewDrawingsLoseNothing) {
     EXPECT_TRUE(saved.notes.empty()) << saved.notes.front();
     EXPECT_TRUE(saved.warnings.empty());
   }
-  // A dimension variable set in the header but not in the style is named.
+  // A dimension variable set in the header but not in the style is written as the header holds
+  // it, and so is one no style carries; a style the header names but the drawing lacks leaves
+  // the header's values.
   doc::Drawing d = doc::new_imperial_drawing();
   doc::set_header_var(d.header, "DIMASZ", 3.0);
   doc::set_header_var(d.header, "DIMDSEP", std::string(","));
-  EXPECT_EQ(io::save_dxf_bytes(d, std::nullopt, io::DxfFileFormat::Text).notes,
-            (std::vector<std::string>{"DXF: these were left out: 2 dimension variables"}));
+  doc::set_header_var(d.header, "DIMASO", std::int64_t{1});
+  doc::set_header_var(d.header, "DIMLTYPE", std::string("DASHED"));
+  const auto saved = io::save_dxf_bytes(d, std::nullopt, io::DxfFileFormat::Text);
+  EXPECT_EQ(saved.notes, std::vector<std::string>{});
+  EXPECT_EQ(header_group(saved.bytes, "$DIMASZ"), "40=3.0");
+  EXPECT_EQ(header_group(saved.bytes, "$DIMDSEP"), "70=44");
+  EXPECT_EQ(header_group(saved.bytes, "$DIMASO"), "70=1");
+  EXPECT_EQ(header_group(saved.bytes, "$DIMLTYPE"), "6=DASHED");
+  doc::set_header_var(d.header, "DIMSTYLE", std::string("NOT THERE"));
+  EXPECT_EQ(io::save_dxf_bytes(d, std::nullopt, io::DxfFileFormat::Text).notes, std::vector<std::string>{});
 }
 
 TEST(DxfLosses, KindsWithTheirCounts) {
@@ -264,6 +285,35 @@ TEST(DxfLosses, CorpusOutputsLackNothingTheNotesDoNotName) {
     EXPECT_EQ(again->drawing.read_losses, Counts{}) << entry.path().filename();
     EXPECT_EQ(io::save_dxf_bytes(again->drawing, std::nullopt, io::DxfFileFormat::Text).notes,
               std::vector<std::string>{}) << entry.path().filename();
+    ++files;
+  }
+  EXPECT_GT(files, 0u);
+}
+
+// Converting a corpus drawing names as left out only what this build does not keep yet (a few
+// object kinds and the preview), and of the records kept, only solids and regions whose modeller
+// data a 2013-or-later file cannot carry: dimension variables, extended data and the like never.
+TEST(DxfLosses, CorpusConversionsNameOnlyTheKindsNotKeptYet) {
+  const fs::path dir = ovik_test::corpus_dxf_dir();
+  if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+  const std::set<std::string> not_kept_yet = {"DICTIONARY object",  "MLEADERSTYLE object", "TABLESTYLE object",
+                                              "DIMASSOC object",    "ACAD_PROXY_OBJECT object", "preview image"};
+  const std::set<std::string> solids = {"REGION", "3DSOLID", "BODY"};
+  std::size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().extension() != ".dxf") continue;
+    auto opened = io::open_drawing(ovik_test::read_file_bytes(entry.path()), entry.path().filename().string());
+    ASSERT_TRUE(opened.has_value()) << entry.path();
+    const auto saved = io::save_dxf_bytes(opened->drawing, std::nullopt, io::DxfFileFormat::Text);
+    for (const auto& w : saved.warnings) {
+      if (w.reason == io::UnwrittenReason::LeftOut) {
+        EXPECT_TRUE(not_kept_yet.contains(w.record_type)) << entry.path().filename() << ": " << w.record_type;
+      } else if (w.reason == io::UnwrittenReason::KeptEntity) {
+        EXPECT_TRUE(solids.contains(w.record_type)) << entry.path().filename() << ": " << w.record_type;
+      } else if (w.reason == io::UnwrittenReason::KeptObject || w.reason == io::UnwrittenReason::NoWriter) {
+        ADD_FAILURE() << entry.path().filename() << ": " << w.record_type;
+      }
+    }
     ++files;
   }
   EXPECT_GT(files, 0u);

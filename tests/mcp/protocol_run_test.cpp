@@ -4,6 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
 #include "mcp_test_util.hpp"
 
 namespace {
@@ -196,6 +200,48 @@ TEST(McpProtocolRun, StartUpFaults) {
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(r.err.starts_with(c.err_start)) << r.err;
   }
+}
+
+// Of every corpus drawing opened through the tools, the summary shows as "Proxy" only records
+// no reader models.
+TEST(McpProtocolRun, InspectShowsAsProxyOnlyWhatNoReaderModels) {
+  const std::filesystem::path dir = ovik_test::corpus_dxf_dir();
+  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+  std::vector<std::filesystem::path> inputs;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    if (entry.path().extension() == ".dxf") inputs.push_back(entry.path());
+  std::sort(inputs.begin(), inputs.end());
+  ASSERT_FALSE(inputs.empty());
+  std::string input;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    input += mcp_test::tool_call(int(2 * i), "open", {{"path", inputs[i].string()}});
+    input += mcp_test::tool_call(int(2 * i + 1), "inspect_drawing", {{"entities", true}, {"limit", 1000000}});
+  }
+  const auto r = run_mcp({"mcp"}, input);
+  EXPECT_EQ(r.code, 0) << r.err;
+  const std::vector<std::string> got = mcp_test::lines_of(r.out);
+  ASSERT_EQ(got.size(), 2 * inputs.size()) << r.out.substr(0, 2000);
+  const std::set<std::string> unmodelled = {"REGION", "3DSOLID", "BODY", "LIGHT", "ARC_DIMENSION", "ACAD_PROXY_ENTITY"};
+  std::set<std::string> seen;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    SCOPED_TRACE(inputs[i].filename().string());
+    const json opened = json::parse(got[2 * i]);
+    ASSERT_FALSE(opened["result"].value("isError", false)) << got[2 * i];
+    const json reply = json::parse(got[2 * i + 1]);
+    ASSERT_FALSE(reply["result"].value("isError", false)) << got[2 * i + 1];
+    const json summary = json::parse(reply["result"]["content"][0]["text"].get<std::string>());
+    std::size_t proxies = 0;
+    for (const auto& e : summary["entities"]) {
+      if (e["type"] != "Proxy") continue;
+      ++proxies;
+      const std::string type = e["geometry"].value("dxf_type", std::string());
+      EXPECT_TRUE(unmodelled.contains(type)) << "'" << type << "' " << e["handle"];
+      seen.insert(type);
+    }
+    EXPECT_EQ(summary["counts"].value("Proxy", 0u), proxies);
+  }
+  // The corpus does hold such records, and the summary shows them.
+  for (const char* kind : {"3DSOLID", "REGION", "LIGHT", "ARC_DIMENSION"}) EXPECT_TRUE(seen.contains(kind)) << kind;
 }
 
 }  // namespace

@@ -40,8 +40,11 @@ bool upper_one_of(std::string_view name, const std::string_view (&names)[N]) {
   return std::find(std::begin(names), std::end(names), u) != std::end(names);
 }
 
-bool own_root_entry(std::string_view name) {
+// The image dictionaries stand for the drawing's images only when it has some: a save without
+// images writes neither, so the file's are kept.
+bool own_root_entry(std::string_view name, bool images) {
   const std::string u = upper_trim(name);
+  if (!images && (u == "ACAD_IMAGE_DICT" || u == "ACAD_IMAGE_VARS")) return false;
   return u.starts_with("OVIK") || u.starts_with("TESSARON") || upper_one_of(u, kOwnRootEntries);
 }
 
@@ -89,6 +92,7 @@ struct Capture {
   std::unordered_map<std::string, std::vector<std::string>> hard_referrers;
   std::unordered_map<std::size_t, bool> live_xdict_memo;
   std::unordered_set<std::string> kept_handles;
+  bool images = false;  // the drawing holds raster images
 };
 
 // An object the drawing writes anew from its own data (a layout, a multileader or table style, a
@@ -96,7 +100,7 @@ struct Capture {
 bool is_written_object(const Capture& c, const std::string& handle) {
   const auto it = c.contexts.find(handle);
   return it != c.contexts.end() && it->second.context.starts_with("NOD/") &&
-         own_root_entry(std::string_view(it->second.context).substr(4));
+         own_root_entry(std::string_view(it->second.context).substr(4), c.images);
 }
 
 bool is_live_extension_dictionary(Capture& c, std::size_t i) {
@@ -168,7 +172,7 @@ std::unordered_map<std::size_t, bool> selection_pass(Capture& c, const std::unor
       if (self == c.object_index.end() || self->second != cur) break;
       if (c.root && *owner == *c.root) {
         const auto e = c.root_entry_names.find(*l.handle);
-        decision = e != c.root_entry_names.end() && !own_root_entry(e->second);
+        decision = e != c.root_entry_names.end() && !own_root_entry(e->second, c.images);
         break;
       }
       if (const auto oi = c.object_index.find(*owner); oi != c.object_index.end()) {
@@ -221,7 +225,10 @@ std::vector<doc::RawDxfTag> kept_xdata(std::string_view kind, std::span<const dx
     std::size_t j = i + 1;
     while (j < groups.size() && groups[j].code != 1001) ++j;
     const std::string app = upper_trim(value_text(groups[i].value));
-    const bool never = app.empty() || app == "OVIK" || app == "TESSARON" || app == "ACADANNOTATIVE" ||
+    // Annotative data is read as the flag of text and dimension styles, which a save writes
+    // again; on any other record it is kept.
+    const bool never = app.empty() || app == "OVIK" || app == "TESSARON" ||
+                       (app == "ACADANNOTATIVE" && (kind == "STYLE" || kind == "DIMSTYLE")) ||
                        app == "ACCMTRANSPARENCY" || app == "ACAECLAYERSTANDARD" ||
                        (app == "ACAD" && (kind == "DIMSTYLE" || kind == "DIMENSION"));
     bool well_formed = true;
@@ -345,6 +352,14 @@ std::optional<std::int64_t> proxy_class_number(std::span<const doc::DxfGroup> gr
 
 void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Drawing& drawing) {
   Capture c;
+  for_each_store(drawing, [&](const doc::EntityStore& s) {
+    if (!c.images)
+      for (const auto& e : s)
+        if (e.kind.index() == doc::KindIndex::Image) {
+          c.images = true;
+          break;
+        }
+  });
   auto first_section = [&](std::string_view name) -> const dxf::DxfSection* {
     for (const auto& s : sections)
       if (s.name == name) return &s;

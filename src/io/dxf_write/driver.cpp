@@ -252,6 +252,7 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   w.tags[handseed_at] = DxfTag(5, DxfValue::from_text(handle_text(writer_handle_seed(w, highest_written_handle(w.tags)))));
   DxfTagsOutput out;
   out.handle_remap = merge_raw_dxf_records(w.tags, d, w, KeptMergeOptions{release, for_dwg});
+  reorder_constraint_group_entries(w.tags, release >= 4);
   {
     std::optional<std::uint8_t> source;
     if (d.objects && d.objects->source_version)

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "base/strings.hpp"
+#include "doc/dimstyle.hpp"
+#include "doc/header.hpp"
 #include "dxf/release.hpp"
 #include "io/save.hpp"
 
@@ -63,6 +66,67 @@ bool same_dim_value(std::string_view name, const doc::HeaderValue& held, const D
   if (name == "DIMJOGANG") *value *= 0.017453292519943295;
   const double w = written.kind() == DxfValue::Kind::Real ? written.real() : double(written.integer());
   return std::fabs(*value - w) <= 1e-9 * std::max(1.0, std::fabs(w));
+}
+
+// The group of a dimension variable's held value, typed by its row of the dimension-variable
+// table (a variable the table lacks, such as the retired DIMASO and DIMSHO, by its value).
+std::optional<DxfTag> held_dim_tag(std::string_view name, const doc::HeaderValue& held) {
+  const doc::DimVarField* row = nullptr;
+  for (const auto& f : doc::dimvar_fields())
+    if (f.variable == name) row = &f;
+  if (const auto* text = std::get_if<std::string>(&held)) {
+    if (!row) return DxfTag(1, DxfValue::from_text(*text));
+    switch (row->type) {
+      case doc::DimVarType::TextStyleRef: return DxfTag(7, DxfValue::from_text(*text));
+      case doc::DimVarType::LinetypeRef: return DxfTag(6, DxfValue::from_text(*text));
+      case doc::DimVarType::Text:
+      case doc::DimVarType::BlockRef: return DxfTag(1, DxfValue::from_text(*text));
+      case doc::DimVarType::Character: {
+        std::size_t pos = 0;
+        if (text->empty()) return std::nullopt;
+        return DxfTag(70, DxfValue::from_integer(std::int64_t(base::decode_utf8(*text, pos))));
+      }
+      default: return std::nullopt;
+    }
+  }
+  const bool real = row ? (row->type == doc::DimVarType::Real || row->type == doc::DimVarType::Angle)
+                        : std::holds_alternative<double>(held);
+  if (real) {
+    auto v = doc::header_value_as_real(held);
+    if (!v) return std::nullopt;
+    if (name == "DIMJOGANG") *v *= 0.017453292519943295;
+    if (!std::isfinite(*v)) return std::nullopt;
+    return DxfTag(40, DxfValue::from_real(*v));
+  }
+  const auto i = doc::header_value_as_int(held);
+  if (!i || *i < -32768 || *i > 32767) return std::nullopt;
+  return DxfTag(70, DxfValue::from_integer(*i));
+}
+
+// The dimension variables the header holds are written as held where the current dimension
+// style gave another value or none (a style the file names but lacks, a retired variable).
+void write_held_dim_variables(DxfTagWriter& w, const doc::Drawing& d, std::size_t section_start) {
+  std::map<std::string, std::size_t, std::less<>> written;
+  for (std::size_t i = section_start; i + 1 < w.tags.size(); ++i) {
+    const DxfTag& t = w.tags[i];
+    if (t.code == 9 && t.value.kind() == DxfValue::Kind::Text && t.value.text().starts_with("$DIM"))
+      written.emplace(std::string(t.value.text().substr(1)), i + 1);
+  }
+  for (const auto& [name, value] : d.header) {
+    if (!name.starts_with("DIM")) continue;
+    const auto it = written.find(name);
+    if (it != written.end() && same_dim_value(name, value, w.tags[it->second].value)) continue;
+    auto tag = held_dim_tag(name, value);
+    if (!tag) continue;
+    if (it != written.end()) {
+      // The code follows the held value's kind: a text replaces a text only.
+      if ((w.tags[it->second].value.kind() == DxfValue::Kind::Text) == (tag->value.kind() == DxfValue::Kind::Text))
+        w.tags[it->second] = std::move(*tag);
+      continue;
+    }
+    write_header_var_name(w, name);
+    w.tags.push_back(std::move(*tag));
+  }
 }
 
 // The DIMxxx variables of the drawing's header that the section did not write as held (it
@@ -198,6 +262,7 @@ std::size_t write_header_section(DxfTagWriter& w, const doc::Drawing& d, std::ui
     write_point_groups(w, 10, {extents.max_x, extents.max_y, 0.0});
   }
   push_header_variables(w, d);
+  write_held_dim_variables(w, d, start);
   note_lost_dim_variables(w, d, start);
   write_text_group(w, 9, "$HANDSEED");
   const std::size_t at = w.tags.size();

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/real_text.hpp"
 #include "base/strings.hpp"
 #include "io/dxf_read/kept_views.hpp"
 #include "io/dxf_write/kept_merge.hpp"
@@ -75,6 +76,117 @@ void write_kept_acds_data(std::vector<DxfTag>& tags, const doc::Drawing& d, bool
       break;
     }
   tags.insert(at, section.begin(), section.end());
+}
+
+namespace {
+
+// The integer of the group at `i` when it has the code: its text a plain signed decimal.
+std::optional<std::int64_t> tag_int_at(std::span<const DxfTag> w, std::size_t i, std::int32_t code) {
+  if (i >= w.size() || w[i].code != code) return std::nullopt;
+  return base::parse_int_text(base::trim(dxf::dxf_value_to_string(w[i].value)));
+}
+
+constexpr std::int64_t kMaxConstraintCount = 100000;
+constexpr std::int64_t kConstraintBudget = 10000000;
+
+struct ConstraintEntry {
+  std::size_t at = 0;
+  std::size_t length = 0;
+  bool id_first = false;
+};
+
+// The entry of id `id` at `i`: 90 id, 70 flag, 90 count, references; or 90 id, 90 count,
+// references, 70 flag. Every reference names an id of the group (or none).
+std::optional<ConstraintEntry> parse_constraint_entry(std::span<const DxfTag> w, std::size_t i, std::int64_t id,
+                                                      const std::unordered_set<std::int64_t>& ids,
+                                                      std::int64_t& budget) {
+  if (tag_int_at(w, i, 90) != id || i + 1 >= w.size()) return std::nullopt;
+  const bool id_first = w[i + 1].code == 70;
+  const std::size_t count_at = id_first ? i + 2 : i + 1;
+  const auto count = tag_int_at(w, count_at, 90);
+  if (!count || *count < 0 || *count > kMaxConstraintCount || static_cast<std::uint64_t>(*count) > ids.size() ||
+      *count >= budget)
+    return std::nullopt;
+  budget -= *count + 1;
+  const auto n = static_cast<std::size_t>(*count);
+  for (std::size_t k = 0; k < n; ++k) {
+    const auto ref = tag_int_at(w, count_at + 1 + k, 90);
+    if (!ref || (*ref != 0 && !ids.contains(*ref))) return std::nullopt;
+  }
+  if (!id_first && !tag_int_at(w, count_at + 1 + n, 70)) return std::nullopt;
+  return ConstraintEntry{i, n + 3, id_first};
+}
+
+// One constraint group's window: the groups after its subclass marker.
+void reorder_constraint_window(std::span<DxfTag> w, bool newer) {
+  std::size_t j = 0;
+  while (j < w.size() && w[j].code != 360) ++j;
+  if (j == w.size()) return;
+  const auto in_range = [](std::optional<std::int64_t> v) { return v && *v >= 0 && *v <= kMaxConstraintCount; };
+  const auto h = tag_int_at(w, j + 1, 90);
+  if (!in_range(h)) return;
+  const auto hs = static_cast<std::size_t>(*h);
+  if (!tag_int_at(w, j + hs + 2, 90) || !tag_int_at(w, j + hs + 3, 90)) return;
+  const auto jn = tag_int_at(w, j + hs + 4, 90);
+  if (!in_range(jn)) return;
+  const auto js = static_cast<std::size_t>(*jn);
+  if (!tag_int_at(w, j + hs + js + 5, 290)) return;
+  const auto n = tag_int_at(w, j + hs + js + 6, 90);
+  if (!in_range(n)) return;
+  std::size_t p = j + hs + js + 7;
+  std::vector<std::int64_t> order;
+  std::unordered_set<std::int64_t> ids;
+  for (std::int64_t k = 0; k < *n; ++k) {
+    if (p >= w.size() || w[p].code != 1) return;
+    const auto id = tag_int_at(w, p + 1, 90);
+    if (!id) return;
+    order.push_back(*id);
+    ids.insert(*id);
+    p += 2;
+  }
+  std::int64_t budget = kConstraintBudget;
+  std::size_t s = p;
+  std::vector<ConstraintEntry> entries;
+  for (const std::int64_t id : order) {
+    if (s >= w.size()) return;
+    std::optional<ConstraintEntry> found;
+    for (std::size_t i = s; i < w.size() && !found; ++i)
+      if (parse_constraint_entry(w, i, id, ids, budget)) found = parse_constraint_entry(w, i, id, ids, budget);
+    if (!found) return;
+    entries.push_back(*found);
+    s = found->at + found->length;
+  }
+  for (const auto& e : entries) {
+    const auto first = w.begin() + static_cast<std::ptrdiff_t>(e.at + 1);
+    const auto last = w.begin() + static_cast<std::ptrdiff_t>(e.at + e.length);
+    if (e.id_first && newer) std::rotate(first, first + 1, last);
+    else if (!e.id_first && !newer) std::rotate(first, last - 1, last);
+  }
+}
+
+}  // namespace
+
+void reorder_constraint_group_entries(std::vector<DxfTag>& tags, bool newer) {
+  std::size_t i = 0;
+  while (i < tags.size() && tags[i].code != 0) ++i;
+  while (i < tags.size()) {
+    std::size_t end = i + 1;
+    while (end < tags.size() && tags[end].code != 0) ++end;
+    const bool group = end > i + 1 &&
+                       base::iequals_ascii(base::trim(dxf::dxf_value_to_string(tags[i].value)), "ACDBASSOC2DCONSTRAINTGROUP");
+    if (group) {
+      std::size_t m = i + 1;
+      while (m < end && !(tags[m].code == 100 && base::iequals_ascii(base::trim(dxf::dxf_value_to_string(tags[m].value)),
+                                                                      "AcDbAssoc2dConstraintGroup")))
+        ++m;
+      if (m < end) {
+        std::size_t wend = m + 1;
+        while (wend < end && tags[wend].code != 100 && tags[wend].code < 1000) ++wend;
+        if (wend > m + 1) reorder_constraint_window(std::span<DxfTag>(tags.data() + m + 1, wend - m - 1), newer);
+      }
+    }
+    i = end;
+  }
 }
 
 void adjust_render_settings_version(std::vector<DxfTag>& tags, std::optional<std::uint8_t> source,

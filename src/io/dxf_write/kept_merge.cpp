@@ -7,6 +7,7 @@
 
 #include "base/strings.hpp"
 #include "doc/kinds/unknown.hpp"
+#include "doc/proxy_graphics.hpp"
 #include "io/dxf_read/kept_views.hpp"
 #include "io/dxf_write/seams.hpp"
 
@@ -260,13 +261,22 @@ void write_unknown_record(DxfTagWriter& w, const doc::Drawing& d, const doc::Ent
     note_unwritten(w, UnwrittenReason::KeptEntity, u.dxf_type, e.handle);
     return;
   }
+  // A proxy's graphics name layers by table position: they follow the layer table written.
+  std::optional<std::vector<doc::DxfGroup>> rebuilt;
+  if (type == "ACAD_PROXY_ENTITY") {
+    std::vector<std::string> written_layers;
+    written_layers.reserve(d.layers.size());
+    for (const auto& l : d.layers) written_layers.push_back(l.name);
+    rebuilt = doc::remap_proxy_layer_indices(u, d.layer_name_list, written_layers);
+  }
+  const std::vector<doc::DxfGroup>& groups = rebuilt ? *rebuilt : u.tags;
   const std::size_t start = w.tags.size();
   write_text_group(w, 0, u.dxf_type);
   write_handle_group(w, 5, e.handle.value);
   write_text_group(w, 330, owner);
   bool layer = false, space_flag = false, seen_100 = false, owner_skipped = false;
   bool in_app = false;
-  for (const auto& g : u.tags) {
+  for (const auto& g : groups) {
     if (g.code >= 1000) break;
     if (g.code == 102) {
       const std::string_view t = base::trim(g.value);
@@ -383,6 +393,32 @@ std::optional<std::string> owner_of(std::span<const doc::DxfGroup> groups) {
     }
     if (!in_app && g.code == 330) return doc::normalize_handle_text(g.value);
   }
+  return std::nullopt;
+}
+
+// An associative action whose dependency list cannot be read: what it names is left alone.
+bool is_opaque_assoc_action(std::span<const doc::RawDxfTag> g) {
+  for (const auto& t : g) {
+    if (t.code >= 1000) break;
+    if (t.code == 100 && base::iequals_ascii(base::trim(t.text), "AcDbAssocAction"))
+      return !assoc_action_dependencies(g).has_value();
+  }
+  return false;
+}
+
+// The object an associative dependency depends on: the first owner-code group of its
+// dependency part. None for a record that is no dependency or names nothing.
+std::optional<std::string> assoc_dependency_target(std::span<const doc::RawDxfTag> g) {
+  std::size_t i = 0;
+  for (; i < g.size() && g[i].code < 1000; ++i)
+    if (g[i].code == 100 && base::iequals_ascii(base::trim(g[i].text), "AcDbAssocDependency")) break;
+  if (i >= g.size() || g[i].code >= 1000) return std::nullopt;
+  for (++i; i < g.size() && g[i].code < 1000 && g[i].code != 100; ++i)
+    if (g[i].code == 330) {
+      std::string n = doc::normalize_handle_text(g[i].text);
+      if (n.empty() || n == "0") return std::nullopt;
+      return n;
+    }
   return std::nullopt;
 }
 
@@ -814,12 +850,53 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
       }
       if (decisions == previous) break;
     }
+    // An associative dependency whose object is gone from the file being written goes too, with
+    // what it owns; it is counted, as the written action led to it.
+    std::unordered_set<std::string> broken;
+    {
+      std::unordered_set<std::string> opaque, named_by_opaque;
+      for (const auto& r : store->records()) {
+        const auto raw = raw_groups_of(r);
+        if (!is_opaque_assoc_action(raw)) continue;
+        opaque.insert(doc::handle_hex(r.handle));
+        for (const auto& g : raw)
+          if (g.code == 330 || g.code == 360) named_by_opaque.insert(doc::normalize_handle_text(g.text));
+      }
+      auto written = [&](const std::string& k) {
+        const auto it = decisions.find(k);
+        return it != decisions.end() && it->second;
+      };
+      for (const auto& r : store->records()) {
+        const std::string k = doc::handle_hex(r.handle);
+        if (!written(k) || named_by_opaque.contains(k)) continue;
+        if (const auto owner = owner_of(r.groups); owner && opaque.contains(*owner)) continue;
+        const auto target = assoc_dependency_target(raw_groups_of(r));
+        if (!target) continue;
+        const bool gone = by_key.contains(*target) ? !written(*target) : !remap_handle(m, *target).has_value();
+        if (!gone) continue;
+        decisions[k] = false;
+        broken.insert(k);
+      }
+      // What a dropped dependency owns has nothing to hang from.
+      for (bool changed = !broken.empty(); changed;) {
+        changed = false;
+        for (const auto& r : store->records()) {
+          const std::string k = doc::handle_hex(r.handle);
+          const auto owner = owner_of(r.groups);
+          if (written(k) && owner && by_key.contains(*owner) && !written(*owner)) {
+            decisions[k] = false;
+            changed = true;
+          }
+        }
+      }
+    }
     for (const auto& r : store->records()) {
       const std::string k = doc::handle_hex(r.handle);
       const auto it = decisions.find(k);
       if (it == decisions.end() || !it->second) {
-        // A refused proxy is counted; objects nothing written leads to are not.
-        if (refused.contains(k)) note_unwritten(w, UnwrittenReason::KeptObject, r.type, r.handle);
+        // A refused proxy and a dependency on what is gone are counted; objects nothing written
+        // leads to are not.
+        if (refused.contains(k) || broken.contains(k)) note_unwritten(w, UnwrittenReason::KeptObject, r.type, r.handle);
         continue;
       }
       const auto h = handles.take();

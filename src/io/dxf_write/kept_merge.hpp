@@ -76,6 +76,11 @@ KeptHandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing
 // is written, and nothing when none is.
 void write_kept_acds_data(std::vector<DxfTag>& tags, const doc::Drawing& d, bool release_2013_or_later);
 
+// The entries of a kept 2D constraint group in the layout of the release written: the newer one
+// (2013 on) has each entry's flag after its references, the older one right after its id. A
+// record not of the expected shape is left as it is.
+void reorder_constraint_group_entries(std::vector<DxfTag>& tags, bool newer_layout);
+
 // The render-settings class version follows the release written.
 void adjust_render_settings_version(std::vector<DxfTag>& tags, std::optional<std::uint8_t> source,
                                     std::uint8_t target);

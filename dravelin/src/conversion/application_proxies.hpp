@@ -5,6 +5,7 @@
 // cannot be told without ambiguity is left out, with a note.
 
 #include <cstdint>
+#include <expected>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "dravelin/src/document/cad_document.hpp"
+#include "dravelin/src/error/codec_error.hpp"
 
 namespace dravelin {
 
@@ -25,6 +27,18 @@ using ClassNumberMap = std::unordered_map<std::int32_t, ClassRenumbering>;
 // {DXF name, class name, is an entity}, byte for byte.
 using ClassKey = std::tuple<std::string, std::string, bool>;
 using ClassKeyMap = std::map<ClassKey, ClassRenumbering>;
+
+// The version code a proxy record written for this release carries: 19 for AC1012 up to 33
+// for AC1032; none for AC1009 and unknown releases.
+std::optional<std::int32_t> proxy_version_code(CadVersion version);
+
+// "DWG proxy text: " and the error's text.
+std::string proxy_text_error(const CodecError& error);
+
+// The string data of an application entity turned into a proxy: the rest of the text stream of
+// its raw record (empty, flag set, for records before AC1021 or without one), or the reason it
+// cannot be had.
+std::expected<BinaryChunkList, std::string> proxy_string_data(const RawDwgRecord* record);
 
 // 500 plus the place for places up to 32,267; none beyond.
 std::optional<std::int16_t> application_class_number(std::size_t place);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "dravelin/src/conversion/application_objects.hpp"
 #include "dravelin/src/conversion/application_proxies.hpp"
 #include "dravelin/src/conversion/conversion_notes.hpp"
 #include "dravelin/src/conversion/dxf_repairs.hpp"
@@ -130,17 +131,32 @@ std::expected<DwgToDxfResult, std::string> convert_read_document(CadDocument doc
                                           summary.counts.records_and_failures))
     notes.push_back(std::move(*note));
 
-  // 5. The application-object transport needs record kinds the codec's model does not hold yet
-  // (undecoded application objects with their raw records); until it does it has nothing to do.
+  // 5. Undecoded objects of other applications' classes carried as proxy objects; the note
+  // counts those that stay undecoded, whatever the release.
+  auto transported = guarded(kApplicationObjectGuardText, [&] {
+    const CadVersion release = document.output_version.value_or(document.version);
+    if (release >= CadVersion::AC1012 && release <= CadVersion::AC1032) transport_application_objects(document);
+    return application_objects_note(unpreservable_application_objects(document));
+  });
+  if (!transported) return std::unexpected(transported.error());
+  if (*transported) notes.push_back(std::move(**transported));
 
   // 6. Proxy records renumbered to their classes' places in the list.
   auto proxies = guarded(kProxyGuardText, [&] { return prepare_application_proxies(document); });
   if (!proxies) return std::unexpected(proxies.error());
   for (std::string& note : *proxies) notes.push_back(std::move(note));
 
-  // 7. Repairs for the DXF writer. The header style names need no guard; the table, table-style,
-  // sort-table and line-style repairs wait for those records to be modelled.
+  // 7. Repairs for the DXF writer; the header style names need no guard.
   set_header_style_names(document);
+  auto repaired = guarded(kPostProcessGuardText, [&] {
+    apply_merged_table_cells(document);
+    set_table_cell_text_heights(document);
+    unpack_table_style_flags(document);
+    sort_tables_as_groups(document);
+    return prune_unused_line_style_components(document);
+  });
+  if (!repaired) return std::unexpected(repaired.error());
+  if (*repaired) notes.push_back(std::move(**repaired));
 
   // 8 and 9. The DXF write and the rewrite of multiline texts, through one capped sink.
   SizeLimitedWriter sink(output_limit);

@@ -110,10 +110,16 @@ void remap_object_handles(ObjectType& object, const RemapTable& remap) {
           // The members of fields, field lists and visibility parameters that name other objects
           // arrive with their readers; what the model holds of them is the owner.
           remap_handle_slot(r.common.owner, remap);
+        } else if constexpr (std::is_same_v<R, ProxyObject>) {
+          remap_object_common(r.common, remap);
+          for (ProxyReference& ref : r.references) remap_handle_slot(ref.handle, remap);
+        } else if constexpr (std::is_same_v<R, LineStyleComponent>) {
+          remap_object_common(r.common, remap);
+          remap_handle_slot(r.component, remap);
+          for (auto& listed : r.listed_components) remap_handle_slot(listed.first, remap);
         } else if constexpr (std::is_same_v<R, PlotSettings> || std::is_same_v<R, ContextData> ||
                              std::is_same_v<R, GeoData> || std::is_same_v<R, MiscObject> ||
-                             std::is_same_v<R, CustomClassObject> || std::is_same_v<R, ProxyObject> ||
-                             std::is_same_v<R, LineStyleComponent> || std::is_same_v<R, TableContent> ||
+                             std::is_same_v<R, CustomClassObject> || std::is_same_v<R, TableContent> ||
                              std::is_same_v<R, DynamicBlockObject> || std::is_same_v<R, AssocObject> ||
                              std::is_same_v<R, StubObject>) {
           remap_object_common(r.common, remap);

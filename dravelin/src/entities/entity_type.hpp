@@ -16,6 +16,7 @@
 #include "dravelin/src/entities/common.hpp"
 #include "dravelin/src/entities/curves.hpp"
 #include "dravelin/src/entities/dimensions.hpp"
+#include "dravelin/src/entities/extended_parts.hpp"
 #include "dravelin/src/entities/faces.hpp"
 #include "dravelin/src/entities/interface.hpp"
 #include "dravelin/src/entities/lines.hpp"
@@ -24,6 +25,7 @@
 #include "dravelin/src/entities/meshes.hpp"
 #include "dravelin/src/entities/mtext.hpp"
 #include "dravelin/src/entities/polylines.hpp"
+#include "dravelin/src/entities/table_cells.hpp"
 #include "dravelin/src/entities/text.hpp"
 
 namespace dravelin {
@@ -205,6 +207,9 @@ struct Surface {
 };
 struct TableEntity {
   CadEntityCommon common;
+  std::vector<std::vector<TableCell>> rows;
+  std::uint64_t column_count = 0;
+  std::vector<TableMergedRange> merged_ranges;
   friend bool operator==(const TableEntity&, const TableEntity&) = default;
 };
 // A feature control frame: its text drawn in frames along `direction`.
@@ -261,6 +266,7 @@ struct DrawingView {
 struct ExtendedEntity {
   CadEntityCommon common;
   std::string dxf_name;  // the DXF type name of the record it carries
+  Boxed<ExtendedEntityPart> part;  // boxed: a proxy's payloads would widen every entity
   friend bool operator==(const ExtendedEntity&, const ExtendedEntity&) = default;
 };
 

@@ -15,25 +15,9 @@
 #include "base/strings.hpp"
 #include "dravelin/src/classes/dxf_class.hpp"
 #include "dravelin/src/document/entity_entry.hpp"
+#include "dravelin/src/entities/record_parts.hpp"
 
 namespace dravelin {
-
-struct BinaryChunk {
-  Bytes bytes;  // 1 to 127 bytes
-  std::int32_t index = 0;
-  std::uint32_t bit_offset = 0;  // bits of the payload before this chunk
-  std::uint32_t bit_count = 0;   // valid bits in this chunk
-
-  friend bool operator==(const BinaryChunk&, const BinaryChunk&) = default;
-};
-
-struct BinaryChunkList {
-  std::vector<BinaryChunk> chunks;
-  std::uint32_t total_bits = 0;
-  std::uint8_t flag = 0;  // kept as the caller gives it
-
-  friend bool operator==(const BinaryChunkList&, const BinaryChunkList&) = default;
-};
 
 // Chunks of 127 bytes (the last one the rest); each chunk's bits are those of the total not
 // yet given to earlier chunks, so the chunks past the total count none.

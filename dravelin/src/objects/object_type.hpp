@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "dravelin/src/entities/record_parts.hpp"
 #include "dravelin/src/entities/values.hpp"
 #include "dravelin/src/geometry/vector.hpp"
 #include "dravelin/src/handle.hpp"
@@ -93,6 +94,11 @@ class SortEntsTable {
 
   const std::vector<SortEntsEntry>& entries() const noexcept { return entries_; }
 
+  // Groups to write in place of the decoded form, and the release they were made for (a
+  // CadVersion index; 255 = none).
+  std::optional<std::vector<KeptGroup>> kept_groups;
+  std::uint8_t kept_release = 255;
+
  private:
   std::vector<SortEntsEntry> entries_;
   std::unordered_map<Handle, std::size_t> index_;
@@ -127,15 +133,6 @@ struct TableCellStyle {
 
 // The cell style the readers start every cell style they read from.
 TableCellStyle default_table_cell_style();
-
-// A DXF group kept as read (code and the value's text) for a record whose groups the codec
-// does not model one by one.
-struct KeptGroup {
-  std::int32_t code = 0;
-  std::string text;
-
-  friend bool operator==(const KeptGroup&, const KeptGroup&) = default;
-};
 
 // The page set-up values of a PLOTSETTINGS object and of every LAYOUT, by their DXF names.
 struct PlotSettingsValues {
@@ -302,6 +299,10 @@ struct TableStyle {
   TableCellStyle data = default_table_cell_style();
   TableCellStyle header = default_table_cell_style();
   TableCellStyle title = default_table_cell_style();
+  // Releases from 2010 on pack the two suppression switches into the flags word (bits 0 and 1).
+  std::int16_t flags = 0;
+  bool title_suppressed = false;   // 280
+  bool header_suppressed = false;  // 281
 };
 struct TableContent { ObjectCommon common; };
 struct AnnotationScale {
@@ -413,12 +414,25 @@ struct LineStyleComponent {
   std::uint8_t sub_kind = 0;        // 0 the definition, 1 a component, else named by `name`
   std::uint8_t component_kind = 0;  // of a component: symbol, compound, stroke pattern, point, internal
   std::string name;
+  // Of a definition: the component it draws with.
+  Handle component = 0;
+  // Of a compound component: the components it is made of, each with its value (an offset).
+  std::vector<std::pair<Handle, double>> listed_components;
 };
 struct ProxyObject {
   ObjectCommon common;
   // The number of its application class (group 91), when the record gave one: DXF numbers
   // classes by their place in the class list, so a conversion renumbers it before writing.
   std::optional<std::int32_t> application_class_id;
+  // The object's own record, as the application that made it wrote it.
+  BinaryChunkList data;
+  BinaryChunkList string_data;
+  std::vector<ProxyReference> references;
+  std::int32_t class_id = 499;
+  std::int32_t drawing_format = 0;  // version code low, maintenance version high 16 bits
+  std::int32_t version_code = 0;
+  std::int32_t maintenance_version = 0;
+  std::uint8_t original_data_format = 0;
 };
 // A record the DWG reader could not decode, kept as its raw bytes.
 struct UndecodedObject {
@@ -426,6 +440,8 @@ struct UndecodedObject {
   std::string type_name;  // the known name of its type code, or "DWG_OBJ_" and the code
   std::optional<Bytes> raw_data;
   std::uint8_t raw_version = 255;  // CadVersion index of the raw record; 255 = none recorded
+  // The handle stream's size in bits that the record's framing gave (from release 2010 on).
+  std::int64_t raw_handle_stream_bits = 0;
 };
 
 // The expression value that dynamic-block elements carry.

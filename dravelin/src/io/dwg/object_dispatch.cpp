@@ -118,6 +118,7 @@ void read_dwg_object(const DwgReadContext& context, std::uint64_t expected_handl
     const auto raw = record_bytes(reader, context.version);
     o.raw_data = raw->data;
     o.raw_version = raw->version;
+    o.raw_handle_stream_bits = static_cast<std::int64_t>(raw->handle_stream_bits);
     batch.objects.emplace_back(common.prefix.handle, ObjectType(std::move(o)));
     return;
   }

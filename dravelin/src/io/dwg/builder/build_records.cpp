@@ -67,6 +67,7 @@ std::optional<ObjectType> rescue_object(const DwgDecodeContext& ctx, const Catal
   o.type_name = class_name_for_type(*ctx.classes, e.object_type);
   o.raw_data = Bytes(r.main.buffer()->begin(), r.main.buffer()->end());
   o.raw_version = version_byte(ctx.read->version);
+  o.raw_handle_stream_bits = static_cast<std::int64_t>(r.handle_stream_bits);
   return ObjectType(std::move(o));
 }
 

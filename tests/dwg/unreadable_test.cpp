@@ -227,7 +227,7 @@ TEST(UnreadableDwg, CutAndChangedDrawingsFailOrConvertWithTheirLossesNamed) {
 // mesh's records as they were read, and the DXF written must still be readable. Disabled until
 // the DXF writer keeps a kept POLYLINE together with its VERTEX and SEQEND records: today it
 // writes the POLYLINE alone and ezdxf refuses the file ("Expected DXF entity SOLID or SEQEND").
-TEST(UnreadableDwg, DISABLED_DamagedPolyfaceMeshLeavesAReadableDxf) {
+TEST(UnreadableDwg, DamagedPolyfaceMeshLeavesAReadableDxf) {
   const std::string dwg2004 = corpus_dwg("2004");
   if (dwg2004.empty()) GTEST_SKIP() << "no corpus at " << corpus_dwg_dir();
   std::string damaged = dwg2004;

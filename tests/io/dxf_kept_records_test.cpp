@@ -357,6 +357,34 @@ TEST(DxfKeptRecords, DependenciesOnWhatIsGoneAreDroppedAndCounted) {
   }
 }
 
+// A polyface mesh whose face names vertices it lacks reads as nothing and is kept as records; its
+// members are never written on their own, so the head goes with them, named, instead of ending
+// the file's sequence without its vertices.
+TEST(DxfKeptRecords, AKeptSequenceHeadGoesWithItsMembers) {
+  Dxf f;
+  f.section("HEADER").add({T(9, "$ACADVER"), T(1, "AC1032"), T(9, "$HANDSEED"), T(5, "60")}).endsec();
+  f.section("ENTITIES")
+      .add({T(0, "POLYLINE"), T(5, "30"), T(100, "AcDbEntity"), T(8, "0"), T(100, "AcDbPolyFaceMesh"), I(66, 1),
+            R(10, 0), R(20, 0), R(30, 0), I(70, 64), I(71, 1), I(72, 1)})
+      .add({T(0, "VERTEX"), T(5, "31"), T(100, "AcDbEntity"), T(8, "0"), T(100, "AcDbVertex"),
+            T(100, "AcDbPolyFaceMeshVertex"), R(10, 1), R(20, 1), R(30, 0), I(70, 192)})
+      .add({T(0, "VERTEX"), T(5, "32"), T(100, "AcDbEntity"), T(8, "0"), T(100, "AcDbFaceRecord"), R(10, 0),
+            R(20, 0), R(30, 0), I(70, 128), I(71, 1), I(72, 2), I(73, 3)})
+      .add({T(0, "SEQEND"), T(5, "33"), T(100, "AcDbEntity"), T(8, "0")})
+      .add(line("34", "0", 0, 0, 1, 1))
+      .endsec()
+      .eof();
+  auto opened = read_ok(f.text());
+  const auto saved = io::save_dxf_bytes(opened.drawing, DxfVersion::AC1032, io::DxfFileFormat::Text);
+  const File out(saved.bytes);
+  EXPECT_FALSE(out.first("POLYLINE"));
+  EXPECT_TRUE(out.first("LINE"));
+  std::uint64_t refused = 0;
+  for (const auto& w : saved.warnings)
+    if (w.reason == io::UnwrittenReason::KeptEntity && w.record_type == "POLYLINE") refused += w.count;
+  EXPECT_EQ(refused, 1u);
+}
+
 // ---- proxies by release and class -------------------------------------------------------
 
 TEST(DxfKeptRecords, ProxySizeGroupsFollowTheRelease) {

@@ -246,6 +246,14 @@ void write_unknown_record(DxfTagWriter& w, const doc::Drawing& d, const doc::Ent
     note_unwritten(w, UnwrittenReason::KeptEntity, u.dxf_type, e.handle);
     return;
   }
+  // The members of a sequence are never written as records of their own, so a head that says
+  // members follow (66 = 1) would end the file's sequence without them: it goes with its members.
+  if (std::any_of(u.tags.begin(), u.tags.end(), [](const doc::DxfGroup& g) {
+        return g.code == 66 && base::trim(g.value) == "1";
+      })) {
+    note_unwritten(w, UnwrittenReason::KeptEntity, u.dxf_type, e.handle);
+    return;
+  }
   // A solid's modeller data is either inline (before 2013) or in the ACDSDATA section (2013 on).
   if (type == "BODY" || type == "REGION" || type == "3DSOLID") {
     const bool in_acds = acds_solid_handles(d.objects.get()).contains(e.handle.value);

@@ -20,20 +20,13 @@
 
 #include "dravelin/src/io/dwg/builder/dwg_build.hpp"
 #include "dravelin/src/io/dwg/dwg_read.hpp"
+#include "corpus_dwg.hpp"
 
 namespace {
 
-std::filesystem::path corpus_dwg_dir() {
-  if (const char* env = std::getenv("OVIK_CORPUS_DIR"); env && *env) return std::filesystem::path(env) / "dwg";
-  return std::filesystem::canonical("/proc/self/exe").parent_path() / ".." / ".." / ".." / ".." / "shared" /
-         "corpus" / "dwg";
-}
-
 void BM_DwgBuild(benchmark::State& state, const char* release) {
-  const auto path = corpus_dwg_dir() / (std::string("ldwg_example_") + release + ".dwg");
-  std::ifstream in(path, std::ios::binary);
-  const auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                                       std::istreambuf_iterator<char>());
+  const std::string file = ovik_bench::corpus_dwg_example(release);
+  const auto bytes = std::make_shared<const std::vector<std::uint8_t>>(file.begin(), file.end());
   if (bytes->empty()) {
     state.SkipWithError("no corpus DWG drawing");
     return;

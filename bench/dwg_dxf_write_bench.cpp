@@ -17,6 +17,7 @@
 #include "dravelin/src/io/dxf/writer/binary_writer.hpp"
 #include "dravelin/src/io/dxf/writer/document_writer.hpp"
 #include "dravelin/src/io/dxf/writer/text_writer.hpp"
+#include "corpus_dwg.hpp"
 
 namespace dxf_write_bench {
 
@@ -87,19 +88,10 @@ void BM_DxfWriteLargeTables(benchmark::State& state, bool binary) {
 BENCHMARK_CAPTURE(BM_DxfWriteLargeTables, text, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DxfWriteLargeTables, binary, true)->Unit(benchmark::kMillisecond);
 
-std::filesystem::path corpus_dwg_dir() {
-  namespace fs = std::filesystem;
-  const char* env = std::getenv("OVIK_CORPUS_DIR");
-  return env && *env ? fs::path(env) / "dwg"
-                     : fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path().parent_path() /
-                           ".." / "shared" / "corpus" / "dwg";
-}
-
 // The document read once; each iteration writes its text DXF into a size-limited sink.
 void BM_DxfWriteCorpusDwg(benchmark::State& state, const char* release) {
-  const auto path = corpus_dwg_dir() / (std::string("ldwg_example_") + release + ".dwg");
-  std::ifstream in(path, std::ios::binary);
-  const auto file = std::make_shared<const Bytes>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::string dwg = ovik_bench::corpus_dwg_example(release);
+  const auto file = std::make_shared<const Bytes>(dwg.begin(), dwg.end());
   if (file->empty()) {
     state.SkipWithError("no corpus DWG drawing");
     return;

@@ -24,19 +24,12 @@
 #include "dravelin/src/conversion/dwg_to_dxf.hpp"
 #include "dravelin/src/io/dwg/builder/dwg_build.hpp"
 #include "dwg/bridge.hpp"
+#include "corpus_dwg.hpp"
 
 namespace dwg_to_dxf_bench {
 
-std::filesystem::path corpus_dwg_dir() {
-  if (const char* env = std::getenv("OVIK_CORPUS_DIR"); env && *env) return std::filesystem::path(env) / "dwg";
-  return std::filesystem::canonical("/proc/self/exe").parent_path() / ".." / ".." / ".." / ".." / "shared" /
-         "corpus" / "dwg";
-}
-
 void BM_DwgToDxf(benchmark::State& state, const char* release) {
-  const auto path = corpus_dwg_dir() / (std::string("ldwg_example_") + release + ".dwg");
-  std::ifstream in(path, std::ios::binary);
-  const std::string dwg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string dwg = ovik_bench::corpus_dwg_example(release);
   if (dwg.empty()) {
     state.SkipWithError("no corpus DWG drawing");
     return;

@@ -2,12 +2,14 @@
 // Files and programs the tests share: the folder of real drawings, whole-file reads, and running
 // an outside checker through the shell.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "test_paths.hpp"
 
@@ -18,6 +20,17 @@ namespace ovik_test {
 inline std::filesystem::path corpus_dxf_dir() {
   if (const char* env = std::getenv("OVIK_CORPUS_DIR"); env && *env) return std::filesystem::path(env) / "dxf";
   return std::filesystem::path(source_dir()) / ".." / "shared" / "corpus" / "dxf";
+}
+
+// The corpus's DXF drawings in name order; empty when the folder is missing.
+inline std::vector<std::filesystem::path> corpus_dxf_files() {
+  std::vector<std::filesystem::path> out;
+  const std::filesystem::path dir = corpus_dxf_dir();
+  if (!std::filesystem::is_directory(dir)) return out;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().extension() == ".dxf") out.push_back(e.path());
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 // A file's bytes; empty when it cannot be read.

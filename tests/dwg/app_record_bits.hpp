@@ -34,7 +34,7 @@ struct Bits {
   int count = 0;
 };
 
-struct AppRecordSpec {
+struct AppRecordPlan {
   dravelin::CadVersion version = dravelin::CadVersion::AC1018;  // AC1015, AC1018 or AC1024
   std::uint16_t type = 505;
   std::uint8_t handle = 0x42;
@@ -45,7 +45,7 @@ struct AppRecordSpec {
   std::vector<std::pair<unsigned, std::uint8_t>> references;
 };
 
-inline AppRecord build_app_record(const AppRecordSpec& s) {
+inline AppRecord build_app_record(const AppRecordPlan& s) {
   using dravelin::CadVersion;
   const bool r2010 = s.version >= CadVersion::AC1024;
   const auto main_part = [&](BitWriter& w) {

@@ -15,7 +15,7 @@ namespace dravelin {
 namespace transport_test {
 namespace {
 
-using dwg_test::AppRecordSpec;
+using dwg_test::AppRecordPlan;
 using dwg_test::build_app_record;
 
 DxfClass app_class(std::string dxf_name, std::string class_name, std::int16_t number, bool entity = false) {
@@ -71,13 +71,13 @@ TEST(ApplicationObjectTransport, RecordsBecomeProxyObjects) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    AppRecordSpec spec;
-    spec.version = c.version;
-    spec.data = {0xABC, 12};
-    spec.strings = c.strings;
-    spec.references = {{2, 0x55}, {3, 0x56}, {4, 0x57}, {5, 0x58}, {6, 0}};
+    AppRecordPlan plan;
+    plan.version = c.version;
+    plan.data = {0xABC, 12};
+    plan.strings = c.strings;
+    plan.references = {{2, 0x55}, {3, 0x56}, {4, 0x57}, {5, 0x58}, {6, 0}};
     CadDocument doc = document_with_class(app_class("VENDOR_THING", "VendorThing", 505), c.version);
-    add_undecoded(doc, "vendor_thing", build_app_record(spec), c.version);
+    add_undecoded(doc, "vendor_thing", build_app_record(plan), c.version);
     transport_application_objects(doc);
     const ProxyObject* p = proxy_at(doc, 0x42);
     ASSERT_NE(p, nullptr);
@@ -96,18 +96,18 @@ TEST(ApplicationObjectTransport, RecordsBecomeProxyObjects) {
 }
 
 TEST(ApplicationObjectTransport, ObjectsThatStayUndecoded) {
-  AppRecordSpec spec;
-  spec.data = {0x3, 2};
-  const auto good = build_app_record(spec);
+  AppRecordPlan plan;
+  plan.data = {0x3, 2};
+  const auto good = build_app_record(plan);
   struct Case {
     const char* what;
     DxfClass c;
     dwg_test::AppRecord record;
     Handle handle = 0x42;
   };
-  auto low_type = spec;
+  auto low_type = plan;
   low_type.type = 77;
-  auto other_handle = spec;
+  auto other_handle = plan;
   other_handle.handle = 0x44;
   auto negative = good;
   negative.handle_stream_bits = -1;

@@ -57,9 +57,9 @@ CadDocument document_for(CadVersion version) {
   doc.classes.push(object_class("THING", 505));
   doc.classes.push(object_class("TWIN", 700));
   doc.classes.push(object_class("TWIN2", 700));
-  dwg_test::AppRecordSpec spec;
-  spec.data = {0x5, 3};
-  add_undecoded(doc, 0x42, "THING", dwg_test::build_app_record(spec));
+  dwg_test::AppRecordPlan plan;
+  plan.data = {0x5, 3};
+  add_undecoded(doc, 0x42, "THING", dwg_test::build_app_record(plan));
   add_undecoded(doc, 0x43, "TWIN", dwg_test::AppRecord{});  // no record to read: stays undecoded
   ProxyObject twin;
   twin.common.handle = 0x44;

@@ -196,30 +196,30 @@ std::shared_ptr<const RawRecordCache> raw_of(const dwg_test::AppRecord& r, CadVe
 }
 
 TEST(ProxyEntities, StringDataFromTheRawRecord) {
-  dwg_test::AppRecordSpec spec;
-  spec.version = CadVersion::AC1024;
-  spec.entity = true;
-  spec.data = {0x7, 3};
-  spec.strings = dwg_test::Bits{0x1FF, 10};
-  const auto good = build_app_record(spec);
+  dwg_test::AppRecordPlan plan;
+  plan.version = CadVersion::AC1024;
+  plan.entity = true;
+  plan.data = {0x7, 3};
+  plan.strings = dwg_test::Bits{0x1FF, 10};
+  const auto good = build_app_record(plan);
   const auto strings = proxy_string_data(raw_of(good, CadVersion::AC1024).get());
   ASSERT_TRUE(strings) << strings.error();
   EXPECT_EQ(*strings, split_binary_chunks(Bytes{0x7F, 0xC0}, 10, 1));
 
-  auto no_strings_spec = spec;
-  no_strings_spec.strings.reset();
-  const auto none = proxy_string_data(raw_of(build_app_record(no_strings_spec), CadVersion::AC1024).get());
+  auto no_strings_plan = plan;
+  no_strings_plan.strings.reset();
+  const auto none = proxy_string_data(raw_of(build_app_record(no_strings_plan), CadVersion::AC1024).get());
   ASSERT_TRUE(none) << none.error();
   EXPECT_EQ(*none, split_binary_chunks({}, 0, 1));
 }
 
 TEST(ProxyEntities, StringDataFailures) {
-  dwg_test::AppRecordSpec spec;
-  spec.version = CadVersion::AC1024;
-  spec.entity = true;
-  spec.strings = dwg_test::Bits{0x1, 4};
-  const auto good = build_app_record(spec);
-  auto low_type = spec;
+  dwg_test::AppRecordPlan plan;
+  plan.version = CadVersion::AC1024;
+  plan.entity = true;
+  plan.strings = dwg_test::Bits{0x1, 4};
+  const auto good = build_app_record(plan);
+  auto low_type = plan;
   low_type.type = 0x1F0 + 3;  // 499: a type number below the classes'
   struct Case {
     const char* what;

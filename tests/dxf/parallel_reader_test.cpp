@@ -32,16 +32,6 @@ auto in_arena(int threads, F&& f) {
   return arena.execute(std::forward<F>(f));
 }
 
-std::vector<fs::path> corpus_drawings() {
-  std::vector<fs::path> out;
-  const fs::path dir = ovik_test::corpus_dxf_dir();
-  if (!fs::is_directory(dir)) return out;
-  for (const auto& e : fs::directory_iterator(dir))
-    if (e.path().extension() == ".dxf") out.push_back(e.path());
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 // ---- groups --------------------------------------------------------------------------------
 
 // The chunked read of a text DXF file at the given chunk size, and the sequential read.
@@ -76,7 +66,7 @@ void expect_same_reads(const TwoReads& r, const std::string& what) {
 }
 
 TEST(DxfParallelTokenize, ChunkedReadOfEveryCorpusTextEqualsTheSequentialRead) {
-  const auto files = corpus_drawings();
+  const auto files = ovik_test::corpus_dxf_files();
   if (files.empty()) GTEST_SKIP() << "no corpus";
   for (const auto& path : files) {
     const std::string bytes = ovik_test::read_file_bytes(path);
@@ -134,7 +124,7 @@ TwoReads read_binary_both(std::string_view bytes, std::uint64_t run_groups, std:
 
 TEST(DxfParallelTokenize, BinaryReadInRunsEqualsTheSequentialRead) {
   std::vector<std::pair<std::string, std::string>> bodies;
-  for (const auto& path : corpus_drawings()) {
+  for (const auto& path : ovik_test::corpus_dxf_files()) {
     const std::string bytes = ovik_test::read_file_bytes(path);
     if (dxf::is_binary_dxf(bytes)) {
       bodies.emplace_back(path.filename().string(), bytes);

@@ -41,16 +41,6 @@ auto in_arena(int threads, F&& f) {
   return arena.execute(std::forward<F>(f));
 }
 
-std::vector<fs::path> corpus_drawings() {
-  std::vector<fs::path> out;
-  const fs::path dir = ovik_test::corpus_dxf_dir();
-  if (!fs::is_directory(dir)) return out;
-  for (const auto& e : fs::directory_iterator(dir))
-    if (e.path().extension() == ".dxf") out.push_back(e.path());
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 // ---- drawings ------------------------------------------------------------------------------
 
 // A drawing of many kinds and awkward records: sequences, a block, hatches, repeated handles,
@@ -162,7 +152,7 @@ void expect_same_open(const std::string& bytes, const std::string& name) {
 }
 
 TEST(DxfParallelOpen, ManyThreadsOpenEveryCorpusDrawingAsOneDoes) {
-  const auto files = corpus_drawings();
+  const auto files = ovik_test::corpus_dxf_files();
   if (files.empty()) GTEST_SKIP() << "no corpus";
   for (const auto& path : files) expect_same_open(ovik_test::read_file_bytes(path), path.filename().string());
 }
@@ -210,7 +200,7 @@ TEST(DxfParallelSave, ManyThreadsWriteTheBytesOneWrites) {
   const auto opened = in_arena(1, [&] { return io::open_drawing(generated_drawing(60'000, false), "generated.dxf"); });
   ASSERT_TRUE(opened.has_value());
   expect_same_save(opened->drawing, "generated");
-  for (const auto& path : corpus_drawings()) {
+  for (const auto& path : ovik_test::corpus_dxf_files()) {
     const auto r = io::open_drawing(ovik_test::read_file_bytes(path), path.filename().string());
     if (r) expect_same_save(r->drawing, path.filename().string());
   }

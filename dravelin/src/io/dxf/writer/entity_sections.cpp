@@ -58,8 +58,12 @@ WriteResult write_block_end_entity(DxfWriterContext& ctx, const BlockEnd& b, Han
   return ctx.writer.write_string(100, "AcDbBlockEnd");
 }
 
-WriteResult write_entity_record(DxfWriterContext& ctx, const EntityType& entity, Handle owner) {
-  switch (entity.kind()) {
+// The writer that takes each kind; one list, so that asking whether a kind is written and
+// writing it cannot disagree.
+enum class EntityWriter { none, simple, polyline, text, block, block_end };
+
+EntityWriter entity_writer(EntityKind kind) {
+  switch (kind) {
     case EntityKind::POINT:
     case EntityKind::LINE:
     case EntityKind::CIRCLE:
@@ -71,7 +75,7 @@ WriteResult write_entity_record(DxfWriterContext& ctx, const EntityType& entity,
     case EntityKind::FACE_3D:
     case EntityKind::SHAPE:
     case EntityKind::TOLERANCE:
-      return write_simple_entity(ctx, entity, owner);
+      return EntityWriter::simple;
     case EntityKind::SIMPLE_POLYLINE_3D:
     case EntityKind::POLYLINE_2D:
     case EntityKind::POLYLINE_3D:
@@ -79,21 +83,39 @@ WriteResult write_entity_record(DxfWriterContext& ctx, const EntityType& entity,
     case EntityKind::POLYFACE_MESH:
     case EntityKind::POLYGON_MESH:
     case EntityKind::SEQEND:
-      return write_polyline_entity(ctx, entity, owner);
+      return EntityWriter::polyline;
     case EntityKind::TEXT:
     case EntityKind::MTEXT:
     case EntityKind::ATTDEF:
     case EntityKind::ATTRIB:
     case EntityKind::INSERT:
-      return write_text_entity(ctx, entity, owner);
+      return EntityWriter::text;
     case EntityKind::BLOCK:
-      return write_block_entity(ctx, std::get<BlockBegin>(entity.record()), owner);
+      return EntityWriter::block;
     case EntityKind::ENDBLK:
-      return write_block_end_entity(ctx, std::get<BlockEnd>(entity.record()), owner);
+      return EntityWriter::block_end;
     default:
-      return std::unexpected(CodecError(codec_error::NotImplemented{
-          "DXF output of " + entity_dxf_name(entity) + " is not available in this build"}));
+      return EntityWriter::none;
   }
+}
+
+WriteResult write_entity_record(DxfWriterContext& ctx, const EntityType& entity, Handle owner) {
+  switch (entity_writer(entity.kind())) {
+    case EntityWriter::simple:
+      return write_simple_entity(ctx, entity, owner);
+    case EntityWriter::polyline:
+      return write_polyline_entity(ctx, entity, owner);
+    case EntityWriter::text:
+      return write_text_entity(ctx, entity, owner);
+    case EntityWriter::block:
+      return write_block_entity(ctx, std::get<BlockBegin>(entity.record()), owner);
+    case EntityWriter::block_end:
+      return write_block_end_entity(ctx, std::get<BlockEnd>(entity.record()), owner);
+    case EntityWriter::none:
+      break;
+  }
+  return std::unexpected(CodecError(codec_error::NotImplemented{
+      "DXF output of " + entity_dxf_name(entity) + " is not available in this build"}));
 }
 
 // The record sequence of one entity, then its extended data unless the record placed it.
@@ -155,38 +177,7 @@ WriteResult write_block_end(DxfWriterContext& ctx, const BlockRecord& b, bool pa
 
 }  // namespace
 
-bool entity_has_dxf_writer(const EntityType& entity) {
-  switch (entity.kind()) {
-    case EntityKind::POINT:
-    case EntityKind::LINE:
-    case EntityKind::CIRCLE:
-    case EntityKind::ARC:
-    case EntityKind::ELLIPSE:
-    case EntityKind::RAY:
-    case EntityKind::XLINE:
-    case EntityKind::SOLID:
-    case EntityKind::FACE_3D:
-    case EntityKind::SHAPE:
-    case EntityKind::TOLERANCE:
-    case EntityKind::SIMPLE_POLYLINE_3D:
-    case EntityKind::POLYLINE_2D:
-    case EntityKind::POLYLINE_3D:
-    case EntityKind::LWPOLYLINE:
-    case EntityKind::POLYFACE_MESH:
-    case EntityKind::POLYGON_MESH:
-    case EntityKind::SEQEND:
-    case EntityKind::TEXT:
-    case EntityKind::MTEXT:
-    case EntityKind::ATTDEF:
-    case EntityKind::ATTRIB:
-    case EntityKind::INSERT:
-    case EntityKind::BLOCK:
-    case EntityKind::ENDBLK:
-      return true;
-    default:
-      return false;
-  }
-}
+bool entity_has_dxf_writer(const EntityType& entity) { return entity_writer(entity.kind()) != EntityWriter::none; }
 
 std::string entity_dxf_name(const EntityType& entity) {
   if (const auto* e = std::get_if<ExtendedEntity>(&entity.record()); e && !e->dxf_name.empty()) return e->dxf_name;

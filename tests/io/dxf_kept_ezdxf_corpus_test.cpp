@@ -77,11 +77,6 @@ def check(job):
         for key in ([] if audit_only else sorted(set(want) | set(got))):
             w, g = want.get(key, collections.Counter()), got.get(key, collections.Counter())
             for t in sorted(set(w) | set(g)):
-                # A 2018 file holds MTEXT columns embedded in their first record; ezdxf does not
-                # link the further column records there, so they count apart (a known gap of the
-                # MTEXT writer at 2018).
-                if t == 'MTEXT' and '_AC1032_' in out and g[t] >= w[t]:
-                    continue
                 if w[t] != g[t] and t not in refused:
                     problems.append('%s: %s: %d %s, want %d' % (out, key, g[t], t, w[t]))
         for h, t in unknown:

@@ -28,7 +28,8 @@ using namespace ovik;
 using dxfw_test::kAllReleases;
 
 // Per layout and per named block, the multisets of: TEXT values, MTEXT contents (a multiline text
-// split into linked columns counts each column's text), ATTDEF tags, INSERT block names and
+// in linked column records, as before 2018, counts the text of all its columns together, as the
+// one record of a 2018 file holds it), ATTDEF tags, INSERT block names and
 // ATTRIB tag and value pairs; caret escapes decoded on both sides; 2D polylines (LWPOLYLINE or 2D
 // POLYLINE alike: vertex count, closed), 3D polylines, polyface meshes (vertex and face counts),
 // 3D faces (a polygon mesh counts one per quad), splines (degree, fit or control point count),
@@ -48,10 +49,8 @@ def signature(doc, parts=False):
             if t == 'TEXT':
                 sig[key]['TEXT ' + repr(caret_decode(e.dxf.get('text', '')))] += 1
             elif t == 'MTEXT':
-                sig[key]['MTEXT ' + repr(caret_decode(e.text))] += 1
-                if e.has_columns:
-                    for c in e.columns.linked_columns:
-                        sig[key]['MTEXT ' + repr(caret_decode(c.text))] += 1
+                linked = e.columns.linked_columns if e.has_columns else []
+                sig[key]['MTEXT ' + repr(caret_decode(e.text + ''.join(c.text for c in linked)))] += 1
             elif t == 'ATTDEF':
                 sig[key]['ATTDEF ' + repr(e.dxf.get('tag', ''))] += 1
             elif t == 'INSERT':

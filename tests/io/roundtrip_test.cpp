@@ -24,6 +24,7 @@
 #include "dxf_read_fixtures.hpp"
 #include "dxf_write_test_util.hpp"
 #include "io/dxf_read/document.hpp"
+#include "io/dxf_write/mtext_records.hpp"
 #include "io/open.hpp"
 #include "io/save.hpp"
 
@@ -59,17 +60,20 @@ RoundTrip save_and_read(const doc::Drawing& d, DxfVersion v, io::DxfFileFormat f
 }
 
 // Every release and format: the drawing saved and read again is the same, leaving out only what
-// the save reported.
+// the save reported. Multiline texts in linked column records are compared in the form of the
+// release (at 2018, one record each).
 void expect_same_after_round_trip(const doc::Drawing& a, std::string_view name,
                                   drawing_compare::Options options = {}) {
   for (DxfVersion v : kAllReleases) {
+    const auto in_form = io::prepare_mtext_columns(a, static_cast<std::uint8_t>(v));
+    const doc::Drawing& expected = in_form ? *in_form : a;
     for (auto f : kBothFormats) {
       SCOPED_TRACE(fmt::format("{} at {} {}", name, ovik::dxf::dxf_version_ac_name(v), format_name(f)));
       const RoundTrip rt = save_and_read(a, v, f);
       ASSERT_TRUE(rt.read.has_value()) << rt.error;
       options.left_out = &rt.saved.warnings;
       options.early_attributes = v == DxfVersion::AC1015 || v == DxfVersion::AC1018;
-      const auto report = drawing_compare::compare_drawings(a, rt.read->drawing, options);
+      const auto report = drawing_compare::compare_drawings(expected, rt.read->drawing, options);
       EXPECT_TRUE(report.empty()) << report.text();
     }
   }

@@ -285,9 +285,13 @@ doc::RecordExtras read_record_extras(const Capture& c, std::string_view kind, Ta
   }
   if (c420 && c430 && !base::trim(value_text(c430->value)).empty())
     ex.true_color = std::pair{value_text(c420->value), value_text(c430->value)};
+  // The background groups of the record itself; the embedded object after group 101 (2018 files)
+  // uses the same codes for its column settings.
   if (entity_like && kind == "MTEXT")
-    for (const auto& t : groups)
+    for (const auto& t : groups) {
+      if (t.code == 101 || t.code >= 1000) break;
       if (t.code == 45 || t.code == 63 || t.code == 90 || t.code == 441) ex.extra_groups.push_back(raw_of(t));
+    }
   return ex;
 }
 

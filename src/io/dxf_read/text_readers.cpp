@@ -115,10 +115,7 @@ void settle_column_heights(doc::MTextColumns& c, double single_height) {
   }
 }
 
-struct ReadColumns {
-  doc::MTextColumns columns;
-  double width = 0.0;
-};
+using ReadColumns = MTextColumnsRead;
 
 // Columns written in the record's own groups (75 and on), as releases before the embedded
 // object wrote them. Nothing when the type is unknown.
@@ -192,6 +189,12 @@ std::optional<ReadColumns> read_mtext_columns(Groups main, Groups embedded, bool
   if (!has_embedded_marker) return std::nullopt;
   return embedded_form_columns(main, embedded);
 }
+
+}  // namespace
+
+std::optional<MTextColumnsRead> read_main_form_mtext_columns(Groups tags) { return read_mtext_columns(tags, {}, false); }
+
+namespace {
 
 double mtext_rotation(Groups main, const doc::EntityCommon& common) {
   Groups head = main;

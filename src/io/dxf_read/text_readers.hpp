@@ -37,6 +37,15 @@ doc::AttribProps read_attrib_props(Groups tags, std::string_view insert_layer);
 // The multiline text after an attribute record's group 101; none when nothing follows it.
 std::optional<doc::AttribMultiline> read_embedded_mtext(Groups embedded, const doc::EntityCommon& common);
 
+// Column settings in the form of groups 75 and on (with 46, the defined height), and the column
+// width of their group 48 (0 when absent): none without a usable group 75. Earlier releases keep
+// this form in the ACAD extended data of a multiline text's first record.
+struct MTextColumnsRead {
+  doc::MTextColumns columns;
+  double width = 0.0;
+};
+std::optional<MTextColumnsRead> read_main_form_mtext_columns(Groups tags);
+
 // The groups that are not inside a group-102 application group (the 102 groups dropped).
 std::vector<dxf::DxfTag> tags_outside_app_groups(Groups tags);
 // Column heights: the groups 50 of `tags` (the first skipped when asked), at most `limit`; a

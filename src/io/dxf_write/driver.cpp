@@ -1,6 +1,7 @@
 #include "io/dxf_write/driver.hpp"
 
 #include "io/dxf_write/kept_merge.hpp"
+#include "io/dxf_write/mtext_records.hpp"
 #include "io/dxf_write/shape_records.hpp"
 
 #include <algorithm>
@@ -91,6 +92,7 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   // ---- preparation: the order fixes which handle each record gets ----
   WriterDrawingRef ref{&drawing, std::nullopt};
   ref.take(prepare_drawing_for_export(*ref.current));
+  ref.take(prepare_mtext_columns(*ref.current, target_release));
   ref.take(add_clip_filters(*ref.current));
   w.next_handle = writer_handle_base(*ref.current);
   {

@@ -302,6 +302,9 @@ struct Drawing {
   // when there are none. Shared between copies of the drawing, replaced whole.
   std::shared_ptr<const std::map<Handle, std::vector<TextSnapshot>>> text_snapshots;
   std::uint64_t handle_seed = kFirstHandle;
+  // The drawing's preview picture as the THUMBNAILIMAGE section of its DXF file held it (a
+  // device-independent bitmap); null when there is none. Shared between copies, replaced whole.
+  std::shared_ptr<const std::vector<std::uint8_t>> preview_image;
   bool fonts_as_files = false;
   // What reading the file had to say, one sentence a line, in the order the reader said it;
   // callers may append lines.

@@ -91,11 +91,10 @@ TEST(DxfLosses, ReadingCountsWhatTheDrawingDoesNotKeep) {
                                           // the line's extension dictionary, MYAPP's data and the
                                           // image dictionary with its definition (the drawing has
                                           // no image to write them from) are kept records, which
-                                          // a save writes back.
+                                          // a save writes back; so is the preview image.
                                           {"ACDBPLACEHOLDER object", 1},  // the unused plot-style name
                                           {"DICTIONARY object", 1},  // the line's empty one
                                           {"SCALE object", 1},   // a second scale of the same name
-                                          {"preview image", 1},
                                           {"shape-file STYLE record", 1},
                                           {"unnamed BLOCK record", 2},
                                       }));
@@ -143,7 +142,7 @@ TEST(DxfLosses, EverySaveNamesThemInItsNotesAndWarnings) {
   const auto saved = io::save_dxf_bytes(read.drawing, std::nullopt, io::DxfFileFormat::Text);
   EXPECT_EQ(saved.notes.back(),
             "DXF: these were left out: 1 ACDBPLACEHOLDER object, 1 DICTIONARY object, "
-            "1 SCALE object, 1 preview image, 1 shape-file STYLE record, 2 unnamed BLOCK records");
+            "1 SCALE object, 1 shape-file STYLE record, 2 unnamed BLOCK records");
   Counts warned;
   for (const auto& w : saved.warnings)
     if (w.reason == io::UnwrittenReason::LeftOut) warned[w.record_type] += w.count;
@@ -291,13 +290,13 @@ TEST(DxfLosses, CorpusOutputsLackNothingTheNotesDoNotName) {
 }
 
 // Converting a corpus drawing names as left out only what this build does not keep yet (a few
-// object kinds and the preview), and of the records kept, only solids and regions whose modeller
+// object kinds), and of the records kept, only solids and regions whose modeller
 // data a 2013-or-later file cannot carry: dimension variables, extended data and the like never.
 TEST(DxfLosses, CorpusConversionsNameOnlyTheKindsNotKeptYet) {
   const fs::path dir = ovik_test::corpus_dxf_dir();
   if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
   const std::set<std::string> not_kept_yet = {"DICTIONARY object",  "MLEADERSTYLE object", "TABLESTYLE object",
-                                              "DIMASSOC object",    "ACAD_PROXY_OBJECT object", "preview image"};
+                                              "DIMASSOC object",    "ACAD_PROXY_OBJECT object"};
   const std::set<std::string> solids = {"REGION", "3DSOLID", "BODY"};
   std::size_t files = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {

@@ -176,6 +176,13 @@ inline Parsed parse_binary(std::string_view bytes) {
         if (!need(1)) return p.problems.push_back("a cut chunk"), p;
         const std::size_t n = std::size_t(little(1));
         if (!need(n)) return p.problems.push_back("a cut chunk"), p;
+        // The bytes as upper-case hexadecimal digits, as text DXF writes them.
+        static constexpr char kDigits[] = "0123456789ABCDEF";
+        for (std::size_t k = 0; k < n; ++k) {
+          const auto b = static_cast<unsigned char>(bytes[at + k]);
+          g.value.push_back(kDigits[b >> 4]);
+          g.value.push_back(kDigits[b & 0xF]);
+        }
         at += n;
         break;
       }
@@ -213,8 +220,12 @@ inline std::vector<std::string> check_structure(const std::vector<Group>& g, std
   std::vector<std::string> sections;
   for (std::size_t i = 0; i + 1 < g.size(); ++i)
     if (g[i].code == 0 && g[i].value == "SECTION" && g[i + 1].code == 2) sections.push_back(g[i + 1].value);
+  // After OBJECTS, the ACDSDATA section and the preview picture where the drawing has them.
   const std::vector<std::string> order = {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
-  if (sections != order) bad.push_back("sections out of order");
+  std::vector<std::string> main_sections = sections;
+  if (!main_sections.empty() && main_sections.back() == "THUMBNAILIMAGE") main_sections.pop_back();
+  if (!main_sections.empty() && main_sections.back() == "ACDSDATA") main_sections.pop_back();
+  if (main_sections != order) bad.push_back("sections out of order");
   if (g.empty() || g.back().code != 0 || g.back().value != "EOF") bad.push_back("EOF is not the last group");
 
   std::map<std::string, std::string> header;

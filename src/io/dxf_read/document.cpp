@@ -17,6 +17,7 @@
 #include "io/dxf_read/draw_order.hpp"
 #include "io/dxf_read/late_pass.hpp"
 #include "io/dxf_read/passes.hpp"
+#include "io/dxf_read/preview.hpp"
 #include "io/dxf_read/small_passes.hpp"
 #include "io/dxf_read/tables.hpp"
 #include "base/numeric.hpp"
@@ -197,6 +198,10 @@ OpenResult read_dxf_document(std::string_view bytes, const ArrowheadDefinition& 
     } else if (section.name == "BLOCKS") {
       auto read = read_dxf_blocks(section.tags, drawing, state, table_cell_budget, unread, assigned, entities_section_handles);
       blocks.insert(blocks.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+    } else if (section.name == "THUMBNAILIMAGE" && !drawing.preview_image) {
+      PreviewSection preview = read_preview_section(section.tags);
+      drawing.preview_image = std::move(preview.bytes);
+      if (preview.note) out.notes.push_back(std::move(*preview.note));
     } else if (section.name == "OBJECTS") {
       read_dxf_objects(section.tags, objects, layout_objects);
       read_mline_styles(section.tags, mline_styles);

@@ -278,12 +278,8 @@ void count_object_losses(Groups section, const doc::Drawing& drawing, const DxfO
   if (scales > index.scales.size()) add_read_loss(state, "SCALE object", scales - index.scales.size());
 }
 
-// A section the reader does not know: the preview image, or the records of another section.
+// A section the reader does not know: the records of another section.
 void count_other_section_losses(const dxf::DxfSection& section, DxfReadState& state) {
-  if (section.name == "THUMBNAILIMAGE") {
-    add_read_loss(state, kLostPreview);
-    return;
-  }
   const std::vector<dxf::DxfRecord> records = dxf::split_dxf_records(section.tags);
   for (const auto& r : records) add_read_loss(state, dxf::message_excerpt(r.kind) + " record");
   if (records.empty() && !section.tags.empty()) add_read_loss(state, dxf::message_excerpt(section.name) + " section");
@@ -294,8 +290,15 @@ void count_other_section_losses(const dxf::DxfSection& section, DxfReadState& st
 void count_section_losses(std::span<const dxf::DxfSection> sections, const doc::Drawing& drawing,
                           const DxfObjectIndex& objects, DxfReadState& state) {
   const WrittenStyles written(drawing);
+  bool preview_kept = drawing.preview_image != nullptr;
   for (const auto& section : sections) {
-    if (section.name == "TABLES") {
+    if (section.name == "THUMBNAILIMAGE") {
+      // The drawing keeps the picture of one section; that of another, or one it could not
+      // read, is left out. An empty section holds nothing to lose.
+      const bool holds = std::any_of(section.tags.begin(), section.tags.end(), [](const auto& t) { return t.code == 310; });
+      if (preview_kept) preview_kept = false;
+      else if (holds) add_read_loss(state, kLostPreview);
+    } else if (section.name == "TABLES") {
       count_table_losses(section.tags, drawing, state);
     } else if (section.name == "OBJECTS") {
       count_object_losses(section.tags, drawing, objects, written, state);

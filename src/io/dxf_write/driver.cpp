@@ -24,6 +24,7 @@
 #include "io/dxf_write/header.hpp"
 #include "io/dxf_write/objects.hpp"
 #include "io/dxf_write/plans.hpp"
+#include "io/dxf_write/preview_section.hpp"
 #include "io/dxf_write/sheet_records.hpp"
 #include "io/dxf_write/table_records.hpp"
 #include "io/dxf_write/tables.hpp"
@@ -262,6 +263,8 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
     adjust_render_settings_version(w.tags, source, release);
   }
   write_kept_acds_data(w.tags, d, target_release >= 4);
+  // Only a DXF file carries the section; the groups handed to the DWG conversion go without it.
+  if (!for_dwg) write_preview_section(w.tags, d);
   if (target_release >= 1) count_class_instances(w.tags);
   else strip_class_instance_counts(w.tags);
   mark_xref_blocks(w.tags, d);

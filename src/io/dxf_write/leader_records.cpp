@@ -22,8 +22,8 @@ constexpr std::int64_t kByBlockCode = -1056964608;  // 0xC1000000 as a signed 32
 constexpr std::int64_t kNoColorCode = -939524096;   // 0xC8000000
 constexpr std::size_t kChunkBytes = 250;
 
-void begin_leader_record(DxfTagWriter& w, std::string_view type, const doc::Entity& e, std::string_view owner, bool ps,
-                  std::string_view subclass) {
+void begin_leader_record(DxfTagWriter& w, std::string_view type, const doc::Entity& e, std::string_view owner,
+                         bool ps, std::string_view subclass) {
   write_text_group(w, 0, type);
   write_entity_head(w, e, owner, ps, subclass, nullptr);
 }

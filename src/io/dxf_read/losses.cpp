@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "base/strings.hpp"
@@ -183,6 +184,38 @@ bool style_record_read_whole(std::string_view kind, const std::string& name, Gro
   return record_data(own(Groups(w.tags).subspan(1))) == record_data(own(tags));
 }
 
+// Dictionaries that hold nothing: no entry, or only entries naming dictionaries that hold
+// nothing, and no extended data or extension dictionary of their own. Leaving one out loses no
+// data (annotation-scale managers of texts at one scale, empty extension dictionaries).
+class EmptyDictionaries {
+ public:
+  explicit EmptyDictionaries(const std::vector<dxf::DxfRecord>& records) {
+    for (const auto& r : records)
+      if (r.kind == "DICTIONARY") by_handle_.try_emplace(record_handle(r.tags), &r);
+  }
+
+  bool holds_nothing(const std::string& handle) { return holds_nothing(handle, 0); }
+
+ private:
+  bool holds_nothing(const std::string& handle, std::size_t depth) {
+    if (const auto it = memo_.find(handle); it != memo_.end()) return it->second;
+    const auto r = by_handle_.find(handle);
+    // Deep or cyclic nesting is not taken for empty.
+    if (r == by_handle_.end() || depth >= 64) return false;
+    memo_[handle] = false;
+    bool empty = std::none_of(r->second->tags.begin(), r->second->tags.end(), [](const dxf::DxfTag& t) {
+      return t.code >= 1000 || (t.code == 102 && t.value.is_text() && base::trim(t.value.text()) == "{ACAD_XDICTIONARY");
+    });
+    for (const auto& [name, entry] : dictionary_entries(r->second->tags))
+      if (!(empty = empty && holds_nothing(entry, depth + 1))) break;
+    memo_[handle] = empty;
+    return empty;
+  }
+
+  std::unordered_map<std::string, const dxf::DxfRecord*> by_handle_;
+  std::unordered_map<std::string, bool> memo_;
+};
+
 void count_object_losses(Groups section, const doc::Drawing& drawing, const DxfObjectIndex& index,
                          const WrittenStyles& written, DxfReadState& state) {
   const std::vector<dxf::DxfRecord> records = dxf::split_dxf_records(section);
@@ -230,6 +263,7 @@ void count_object_losses(Groups section, const doc::Drawing& drawing, const DxfO
   std::unordered_set<std::string> sort_tables;
   for (const auto& r : records)
     if (r.kind == "SORTENTSTABLE") sort_tables.insert(record_handle(r.tags));
+  EmptyDictionaries empty_dictionaries(records);
   std::uint64_t scales = 0;
   for (const auto& r : records) {
     if (r.kind == "DIMASSOC" && dimassoc.contains(record_handle(r.tags))) continue;
@@ -253,6 +287,7 @@ void count_object_losses(Groups section, const doc::Drawing& drawing, const DxfO
     // An extension dictionary that holds nothing but the layer states (the LAYER table's) or a
     // space's sort table (a block record's).
     if (r.kind == "DICTIONARY") {
+      if (empty_dictionaries.holds_nothing(handle)) continue;
       const auto entries = dictionary_entries(r.tags);
       if (!entries.empty() && std::all_of(entries.begin(), entries.end(), [&](const auto& e) {
             return state_dictionaries.contains(e.second) || sort_tables.contains(e.second);

@@ -11,8 +11,10 @@
 #include "doc/kinds/curves.hpp"
 #include "doc/kinds/reference.hpp"
 #include "doc/kinds/unknown.hpp"
+#include "dxf/release.hpp"
 #include "dxf_read_test_util.hpp"
 #include "dxf_write_check.hpp"
+#include "dxf_write_test_util.hpp"
 #include "io/dxf_read/kept_capture.hpp"
 #include "io/dxf_read/kept_views.hpp"
 #include "io/dxf_write/kept_merge.hpp"
@@ -216,6 +218,103 @@ TEST(DxfKeptRecords, ANewDrawingOrAFileWithNothingToKeepSavesUnchanged) {
   io::DxfTagWriter w;
   EXPECT_TRUE(io::merge_kept_records(b, d, w, io::KeptMergeOptions{}).empty());
   EXPECT_EQ(a, b);
+}
+
+// ---- styles the drawing holds in part --------------------------------------------------------
+
+// A multileader style and a table style with settings the drawing's styles do not hold (a
+// description, the text attachment, cell styles, a version group); the multileader style names
+// its text style by handle.
+Dxf partly_read_styles_file() {
+  Dxf f;
+  f.section("HEADER").add({T(9, "$ACADVER"), T(1, "AC1032"), T(9, "$HANDSEED"), T(5, "40")}).endsec();
+  f.section("TABLES")
+      .add({T(0, "TABLE"), T(2, "STYLE"), T(5, "3"), T(330, "0"), T(100, "AcDbSymbolTable"), I(70, 1)})
+      .add({T(0, "STYLE"), T(5, "11"), T(330, "3"), T(100, "AcDbSymbolTableRecord"), T(100, "AcDbTextStyleTableRecord"),
+            T(2, "Standard"), I(70, 0), R(40, 0), R(41, 1), T(3, "txt")})
+      .add({T(0, "ENDTAB")})
+      .endsec();
+  f.section("OBJECTS")
+      .add({T(0, "DICTIONARY"), T(5, "C"), T(330, "0"), T(100, "AcDbDictionary"), I(281, 1), T(3, "ACAD_MLEADERSTYLE"),
+            T(350, "20"), T(3, "ACAD_TABLESTYLE"), T(350, "30")})
+      .add({T(0, "DICTIONARY"), T(5, "20"), T(330, "C"), T(100, "AcDbDictionary"), I(281, 1), T(3, "Standard"),
+            T(350, "21")})
+      .add({T(0, "MLEADERSTYLE"), T(5, "21"), T(330, "20"), T(100, "AcDbMLeaderStyle"), I(179, 2), I(170, 2),
+            T(3, "Notes of the site"), R(44, 4.0), T(342, "11"), R(45, 4.0), I(178, 6), I(298, 1)})
+      .add({T(0, "DICTIONARY"), T(5, "30"), T(330, "C"), T(100, "AcDbDictionary"), I(281, 1), T(3, "Standard"),
+            T(350, "31")})
+      .add({T(0, "TABLESTYLE"), T(5, "31"), T(330, "30"), T(100, "AcDbTableStyle"), I(280, 0), T(3, "Standard"),
+            I(70, 0), I(71, 0), R(40, 1.5), R(41, 1.5), I(280, 0), I(281, 0), T(7, "Standard"), R(140, 4.5), I(170, 2),
+            I(62, 0), I(63, 7), I(283, 0), I(90, 512), I(91, 0), T(1, "")})
+      .endsec();
+  f.eof();
+  return f;
+}
+
+// The record a dictionary of the root dictionary names under `name`.
+const Rec* named_style(const File& out, std::string_view dictionary, std::string_view name) {
+  const Rec* root = out.first("DICTIONARY");
+  if (!root) return nullptr;
+  const Rec* dict = out.at(File::entry(*root, dictionary));
+  return dict ? out.at(File::entry(*dict, name)) : nullptr;
+}
+
+// While the drawing's style is the one read, a save writes the file's record (under the
+// written handle and owner, its text style re-pointed), at every release and in both forms, and
+// reading the output keeps it again; a style changed since gives the drawing's record and names
+// the settings it lost.
+TEST(DxfKeptRecords, StylesTheDrawingHoldsInPartAreWrittenAsRead) {
+  const Dxf f = partly_read_styles_file();
+  const auto opened = read_ok(f.text());
+  EXPECT_TRUE(opened.drawing.read_losses.empty());
+  for (const DxfVersion v : dxfw_test::kAllReleases)
+    for (const auto form : {io::DxfFileFormat::Text, io::DxfFileFormat::Binary}) {
+      SCOPED_TRACE(std::string(dxf::dxf_version_ac_name(v)) + (form == io::DxfFileFormat::Text ? " text" : " binary"));
+      const auto saved = io::save_dxf_bytes(opened.drawing, v, form);
+      EXPECT_EQ(saved.notes, std::vector<std::string>{});
+      EXPECT_EQ(pointer_problems(saved.bytes), std::vector<std::string>{});
+      const File out(saved.bytes);
+      const Rec* ml = named_style(out, "ACAD_MLEADERSTYLE", "Standard");
+      ASSERT_TRUE(ml);
+      EXPECT_EQ(ml->kind, "MLEADERSTYLE");
+      EXPECT_EQ(ml->get(3), "Notes of the site");
+      EXPECT_EQ(ml->get(178), "6");
+      EXPECT_EQ(ml->get(298), "1");
+      const Rec* text_style = out.at(ml->get(342));
+      ASSERT_TRUE(text_style);
+      EXPECT_EQ(text_style->kind, "STYLE");
+      EXPECT_EQ(text_style->get(2), "Standard");
+      const Rec* ts = named_style(out, "ACAD_TABLESTYLE", "Standard");
+      ASSERT_TRUE(ts);
+      EXPECT_EQ(ts->all(280), (std::vector<std::string>{"0", "0"}));
+      EXPECT_EQ(std::stod(ts->get(140)), 4.5);
+      EXPECT_EQ(ts->get(90), "512");
+      // One record of each, written once.
+      std::size_t styles = 0;
+      for (const auto& r : out.records) styles += r.kind == "MLEADERSTYLE" || r.kind == "TABLESTYLE";
+      EXPECT_EQ(styles, 2u);
+      const auto again = read_ok(saved.bytes);
+      EXPECT_TRUE(again.drawing.read_losses.empty());
+      const File twice(io::save_dxf_bytes(again.drawing, v, form).bytes);
+      const Rec* ml2 = named_style(twice, "ACAD_MLEADERSTYLE", "Standard");
+      ASSERT_TRUE(ml2);
+      EXPECT_EQ(ml2->get(298), "1");
+    }
+
+  doc::Drawing changed = opened.drawing;
+  ASSERT_FALSE(changed.mleader_styles.empty());
+  changed.mleader_styles[0].arrowSize = 9.0;
+  const auto saved = io::save_dxf_bytes(changed, DxfVersion::AC1032, io::DxfFileFormat::Text);
+  EXPECT_EQ(saved.notes, std::vector<std::string>{"DXF: these were left out: 1 MLEADERSTYLE record's settings"});
+  const File out(saved.bytes);
+  const Rec* ml = named_style(out, "ACAD_MLEADERSTYLE", "Standard");
+  ASSERT_TRUE(ml);
+  EXPECT_EQ(std::stod(ml->get(44)), 9.0);
+  EXPECT_EQ(ml->get(298), "");
+  // The unchanged table style is still written as read.
+  const Rec* ts = named_style(out, "ACAD_TABLESTYLE", "Standard");
+  ASSERT_TRUE(ts);
+  EXPECT_EQ(std::stod(ts->get(140)), 4.5);
 }
 
 // ---- handle translation ------------------------------------------------------------------

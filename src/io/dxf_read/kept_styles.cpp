@@ -33,13 +33,16 @@ bool same_style_settings(std::span<const doc::RawDxfTag> a, std::span<const doc:
 }
 
 void keep_partly_read_styles(doc::Drawing& drawing, const DxfObjectIndex& objects, DxfReadState& state) {
-  if (!drawing.objects) return;
   auto keep = [&](const std::string& handle, std::span<const dxf::DxfTag> groups, const DxfTagWriter& written) {
     std::vector<doc::RawDxfTag> as_read = style_settings_groups(groups);
     std::vector<doc::RawDxfTag> as_written = style_settings_groups(std::span<const dxf::DxfTag>(written.tags).subspan(1));
-    if (same_style_settings(as_read, as_written)) return;
+    // A style read whole is written back from the drawing's style alone.
+    if (same_style_settings(as_read, as_written)) {
+      state.kept_object_keys.insert(doc::normalize_handle_text(handle));
+      return;
+    }
     const auto h = doc::parse_handle_hex(handle);
-    if (!h || h->value == 0) return;
+    if (!h || h->value == 0 || !drawing.objects) return;
     const auto ctx = drawing.objects->source_contexts.find(h->value);
     if (ctx == drawing.objects->source_contexts.end()) return;
     doc::RecordExtras& ex = doc::objects_mut(drawing).record_extras[ctx->second];

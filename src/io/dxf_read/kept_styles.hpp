@@ -24,9 +24,9 @@ std::vector<doc::RawDxfTag> style_settings_groups(std::span<const dxf::DxfTag> g
 bool same_style_settings(std::span<const doc::RawDxfTag> a, std::span<const doc::RawDxfTag> b);
 
 // Keeps the MLEADERSTYLE and TABLESTYLE records of the file that reading does not take whole,
-// with their identity in the drawing's kept-record store; their handles join
-// `state.kept_object_keys`, as they are no loss. Needs the store's record identities: call it
-// after the capture of kept records.
+// with their identity in the drawing's kept-record store. The handles of these and of the style
+// records read whole join `state.kept_object_keys`, as they are no loss. Needs the store's record
+// identities: call it after the capture of kept records.
 void keep_partly_read_styles(doc::Drawing& drawing, const DxfObjectIndex& objects, DxfReadState& state);
 
 }  // namespace ovik::io

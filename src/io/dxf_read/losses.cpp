@@ -10,7 +10,6 @@
 #include "dxf/release.hpp"
 #include "io/dxf_read/dimassoc.hpp"
 #include "io/dxf_read/kept_capture.hpp"
-#include "io/dxf_read/annotation_styles.hpp"
 #include "io/dxf_read/layer_states.hpp"
 #include "io/dxf_write/objects.hpp"
 #include "io/dxf_write/tables.hpp"
@@ -67,17 +66,6 @@ std::vector<std::pair<std::int32_t, std::string>> record_data(Groups tags) {
 class WrittenStyles {
  public:
   explicit WrittenStyles(const doc::Drawing& d) {
-    DxfTagWriter w;
-    for (const auto& style : d.mleader_styles) {
-      write_mleader_style_records(w, style, "0", "0", std::nullopt, std::nullopt, std::nullopt);
-      add("MLEADERSTYLE", style.name, Groups(w.tags).subspan(1));
-      w.tags.clear();
-    }
-    for (const auto& style : d.table_styles) {
-      write_table_style_records(w, d, style, "0", "0");
-      add("TABLESTYLE", style.name, Groups(w.tags).subspan(1));
-      w.tags.clear();
-    }
     DxfWriteContext ctx;
     for (const auto& style : d.mline_styles) ctx.mline_styles.planned_styles.push_back(MlineStyleEntry{style, "0"});
     const std::vector<DxfTag> mlines = write_mline_style_records(ctx, "0");
@@ -162,26 +150,6 @@ void count_table_losses(Groups section, const doc::Drawing& drawing, DxfReadStat
       if (!regenerated) add_read_loss(state, kLostShapeStyles);
     }
   }
-}
-
-// Whether a multileader or table style record that a dictionary names holds nothing beyond
-// what reading it keeps: the style read from it is written back with the same data.
-bool style_record_read_whole(std::string_view kind, const std::string& name, Groups tags, const doc::Drawing& drawing,
-                             const DxfReadState& state) {
-  if (name.empty()) return false;
-  DxfTagWriter w;
-  if (kind == "MLEADERSTYLE")
-    write_mleader_style_records(w, mleader_style_from_record(name, tags, state), "0", "0", std::nullopt, std::nullopt,
-                                std::nullopt);
-  else
-    write_table_style_records(w, drawing, table_style_from_record(name, tags), "0", "0");
-  // Other applications' extended data is kept with the record's identity and written back.
-  auto own = [](Groups g) {
-    std::size_t n = 0;
-    while (n < g.size() && g[n].code != 1001) ++n;
-    return g.first(n);
-  };
-  return record_data(own(Groups(w.tags).subspan(1))) == record_data(own(tags));
 }
 
 // Dictionaries that hold nothing: no entry, or only entries naming dictionaries that hold
@@ -299,15 +267,9 @@ void count_object_losses(Groups section, const doc::Drawing& drawing, const DxfO
       const auto entry = index.entry_names.find(handle);
       if (entry != index.entry_names.end() && !entry->second.empty()) continue;
     }
-    if (r.kind == "MLINESTYLE" || r.kind == "MLEADERSTYLE" || r.kind == "TABLESTYLE") {
-      // Multiline styles carry their name; the other two are named by their dictionary entry.
-      const auto entry = index.entry_names.find(handle);
-      const std::string name = r.kind == "MLINESTYLE" ? group_text_or_empty(r.tags, 2)
-                               : entry != index.entry_names.end() ? entry->second
-                                                                  : std::string();
-      if (r.kind == "MLINESTYLE" ? written.keeps(r.kind, name, r.tags) : style_record_read_whole(r.kind, name, r.tags, drawing, state))
-        continue;
-    }
+    // Multileader and table styles are kept whole, read or as records (their handles are among
+    // the kept ones); a multiline style is kept when a save writes it again as it stands.
+    if (r.kind == "MLINESTYLE" && written.keeps(r.kind, group_text_or_empty(r.tags, 2), r.tags)) continue;
     add_read_loss(state, base::trim(r.kind).empty() ? std::string("untyped object") : dxf::message_excerpt(r.kind) + " object");
   }
   if (scales > index.scales.size()) add_read_loss(state, "SCALE object", scales - index.scales.size());

@@ -9,6 +9,7 @@
 
 #include "doc/insert_clip.hpp"
 #include "doc/kinds/curves.hpp"
+#include "doc/kinds/dimension.hpp"
 #include "doc/kinds/reference.hpp"
 #include "doc/kinds/unknown.hpp"
 #include "dxf/release.hpp"
@@ -315,6 +316,102 @@ TEST(DxfKeptRecords, StylesTheDrawingHoldsInPartAreWrittenAsRead) {
   const Rec* ts = named_style(out, "ACAD_TABLESTYLE", "Standard");
   ASSERT_TRUE(ts);
   EXPECT_EQ(std::stod(ts->get(140)), 4.5);
+}
+
+// ---- dimension associations the drawing does not hold ---------------------------------------
+
+// A LINE and a linear DIMENSION whose extension dictionary names `association` under
+// ACAD_DIMASSOC (handle 2E); `classes` go into the CLASSES section.
+Dxf dimension_with_association(const std::vector<dxf::DxfTag>& association,
+                               const std::vector<dxf::DxfTag>& classes = {}) {
+  Dxf f;
+  f.section("HEADER").add({T(9, "$ACADVER"), T(1, "AC1032"), T(9, "$HANDSEED"), T(5, "60")}).endsec();
+  if (!classes.empty()) f.section("CLASSES").add(classes).endsec();
+  f.section("ENTITIES")
+      .add(line("2A", "0", 0, 0, 10, 0))
+      .add({T(0, "DIMENSION"), T(5, "2B"), T(102, "{ACAD_XDICTIONARY"), T(360, "2D"), T(102, "}"), T(102, "{ACAD_REACTORS"),
+            T(330, "2E"), T(102, "}"), T(100, "AcDbEntity"), T(8, "0"), T(100, "AcDbDimension"), R(10, 10), R(20, 2),
+            R(30, 0), R(11, 5), R(21, 2), R(31, 0), I(70, 32), T(3, "Standard"), T(100, "AcDbAlignedDimension"),
+            R(13, 0), R(23, 0), R(33, 0), R(14, 10), R(24, 0), R(34, 0), R(50, 0), T(100, "AcDbRotatedDimension")})
+      .endsec();
+  f.section("OBJECTS")
+      .add({T(0, "DICTIONARY"), T(5, "C"), T(330, "0"), T(100, "AcDbDictionary"), I(281, 1)})
+      .add({T(0, "DICTIONARY"), T(5, "2D"), T(330, "2B"), T(100, "AcDbDictionary"), I(280, 1), I(281, 1),
+            T(3, "ACAD_DIMASSOC"), T(360, "2E")})
+      .add(association)
+      .endsec();
+  f.eof();
+  return f;
+}
+
+// A dimension's association object that the dimension's own associations stand for is written
+// anew from them; one the drawing cannot hold (here an intersection without its second object,
+// or a proxy of a file older than the object) is kept and written back under the dimension's
+// extension dictionary, never both, and nothing is named as left out.
+TEST(DxfKeptRecords, AssociationsTheDimensionCannotHoldAreKept) {
+  const std::vector<dxf::DxfTag> head = {T(5, "2E"), T(102, "{ACAD_REACTORS"), T(330, "2D"), T(102, "}"), T(330, "2D")};
+  auto record = [&](std::string_view kind, std::vector<dxf::DxfTag> body) {
+    std::vector<dxf::DxfTag> r{T(0, kind)};
+    r.insert(r.end(), head.begin(), head.end());
+    r.insert(r.end(), body.begin(), body.end());
+    return r;
+  };
+  const struct {
+    const char* what;
+    std::vector<dxf::DxfTag> association, classes;
+    bool modelled;
+    std::string written_kind;
+  } cases[] = {
+      {"end of the line",
+       record("DIMASSOC", {T(100, "AcDbDimAssoc"), T(330, "2B"), I(90, 1), I(70, 0), I(71, 0), T(1, "AcDbOsnapPointRef"),
+                           I(72, 1), T(331, "2A"), I(73, 0), I(91, 0), R(40, 1), R(10, 0), R(20, 0), R(30, 0)}),
+       {},
+       true,
+       "DIMASSOC"},
+      {"intersection without its second object",
+       record("DIMASSOC", {T(100, "AcDbDimAssoc"), T(330, "2B"), I(90, 1), I(70, 0), I(71, 0), T(1, "AcDbOsnapPointRef"),
+                           I(72, 6), T(331, "2A"), I(73, 0), I(91, 0), R(40, 0), R(10, 0), R(20, 0), R(30, 0)}),
+       {},
+       false,
+       "DIMASSOC"},
+      {"proxy of an older file",
+       record("ACAD_PROXY_OBJECT", {T(100, "AcDbProxyObject"), I(90, 499), I(91, 500), I(93, 8), T(310, "01"),
+                                    T(330, "2B"), T(330, "2A"), I(94, 0)}),
+       {T(0, "CLASS"), T(1, "DIMASSOC"), T(2, "AcDbDimAssoc"), T(3, "ObjectDBX Classes"), I(90, 0), I(280, 0),
+        I(281, 0)},
+       false,
+       "ACAD_PROXY_OBJECT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto opened = read_ok(dimension_with_association(c.association, c.classes).text());
+    EXPECT_TRUE(opened.drawing.read_losses.empty());
+    const auto* dim = doc::kind_if<doc::Dimension>(doc::find_entity(opened.drawing, doc::Handle{0x2B})->kind);
+    ASSERT_TRUE(dim);
+    EXPECT_EQ(dim->assoc.empty(), !c.modelled);
+    for (const DxfVersion v : {DxfVersion::AC1015, DxfVersion::AC1032}) {
+      const auto saved = io::save_dxf_bytes(opened.drawing, v, io::DxfFileFormat::Text);
+      // (The dimension has no graphics block, which the notes name.)
+      for (const auto& n : saved.notes)
+        for (const char* kind : {"DIMASSOC", "DICTIONARY", "ACAD_PROXY_OBJECT"})
+          EXPECT_EQ(n.find(kind), std::string::npos) << n;
+      EXPECT_EQ(pointer_problems(saved.bytes), std::vector<std::string>{});
+      const File out(saved.bytes);
+      const Rec* written_dim = out.at("2B");
+      ASSERT_TRUE(written_dim);
+      const Rec* xdict = out.at(File::xdict(*written_dim));
+      ASSERT_TRUE(xdict);
+      const Rec* assoc = out.at(File::entry(*xdict, "ACAD_DIMASSOC"));
+      ASSERT_TRUE(assoc);
+      EXPECT_EQ(assoc->kind, c.written_kind);
+      EXPECT_EQ(assoc->get(330), xdict->get(5));
+      const auto named = assoc->all(330);
+      EXPECT_NE(std::find(named.begin(), named.end(), "2B"), named.end());
+      std::size_t associations = 0;
+      for (const auto& r : out.records) associations += r.kind == "DIMASSOC" || r.kind == "ACAD_PROXY_OBJECT";
+      EXPECT_EQ(associations, 1u);
+    }
+  }
 }
 
 // ---- handle translation ------------------------------------------------------------------

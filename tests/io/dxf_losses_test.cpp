@@ -364,6 +364,14 @@ TEST(DxfLosses, CorpusOutputsLackNothingTheNotesDoNotName) {
       const auto it = after.find(kind);
       const std::uint64_t left = it == after.end() ? 0 : it->second;
       if (left >= n) continue;
+      // A multileader written as its parts leaves its extension dictionary behind with it.
+      if (kind == std::pair<std::string, std::string>{"OBJECTS", "DICTIONARY"} &&
+          notes.find("written as its leaders, text and block references") != std::string::npos) {
+        std::uint64_t leaders = 0;
+        for (const auto& section : {"ENTITIES", "BLOCKS"})
+          if (const auto m = before.find({section, "MULTILEADER"}); m != before.end()) leaders += m->second;
+        if (n - left <= leaders) continue;
+      }
       EXPECT_TRUE(named_in(notes, kind))
           << entry.path().filename() << ": " << kind.first << " " << kind.second << " " << n << " -> " << left
           << " not named in:\n" << notes;
@@ -384,8 +392,9 @@ TEST(DxfLosses, CorpusOutputsLackNothingTheNotesDoNotName) {
 TEST(DxfLosses, CorpusConversionsNameOnlyTheKindsNotKeptYet) {
   const fs::path dir = ovik_test::corpus_dxf_dir();
   if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
-  const std::set<std::string> not_kept_yet = {"DICTIONARY object",  "MLEADERSTYLE object", "TABLESTYLE object",
-                                              "DIMASSOC object",    "ACAD_PROXY_OBJECT object", "preview image"};
+  // The proxies of R13 and R14 files that stand for a scale list and a multileader style: the
+  // drawing writes its own.
+  const std::set<std::string> not_kept_yet = {"ACAD_PROXY_OBJECT object", "preview image"};
   const std::set<std::string> solids = {"REGION", "3DSOLID", "BODY"};
   std::size_t files = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -233,6 +234,8 @@ Dxf partly_read_styles_file() {
       .add({T(0, "TABLE"), T(2, "STYLE"), T(5, "3"), T(330, "0"), T(100, "AcDbSymbolTable"), I(70, 1)})
       .add({T(0, "STYLE"), T(5, "11"), T(330, "3"), T(100, "AcDbSymbolTableRecord"), T(100, "AcDbTextStyleTableRecord"),
             T(2, "Standard"), I(70, 0), R(40, 0), R(41, 1), T(3, "txt")})
+      .add({T(0, "STYLE"), T(5, "12"), T(330, "3"), T(100, "AcDbSymbolTableRecord"), T(100, "AcDbTextStyleTableRecord"),
+            T(2, "Notes"), I(70, 0), R(40, 0), R(41, 1), T(3, "romans")})
       .add({T(0, "ENDTAB")})
       .endsec();
   f.section("OBJECTS")
@@ -302,20 +305,35 @@ TEST(DxfKeptRecords, StylesTheDrawingHoldsInPartAreWrittenAsRead) {
       EXPECT_EQ(ml2->get(298), "1");
     }
 
-  doc::Drawing changed = opened.drawing;
-  ASSERT_FALSE(changed.mleader_styles.empty());
-  changed.mleader_styles[0].arrowSize = 9.0;
-  const auto saved = io::save_dxf_bytes(changed, DxfVersion::AC1032, io::DxfFileFormat::Text);
-  EXPECT_EQ(saved.notes, std::vector<std::string>{"DXF: these were left out: 1 MLEADERSTYLE record's settings"});
-  const File out(saved.bytes);
-  const Rec* ml = named_style(out, "ACAD_MLEADERSTYLE", "Standard");
-  ASSERT_TRUE(ml);
-  EXPECT_EQ(std::stod(ml->get(44)), 9.0);
-  EXPECT_EQ(ml->get(298), "");
-  // The unchanged table style is still written as read.
-  const Rec* ts = named_style(out, "ACAD_TABLESTYLE", "Standard");
-  ASSERT_TRUE(ts);
-  EXPECT_EQ(std::stod(ts->get(140)), 4.5);
+  // A change to a setting or to the text style the style names.
+  const struct {
+    const char* what;
+    std::function<void(doc::MLeaderStyle&)> change;
+    std::string arrow, text_style;
+  } changes[] = {
+      {"arrow size", [](doc::MLeaderStyle& s) { s.arrowSize = 9.0; }, "9", "Standard"},
+      {"text style", [](doc::MLeaderStyle& s) { s.textStyle = "Notes"; }, "4", "Notes"},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    doc::Drawing changed = opened.drawing;
+    ASSERT_FALSE(changed.mleader_styles.empty());
+    c.change(changed.mleader_styles[0]);
+    const auto saved = io::save_dxf_bytes(changed, DxfVersion::AC1032, io::DxfFileFormat::Text);
+    EXPECT_EQ(saved.notes, std::vector<std::string>{"DXF: these were left out: 1 MLEADERSTYLE record's settings"});
+    const File out(saved.bytes);
+    const Rec* ml = named_style(out, "ACAD_MLEADERSTYLE", "Standard");
+    ASSERT_TRUE(ml);
+    EXPECT_EQ(std::stod(ml->get(44)), std::stod(c.arrow));
+    EXPECT_EQ(ml->get(298), "");
+    const Rec* text_style = out.at(ml->get(342));
+    ASSERT_TRUE(text_style);
+    EXPECT_EQ(text_style->get(2), c.text_style);
+    // The unchanged table style is still written as read.
+    const Rec* ts = named_style(out, "ACAD_TABLESTYLE", "Standard");
+    ASSERT_TRUE(ts);
+    EXPECT_EQ(std::stod(ts->get(140)), 4.5);
+  }
 }
 
 // ---- dimension associations the drawing does not hold ---------------------------------------

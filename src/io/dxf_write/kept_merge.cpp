@@ -617,6 +617,20 @@ std::optional<std::vector<DxfTag>> body_with_kept_settings(const KeptHandleMap& 
   written.reserve(xstart - first);
   for (std::size_t i = first; i < xstart; ++i) written.push_back(doc::RawDxfTag{text_of(body[i]), body[i].code});
   if (!same_style_settings(written, ex.settings_as_written)) return std::nullopt;
+  // The styles the record names (text style, block, line type) must be the ones written too:
+  // each handle the writer wrote is the translation of the file's one of the same code and rank.
+  std::unordered_map<std::int32_t, std::size_t> rank;
+  for (const auto& g : written) {
+    if (!is_handle_reference_code(g.code)) continue;
+    std::size_t k = rank[g.code]++;
+    const doc::RawDxfTag* kept = nullptr;
+    for (const auto& s : ex.settings)
+      if (s.code == g.code && k-- == 0) {
+        kept = &s;
+        break;
+      }
+    if (kept && remap_handle(m, kept->text).value_or("0") != doc::normalize_handle_text(g.text)) return std::nullopt;
+  }
   std::vector<DxfTag> out(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(first));
   for (const auto& g : ex.settings) out.push_back(remap_group(m, g));
   out.insert(out.end(), body.begin() + static_cast<std::ptrdiff_t>(xstart), body.end());

@@ -36,8 +36,14 @@ struct RecordExtras {
   std::vector<RawDxfTag> xdata;         // whole runs, each starting with its 1001 group
   std::vector<RawDxfTag> extra_groups;  // 284 and 347; an MTEXT's 45, 63, 90 and 441
   std::optional<std::pair<std::string, std::string>> true_color;  // the 420 and 430 texts
+  // A style record the drawing models only in part: its own groups as read (from its first
+  // subclass marker up to its extended data), and the same groups as a save writes them for the
+  // style as read. While a save still writes the latter, it writes the record as read instead.
+  std::vector<RawDxfTag> settings;
+  std::vector<RawDxfTag> settings_as_written;
   bool empty() const noexcept {
-    return !extension_dictionary && reactors.empty() && xdata.empty() && extra_groups.empty() && !true_color;
+    return !extension_dictionary && reactors.empty() && xdata.empty() && extra_groups.empty() && !true_color &&
+           settings.empty();
   }
   friend bool operator==(const RecordExtras&, const RecordExtras&) = default;
 };

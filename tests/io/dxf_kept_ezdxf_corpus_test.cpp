@@ -3,7 +3,8 @@
 // named block it holds the input's entities of every type (2D polylines written as LWPOLYLINEs,
 // meshes as 3DFACEs and, at 2000 and 2004, multileaders as their parts aside); every unmodelled
 // entity is there under its handle and every kind of kept object is there, but for what the
-// save's notes name as left out. Skipped without python3 and ezdxf.
+// save's notes name as left out; multileader and table styles keep every setting ezdxf reads.
+// Skipped without python3 and ezdxf.
 //
 // Every release in both forms takes about half a minute here (longer with sanitizers); the test
 // runs 2000, 2010 and 2018 text and 2013 binary unless OVIK_FULL_CORPUS is set.
@@ -58,6 +59,20 @@ def entities(doc, old):
             walk('block ' + block.name.upper(), block)
     return sig
 
+# The multileader and table styles by dictionary and name, with their settings as ezdxf reads
+# them (handles aside: a save gives records new ones).
+def styles(doc):
+    out = {}
+    for dname in ('ACAD_MLEADERSTYLE', 'ACAD_TABLESTYLE'):
+        if dname not in doc.rootdict:
+            continue
+        for name, e in doc.rootdict[dname].items():
+            if isinstance(e, str):
+                continue
+            out[(dname, name.upper())] = {k: v for k, v in e.dxf.all_existing_dxf_attribs().items()
+                                          if 'handle' not in k and k != 'owner'}
+    return out
+
 def check(job):
     source, audit_only, unknown, kept_types, outputs = job
     problems = []
@@ -85,6 +100,13 @@ def check(job):
                 continue
             if e is None or e.dxftype() != t:
                 problems.append('%s: %s %s missing' % (out, t, h))
+        # Styles come back with every setting, also those the drawing's styles do not hold.
+        if not audit_only:
+            got_styles = styles(doc)
+            for key, settings in styles(src).items():
+                if got_styles.get(key) != settings:
+                    problems.append('%s: %s %s: %s' % (out, key[0], key[1], sorted(
+                        set(settings.items()) ^ set(got_styles.get(key, {}).items()))[:4]))
         have = set(o.dxftype() for o in doc.objects)
         # Objects that hang from an entity the release cannot carry go with it.
         for t in ([] if refused else kept_types):

@@ -4,15 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
 #include "doc/insert_clip.hpp"
 #include "doc/kinds/curves.hpp"
+#include "doc/kinds/dimension.hpp"
 #include "doc/kinds/reference.hpp"
 #include "doc/kinds/unknown.hpp"
+#include "dxf/release.hpp"
 #include "dxf_read_test_util.hpp"
 #include "dxf_write_check.hpp"
+#include "dxf_write_test_util.hpp"
 #include "io/dxf_read/kept_capture.hpp"
 #include "io/dxf_read/kept_views.hpp"
 #include "io/dxf_write/kept_merge.hpp"
@@ -216,6 +220,216 @@ TEST(DxfKeptRecords, ANewDrawingOrAFileWithNothingToKeepSavesUnchanged) {
   io::DxfTagWriter w;
   EXPECT_TRUE(io::merge_kept_records(b, d, w, io::KeptMergeOptions{}).empty());
   EXPECT_EQ(a, b);
+}
+
+// ---- styles the drawing holds in part --------------------------------------------------------
+
+// A multileader style and a table style with settings the drawing's styles do not hold (a
+// description, the text attachment, cell styles, a version group); the multileader style names
+// its text style by handle.
+Dxf partly_read_styles_file() {
+  Dxf f;
+  f.section("HEADER").add({T(9, "$ACADVER"), T(1, "AC1032"), T(9, "$HANDSEED"), T(5, "40")}).endsec();
+  f.section("TABLES")
+      .add({T(0, "TABLE"), T(2, "STYLE"), T(5, "3"), T(330, "0"), T(100, "AcDbSymbolTable"), I(70, 1)})
+      .add({T(0, "STYLE"), T(5, "11"), T(330, "3"), T(100, "AcDbSymbolTableRecord"), T(100, "AcDbTextStyleTableRecord"),
+            T(2, "Standard"), I(70, 0), R(40, 0), R(41, 1), T(3, "txt")})
+      .add({T(0, "STYLE"), T(5, "12"), T(330, "3"), T(100, "AcDbSymbolTableRecord"), T(100, "AcDbTextStyleTableRecord"),
+            T(2, "Notes"), I(70, 0), R(40, 0), R(41, 1), T(3, "romans")})
+      .add({T(0, "ENDTAB")})
+      .endsec();
+  f.section("OBJECTS")
+      .add({T(0, "DICTIONARY"), T(5, "C"), T(330, "0"), T(100, "AcDbDictionary"), I(281, 1), T(3, "ACAD_MLEADERSTYLE"),
+            T(350, "20"), T(3, "ACAD_TABLESTYLE"), T(350, "30")})
+      .add({T(0, "DICTIONARY"), T(5, "20"), T(330, "C"), T(100, "AcDbDictionary"), I(281, 1), T(3, "Standard"),
+            T(350, "21")})
+      .add({T(0, "MLEADERSTYLE"), T(5, "21"), T(330, "20"), T(100, "AcDbMLeaderStyle"), I(179, 2), I(170, 2),
+            T(3, "Notes of the site"), R(44, 4.0), T(342, "11"), R(45, 4.0), I(178, 6), I(298, 1)})
+      .add({T(0, "DICTIONARY"), T(5, "30"), T(330, "C"), T(100, "AcDbDictionary"), I(281, 1), T(3, "Standard"),
+            T(350, "31")})
+      .add({T(0, "TABLESTYLE"), T(5, "31"), T(330, "30"), T(100, "AcDbTableStyle"), I(280, 0), T(3, "Standard"),
+            I(70, 0), I(71, 0), R(40, 1.5), R(41, 1.5), I(280, 0), I(281, 0), T(7, "Standard"), R(140, 4.5), I(170, 2),
+            I(62, 0), I(63, 7), I(283, 0), I(90, 512), I(91, 0), T(1, "")})
+      .endsec();
+  f.eof();
+  return f;
+}
+
+// The record a dictionary of the root dictionary names under `name`.
+const Rec* named_style(const File& out, std::string_view dictionary, std::string_view name) {
+  const Rec* root = out.first("DICTIONARY");
+  if (!root) return nullptr;
+  const Rec* dict = out.at(File::entry(*root, dictionary));
+  return dict ? out.at(File::entry(*dict, name)) : nullptr;
+}
+
+// While the drawing's style is the one read, a save writes the file's record (under the
+// written handle and owner, its text style re-pointed), at every release and in both forms, and
+// reading the output keeps it again; a style changed since gives the drawing's record and names
+// the settings it lost.
+TEST(DxfKeptRecords, StylesTheDrawingHoldsInPartAreWrittenAsRead) {
+  const Dxf f = partly_read_styles_file();
+  const auto opened = read_ok(f.text());
+  EXPECT_TRUE(opened.drawing.read_losses.empty());
+  for (const DxfVersion v : dxfw_test::kAllReleases)
+    for (const auto form : {io::DxfFileFormat::Text, io::DxfFileFormat::Binary}) {
+      SCOPED_TRACE(std::string(dxf::dxf_version_ac_name(v)) + (form == io::DxfFileFormat::Text ? " text" : " binary"));
+      const auto saved = io::save_dxf_bytes(opened.drawing, v, form);
+      EXPECT_EQ(saved.notes, std::vector<std::string>{});
+      EXPECT_EQ(pointer_problems(saved.bytes), std::vector<std::string>{});
+      const File out(saved.bytes);
+      const Rec* ml = named_style(out, "ACAD_MLEADERSTYLE", "Standard");
+      ASSERT_TRUE(ml);
+      EXPECT_EQ(ml->kind, "MLEADERSTYLE");
+      EXPECT_EQ(ml->get(3), "Notes of the site");
+      EXPECT_EQ(ml->get(178), "6");
+      EXPECT_EQ(ml->get(298), "1");
+      const Rec* text_style = out.at(ml->get(342));
+      ASSERT_TRUE(text_style);
+      EXPECT_EQ(text_style->kind, "STYLE");
+      EXPECT_EQ(text_style->get(2), "Standard");
+      const Rec* ts = named_style(out, "ACAD_TABLESTYLE", "Standard");
+      ASSERT_TRUE(ts);
+      EXPECT_EQ(ts->all(280), (std::vector<std::string>{"0", "0"}));
+      EXPECT_EQ(std::stod(ts->get(140)), 4.5);
+      EXPECT_EQ(ts->get(90), "512");
+      // One record of each, written once.
+      std::size_t styles = 0;
+      for (const auto& r : out.records) styles += r.kind == "MLEADERSTYLE" || r.kind == "TABLESTYLE";
+      EXPECT_EQ(styles, 2u);
+      const auto again = read_ok(saved.bytes);
+      EXPECT_TRUE(again.drawing.read_losses.empty());
+      const File twice(io::save_dxf_bytes(again.drawing, v, form).bytes);
+      const Rec* ml2 = named_style(twice, "ACAD_MLEADERSTYLE", "Standard");
+      ASSERT_TRUE(ml2);
+      EXPECT_EQ(ml2->get(298), "1");
+    }
+
+  // A change to a setting or to the text style the style names.
+  const struct {
+    const char* what;
+    std::function<void(doc::MLeaderStyle&)> change;
+    std::string arrow, text_style;
+  } changes[] = {
+      {"arrow size", [](doc::MLeaderStyle& s) { s.arrowSize = 9.0; }, "9", "Standard"},
+      {"text style", [](doc::MLeaderStyle& s) { s.textStyle = "Notes"; }, "4", "Notes"},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    doc::Drawing changed = opened.drawing;
+    ASSERT_FALSE(changed.mleader_styles.empty());
+    c.change(changed.mleader_styles[0]);
+    const auto saved = io::save_dxf_bytes(changed, DxfVersion::AC1032, io::DxfFileFormat::Text);
+    EXPECT_EQ(saved.notes, std::vector<std::string>{"DXF: these were left out: 1 MLEADERSTYLE record's settings"});
+    const File out(saved.bytes);
+    const Rec* ml = named_style(out, "ACAD_MLEADERSTYLE", "Standard");
+    ASSERT_TRUE(ml);
+    EXPECT_EQ(std::stod(ml->get(44)), std::stod(c.arrow));
+    EXPECT_EQ(ml->get(298), "");
+    const Rec* text_style = out.at(ml->get(342));
+    ASSERT_TRUE(text_style);
+    EXPECT_EQ(text_style->get(2), c.text_style);
+    // The unchanged table style is still written as read.
+    const Rec* ts = named_style(out, "ACAD_TABLESTYLE", "Standard");
+    ASSERT_TRUE(ts);
+    EXPECT_EQ(std::stod(ts->get(140)), 4.5);
+  }
+}
+
+// ---- dimension associations the drawing does not hold ---------------------------------------
+
+// A LINE and a linear DIMENSION whose extension dictionary names `association` under
+// ACAD_DIMASSOC (handle 2E); `classes` go into the CLASSES section.
+Dxf dimension_with_association(const std::vector<dxf::DxfTag>& association,
+                               const std::vector<dxf::DxfTag>& classes = {}) {
+  Dxf f;
+  f.section("HEADER").add({T(9, "$ACADVER"), T(1, "AC1032"), T(9, "$HANDSEED"), T(5, "60")}).endsec();
+  if (!classes.empty()) f.section("CLASSES").add(classes).endsec();
+  f.section("ENTITIES")
+      .add(line("2A", "0", 0, 0, 10, 0))
+      .add({T(0, "DIMENSION"), T(5, "2B"), T(102, "{ACAD_XDICTIONARY"), T(360, "2D"), T(102, "}"), T(102, "{ACAD_REACTORS"),
+            T(330, "2E"), T(102, "}"), T(100, "AcDbEntity"), T(8, "0"), T(100, "AcDbDimension"), R(10, 10), R(20, 2),
+            R(30, 0), R(11, 5), R(21, 2), R(31, 0), I(70, 32), T(3, "Standard"), T(100, "AcDbAlignedDimension"),
+            R(13, 0), R(23, 0), R(33, 0), R(14, 10), R(24, 0), R(34, 0), R(50, 0), T(100, "AcDbRotatedDimension")})
+      .endsec();
+  f.section("OBJECTS")
+      .add({T(0, "DICTIONARY"), T(5, "C"), T(330, "0"), T(100, "AcDbDictionary"), I(281, 1)})
+      .add({T(0, "DICTIONARY"), T(5, "2D"), T(330, "2B"), T(100, "AcDbDictionary"), I(280, 1), I(281, 1),
+            T(3, "ACAD_DIMASSOC"), T(360, "2E")})
+      .add(association)
+      .endsec();
+  f.eof();
+  return f;
+}
+
+// A dimension's association object that the dimension's own associations stand for is written
+// anew from them; one the drawing cannot hold (here an intersection without its second object,
+// or a proxy of a file older than the object) is kept and written back under the dimension's
+// extension dictionary, never both, and nothing is named as left out.
+TEST(DxfKeptRecords, AssociationsTheDimensionCannotHoldAreKept) {
+  const std::vector<dxf::DxfTag> head = {T(5, "2E"), T(102, "{ACAD_REACTORS"), T(330, "2D"), T(102, "}"), T(330, "2D")};
+  auto record = [&](std::string_view kind, std::vector<dxf::DxfTag> body) {
+    std::vector<dxf::DxfTag> r{T(0, kind)};
+    r.insert(r.end(), head.begin(), head.end());
+    r.insert(r.end(), body.begin(), body.end());
+    return r;
+  };
+  const struct {
+    const char* what;
+    std::vector<dxf::DxfTag> association, classes;
+    bool modelled;
+    std::string written_kind;
+  } cases[] = {
+      {"end of the line",
+       record("DIMASSOC", {T(100, "AcDbDimAssoc"), T(330, "2B"), I(90, 1), I(70, 0), I(71, 0), T(1, "AcDbOsnapPointRef"),
+                           I(72, 1), T(331, "2A"), I(73, 0), I(91, 0), R(40, 1), R(10, 0), R(20, 0), R(30, 0)}),
+       {},
+       true,
+       "DIMASSOC"},
+      {"intersection without its second object",
+       record("DIMASSOC", {T(100, "AcDbDimAssoc"), T(330, "2B"), I(90, 1), I(70, 0), I(71, 0), T(1, "AcDbOsnapPointRef"),
+                           I(72, 6), T(331, "2A"), I(73, 0), I(91, 0), R(40, 0), R(10, 0), R(20, 0), R(30, 0)}),
+       {},
+       false,
+       "DIMASSOC"},
+      {"proxy of an older file",
+       record("ACAD_PROXY_OBJECT", {T(100, "AcDbProxyObject"), I(90, 499), I(91, 500), I(93, 8), T(310, "01"),
+                                    T(330, "2B"), T(330, "2A"), I(94, 0)}),
+       {T(0, "CLASS"), T(1, "DIMASSOC"), T(2, "AcDbDimAssoc"), T(3, "ObjectDBX Classes"), I(90, 0), I(280, 0),
+        I(281, 0)},
+       false,
+       "ACAD_PROXY_OBJECT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto opened = read_ok(dimension_with_association(c.association, c.classes).text());
+    EXPECT_TRUE(opened.drawing.read_losses.empty());
+    const auto* dim = doc::kind_if<doc::Dimension>(doc::find_entity(opened.drawing, doc::Handle{0x2B})->kind);
+    ASSERT_TRUE(dim);
+    EXPECT_EQ(dim->assoc.empty(), !c.modelled);
+    for (const DxfVersion v : {DxfVersion::AC1015, DxfVersion::AC1032}) {
+      const auto saved = io::save_dxf_bytes(opened.drawing, v, io::DxfFileFormat::Text);
+      // (The dimension has no graphics block, which the notes name.)
+      for (const auto& n : saved.notes)
+        for (const char* kind : {"DIMASSOC", "DICTIONARY", "ACAD_PROXY_OBJECT"})
+          EXPECT_EQ(n.find(kind), std::string::npos) << n;
+      EXPECT_EQ(pointer_problems(saved.bytes), std::vector<std::string>{});
+      const File out(saved.bytes);
+      const Rec* written_dim = out.at("2B");
+      ASSERT_TRUE(written_dim);
+      const Rec* xdict = out.at(File::xdict(*written_dim));
+      ASSERT_TRUE(xdict);
+      const Rec* assoc = out.at(File::entry(*xdict, "ACAD_DIMASSOC"));
+      ASSERT_TRUE(assoc);
+      EXPECT_EQ(assoc->kind, c.written_kind);
+      EXPECT_EQ(assoc->get(330), xdict->get(5));
+      const auto named = assoc->all(330);
+      EXPECT_NE(std::find(named.begin(), named.end(), "2B"), named.end());
+      std::size_t associations = 0;
+      for (const auto& r : out.records) associations += r.kind == "DIMASSOC" || r.kind == "ACAD_PROXY_OBJECT";
+      EXPECT_EQ(associations, 1u);
+    }
+  }
 }
 
 // ---- handle translation ------------------------------------------------------------------

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -91,9 +93,9 @@ TEST(DxfLosses, ReadingCountsWhatTheDrawingDoesNotKeep) {
                                           // the line's extension dictionary, MYAPP's data and the
                                           // image dictionary with its definition (the drawing has
                                           // no image to write them from) are kept records, which
-                                          // a save writes back; so is the preview image.
+                                          // a save writes back; so is the preview image. The
+                                          // line's empty dictionary holds nothing to lose.
                                           {"ACDBPLACEHOLDER object", 1},  // the unused plot-style name
-                                          {"DICTIONARY object", 1},  // the line's empty one
                                           {"SCALE object", 1},   // a second scale of the same name
                                           {"shape-file STYLE record", 1},
                                           {"unnamed BLOCK record", 2},
@@ -137,11 +139,60 @@ TEST(DxfLosses, KindsFromTheFileAreShownShortAndPrintable) {
   EXPECT_EQ(read.drawing.read_losses.begin()->first, "\\x1B]2;owned\\x07" + std::string(70, 'X') + "\u2026 object");
 }
 
+// A dictionary that holds nothing (no entry, or only entries naming such dictionaries, and no
+// data of its own) loses nothing when it is left out; one that leads to data, or to itself, is
+// counted with what it leads to.
+TEST(DxfLosses, DictionariesHoldingNothingAreNoLoss) {
+  using G = std::vector<ovik::dxf::DxfTag>;
+  const G manager = {T(3, "AcDbContextDataManager"), T(360, "52")};
+  struct Case {
+    const char* what;
+    G xdict_entries;
+    std::vector<G> objects;
+    Counts lost;
+  };
+  const Case cases[] = {
+      {"empty extension dictionary", {}, {}, {}},
+      {"scale manager of a text at no scale",
+       manager,
+       {{T(0, "DICTIONARY"), T(5, "52"), T(330, "51"), T(3, "ACDB_ANNOTATIONSCALES"), T(350, "53")},
+        {T(0, "DICTIONARY"), T(5, "53"), T(330, "52")}},
+       {}},
+      {"a dictionary with extended data",
+       manager,
+       {{T(0, "DICTIONARY"), T(5, "52"), T(330, "51"), T(1001, "MYAPP"), T(1000, "x")}},
+       {{"DICTIONARY object", 2}}},
+      {"a dictionary leading to a record",
+       manager,
+       {{T(0, "DICTIONARY"), T(5, "52"), T(330, "51"), T(3, "ACDB_ANNOTATIONSCALES"), T(350, "53")},
+        {T(0, "XRECORD"), T(5, "53"), T(330, "52"), T(100, "AcDbXrecord"), T(1, "data")}},
+       {{"DICTIONARY object", 2}, {"XRECORD object", 1}}},
+      {"dictionaries naming each other",
+       manager,
+       {{T(0, "DICTIONARY"), T(5, "52"), T(330, "51"), T(3, "BACK"), T(350, "51")}},
+       {{"DICTIONARY object", 2}}},
+  };
+  for (const auto& c : cases) {
+    G xdict = {T(0, "DICTIONARY"), T(5, "51"), T(330, "50"), T(100, "AcDbDictionary")};
+    xdict.insert(xdict.end(), c.xdict_entries.begin(), c.xdict_entries.end());
+    Dxf d;
+    d.section("ENTITIES")
+        .add({T(0, "LINE"), T(5, "50"), T(102, "{ACAD_XDICTIONARY"), T(360, "51"), T(102, "}"), T(100, "AcDbEntity"),
+              T(8, "0"), T(100, "AcDbLine"), R(10, 0), R(20, 0), R(11, 4), R(21, 3)})
+        .endsec();
+    auto& objects = d.section("OBJECTS");
+    objects.add({T(0, "DICTIONARY"), T(5, "C"), T(330, "0"), T(100, "AcDbDictionary")}).add(xdict);
+    for (const auto& o : c.objects) objects.add(o);
+    objects.endsec().eof();
+    EXPECT_EQ(read_ok(d.text()).drawing.read_losses, c.lost) << c.what;
+  }
+}
+
 TEST(DxfLosses, EverySaveNamesThemInItsNotesAndWarnings) {
   const auto read = read_ok(file_with_losses());
   const auto saved = io::save_dxf_bytes(read.drawing, std::nullopt, io::DxfFileFormat::Text);
   EXPECT_EQ(saved.notes.back(),
-            "DXF: these were left out: 1 ACDBPLACEHOLDER object, 1 DICTIONARY object, "
+            "DXF: these were left out: 1 ACDBPLACEHOLDER object, "
             "1 SCALE object, 1 shape-file STYLE record, 2 unnamed BLOCK records");
   Counts warned;
   for (const auto& w : saved.warnings)
@@ -211,7 +262,38 @@ Inventory inventory_of(std::string_view bytes) {
   if (!tokens) return out;
   for (const auto& section : ovik::dxf::split_dxf_sections(tokens->tags)) {
     const std::string name(section.name);
-    for (const auto& r : ovik::dxf::split_dxf_records(section.tags)) {
+    const auto records = ovik::dxf::split_dxf_records(section.tags);
+    // The dictionaries of OBJECTS: their entry names and the handles the entries name, and
+    // whether they carry data of their own.
+    struct Dictionary {
+      std::vector<std::pair<std::string, std::string>> entries;
+      bool data = false;
+    };
+    std::map<std::string, Dictionary> dictionaries;
+    if (name == "OBJECTS")
+      for (const auto& r : records) {
+        if (r.kind != "DICTIONARY") continue;
+        Dictionary dict;
+        std::string handle;
+        for (const auto& t : r.tags) {
+          const std::string text = ovik::dxf::dxf_value_to_string(t.value);
+          if (t.code == 5) handle = text;
+          else if (t.code == 3) dict.entries.emplace_back(text, std::string());
+          else if ((t.code == 350 || t.code == 360) && !dict.entries.empty()) dict.entries.back().second = text;
+          dict.data = dict.data || t.code >= 1000 || (t.code == 102 && text == "{ACAD_XDICTIONARY");
+        }
+        dictionaries.emplace(handle, std::move(dict));
+      }
+    // A dictionary holding no entry, or only entries naming such dictionaries or a space's sort
+    // table (the draw order a save writes as the order of the space), carries nothing.
+    std::function<bool(const std::string&, int)> holds_nothing = [&](const std::string& h, int depth) {
+      const auto it = dictionaries.find(h);
+      if (it == dictionaries.end() || it->second.data || depth > 64) return false;
+      return std::all_of(it->second.entries.begin(), it->second.entries.end(), [&](const auto& e) {
+        return e.first == "ACAD_SORTENTS" || holds_nothing(e.second, depth + 1);
+      });
+    };
+    for (const auto& r : records) {
       if (name == "TABLES" && (r.kind == "TABLE" || r.kind == "ENDTAB")) continue;
       // An empty dictionary, or one that holds only the layer-state dictionary, carries nothing:
       // a save writes them when there is something to hold.
@@ -220,6 +302,12 @@ Inventory inventory_of(std::string_view bytes) {
         for (const auto& t : r.tags)
           if (t.code == 3) entries.emplace_back(t.value.text());
         if (entries.empty() || entries == std::vector<std::string>{"ACAD_LAYERSTATES"}) continue;
+        const auto* handle = [&]() -> const DxfTag* {
+          for (const auto& t : r.tags)
+            if (t.code == 5) return &t;
+          return nullptr;
+        }();
+        if (handle && holds_nothing(ovik::dxf::dxf_value_to_string(handle->value), 0)) continue;
       }
       const bool entities = name == "ENTITIES" || name == "BLOCKS";
       if (!entities || (r.kind != "VERTEX" && r.kind != "SEQEND"))
@@ -275,6 +363,14 @@ TEST(DxfLosses, CorpusOutputsLackNothingTheNotesDoNotName) {
       const auto it = after.find(kind);
       const std::uint64_t left = it == after.end() ? 0 : it->second;
       if (left >= n) continue;
+      // A multileader written as its parts leaves its extension dictionary behind with it.
+      if (kind == std::pair<std::string, std::string>{"OBJECTS", "DICTIONARY"} &&
+          notes.find("written as its leaders, text and block references") != std::string::npos) {
+        std::uint64_t leaders = 0;
+        for (const auto& section : {"ENTITIES", "BLOCKS"})
+          if (const auto m = before.find({section, "MULTILEADER"}); m != before.end()) leaders += m->second;
+        if (n - left <= leaders) continue;
+      }
       EXPECT_TRUE(named_in(notes, kind))
           << entry.path().filename() << ": " << kind.first << " " << kind.second << " " << n << " -> " << left
           << " not named in:\n" << notes;
@@ -295,8 +391,9 @@ TEST(DxfLosses, CorpusOutputsLackNothingTheNotesDoNotName) {
 TEST(DxfLosses, CorpusConversionsNameOnlyTheKindsNotKeptYet) {
   const fs::path dir = ovik_test::corpus_dxf_dir();
   if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
-  const std::set<std::string> not_kept_yet = {"DICTIONARY object",  "MLEADERSTYLE object", "TABLESTYLE object",
-                                              "DIMASSOC object",    "ACAD_PROXY_OBJECT object"};
+  // The proxies of R13 and R14 files that stand for a scale list and a multileader style: the
+  // drawing writes its own.
+  const std::set<std::string> not_kept_yet = {"ACAD_PROXY_OBJECT object"};
   const std::set<std::string> solids = {"REGION", "3DSOLID", "BODY"};
   std::size_t files = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {

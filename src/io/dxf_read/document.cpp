@@ -11,6 +11,7 @@
 #include "io/dxf_read/definitions.hpp"
 #include "io/dxf_read/header.hpp"
 #include "io/dxf_read/kept_capture.hpp"
+#include "io/dxf_read/kept_styles.hpp"
 #include "io/dxf_read/losses.hpp"
 #include "io/dxf_read/mline_styles.hpp"
 #include "io/dxf_read/objects.hpp"
@@ -241,6 +242,7 @@ OpenResult read_dxf_document(std::string_view bytes, const ArrowheadDefinition& 
   if (drawing.objects)
     for (const auto& r : drawing.objects->records()) state.kept_object_keys.insert(doc::handle_hex(r.handle));
   apply_insert_clips(drawing);
+  keep_partly_read_styles(drawing, objects, state);
   count_section_losses(sections, drawing, objects, state);
   apply_objects_and_payloads(std::move(objects), drawing, state, out.notes);
   state.pathless_references = base::saturating_add(

@@ -11,6 +11,7 @@
 #include "doc/insert_clip.hpp"
 #include "doc/kinds/reference.hpp"
 #include "doc/kinds/unknown.hpp"
+#include "io/dxf_read/dimassoc.hpp"
 #include "io/dxf_read/groups.hpp"
 #include "io/dxf_read/kept_views.hpp"
 
@@ -92,8 +93,18 @@ struct Capture {
   std::unordered_map<std::string, std::vector<std::string>> hard_referrers;
   std::unordered_map<std::size_t, bool> live_xdict_memo;
   std::unordered_set<std::string> kept_handles;
+  // Objects under a dimension's ACAD_DIMASSOC entry that the dimension's associations do not
+  // stand for: an association the model cannot hold (to a 3D polyline's vertex, say) or a proxy.
+  std::unordered_set<std::string> unmodelled_associations;
   bool images = false;  // the drawing holds raster images
 };
+
+// An extension-dictionary entry the drawing writes from its own data, unless what it names is
+// an association the drawing does not hold.
+bool never_kept_entry(const Capture& c, std::string_view name, const std::string& handle) {
+  if (!upper_one_of(name, kNeverKeptEntries)) return false;
+  return !(upper_trim(name) == "ACAD_DIMASSOC" && c.unmodelled_associations.contains(handle));
+}
 
 // An object the drawing writes anew from its own data (a layout, a multileader or table style, a
 // group...): an entry of one of the root dictionaries the drawing stands for.
@@ -128,7 +139,7 @@ bool drops_own_entries(const Capture& c, std::size_t i) {
 
 bool has_kept_entry(const Capture& c, std::size_t i) {
   for (const auto& [name, h] : kept_dictionary_entries(c.objects[i].groups))
-    if (!drops_own_entries(c, i) || !upper_one_of(name, kNeverKeptEntries)) return true;
+    if (!drops_own_entries(c, i) || !never_kept_entry(c, name, h)) return true;
   return false;
 }
 
@@ -185,7 +196,7 @@ std::unordered_map<std::size_t, bool> selection_pass(Capture& c, const std::unor
         if (k < y && is_live_extension_dictionary(c, k) && drops_own_entries(c, k)) {
           bool never = false;
           for (const auto& [name, h] : kept_dictionary_entries(c.objects[k].groups))
-            if (h == *l.handle && upper_one_of(name, kNeverKeptEntries)) never = true;
+            if (h == *l.handle && never_kept_entry(c, name, h)) never = true;
           if (never) break;
         }
         cur = k;
@@ -419,6 +430,9 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
     c.object_links.push_back(record_links(c.objects[i].groups));
     const auto& h = c.object_links.back().handle;
     if (h && handle_value(*h) && !c.entity(*h)) c.object_index.try_emplace(*h, i);
+    if (h && (c.objects[i].kind == "DIMASSOC" ? !dimassoc_is_kept(drawing, c.objects[i].groups)
+                                             : is_proxy_record_type(c.objects[i].kind)))
+      c.unmodelled_associations.insert(*h);
   }
   if (!c.objects.empty() && (c.objects.front().kind == "DICTIONARY" || c.objects.front().kind == "ACDBDICTIONARYWDFLT")) {
     c.root = c.object_links.front().handle;
@@ -452,8 +466,9 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
     const auto& groups = c.objects[i].groups;
     rec.groups.reserve(groups.size());
     for (std::size_t k = 0; k < groups.size(); ++k) {
-      if (live_xdict && groups[k].code == 3 && upper_one_of(value_text(groups[k].value), kNeverKeptEntries) &&
-          k + 1 < groups.size() && (groups[k + 1].code == 350 || groups[k + 1].code == 360)) {
+      if (live_xdict && groups[k].code == 3 && k + 1 < groups.size() &&
+          (groups[k + 1].code == 350 || groups[k + 1].code == 360) &&
+          never_kept_entry(c, value_text(groups[k].value), doc::normalize_handle_text(value_text(groups[k + 1].value)))) {
         ++k;
         continue;
       }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "base/strings.hpp"
@@ -9,7 +10,6 @@
 #include "dxf/release.hpp"
 #include "io/dxf_read/dimassoc.hpp"
 #include "io/dxf_read/kept_capture.hpp"
-#include "io/dxf_read/annotation_styles.hpp"
 #include "io/dxf_read/layer_states.hpp"
 #include "io/dxf_write/objects.hpp"
 #include "io/dxf_write/tables.hpp"
@@ -66,17 +66,6 @@ std::vector<std::pair<std::int32_t, std::string>> record_data(Groups tags) {
 class WrittenStyles {
  public:
   explicit WrittenStyles(const doc::Drawing& d) {
-    DxfTagWriter w;
-    for (const auto& style : d.mleader_styles) {
-      write_mleader_style_records(w, style, "0", "0", std::nullopt, std::nullopt, std::nullopt);
-      add("MLEADERSTYLE", style.name, Groups(w.tags).subspan(1));
-      w.tags.clear();
-    }
-    for (const auto& style : d.table_styles) {
-      write_table_style_records(w, d, style, "0", "0");
-      add("TABLESTYLE", style.name, Groups(w.tags).subspan(1));
-      w.tags.clear();
-    }
     DxfWriteContext ctx;
     for (const auto& style : d.mline_styles) ctx.mline_styles.planned_styles.push_back(MlineStyleEntry{style, "0"});
     const std::vector<DxfTag> mlines = write_mline_style_records(ctx, "0");
@@ -163,25 +152,37 @@ void count_table_losses(Groups section, const doc::Drawing& drawing, DxfReadStat
   }
 }
 
-// Whether a multileader or table style record that a dictionary names holds nothing beyond
-// what reading it keeps: the style read from it is written back with the same data.
-bool style_record_read_whole(std::string_view kind, const std::string& name, Groups tags, const doc::Drawing& drawing,
-                             const DxfReadState& state) {
-  if (name.empty()) return false;
-  DxfTagWriter w;
-  if (kind == "MLEADERSTYLE")
-    write_mleader_style_records(w, mleader_style_from_record(name, tags, state), "0", "0", std::nullopt, std::nullopt,
-                                std::nullopt);
-  else
-    write_table_style_records(w, drawing, table_style_from_record(name, tags), "0", "0");
-  // Other applications' extended data is kept with the record's identity and written back.
-  auto own = [](Groups g) {
-    std::size_t n = 0;
-    while (n < g.size() && g[n].code != 1001) ++n;
-    return g.first(n);
-  };
-  return record_data(own(Groups(w.tags).subspan(1))) == record_data(own(tags));
-}
+// Dictionaries that hold nothing: no entry, or only entries naming dictionaries that hold
+// nothing, and no extended data or extension dictionary of their own. Leaving one out loses no
+// data (annotation-scale managers of texts at one scale, empty extension dictionaries).
+class EmptyDictionaries {
+ public:
+  explicit EmptyDictionaries(const std::vector<dxf::DxfRecord>& records) {
+    for (const auto& r : records)
+      if (r.kind == "DICTIONARY") by_handle_.try_emplace(record_handle(r.tags), &r);
+  }
+
+  bool holds_nothing(const std::string& handle) { return holds_nothing(handle, 0); }
+
+ private:
+  bool holds_nothing(const std::string& handle, std::size_t depth) {
+    if (const auto it = memo_.find(handle); it != memo_.end()) return it->second;
+    const auto r = by_handle_.find(handle);
+    // Deep or cyclic nesting is not taken for empty.
+    if (r == by_handle_.end() || depth >= 64) return false;
+    memo_[handle] = false;
+    bool empty = std::none_of(r->second->tags.begin(), r->second->tags.end(), [](const dxf::DxfTag& t) {
+      return t.code >= 1000 || (t.code == 102 && t.value.is_text() && base::trim(t.value.text()) == "{ACAD_XDICTIONARY");
+    });
+    for (const auto& [name, entry] : dictionary_entries(r->second->tags))
+      if (!(empty = empty && holds_nothing(entry, depth + 1))) break;
+    memo_[handle] = empty;
+    return empty;
+  }
+
+  std::unordered_map<std::string, const dxf::DxfRecord*> by_handle_;
+  std::unordered_map<std::string, bool> memo_;
+};
 
 void count_object_losses(Groups section, const doc::Drawing& drawing, const DxfObjectIndex& index,
                          const WrittenStyles& written, DxfReadState& state) {
@@ -230,6 +231,7 @@ void count_object_losses(Groups section, const doc::Drawing& drawing, const DxfO
   std::unordered_set<std::string> sort_tables;
   for (const auto& r : records)
     if (r.kind == "SORTENTSTABLE") sort_tables.insert(record_handle(r.tags));
+  EmptyDictionaries empty_dictionaries(records);
   std::uint64_t scales = 0;
   for (const auto& r : records) {
     if (r.kind == "DIMASSOC" && dimassoc.contains(record_handle(r.tags))) continue;
@@ -253,6 +255,7 @@ void count_object_losses(Groups section, const doc::Drawing& drawing, const DxfO
     // An extension dictionary that holds nothing but the layer states (the LAYER table's) or a
     // space's sort table (a block record's).
     if (r.kind == "DICTIONARY") {
+      if (empty_dictionaries.holds_nothing(handle)) continue;
       const auto entries = dictionary_entries(r.tags);
       if (!entries.empty() && std::all_of(entries.begin(), entries.end(), [&](const auto& e) {
             return state_dictionaries.contains(e.second) || sort_tables.contains(e.second);
@@ -264,15 +267,9 @@ void count_object_losses(Groups section, const doc::Drawing& drawing, const DxfO
       const auto entry = index.entry_names.find(handle);
       if (entry != index.entry_names.end() && !entry->second.empty()) continue;
     }
-    if (r.kind == "MLINESTYLE" || r.kind == "MLEADERSTYLE" || r.kind == "TABLESTYLE") {
-      // Multiline styles carry their name; the other two are named by their dictionary entry.
-      const auto entry = index.entry_names.find(handle);
-      const std::string name = r.kind == "MLINESTYLE" ? group_text_or_empty(r.tags, 2)
-                               : entry != index.entry_names.end() ? entry->second
-                                                                  : std::string();
-      if (r.kind == "MLINESTYLE" ? written.keeps(r.kind, name, r.tags) : style_record_read_whole(r.kind, name, r.tags, drawing, state))
-        continue;
-    }
+    // Multileader and table styles are kept whole, read or as records (their handles are among
+    // the kept ones); a multiline style is kept when a save writes it again as it stands.
+    if (r.kind == "MLINESTYLE" && written.keeps(r.kind, group_text_or_empty(r.tags, 2), r.tags)) continue;
     add_read_loss(state, base::trim(r.kind).empty() ? std::string("untyped object") : dxf::message_excerpt(r.kind) + " object");
   }
   if (scales > index.scales.size()) add_read_loss(state, "SCALE object", scales - index.scales.size());

@@ -8,6 +8,7 @@
 #include "base/strings.hpp"
 #include "doc/kinds/unknown.hpp"
 #include "doc/proxy_graphics.hpp"
+#include "io/dxf_read/kept_styles.hpp"
 #include "io/dxf_read/kept_views.hpp"
 #include "io/dxf_write/seams.hpp"
 
@@ -595,6 +596,47 @@ void rewrite_record_body(const KeptHandleMap& m, const Span& span, TagSpan body,
   (void)replaced_xdict;
 }
 
+// A style record the writer wrote for a style the drawing models only in part: while it says
+// what the writer made of the file's record, the record as read takes its place under the
+// written handle and owner. None when the style has changed since.
+std::optional<std::vector<DxfTag>> body_with_kept_settings(const KeptHandleMap& m, TagSpan body,
+                                                           const doc::RecordExtras& ex) {
+  std::size_t xstart = body.size();
+  for (std::size_t i = 0; i < body.size(); ++i)
+    if (body[i].code >= 1000) {
+      xstart = i;
+      break;
+    }
+  std::size_t first = xstart;
+  for (std::size_t i = 0; i < xstart; ++i)
+    if (body[i].code == 100) {
+      first = i;
+      break;
+    }
+  std::vector<doc::RawDxfTag> written;
+  written.reserve(xstart - first);
+  for (std::size_t i = first; i < xstart; ++i) written.push_back(doc::RawDxfTag{text_of(body[i]), body[i].code});
+  if (!same_style_settings(written, ex.settings_as_written)) return std::nullopt;
+  // The styles the record names (text style, block, line type) must be the ones written too:
+  // each handle the writer wrote is the translation of the file's one of the same code and rank.
+  std::unordered_map<std::int32_t, std::size_t> rank;
+  for (const auto& g : written) {
+    if (!is_handle_reference_code(g.code)) continue;
+    std::size_t k = rank[g.code]++;
+    const doc::RawDxfTag* kept = nullptr;
+    for (const auto& s : ex.settings)
+      if (s.code == g.code && k-- == 0) {
+        kept = &s;
+        break;
+      }
+    if (kept && remap_handle(m, kept->text).value_or("0") != doc::normalize_handle_text(g.text)) return std::nullopt;
+  }
+  std::vector<DxfTag> out(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(first));
+  for (const auto& g : ex.settings) out.push_back(remap_group(m, g));
+  out.insert(out.end(), body.begin() + static_cast<std::ptrdiff_t>(xstart), body.end());
+  return out;
+}
+
 const doc::RecordExtras* entity_extras_of(const doc::KeptRecordStore* s, std::uint64_t h) {
   if (!s) return nullptr;
   const auto it = s->entity_extras.find(h);
@@ -1024,8 +1066,16 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
     const bool kept_body = hv && unknown.contains(hv->value);
     const Counterpart& cp = counterparts[i];
     if (kept_body || cp.extras || !cp.xdata.empty()) {
+      std::optional<std::vector<DxfTag>> with_settings;
+      if (cp.extras && !cp.extras->settings.empty() && s.section == "OBJECTS") {
+        with_settings = body_with_kept_settings(m, body, *cp.extras);
+        // The style was changed: the file's settings the drawing does not hold go.
+        if (!with_settings)
+          note_unwritten(w, UnwrittenReason::LeftOut, std::string(s.kind) + " record's settings",
+                         doc::Handle{own_handle(body).value_or(0)});
+      }
       const std::size_t before = out.size();
-      rewrite_record_body(m, s, body, cp, kept_body, {}, out);
+      rewrite_record_body(m, s, with_settings ? TagSpan(*with_settings) : body, cp, kept_body, {}, out);
       // A proxy entity carries the class number of the file being written.
       if (kept_body && is_proxy_record_type(s.kind)) {
         std::vector<doc::RawDxfTag> raw;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include <tbb/parallel_for.h>
+
 #include "base/strings.hpp"
 #include "doc/annoscale.hpp"
 #include "doc/placement.hpp"
@@ -12,9 +14,12 @@ namespace {
 
 constexpr std::size_t kPlotStyleNameBound = 100'000;
 constexpr std::size_t kPayloadTextBound = 67'108'864;
+// Sections of this many groups on are scanned in pieces on all cores.
+constexpr std::size_t kParallelScanFrom = 65536;
+constexpr std::size_t kScanPieces = 64;
 
 std::optional<std::uint64_t> prescan_handle_value(const dxf::DxfValue& v) {
-  const auto h = doc::parse_handle_hex(v.is_text() ? std::string(v.text()) : dxf::dxf_value_to_string(v));
+  const auto h = v.is_text() ? doc::parse_handle_hex(v.text()) : doc::parse_handle_hex(dxf::dxf_value_to_string(v));
   if (!h) return std::nullopt;
   return h->value;
 }
@@ -110,9 +115,28 @@ HandleSet scan_entity_handles(Sections sections) {
   std::vector<std::uint64_t> handles;
   for (const auto& s : sections) {
     if (s.name != "ENTITIES") continue;
-    for_each_record_handle(s.tags, [&](const dxf::DxfTag& g) {
-      if (auto h = prescan_handle_value(g.value)) handles.push_back(*h);
-    });
+    // A large section is scanned in pieces on all cores, each cut before a record start; the
+    // handles come back in file order all the same.
+    const Groups tags = s.tags;
+    const std::size_t pieces = tags.size() < kParallelScanFrom ? 1 : kScanPieces;
+    std::vector<std::size_t> cuts(pieces + 1, tags.size());
+    cuts[0] = 0;
+    for (std::size_t p = 1; p < pieces; ++p) {
+      std::size_t at = std::max(cuts[p - 1], tags.size() / pieces * p);
+      while (at < tags.size() && tags[at].code != 0) ++at;
+      cuts[p] = at;
+    }
+    std::vector<std::vector<std::uint64_t>> found(pieces);
+    const auto scan = [&](std::size_t p) {
+      // The groups before the first record start of the section belong to no record.
+      const Groups piece = tags.subspan(cuts[p], cuts[p + 1] - cuts[p]);
+      for_each_record_handle(piece, [&](const dxf::DxfTag& g) {
+        if (auto h = prescan_handle_value(g.value)) found[p].push_back(*h);
+      });
+    };
+    if (pieces == 1) scan(0);
+    else tbb::parallel_for(std::size_t{0}, pieces, scan);
+    for (const auto& f : found) handles.insert(handles.end(), f.begin(), f.end());
   }
   std::uint64_t dense = 0;
   for (const auto h : handles)

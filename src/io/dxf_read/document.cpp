@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "base/pages.hpp"
 #include "base/strings.hpp"
 #include "dxf/reader.hpp"
 #include "dxf/sections.hpp"
@@ -203,6 +204,7 @@ OpenResult read_document(std::string_view bytes, const ArrowheadDefinition& arro
       for (const auto& t : section.tags) entity_records += t.code == 0 ? 1 : 0;
   HandleSet assigned(base::saturating_add(drawing.handle_seed, entity_records));
   entities.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(entity_records, 1u << 24)));
+  base::advise_huge_pages(entities.data(), entities.capacity() * sizeof(ReadEntity));
   add_unread_count(unread, "(no section)", count_records_outside_sections(tags));
 
   for (const auto& section : sections) {

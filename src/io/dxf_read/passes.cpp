@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include "base/strings.hpp"
 #include "doc/annoscale.hpp"
@@ -118,7 +119,8 @@ HandleSet scan_entity_handles(Sections sections) {
     // A large section is scanned in pieces on all cores, each cut before a record start; the
     // handles come back in file order all the same.
     const Groups tags = s.tags;
-    const std::size_t pieces = tags.size() < kParallelScanFrom ? 1 : kScanPieces;
+    const bool parallel = tags.size() >= kParallelScanFrom && tbb::this_task_arena::max_concurrency() > 1;
+    const std::size_t pieces = parallel ? kScanPieces : 1;
     std::vector<std::size_t> cuts(pieces + 1, tags.size());
     cuts[0] = 0;
     for (std::size_t p = 1; p < pieces; ++p) {
@@ -130,9 +132,12 @@ HandleSet scan_entity_handles(Sections sections) {
     const auto scan = [&](std::size_t p) {
       // The groups before the first record start of the section belong to no record.
       const Groups piece = tags.subspan(cuts[p], cuts[p + 1] - cuts[p]);
+      // Filled apart from the other pieces' lists, which share cache lines with this one's.
+      std::vector<std::uint64_t> mine;
       for_each_record_handle(piece, [&](const dxf::DxfTag& g) {
-        if (auto h = prescan_handle_value(g.value)) found[p].push_back(*h);
+        if (auto h = prescan_handle_value(g.value)) mine.push_back(*h);
       });
+      found[p] = std::move(mine);
     };
     if (pieces == 1) scan(0);
     else tbb::parallel_for(std::size_t{0}, pieces, scan);

@@ -221,7 +221,15 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
   // those of a walk that reads every record itself.
   std::vector<std::shared_ptr<doc::Entity>> ahead;
   std::vector<std::uint8_t> read_ahead;
+  // What the walk needs of every record besides its entity, found on all cores with it.
+  struct RecordFacts {
+    std::optional<std::string> owner;
+    std::optional<std::uint64_t> written;
+    bool paper_space = false;
+  };
+  std::vector<RecordFacts> facts;
   if (records.size() >= kParallelRecordsFrom && tbb::this_task_arena::max_concurrency() > 1) {
+    facts.resize(records.size());
     ahead.resize(records.size());
     read_ahead.assign(records.size(), 0);
     // The entities read ahead share one allocation, each record its own slot: a million small
@@ -240,8 +248,10 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
                         // Budgets of the kinds read here are never drawn on; they only fill the call.
                         std::uint64_t no_cells = 0, no_hatch = 0, no_approximated = 0;
                         for (std::size_t i = range.begin(); i != range.end(); ++i) {
-                          if (read_ahead[i] == 0) continue;
                           const dxf::DxfRecord& r = records[i];
+                          facts[i] = RecordFacts{read_entity_owner(r.tags), record_written_handle(r.tags),
+                                                 record_paper_space(r.tags)};
+                          if (read_ahead[i] == 0) continue;
                           auto e = read_dxf_entity(r.kind, r.tags, no_cells, no_hatch, no_approximated);
                           if (!e) continue;
                           doc::Entity& kept = run->fill(slot[i], std::move(*e));
@@ -256,9 +266,11 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
     const dxf::DxfRecord& record = records[cursor];
     const Groups tags = record.tags;
     const std::string& kind = record.kind;
-    std::optional<std::string> owner = read_entity_owner(tags);
-    const bool paper_space = record_paper_space(tags);
-    const std::optional<std::uint64_t> written = record_written_handle(tags);
+    // The walk passes each record at most once here, so its facts can be taken.
+    const bool found = cursor < facts.size();
+    std::optional<std::string> owner = found ? std::move(facts[cursor].owner) : read_entity_owner(tags);
+    const bool paper_space = found ? facts[cursor].paper_space : record_paper_space(tags);
+    const std::optional<std::uint64_t> written = found ? facts[cursor].written : record_written_handle(tags);
 
     if (kind == "VIEWPORT" && is_paper_view_viewport(tags))
       state.paper_views.push_back(PaperView{owner, paper_space, state.current_block});

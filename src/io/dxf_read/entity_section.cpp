@@ -247,6 +247,9 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
                       [&](const tbb::blocked_range<std::size_t>& range) {
                         // Budgets of the kinds read here are never drawn on; they only fill the call.
                         std::uint64_t no_cells = 0, no_hatch = 0, no_approximated = 0;
+                        // The entities of a range hold the run through a count of their own, so
+                        // that the threads do not all count on one.
+                        const auto part = std::make_shared<std::shared_ptr<EntityRun>>(run);
                         for (std::size_t i = range.begin(); i != range.end(); ++i) {
                           const dxf::DxfRecord& r = records[i];
                           facts[i] = RecordFacts{read_entity_owner(r.tags), record_written_handle(r.tags),
@@ -256,7 +259,7 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
                           if (!e) continue;
                           doc::Entity& kept = run->fill(slot[i], std::move(*e));
                           if (auto name = read_plot_style_name(r.tags, names)) kept.common.plotStyle = std::move(*name);
-                          ahead[i] = std::shared_ptr<doc::Entity>(run, &kept);
+                          ahead[i] = std::shared_ptr<doc::Entity>(part, &kept);
                         }
                       });
   }

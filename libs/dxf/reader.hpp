@@ -80,7 +80,10 @@ std::optional<std::uint64_t> parse_dxf_tag_limit(std::string_view text) noexcept
 // ---- The pieces, exposed for tests and for callers that already hold decoded text ----
 
 // The number of code/value pairs of a text DXF file up to its 0/EOF pair, from the raw bytes.
+// A large text is counted in chunks on all cores with the same result.
 std::uint64_t estimate_dxf_tag_count(std::string_view bytes) noexcept;
+// The same in chunks of about `chunk_bytes`, whatever the size of the text.
+std::uint64_t estimate_dxf_tag_count_in_chunks(std::string_view bytes, std::size_t chunk_bytes) noexcept;
 
 // Decoded text to groups. `estimate` sizes the list; a list that would not fit in the memory
 // available gives NoMemory before anything is allocated.

@@ -1,5 +1,7 @@
 #include "dxf/reader_common.hpp"
 
+#include "base/pages.hpp"
+
 #include <fmt/core.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -123,18 +125,7 @@ bool memory_allows(std::uint64_t bytes) {
   return !avail || bytes <= *avail;
 }
 
-void advise_huge_pages(const void* p, std::size_t bytes) noexcept {
-#if defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t kHuge = 2u << 20;
-  if (bytes < 2 * kHuge) return;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kHuge - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-  (void)p;
-  (void)bytes;
-#endif
-}
+void advise_huge_pages(const void* p, std::size_t bytes) noexcept { base::advise_huge_pages(p, bytes); }
 
 bool grow_for_one_more(std::vector<DxfTag>& tags) {
   if (tags.size() < tags.capacity()) return true;

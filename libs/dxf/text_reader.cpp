@@ -156,21 +156,107 @@ std::optional<std::pair<std::string_view, std::uint64_t>> next_dxf_line(std::str
   return std::pair{line, i};
 }
 
-std::uint64_t estimate_dxf_tag_count(std::string_view bytes) noexcept {
-  LineCursor c{bytes.data(), bytes.data() + bytes.size()};
+namespace {
+
+// White space a count of the groups trims off code and value lines.
+std::string_view trim_for_count(std::string_view s) noexcept {
+  while (!s.empty() && (is_value_space(s.front()) && s.front() != '\v')) s.remove_prefix(1);
+  while (!s.empty() && (is_value_space(s.back()) && s.back() != '\v')) s.remove_suffix(1);
+  return s;
+}
+
+// Where the count of the groups stands between two lines: the next line is a code line, or the
+// value line of a code, of the code "0" in particular (whose value "EOF" ends the file).
+enum class CountState : std::uint8_t { Code, Value, ValueAfterZero };
+
+struct CountRun {
   std::uint64_t count = 0;
-  std::string_view code, value;
-  auto trim_ascii = [](std::string_view s) {
-    while (!s.empty() && (is_value_space(s.front()) && s.front() != '\v')) s.remove_prefix(1);
-    while (!s.empty() && (is_value_space(s.back()) && s.back() != '\v')) s.remove_suffix(1);
-    return s;
+  CountState state = CountState::Code;
+  bool eof = false;
+};
+
+// Counts the groups of whole lines [p, end) from the given state: a non-blank code line and the
+// line after it (whatever it holds) are one group.
+CountRun count_groups(const char* p, const char* end, CountState state) noexcept {
+  LineCursor c{p, end};
+  CountRun r;
+  std::string_view line;
+  while (c.next(line)) {
+    if (state == CountState::Code) {
+      const std::string_view code = trim_for_count(line);
+      if (code.empty()) continue;
+      state = code == "0" ? CountState::ValueAfterZero : CountState::Value;
+      continue;
+    }
+    ++r.count;
+    if (state == CountState::ValueAfterZero && trim_for_count(line) == "EOF") {
+      r.eof = true;
+      break;
+    }
+    state = CountState::Code;
+  }
+  r.state = state;
+  return r;
+}
+
+// The start of the line after the next LF at or after `p`, or end. Cutting after an LF never
+// splits a CR LF pair, so lines cut there are those of the whole text.
+const char* after_next_lf(const char* p, const char* end) noexcept {
+  const void* lf = std::memchr(p, '\n', std::size_t(end - p));
+  return lf ? static_cast<const char*>(lf) + 1 : end;
+}
+
+// Below this size the groups are counted on the calling thread alone.
+constexpr std::size_t kParallelCountFrom = std::size_t(4) << 20;
+constexpr std::size_t kCountChunkBytes = std::size_t(2) << 20;
+
+}  // namespace
+
+std::uint64_t estimate_dxf_tag_count(std::string_view bytes) noexcept {
+  if (bytes.size() >= kParallelCountFrom && tbb::this_task_arena::max_concurrency() > 1)
+    return estimate_dxf_tag_count_in_chunks(bytes, kCountChunkBytes);
+  return count_groups(bytes.data(), bytes.data() + bytes.size(), CountState::Code).count;
+}
+
+std::uint64_t estimate_dxf_tag_count_in_chunks(std::string_view bytes, std::size_t chunk_bytes) noexcept {
+  const char* const begin = bytes.data();
+  const char* const end = begin + bytes.size();
+  chunk_bytes = std::max<std::size_t>(chunk_bytes, 1);
+  // A chunk may start on a code line or on a value line: each is counted both ways at once, and
+  // the chunks are chained in order afterwards. The two ways differ only when the chunk begins
+  // with a value line, so a value line of "EOF" after the code "0" is checked when chaining.
+  struct Chunk {
+    const char* from;
+    const char* to;
+    CountRun as_code, as_value;
+    bool first_line_eof = false;
   };
-  while (c.next(code)) {
-    code = trim_ascii(code);
-    if (code.empty()) continue;
-    if (!c.next(value)) return count;
-    ++count;
-    if (code == "0" && trim_ascii(value) == "EOF") return count;
+  std::vector<Chunk> chunks;
+  try {
+    for (const char* at = begin; at < end;) {
+      const char* to = std::size_t(end - at) <= chunk_bytes ? end : after_next_lf(at + chunk_bytes, end);
+      chunks.push_back(Chunk{at, to, {}, {}});
+      at = to;
+    }
+    tbb::parallel_for(std::size_t{0}, chunks.size(), [&](std::size_t i) {
+      Chunk& k = chunks[i];
+      k.as_code = count_groups(k.from, k.to, CountState::Code);
+      k.as_value = count_groups(k.from, k.to, CountState::Value);
+      LineCursor c{k.from, k.to};
+      std::string_view first;
+      k.first_line_eof = c.next(first) && trim_for_count(first) == "EOF";
+    });
+  } catch (...) {
+    return count_groups(begin, end, CountState::Code).count;
+  }
+  std::uint64_t count = 0;
+  CountState state = CountState::Code;
+  for (const Chunk& k : chunks) {
+    if (state == CountState::ValueAfterZero && k.first_line_eof) return count + 1;
+    const CountRun& r = state == CountState::Code ? k.as_code : k.as_value;
+    count += r.count;
+    if (r.eof) return count;
+    state = r.state;
   }
   return count;
 }

@@ -122,8 +122,21 @@ FormatResult<OutputBytes> svg_bytes(const doc::Drawing& drawing, std::string_vie
 
 // ---- the engine's hooks -------------------------------------------------------------------
 
-base::Result<doc::Drawing> hook_open_file(std::string_view bytes, std::string_view path) {
-  FormatResult<doc::Drawing> opened = open_drawing_file(bytes, path);
+// The drawing of a read, with the read's notes and unread counts moved into it, or its error.
+FormatResult<doc::Drawing> drawing_of(io::OpenResult opened) {
+  if (!opened) {
+    if (const auto* u = std::get_if<io::OpenError::UnsupportedFileType>(&opened.error().kind))
+      return std::unexpected(FormatError::unsupported(u->extension));
+    return std::unexpected(FormatError::format(opened.error().text()));
+  }
+  doc::Drawing drawing = std::move(opened->drawing);
+  for (std::string& note : opened->notes) drawing.open_notes.push_back(std::move(note));
+  for (const auto& [section, n] : opened->unread_counts) drawing.unread_counts[section] += n;
+  return drawing;
+}
+
+base::Result<doc::Drawing> hook_open_file(std::string bytes, std::string_view path) {
+  FormatResult<doc::Drawing> opened = drawing_of(io::open_drawing(std::move(bytes), path));
   if (!opened) return base::fail(format_error_text(opened.error()));
   return std::move(*opened);
 }
@@ -230,16 +243,7 @@ FormatResult<OutputBytes> save_drawing_at_version(const doc::Drawing& drawing, s
 }
 
 FormatResult<doc::Drawing> open_drawing_file(std::string_view bytes, std::string_view path) {
-  io::OpenResult opened = io::open_drawing(bytes, path);
-  if (!opened) {
-    if (const auto* u = std::get_if<io::OpenError::UnsupportedFileType>(&opened.error().kind))
-      return std::unexpected(FormatError::unsupported(u->extension));
-    return std::unexpected(FormatError::format(opened.error().text()));
-  }
-  doc::Drawing drawing = std::move(opened->drawing);
-  for (std::string& note : opened->notes) drawing.open_notes.push_back(std::move(note));
-  for (const auto& [section, n] : opened->unread_counts) drawing.unread_counts[section] += n;
-  return drawing;
+  return drawing_of(io::open_drawing(bytes, path));
 }
 
 base::Result<std::optional<fs::path>> write_output_file(std::string_view path, std::string_view bytes) {

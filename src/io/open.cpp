@@ -42,7 +42,11 @@ FileFormat file_format_from_extension(std::string_view path) {
   return FileFormat::Other;
 }
 
-OpenResult open_drawing(std::string_view bytes, std::string_view path) {
+namespace {
+
+// `read_dxf` reads the bytes as DXF.
+template <class ReadDxf>
+OpenResult open_drawing_with(std::string_view bytes, std::string_view path, ReadDxf&& read_dxf) {
   // DWG is known by its content, whatever the file's name: it goes through the conversion worker.
   // SVG goes through the SVG importer, which is not part of this build, so such files get a
   // clear answer instead of a DXF reader's complaint.
@@ -50,11 +54,21 @@ OpenResult open_drawing(std::string_view bytes, std::string_view path) {
   const FileFormat format = file_format_from_extension(path);
   if (format == FileFormat::Svg || format == FileFormat::Svgz)
     return std::unexpected(OpenError::message("SVG files are not available in this build"));
-  if (format == FileFormat::Dxf) return read_dxf_document(bytes);
+  if (format == FileFormat::Dxf) return read_dxf();
   if (bytes.size() <= 4) return std::unexpected(OpenError::unsupported(lowercase_extension(path)));
-  auto read = read_dxf_document(bytes);
+  auto read = read_dxf();
   if (!read) return std::unexpected(OpenError::unsupported(lowercase_extension(path)));
   return read;
+}
+
+}  // namespace
+
+OpenResult open_drawing(std::string_view bytes, std::string_view path) {
+  return open_drawing_with(bytes, path, [&] { return read_dxf_document(bytes); });
+}
+
+OpenResult open_drawing(std::string&& bytes, std::string_view path) {
+  return open_drawing_with(bytes, path, [&] { return read_dxf_document(std::move(bytes)); });
 }
 
 }  // namespace ovik::io

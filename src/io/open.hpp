@@ -55,6 +55,9 @@ struct OpenedDrawing {
 using OpenResult = std::expected<OpenedDrawing, OpenError>;
 
 OpenResult open_drawing(std::string_view bytes, std::string_view path);
+// The same with the bytes handed over: a DXF read lets them go once it has the file's groups,
+// so that the file and the drawing are not held at once.
+OpenResult open_drawing(std::string&& bytes, std::string_view path);
 
 FileFormat file_format_from_extension(std::string_view path);
 // The extension of the path's file name, ASCII lower-cased; empty when it has none.

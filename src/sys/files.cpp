@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/pages.hpp"
 #include "base/strings.hpp"
 #include "base/utf8.hpp"
 #include "sys/file_access.hpp"
@@ -362,18 +364,33 @@ std::expected<std::string, ReadFailure> read_open_file_bounded(int fd, std::uint
   if (st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) > limit) return std::unexpected(ReadFailure{Kind::TooLarge, 0});
   std::string bytes;
   const std::uint64_t want = limit == UINT64_MAX ? limit : limit + 1;
-  if (st.st_size > 0) bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), want)));
-  char buf[65536];
+  // The bytes are read straight into the string, one byte of room beyond the size the file has
+  // now so that the read finding its end needs no more; a large file's block is backed by huge
+  // pages, as page faults cost more than the copy.
+  if (st.st_size > 0) {
+    bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), want - 1) + 1));
+    base::advise_huge_pages(bytes.data(), bytes.capacity());
+  }
+  constexpr std::size_t kReadStep = std::size_t{8} << 20;
   std::uint64_t total = 0;
   while (total < want) {
-    const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buf, want - total));
-    const ssize_t n = ::read(fd, buf, chunk);
+    // A file that grows while it is read, or whose size the system does not tell, gets more room.
+    if (bytes.size() == bytes.capacity()) bytes.reserve(std::max<std::size_t>(bytes.capacity() * 2, 65536));
+    const std::size_t chunk = static_cast<std::size_t>(
+        std::min<std::uint64_t>({bytes.capacity() - bytes.size(), kReadStep, want - total}));
+    ssize_t n = 0;
+    int error = 0;
+    const std::size_t at = bytes.size();
+    bytes.resize_and_overwrite(at + chunk, [&](char* p, std::size_t) {
+      n = ::read(fd, p + at, chunk);
+      if (n < 0) error = errno;
+      return at + (n > 0 ? static_cast<std::size_t>(n) : 0);
+    });
     if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(ReadFailure{Kind::System, errno});
+      if (error == EINTR) continue;
+      return std::unexpected(ReadFailure{Kind::System, error});
     }
     if (n == 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
     total += static_cast<std::uint64_t>(n);
   }
   if (total > limit) return std::unexpected(ReadFailure{Kind::TooLarge, 0});

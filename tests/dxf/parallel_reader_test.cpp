@@ -77,13 +77,15 @@ TEST(DxfParallelTokenize, ChunkedReadOfEveryCorpusTextEqualsTheSequentialRead) {
   }
 }
 
-TEST(DxfParallelTokenize, AwkwardTextsReadAlike) {
+struct TextCase {
+  const char* name;
+  std::string text;
+};
+
+// Texts that put the cuts of a chunked read in awkward places.
+std::vector<TextCase> awkward_texts() {
   const std::string body = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n";
-  struct Case {
-    const char* name;
-    std::string text;
-  };
-  const std::vector<Case> cases = {
+  return {
       {"values that look like record starts",
        body + "  0\r\nTEXT\r\n  1\r\n0\r\n  1\r\n  0\r\n  3\r\nLINE\r\n  8\r\n0\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n"},
       {"blank code lines shift the pairing", body + "  0\r\nLINE\r\n\r\n   \r\n  8\r\nA\r\n\r\n 10\r\n1.5\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n"},
@@ -98,9 +100,46 @@ TEST(DxfParallelTokenize, AwkwardTextsReadAlike) {
       {"a byte-order mark", "\xEF\xBB\xBF" + body + "  0\r\nEOF\r\n"},
       {"nothing but blank lines", "\r\n\r\n  \r\n"},
   };
-  for (const auto& c : cases)
+}
+
+TEST(DxfParallelTokenize, AwkwardTextsReadAlike) {
+  for (const auto& c : awkward_texts())
     for (std::size_t chunk : {std::size_t(1), std::size_t(5), std::size_t(13), std::size_t(64)})
       expect_same_reads(read_both(c.text, chunk), std::string(c.name) + " chunk " + std::to_string(chunk));
+}
+
+// The count of a file's groups that sizes the read and checks the group limit: counted in chunks
+// on all cores, it is the count of the sequential walk, wherever the cuts fall.
+TEST(DxfParallelTokenize, GroupCountInChunksEqualsTheSequentialCount) {
+  // What the count itself looks at: a value line "EOF" after the code "0" (even at the start of a
+  // chunk), a code "00" that is no end, a vertical tab that is no blank, lines after EOF.
+  const struct {
+    TextCase text;
+    std::uint64_t count;
+  } counted[] = {
+      {{"EOF right after a cut", "  0\nSECTION\n  0\nEOF\n  0\nLINE\n"}, 2},
+      {{"a code 00 is no end", "  0\nSECTION\n00\nEOF\n  8\nA\n  0\nEOF\n"}, 4},
+      {{"a vertical tab is a code line", "  0\nSECTION\n\v\nEOF\n  0\nEOF\n"}, 3},
+      {{"EOF as a value of another code", "  1\nEOF\n  0\n EOF \n  0\nLINE\n"}, 2},
+      {{"a code without its value", "  0\nSECTION\n  8"}, 1},
+  };
+  std::vector<TextCase> texts = awkward_texts();
+  for (const auto& c : counted) {
+    EXPECT_EQ(dxf::estimate_dxf_tag_count(c.text.text), c.count) << c.text.name;
+    texts.push_back(c.text);
+  }
+  for (const auto& path : ovik_test::corpus_dxf_files()) {
+    std::string bytes = ovik_test::read_file_bytes(path);
+    if (!dxf::is_binary_dxf(bytes)) texts.push_back({"corpus", std::move(bytes)});
+  }
+  for (const auto& c : texts) {
+    const std::uint64_t sequential = dxf::estimate_dxf_tag_count(c.text);
+    for (std::size_t chunk : {std::size_t(1), std::size_t(3), std::size_t(8), std::size_t(61), std::size_t(4096)}) {
+      const std::uint64_t chunked =
+          in_arena(kManyThreads, [&] { return dxf::estimate_dxf_tag_count_in_chunks(c.text, chunk); });
+      EXPECT_EQ(chunked, sequential) << c.name << " chunk " << chunk;
+    }
+  }
 }
 
 TEST(DxfParallelTokenize, GroupLimitGivesTheSequentialError) {

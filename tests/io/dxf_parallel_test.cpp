@@ -123,8 +123,10 @@ void expect_same_store(const doc::EntityStore& a, const doc::EntityStore& b, con
 
 void expect_same_open(const std::string& bytes, const std::string& name) {
   SCOPED_TRACE(name);
-  const auto one = in_arena(1, [&] { return io::open_drawing(bytes, name); });
-  const auto many = in_arena(kManyThreads, [&] { return io::open_drawing(bytes, name); });
+  // The read on many threads is also handed the bytes, which it lets go before building the
+  // drawing: that must change nothing either.
+  const auto one = in_arena(1, [&] { return io::open_drawing(std::string_view(bytes), name); });
+  const auto many = in_arena(kManyThreads, [&] { return io::open_drawing(std::string(bytes), name); });
   ASSERT_EQ(one.has_value(), many.has_value());
   if (!one) {
     EXPECT_EQ(one.error().text(), many.error().text());

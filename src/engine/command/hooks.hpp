@@ -63,8 +63,9 @@ using KindCounts = std::vector<std::pair<std::string, std::uint64_t>>;
 // Slot 1: open, save by extension, plot (the last may be absent).
 struct FileFormatHooks {
   // The whole file and its path (which picks the reader and names the file in messages): the
-  // drawing with its open notes, or a message.
-  base::Result<doc::Drawing> (*open_file)(std::string_view bytes, std::string_view path) = nullptr;
+  // drawing with its open notes, or a message. The bytes are handed over, so that the reader can
+  // let them go as soon as it has read them.
+  base::Result<doc::Drawing> (*open_file)(std::string bytes, std::string_view path) = nullptr;
   // The bytes of the output file the path's extension names, or a message.
   base::Result<std::string> (*save_by_extension)(const doc::Drawing& drawing, std::string_view path) = nullptr;
   // The plot output of a space with the plot options, or a message. Optional.

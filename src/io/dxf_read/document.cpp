@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "base/pages.hpp"
 #include "base/strings.hpp"
 #include "dxf/reader.hpp"
 #include "dxf/sections.hpp"
@@ -148,15 +149,31 @@ std::uint64_t count_records_outside_sections(Groups tags) {
   return n;
 }
 
+namespace {
+OpenResult read_document(std::string_view bytes, const ArrowheadDefinition& arrowheads, std::string* owned);
+}  // namespace
+
 OpenResult read_dxf_document(std::string_view bytes) { return read_dxf_document(bytes, builtin_arrowhead_definition()); }
 
+OpenResult read_dxf_document(std::string&& bytes) { return read_document(bytes, builtin_arrowhead_definition(), &bytes); }
+
 OpenResult read_dxf_document(std::string_view bytes, const ArrowheadDefinition& arrowheads) {
+  return read_document(bytes, arrowheads, nullptr);
+}
+
+namespace {
+
+OpenResult read_document(std::string_view bytes, const ArrowheadDefinition& arrowheads, std::string* owned) {
   static constexpr std::string_view kBinaryPrefix = "AutoCAD Binary DXF";
   if (bytes.size() >= kBinaryPrefix.size() && bytes.starts_with(kBinaryPrefix) && !dxf::is_binary_dxf(bytes))
     return std::unexpected(OpenError::message(std::string(kBinarySentinelMessage)));
 
   auto tokens = dxf::tokenize_dxf(bytes, dxf::dxf_tag_limit_from_env());
   if (!tokens) return std::unexpected(OpenError::message(tokens.error().message()));
+  // The groups own their values: the file's bytes are not needed any more.
+  const bool binary = dxf::is_binary_dxf(bytes);
+  if (owned) std::string().swap(*owned);
+  bytes = {};
   const std::vector<dxf::DxfTag>& tags = tokens->tags;
   const bool complete = read_ends_with_eof(tags);
 
@@ -189,6 +206,7 @@ OpenResult read_dxf_document(std::string_view bytes, const ArrowheadDefinition& 
       for (const auto& t : section.tags) entity_records += t.code == 0 ? 1 : 0;
   HandleSet assigned(base::saturating_add(drawing.handle_seed, entity_records));
   entities.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(entity_records, 1u << 24)));
+  base::advise_huge_pages(entities.data(), entities.capacity() * sizeof(ReadEntity));
   add_unread_count(unread, "(no section)", count_records_outside_sections(tags));
 
   for (const auto& section : sections) {
@@ -249,12 +267,14 @@ OpenResult read_dxf_document(std::string_view bytes, const ArrowheadDefinition& 
       resolve_image_definitions(sections, drawing, state.image_references),
       resolve_pdf_definitions(sections, drawing, state.underlay_definitions));
   drawing.read_losses = std::move(state.losses);
-  add_bad_number_note(out.notes, *tokens, dxf::is_binary_dxf(bytes));
+  add_bad_number_note(out.notes, *tokens, binary);
   add_read_notes(out.notes, state, unread, tally, complete);
   out.unread_counts = std::move(unread);
   drawing.reserved_handles.clear();
   rebuild_text_snapshots(drawing);
   return out;
 }
+
+}  // namespace
 
 }  // namespace ovik::io

@@ -19,6 +19,9 @@ inline constexpr std::string_view kBinarySentinelMessage =
     "binary DXF: the file must start with the 22 bytes `AutoCAD Binary DXF\\r\\n\\x1a\\0`";
 
 OpenResult read_dxf_document(std::string_view bytes);
+// The same with the bytes handed over: they are let go (emptied) as soon as the file's groups are
+// read, before the drawing is built.
+OpenResult read_dxf_document(std::string&& bytes);
 // The same with the arrowhead catalogue given (the built-in one by default).
 OpenResult read_dxf_document(std::string_view bytes, const ArrowheadDefinition& arrowheads);
 

@@ -3,7 +3,9 @@
 #include "io/dxf_read/kept_capture.hpp"
 
 #include <limits>
+#include <new>
 
+#include "base/pages.hpp"
 #include "base/strings.hpp"
 #include "doc/kinds/unknown.hpp"
 #include "doc/placement.hpp"
@@ -111,10 +113,35 @@ bool reads_on_its_own(std::string_view kind) noexcept {
          kind != "SEQEND";
 }
 
-// Entities read together, held as long as any of them is held (each through a reference that
-// shares the run); the store copies such an entity before its first change.
-struct EntityRun {
-  std::vector<doc::Entity> entities;
+// Entities read together into one block of slots, held as long as any of them is held (each
+// through a reference that shares the run); the store copies such an entity before its first
+// change. A slot is filled by the thread that reads its record, so that the block's pages are
+// first touched on all cores; a slot whose record gives no entity stays empty.
+class EntityRun {
+ public:
+  explicit EntityRun(std::size_t slots)
+      : filled_(slots, 0),
+        slots_(static_cast<doc::Entity*>(::operator new(slots * sizeof(doc::Entity), std::align_val_t(alignof(doc::Entity))))) {
+    base::advise_huge_pages(slots_, slots * sizeof(doc::Entity));
+  }
+  EntityRun(const EntityRun&) = delete;
+  EntityRun& operator=(const EntityRun&) = delete;
+  ~EntityRun() {
+    for (std::size_t i = 0; i < filled_.size(); ++i)
+      if (filled_[i]) slots_[i].~Entity();
+    ::operator delete(slots_, std::align_val_t(alignof(doc::Entity)));
+  }
+  // Fills an empty slot; threads may fill different slots at once.
+  doc::Entity& fill(std::size_t i, doc::Entity&& e) {
+    std::uint8_t& filled = filled_.at(i);
+    doc::Entity* at = new (slots_ + i) doc::Entity(std::move(e));
+    filled = 1;
+    return *at;
+  }
+
+ private:
+  std::vector<std::uint8_t> filled_;
+  doc::Entity* slots_;
 };
 
 std::shared_ptr<doc::Entity> shared_entity(std::optional<doc::Entity> e) {
@@ -194,27 +221,45 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
   // those of a walk that reads every record itself.
   std::vector<std::shared_ptr<doc::Entity>> ahead;
   std::vector<std::uint8_t> read_ahead;
+  // What the walk needs of every record besides its entity, found on all cores with it.
+  struct RecordFacts {
+    std::optional<std::string> owner;
+    std::optional<std::uint64_t> written;
+    bool paper_space = false;
+  };
+  std::vector<RecordFacts> facts;
   if (records.size() >= kParallelRecordsFrom && tbb::this_task_arena::max_concurrency() > 1) {
+    facts.resize(records.size());
     ahead.resize(records.size());
     read_ahead.assign(records.size(), 0);
+    // The entities read ahead share one allocation, each record its own slot: a million small
+    // blocks cost more than reading the records, and one large block can be backed by huge pages.
+    std::vector<std::uint32_t> slot(records.size(), 0);
+    std::size_t slots = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      if (!reads_on_its_own(records[i].kind)) continue;
+      read_ahead[i] = 1;
+      slot[i] = static_cast<std::uint32_t>(slots++);
+    }
+    auto run = std::make_shared<EntityRun>(slots);
     const DxfReadState& names = state;
     tbb::parallel_for(tbb::blocked_range<std::size_t>(0, records.size(), 256),
                       [&](const tbb::blocked_range<std::size_t>& range) {
                         // Budgets of the kinds read here are never drawn on; they only fill the call.
                         std::uint64_t no_cells = 0, no_hatch = 0, no_approximated = 0;
-                        // The entities of a range share one allocation: a million small blocks
-                        // cost more than reading the records.
-                        auto run = std::make_shared<EntityRun>();
-                        run->entities.reserve(range.size());
+                        // The entities of a range hold the run through a count of their own, so
+                        // that the threads do not all count on one.
+                        const auto part = std::make_shared<std::shared_ptr<EntityRun>>(run);
                         for (std::size_t i = range.begin(); i != range.end(); ++i) {
                           const dxf::DxfRecord& r = records[i];
-                          if (!reads_on_its_own(r.kind)) continue;
-                          read_ahead[i] = 1;
+                          facts[i] = RecordFacts{read_entity_owner(r.tags), record_written_handle(r.tags),
+                                                 record_paper_space(r.tags)};
+                          if (read_ahead[i] == 0) continue;
                           auto e = read_dxf_entity(r.kind, r.tags, no_cells, no_hatch, no_approximated);
                           if (!e) continue;
-                          doc::Entity& kept = run->entities.emplace_back(std::move(*e));
+                          doc::Entity& kept = run->fill(slot[i], std::move(*e));
                           if (auto name = read_plot_style_name(r.tags, names)) kept.common.plotStyle = std::move(*name);
-                          ahead[i] = std::shared_ptr<doc::Entity>(run, &kept);
+                          ahead[i] = std::shared_ptr<doc::Entity>(part, &kept);
                         }
                       });
   }
@@ -224,9 +269,11 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
     const dxf::DxfRecord& record = records[cursor];
     const Groups tags = record.tags;
     const std::string& kind = record.kind;
-    std::optional<std::string> owner = read_entity_owner(tags);
-    const bool paper_space = record_paper_space(tags);
-    const std::optional<std::uint64_t> written = record_written_handle(tags);
+    // The walk passes each record at most once here, so its facts can be taken.
+    const bool found = cursor < facts.size();
+    std::optional<std::string> owner = found ? std::move(facts[cursor].owner) : read_entity_owner(tags);
+    const bool paper_space = found ? facts[cursor].paper_space : record_paper_space(tags);
+    const std::optional<std::uint64_t> written = found ? facts[cursor].written : record_written_handle(tags);
 
     if (kind == "VIEWPORT" && is_paper_view_viewport(tags))
       state.paper_views.push_back(PaperView{owner, paper_space, state.current_block});

@@ -14,6 +14,7 @@
 #include "io/dxf_read/dimassoc.hpp"
 #include "io/dxf_read/groups.hpp"
 #include "io/dxf_read/kept_views.hpp"
+#include "io/handle_set.hpp"
 
 namespace ovik::io {
 namespace {
@@ -76,13 +77,17 @@ bool is_proxy_entity(const doc::Entity& e) { return doc::kind_if<doc::Unknown>(e
 // The indexes every step of the capture shares.
 struct Capture {
   std::vector<RawRecord> classes, tables, blocks, entities, objects;
-  std::unordered_map<std::uint64_t, bool> entity_handles;  // handle -> unmodelled (written from its own groups)
-  // The entity's flag by handle text, or null when no entity has that handle.
-  const bool* entity(std::string_view h) const {
+  // The handles of the drawing's entities, and of those among them that are unmodelled (written
+  // from their own groups). Sets of bits rather than a map: a drawing may hold millions.
+  HandleSet entity_handles, unmodelled_handles;
+  void add_entity(const doc::Entity& e) {
+    if (entity_handles.insert(e.handle.value) && is_proxy_entity(e)) unmodelled_handles.insert(e.handle.value);
+  }
+  // Whether the entity is unmodelled by handle text, or none when no entity has that handle.
+  std::optional<bool> entity(std::string_view h) const {
     const auto v = doc::parse_handle_hex(h);
-    if (!v || v->value == 0) return nullptr;
-    const auto it = entity_handles.find(v->value);
-    return it == entity_handles.end() ? nullptr : &it->second;
+    if (!v || v->value == 0 || !entity_handles.contains(v->value)) return std::nullopt;
+    return unmodelled_handles.contains(v->value);
   }
   HandleContextIndex contexts;
   std::unordered_map<std::string, std::string> xdict_by_owner;
@@ -133,7 +138,7 @@ bool is_live_extension_dictionary(Capture& c, std::size_t i) {
 // except under an unmodelled entity, which is written back from its kept groups only.
 bool drops_own_entries(const Capture& c, std::size_t i) {
   const auto& owner = c.object_links[i].owner;
-  const bool* e = owner ? c.entity(*owner) : nullptr;
+  const std::optional<bool> e = owner ? c.entity(*owner) : std::nullopt;
   return !e || !*e;
 }
 
@@ -203,7 +208,7 @@ std::unordered_map<std::size_t, bool> selection_pass(Capture& c, const std::unor
         continue;
       }
       if (is_live_extension_dictionary(c, cur)) decision = has_kept_entry(c, cur);
-      else if (const bool* e = c.entity(*owner)) decision = *e;
+      else if (const auto e = c.entity(*owner)) decision = *e;
       // An object a table record owns directly (a viewport's sun) stays with that record.
       else if (const auto t = c.contexts.find(*owner); t != c.contexts.end()) decision = !t->second.context.starts_with("NOD");
       break;
@@ -415,8 +420,9 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
   c.entities = split_entities("ENTITIES");
   c.objects = split("OBJECTS");
 
+  c.entity_handles = HandleSet(drawing.handle_seed);
   for_each_store(drawing, [&](const doc::EntityStore& s) {
-    for (const auto& e : s) c.entity_handles.try_emplace(e.handle.value, is_proxy_entity(e));
+    for (const auto& e : s) c.add_entity(e);
   });
   c.contexts = build_handle_context_index(c.tables, c.blocks, c.objects);
   for (const auto* list : {&c.tables, &c.blocks, &c.entities, &c.objects})
@@ -487,7 +493,7 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
   auto entity_pass = [&](const RawRecord& r) {
     const RecordLinks l = record_links(r.groups);
     if (!l.handle) return;
-    const bool* e = c.entity(*l.handle);
+    const std::optional<bool> e = c.entity(*l.handle);
     if (!e) return;
     doc::RecordExtras ex = read_record_extras(c, r.kind, r.groups, true, *e);
     const auto h = handle_value(*l.handle);

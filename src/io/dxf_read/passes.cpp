@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include "base/strings.hpp"
 #include "doc/annoscale.hpp"
 #include "doc/placement.hpp"
@@ -12,9 +15,12 @@ namespace {
 
 constexpr std::size_t kPlotStyleNameBound = 100'000;
 constexpr std::size_t kPayloadTextBound = 67'108'864;
+// Sections of this many groups on are scanned in pieces on all cores.
+constexpr std::size_t kParallelScanFrom = 65536;
+constexpr std::size_t kScanPieces = 64;
 
 std::optional<std::uint64_t> prescan_handle_value(const dxf::DxfValue& v) {
-  const auto h = doc::parse_handle_hex(v.is_text() ? std::string(v.text()) : dxf::dxf_value_to_string(v));
+  const auto h = v.is_text() ? doc::parse_handle_hex(v.text()) : doc::parse_handle_hex(dxf::dxf_value_to_string(v));
   if (!h) return std::nullopt;
   return h->value;
 }
@@ -110,9 +116,32 @@ HandleSet scan_entity_handles(Sections sections) {
   std::vector<std::uint64_t> handles;
   for (const auto& s : sections) {
     if (s.name != "ENTITIES") continue;
-    for_each_record_handle(s.tags, [&](const dxf::DxfTag& g) {
-      if (auto h = prescan_handle_value(g.value)) handles.push_back(*h);
-    });
+    // A large section is scanned in pieces on all cores, each cut before a record start; the
+    // handles come back in file order all the same.
+    const Groups tags = s.tags;
+    const bool parallel = tags.size() >= kParallelScanFrom && tbb::this_task_arena::max_concurrency() > 1;
+    const std::size_t pieces = parallel ? kScanPieces : 1;
+    std::vector<std::size_t> cuts(pieces + 1, tags.size());
+    cuts[0] = 0;
+    for (std::size_t p = 1; p < pieces; ++p) {
+      std::size_t at = std::max(cuts[p - 1], tags.size() / pieces * p);
+      while (at < tags.size() && tags[at].code != 0) ++at;
+      cuts[p] = at;
+    }
+    std::vector<std::vector<std::uint64_t>> found(pieces);
+    const auto scan = [&](std::size_t p) {
+      // The groups before the first record start of the section belong to no record.
+      const Groups piece = tags.subspan(cuts[p], cuts[p + 1] - cuts[p]);
+      // Filled apart from the other pieces' lists, which share cache lines with this one's.
+      std::vector<std::uint64_t> mine;
+      for_each_record_handle(piece, [&](const dxf::DxfTag& g) {
+        if (auto h = prescan_handle_value(g.value)) mine.push_back(*h);
+      });
+      found[p] = std::move(mine);
+    };
+    if (pieces == 1) scan(0);
+    else tbb::parallel_for(std::size_t{0}, pieces, scan);
+    for (const auto& f : found) handles.insert(handles.end(), f.begin(), f.end());
   }
   std::uint64_t dense = 0;
   for (const auto h : handles)

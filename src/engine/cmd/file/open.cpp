@@ -111,8 +111,10 @@ base::Result<std::string> read_drawing_file(std::string_view path) {
   return base::fail(fmt::format("{}: {}", path, why));
 }
 
-CommandResult<std::size_t> open_drawing_bytes(Session& session, std::string_view bytes, std::string_view name,
+CommandResult<std::size_t> open_drawing_bytes(Session& session, std::string bytes, std::string_view name,
                                               const std::optional<std::filesystem::path>& file_path) {
+  // Decided before the read, which takes the bytes.
+  const bool record_path = file_path && records_file_path(*file_path, bytes);
   std::optional<CommandResult<doc::Drawing>> pdf = try_open_pdf_as_drawing(bytes);
   CommandResult<doc::Drawing> read = std::unexpected(failed(""));
   if (pdf) {
@@ -120,14 +122,14 @@ CommandResult<std::size_t> open_drawing_bytes(Session& session, std::string_view
   } else {
     const FileFormatHooks* hooks = file_format_hooks();
     if (!hooks || !hooks->open_file) return std::unexpected(invalid_params(kOpenId, kFileFormatsUnavailable));
-    base::Result<doc::Drawing> opened = hooks->open_file(bytes, name);
+    base::Result<doc::Drawing> opened = hooks->open_file(std::move(bytes), name);
     if (!opened) return std::unexpected(invalid_params_string(kOpenId, std::move(opened.error().message)));
     read = std::move(*opened);
   }
   if (!read) return std::unexpected(std::move(read.error()));
 
   std::optional<std::filesystem::path> recorded;
-  if (file_path && records_file_path(*file_path, bytes)) recorded = *file_path;
+  if (record_path) recorded = *file_path;
   std::vector<std::string> notes = read->open_notes;
   const std::size_t index =
       open_document(session, std::move(*read), sys::file_display_name(std::filesystem::path(std::string(name))),
@@ -167,14 +169,14 @@ CommandResult<nlohmann::json> open_tool(Session& session, const nlohmann::json& 
     }
     base::Result<std::string> bytes = read_drawing_file(path);
     if (!bytes) return std::unexpected(invalid_params_string(kOpenId, std::move(bytes.error().message)));
-    index = open_drawing_bytes(session, *bytes, path, fs_path);
+    index = open_drawing_bytes(session, std::move(*bytes), path, fs_path);
   } else {
     const std::optional<std::string_view> data = string_arg(args, "data");
     if (!data) return std::unexpected(invalid_params(kOpenId, "`path` or `data` (base64) is required"));
     std::optional<std::string> bytes = decode_base64_lenient(*data);
     if (!bytes) return std::unexpected(invalid_params(kOpenId, "invalid base64"));
     const std::string name(string_arg(args, "name").value_or("Drawing.dxf"));
-    index = open_drawing_bytes(session, *bytes, name, std::nullopt);
+    index = open_drawing_bytes(session, std::move(*bytes), name, std::nullopt);
   }
   if (!index) return std::unexpected(std::move(index.error()));
   return open_result(session, *index, from_path);

@@ -35,8 +35,8 @@ CommandResult<nlohmann::json> open_tool(Session& session, const nlohmann::json& 
 
 // Reads the drawing in `bytes` into a new, active document titled with the last component of
 // `name`; `file_path` is recorded for DXF, DWG and DWT files that are not PDFs. The notes are
-// printed. The new document's index.
-CommandResult<std::size_t> open_drawing_bytes(Session& session, std::string_view bytes, std::string_view name,
+// printed. The new document's index. The bytes are let go once read.
+CommandResult<std::size_t> open_drawing_bytes(Session& session, std::string bytes, std::string_view name,
                                               const std::optional<std::filesystem::path>& file_path);
 
 nlohmann::json open_result(const Session& session, std::size_t index, bool from_path);

@@ -184,14 +184,40 @@ TEST(DxfParallelOpen, ManyThreadsOpenAGeneratedDrawingAsOneDoes) {
 
 // ---- writing -------------------------------------------------------------------------------
 
+// The bytes of a streamed save, joined; the count of pieces the sink took.
+struct Streamed {
+  std::string bytes;
+  std::size_t pieces = 0;
+  std::vector<std::string> notes;
+};
+
+Streamed streamed_save(const doc::Drawing& d, std::optional<dxf::DxfVersion> release, io::DxfFileFormat format) {
+  const io::DxfSaveStream s = io::save_dxf_stream(d, release, format);
+  Streamed out;
+  out.notes = s.notes;
+  EXPECT_TRUE(s.write_into([&](std::string_view piece) {
+    out.bytes += piece;
+    ++out.pieces;
+    return true;
+  }));
+  return out;
+}
+
+// Held whole or streamed, on one thread or many: the same bytes and notes.
 void expect_same_save(const doc::Drawing& d, const std::string& what) {
   for (const auto format : {io::DxfFileFormat::Text, io::DxfFileFormat::Binary}) {
     for (const auto release : {std::optional<dxf::DxfVersion>{}, std::optional{dxf::DxfVersion::AC1015}}) {
+      const std::string label =
+          what + (format == io::DxfFileFormat::Text ? " text" : " binary") + (release ? " AC1015" : "");
       const auto one = in_arena(1, [&] { return io::save_dxf_bytes(d, release, format); });
       const auto many = in_arena(kManyThreads, [&] { return io::save_dxf_bytes(d, release, format); });
-      EXPECT_TRUE(one.bytes == many.bytes) << what << (format == io::DxfFileFormat::Text ? " text" : " binary")
-                                           << (release ? " AC1015" : "");
-      EXPECT_EQ(one.notes, many.notes) << what;
+      EXPECT_TRUE(one.bytes == many.bytes) << label;
+      EXPECT_EQ(one.notes, many.notes) << label;
+      for (const int threads : {1, kManyThreads}) {
+        const Streamed s = in_arena(threads, [&] { return streamed_save(d, release, format); });
+        EXPECT_TRUE(s.bytes == one.bytes) << label << ", streamed on " << threads << " threads";
+        EXPECT_EQ(s.notes, one.notes) << label;
+      }
     }
   }
 }
@@ -203,6 +229,26 @@ TEST(DxfParallelSave, ManyThreadsWriteTheBytesOneWrites) {
   for (const auto& path : ovik_test::corpus_dxf_files()) {
     const auto r = io::open_drawing(ovik_test::read_file_bytes(path), path.filename().string());
     if (r) expect_same_save(r->drawing, path.filename().string());
+  }
+}
+
+TEST(DxfParallelSave, AStreamedSaveStopsAtTheFirstPieceRefused) {
+  const auto opened = in_arena(1, [&] { return io::open_drawing(generated_drawing(60'000, false), "generated.dxf"); });
+  ASSERT_TRUE(opened.has_value());
+  for (const int threads : {1, kManyThreads}) {
+    for (const auto format : {io::DxfFileFormat::Text, io::DxfFileFormat::Binary}) {
+      const io::DxfSaveStream s = io::save_dxf_stream(opened->drawing, std::nullopt, format);
+      // Large enough to come in many pieces, of which the sink takes two and refuses the third.
+      std::size_t offered = 0;
+      const bool done = in_arena(threads, [&] {
+        return s.write_into([&](std::string_view) { return ++offered < 3; });
+      });
+      EXPECT_FALSE(done) << threads;
+      EXPECT_EQ(offered, 3u) << threads << ": nothing is offered after a refusal";
+      // The stream can be written again, whole.
+      const Streamed again = in_arena(threads, [&] { return streamed_save(opened->drawing, std::nullopt, format); });
+      EXPECT_GT(again.pieces, 3u);
+    }
   }
 }
 

@@ -98,12 +98,20 @@ SpaceExtents model_space_extents(const doc::Drawing& d) {
 }
 
 std::uint64_t highest_written_handle(const std::vector<DxfTag>& tags) {
-  std::uint64_t top = 0;
-  for (const auto& t : tags) {
-    if (t.code != 5 && t.code != 105) continue;
-    if (auto h = read_hex_handle(t.value.text())) top = std::max(top, *h);
-  }
-  return top;
+  const auto top_of = [&](std::size_t from, std::size_t to, std::uint64_t top) {
+    for (std::size_t i = from; i < to; ++i) {
+      const DxfTag& t = tags[i];
+      if (t.code != 5 && t.code != 105) continue;
+      if (auto h = read_hex_handle(t.value.text())) top = std::max(top, *h);
+    }
+    return top;
+  };
+  constexpr std::size_t kGroupsPerRange = std::size_t(1) << 16;
+  if (tags.size() < 4 * kGroupsPerRange || tbb::this_task_arena::max_concurrency() < 2) return top_of(0, tags.size(), 0);
+  return tbb::parallel_reduce(
+      tbb::blocked_range<std::size_t>(0, tags.size(), kGroupsPerRange), std::uint64_t{0},
+      [&](const tbb::blocked_range<std::size_t>& r, std::uint64_t top) { return top_of(r.begin(), r.end(), top); },
+      [](std::uint64_t a, std::uint64_t b) { return std::max(a, b); });
 }
 
 }  // namespace

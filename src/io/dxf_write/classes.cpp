@@ -253,12 +253,43 @@ bool shade_plot_group_kept(ShadePlotFilterState& state, const DxfTag& tag) {
   return true;
 }
 
+namespace {
+
+// The first index whose group satisfies `pred`, or the size of the list; a long list is searched
+// on all cores.
+template <class Pred>
+std::size_t first_group_where(const std::vector<DxfTag>& tags, const Pred& pred) {
+  const auto find_in = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i)
+      if (pred(i)) return i;
+    return tags.size();
+  };
+  constexpr std::size_t kGroupsPerRange = std::size_t(1) << 16;
+  if (tags.size() < 4 * kGroupsPerRange || tbb::this_task_arena::max_concurrency() < 2) return find_in(0, tags.size());
+  return tbb::parallel_reduce(
+      tbb::blocked_range<std::size_t>(0, tags.size(), kGroupsPerRange), tags.size(),
+      [&](const tbb::blocked_range<std::size_t>& r, std::size_t found) {
+        return found < r.begin() ? found : std::min(found, find_in(r.begin(), r.end()));
+      },
+      [](std::size_t a, std::size_t b) { return std::min(a, b); });
+}
+
+}  // namespace
+
 void strip_shade_plot_groups(std::vector<DxfTag>& tags, std::uint8_t release,
                              const std::unordered_set<std::uint64_t>& object_handles) {
   ShadePlotFilterState state;
   state.release = release;
   state.object_handles = &object_handles;
-  std::erase_if(tags, [&](const DxfTag& t) { return !shade_plot_group_kept(state, t); });
+  // Only layout and plot-settings records lose groups: the filter starts at the first of them.
+  const std::size_t from = first_group_where(tags, [&](std::size_t i) {
+    if (tags[i].code != 0) return false;
+    const std::string_view v = classes_text_view(tags[i]);
+    return v == "LAYOUT" || v == "PLOTSETTINGS";
+  });
+  const auto kept_end = std::remove_if(tags.begin() + static_cast<std::ptrdiff_t>(from), tags.end(),
+                                       [&](const DxfTag& t) { return !shade_plot_group_kept(state, t); });
+  tags.erase(kept_end, tags.end());
 }
 
 std::unordered_set<std::uint64_t> objects_section_handles(const std::vector<DxfTag>& tags) {
@@ -267,7 +298,12 @@ std::unordered_set<std::uint64_t> objects_section_handles(const std::vector<DxfT
   // A sort table's groups 5 after its own handle name entities, not objects.
   bool sort_table = false;
   bool own_handle_seen = false;
-  for (std::size_t i = 0; i < tags.size(); ++i) {
+  // Nothing before the first OBJECTS section counts.
+  const std::size_t from = first_group_where(tags, [&](std::size_t i) {
+    return tags[i].code == 0 && classes_text_view(tags[i]) == "SECTION" && i + 1 < tags.size() && tags[i + 1].code == 2 &&
+           classes_value_text(tags[i + 1]) == "OBJECTS";
+  });
+  for (std::size_t i = from; i < tags.size(); ++i) {
     const DxfTag& t = tags[i];
     if (t.code == 0) {
       const std::string_view v = classes_text_view(t);

@@ -41,10 +41,36 @@ void save_million(benchmark::State& state, ovik::io::DxfFileFormat format) {
 void BM_DxfSaveMillionText(benchmark::State& state) { save_million(state, ovik::io::DxfFileFormat::Text); }
 void BM_DxfSaveMillionBinary(benchmark::State& state) { save_million(state, ovik::io::DxfFileFormat::Binary); }
 
+// The save as convert and run --save make it: the bytes handed on piece by piece while they are
+// formatted, never held whole.
+void save_million_streamed(benchmark::State& state, ovik::io::DxfFileFormat format) {
+  const auto& d = million_entity_drawing();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const auto saved = ovik::io::save_dxf_stream(d, ovik::dxf::DxfVersion::AC1032, format);
+    bytes = 0;
+    const bool done = saved.write_into([&](std::string_view piece) {
+      bytes += piece.size();
+      benchmark::DoNotOptimize(piece.data());
+      return true;
+    });
+    benchmark::DoNotOptimize(done);
+  }
+  state.counters["MB"] = double(bytes) / 1e6;
+  state.SetBytesProcessed(std::int64_t(bytes) * state.iterations());
+}
+
+void BM_DxfSaveMillionTextStreamed(benchmark::State& state) { save_million_streamed(state, ovik::io::DxfFileFormat::Text); }
+void BM_DxfSaveMillionBinaryStreamed(benchmark::State& state) {
+  save_million_streamed(state, ovik::io::DxfFileFormat::Binary);
+}
+
 }  // namespace
 
 BENCHMARK(BM_DxfSaveMillionText)->Unit(benchmark::kSecond)->Iterations(3);
 BENCHMARK(BM_DxfSaveMillionBinary)->Unit(benchmark::kSecond)->Iterations(3);
+BENCHMARK(BM_DxfSaveMillionTextStreamed)->Unit(benchmark::kSecond)->Iterations(3);
+BENCHMARK(BM_DxfSaveMillionBinaryStreamed)->Unit(benchmark::kSecond)->Iterations(3);
 
 namespace {
 void BM_DxfSaveMillionTagsOnly(benchmark::State& state) {

@@ -100,6 +100,13 @@ std::string dxf_tags_to_binary(std::span<const DxfTag> tags, const DxfTextTarget
   return out;
 }
 
+bool write_dxf_binary_into(std::span<const DxfTag> tags, const DxfTextTarget& target, const DxfByteSink& sink) {
+  if (!sink(BINARY_DXF_SENTINEL)) return false;
+  return detail::format_ranges_into(
+      tags, [&target](std::span<const DxfTag> part, std::string& piece) { format_binary_range(part, target, piece); },
+      sink);
+}
+
 std::string dxf_tags_to_binary_in_codepage(std::span<const DxfTag> tags, std::string_view codepage_name) {
   return dxf_tags_to_binary(tags, parse_codepage_name(codepage_name));
 }

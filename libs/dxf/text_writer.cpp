@@ -159,6 +159,12 @@ std::string format_dxf_text(std::span<const DxfTag> tags, const DxfTextTarget& t
   return out;
 }
 
+bool write_dxf_text_into(std::span<const DxfTag> tags, const DxfTextTarget& target, const DxfByteSink& sink) {
+  return detail::format_ranges_into(
+      tags, [&target](std::span<const DxfTag> part, std::string& piece) { format_dxf_text_range(part, target, piece); },
+      sink);
+}
+
 std::string dxf_tags_to_text(std::span<const DxfTag> tags, bool utf8) {
   return format_dxf_text(tags, utf8 ? DxfTextTarget{DxfTextTarget::Utf8{}} : DxfTextTarget{DxfTextTarget::Ascii{}});
 }

@@ -2,6 +2,7 @@
 // Writing group lists as DXF: text (UTF-8, ASCII with "\U+" escapes, or a code page) and binary.
 // Byte outputs are returned in a std::string.
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,5 +32,14 @@ std::string dxf_tags_to_codepage_bytes(std::span<const DxfTag> tags, std::string
 // code's class. Codes outside the 16-bit range are left out.
 std::string dxf_tags_to_binary(std::span<const DxfTag> tags, const DxfTextTarget& target);
 std::string dxf_tags_to_binary_in_codepage(std::span<const DxfTag> tags, std::string_view codepage_name);
+
+// Takes the bytes of a file piece by piece, in order; false refuses the rest (a failed write).
+using DxfByteSink = std::function<bool(std::string_view)>;
+
+// format_dxf_text and dxf_tags_to_binary with the bytes handed to the sink as they are made
+// instead of returned whole: the same bytes, of which only a few pieces are held at any time.
+// False when the sink refused a piece.
+bool write_dxf_text_into(std::span<const DxfTag> tags, const DxfTextTarget& target, const DxfByteSink& sink);
+bool write_dxf_binary_into(std::span<const DxfTag> tags, const DxfTextTarget& target, const DxfByteSink& sink);
 
 }  // namespace ovik::dxf

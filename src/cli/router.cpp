@@ -45,9 +45,19 @@ std::string_view unbuilt_format_name(OutputFormat f) {
   }
 }
 
-FormatResult<OutputBytes> dxf_bytes_at(const doc::Drawing& drawing, ReleaseIndex release, io::DxfFileFormat format) {
-  io::DxfSaveResult saved = io::save_dxf_bytes(drawing, static_cast<dxf::DxfVersion>(release), format);
+// Whether DXF output is held whole or made while it is written.
+enum class DxfOutput : std::uint8_t { Whole, Streamed };
+
+FormatResult<OutputBytes> dxf_bytes_at(const doc::Drawing& drawing, ReleaseIndex release, io::DxfFileFormat format,
+                                       DxfOutput how = DxfOutput::Whole) {
   OutputBytes out;
+  if (how == DxfOutput::Streamed) {
+    io::DxfSaveStream saved = io::save_dxf_stream(drawing, static_cast<dxf::DxfVersion>(release), format);
+    out.stream = std::move(saved.write_into);
+    out.notes = std::move(saved.notes);
+    return out;
+  }
+  io::DxfSaveResult saved = io::save_dxf_bytes(drawing, static_cast<dxf::DxfVersion>(release), format);
   out.bytes = std::move(saved.bytes);
   out.notes = std::move(saved.notes);
   return out;
@@ -190,21 +200,23 @@ ReleaseIndex header_release(const doc::Drawing& drawing) {
   return kNewestRelease;
 }
 
-FormatResult<OutputBytes> save_at_header_release(const doc::Drawing& drawing, std::string_view path) {
+namespace {
+
+FormatResult<OutputBytes> header_release_output(const doc::Drawing& drawing, std::string_view path, DxfOutput how) {
   if (output_format_from_extension(path) == OutputFormat::Dwg) return dwg_bytes_at(drawing, dwg_header_release(drawing));
-  return dxf_bytes_at(drawing, header_release(drawing), io::DxfFileFormat::Text);
+  return dxf_bytes_at(drawing, header_release(drawing), io::DxfFileFormat::Text, how);
 }
 
-FormatResult<OutputBytes> export_by_extension(const doc::Drawing& drawing, std::string_view path,
-                                              const std::optional<WindowRect>& window) {
+FormatResult<OutputBytes> output_by_extension(const doc::Drawing& drawing, std::string_view path,
+                                              const std::optional<WindowRect>& window, DxfOutput how) {
   const OutputFormat format = output_format_from_extension(path);
   switch (format) {
     case OutputFormat::Dwt:
       // A template is a DWG file under its own name.
-      return export_by_extension(drawing, std::string(path) + ".dwg", std::nullopt);
+      return output_by_extension(drawing, std::string(path) + ".dwg", std::nullopt, how);
     case OutputFormat::Dxf:
     case OutputFormat::Dwg:
-      return save_at_header_release(drawing, path);
+      return header_release_output(drawing, path, how);
     case OutputFormat::Svg:
     case OutputFormat::Png:
     case OutputFormat::Pdf:
@@ -223,6 +235,22 @@ FormatResult<OutputBytes> export_by_extension(const doc::Drawing& drawing, std::
       break;
   }
   return std::unexpected(FormatError::unsupported(extension_text(path)));
+}
+
+}  // namespace
+
+FormatResult<OutputBytes> save_at_header_release(const doc::Drawing& drawing, std::string_view path) {
+  return header_release_output(drawing, path, DxfOutput::Whole);
+}
+
+FormatResult<OutputBytes> export_by_extension(const doc::Drawing& drawing, std::string_view path,
+                                              const std::optional<WindowRect>& window) {
+  return output_by_extension(drawing, path, window, DxfOutput::Whole);
+}
+
+FormatResult<OutputBytes> export_for_writing(const doc::Drawing& drawing, std::string_view path,
+                                             const std::optional<WindowRect>& window) {
+  return output_by_extension(drawing, path, window, DxfOutput::Streamed);
 }
 
 FormatResult<OutputBytes> save_drawing_at_version(const doc::Drawing& drawing, std::string_view path, bool binary,
@@ -246,7 +274,9 @@ FormatResult<doc::Drawing> open_drawing_file(std::string_view bytes, std::string
   return drawing_of(io::open_drawing(bytes, path));
 }
 
-base::Result<std::optional<fs::path>> write_output_file(std::string_view path, std::string_view bytes) {
+namespace {
+
+base::Result<std::optional<fs::path>> write_generated_output(std::string_view path, const sys::FileGenerator& generate) {
   const fs::path given{std::string(path)};
   std::error_code ec;
   fs::path target = given;
@@ -259,9 +289,34 @@ base::Result<std::optional<fs::path>> write_output_file(std::string_view path, s
   };
   base::Result<std::optional<fs::path>> created = sys::create_missing_folders(target);
   if (!created) return named(created.error().message);
-  if (base::Result<void> written = sys::write_file_atomic(target, bytes); !written)
+  if (base::Result<void> written = sys::write_file_atomic(target, generate); !written)
     return named(written.error().message);
   return *created;
+}
+
+}  // namespace
+
+base::Result<std::optional<fs::path>> write_output_file(std::string_view path, std::string_view bytes) {
+  return write_generated_output(path, [bytes](sys::FileSink& sink) { return sink.write(bytes); });
+}
+
+base::Result<std::optional<fs::path>> write_output_file(std::string_view path, OutputBytes& out) {
+  if (!out.stream) return write_output_file(path, out.bytes);
+  return write_generated_output(path, [&out](sys::FileSink& sink) -> base::Result<void> {
+    out.streamed_size = 0;
+    base::Result<void> failure;
+    const bool done = out.stream([&](std::string_view piece) {
+      if (base::Result<void> r = sink.write(piece); !r) {
+        failure = std::move(r);
+        return false;
+      }
+      out.streamed_size += piece.size();
+      return true;
+    });
+    if (!failure) return failure;
+    if (!done) return base::fail("the output could not be made");
+    return {};
+  });
 }
 
 base::Result<std::optional<fs::path>> write_output_with_side_files(std::string_view path, OutputBytes& out,
@@ -286,7 +341,7 @@ base::Result<std::optional<fs::path>> write_output_with_side_files(std::string_v
     if (main && !*main) return created;
     return main;
   }
-  return write_output_file(path, out.bytes);
+  return write_output_file(path, out);
 }
 
 // An entity as DXF groups, group 0 (its record type) first, and back.

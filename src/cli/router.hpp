@@ -59,6 +59,13 @@ struct OutputBytes {
   };
   std::vector<SideFile> side_files;
   std::function<std::string(const std::vector<bool>& written)> assemble;
+  // Output made while it is written (a large DXF file): `bytes` stays empty, and `stream`
+  // hands the file to a sink piece by piece, in order (false when the sink refused a piece).
+  // The writers below count what it wrote in `streamed_size`.
+  std::function<bool(const std::function<bool(std::string_view)>&)> stream;
+  std::uint64_t streamed_size = 0;
+  // The size of the file: the bytes held, or those streamed.
+  std::uint64_t size() const { return stream ? streamed_size : bytes.size(); }
 };
 
 // Release indexes 0 (AC1015, 2000) to 5 (AC1032, 2018).
@@ -73,6 +80,10 @@ ReleaseIndex header_release(const doc::Drawing& drawing);
 // The file for the path's extension, with the window (image output only) checked first.
 FormatResult<OutputBytes> export_by_extension(const doc::Drawing& drawing, std::string_view path,
                                               const std::optional<WindowRect>& window);
+// The same for a file about to be written: DXF output comes as a `stream`, formatted while it is
+// written, so that a large drawing's file is never held whole.
+FormatResult<OutputBytes> export_for_writing(const doc::Drawing& drawing, std::string_view path,
+                                             const std::optional<WindowRect>& window);
 // DXF or DWG at the header release.
 FormatResult<OutputBytes> save_at_header_release(const doc::Drawing& drawing, std::string_view path);
 // DXF text or binary at the chosen release (the header release when none); other formats as
@@ -89,6 +100,9 @@ FormatResult<doc::Drawing> open_drawing_file(std::string_view bytes, std::string
 // atomically, so a failed write leaves an existing file as it was. Gives the outermost folder it
 // had to create, or none; an error reads "<path as given>: <why>".
 base::Result<std::optional<std::filesystem::path>> write_output_file(std::string_view path, std::string_view bytes);
+
+// Writes the output to the path as write_output_file does: its bytes, or its stream.
+base::Result<std::optional<std::filesystem::path>> write_output_file(std::string_view path, OutputBytes& out);
 
 // Writes the output's side files beside the path first (each atomically; one that cannot be
 // written is embedded in the output instead, through `assemble`), then the output itself as

@@ -35,7 +35,7 @@ CliResult write_active_drawing(engine::Session& session, std::string_view path, 
                                OutputWriter& w) {
   const doc::Drawing* drawing = engine::active_drawing(session);
   if (!drawing) return base::fail(engine::no_active_document().to_string());
-  FormatResult<OutputBytes> out = export_by_extension(*drawing, path, frame);
+  FormatResult<OutputBytes> out = export_for_writing(*drawing, path, frame);
   if (!out) return base::fail(out.error().message());
   std::vector<std::string> beside;
   base::Result<std::optional<std::filesystem::path>> written = write_output_with_side_files(path, *out, beside);
@@ -45,7 +45,7 @@ CliResult write_active_drawing(engine::Session& session, std::string_view path, 
   if (*written) {
     (void)print_stderr(w, "created the folder " + base::utf8_lossy((*written)->native()) + ", which did not exist");
   }
-  (void)print_stderr(w, fmt::format("wrote {} ({} bytes)", base::utf8_lossy(path), out->bytes.size()));
+  (void)print_stderr(w, fmt::format("wrote {} ({} bytes)", base::utf8_lossy(path), out->size()));
   // What the writer could not keep in this file.
   for (const std::string& note : out->notes) (void)print_stderr(w, note);
   return {};

@@ -135,19 +135,34 @@ geom::Box2 entity_extents_plain(const Drawing& d, const Entity& e, unsigned dept
   return entity_extents(d, e, depth, false, cache);
 }
 
+namespace {
+
+// Adds the box of an entity that counts for the extents of its space: visible, not on a frozen
+// layer, not hidden.
+void unite_counted_extents(const Drawing& d, const Entity& e, ExtentsCache& cache, geom::Box2& total) {
+  if (!e.common.visible) return;
+  if (const Layer* layer = find_layer(d.layers, e.common.layer); layer && layer->frozen) return;
+  if (is_hidden_handle(d, e.handle)) return;
+  const geom::Box2 box = entity_extents(d, e, 0, true, cache);
+  if (!box.is_valid()) return;
+  total.unite(box);
+}
+
+}  // namespace
+
 geom::Box2 space_extents(const Drawing& d, const SpaceRef& space) {
   const EntityStore* store = space_store(d, space);
   geom::Box2 total;
   if (!store) return total;
   ExtentsCache cache;
-  for (const Entity& e : *store) {
-    if (!e.common.visible) continue;
-    if (const Layer* layer = find_layer(d.layers, e.common.layer); layer && layer->frozen) continue;
-    if (is_hidden_handle(d, e.handle)) continue;
-    const geom::Box2 box = entity_extents(d, e, 0, true, cache);
-    if (!box.is_valid()) continue;
-    total.unite(box);
-  }
+  for (const Entity& e : *store) unite_counted_extents(d, e, cache, total);
+  return total;
+}
+
+geom::Box2 counted_entities_extents(const Drawing& d, std::span<const Entity* const> entities) {
+  geom::Box2 total;
+  ExtentsCache cache;
+  for (const Entity* e : entities) unite_counted_extents(d, *e, cache, total);
   return total;
 }
 

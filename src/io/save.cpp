@@ -1,6 +1,7 @@
 #include "io/save.hpp"
 
 #include <algorithm>
+#include <memory>
 
 #include <fmt/core.h>
 
@@ -261,6 +262,32 @@ DxfSaveResult save_dxf_bytes(const doc::Drawing& d, std::optional<dxf::DxfVersio
   }
   result.notes = unwritten_notes(out.unwritten);
   result.warnings = std::move(out.unwritten);
+  return result;
+}
+
+DxfSaveStream save_dxf_stream(const doc::Drawing& d, std::optional<dxf::DxfVersion> asked, DxfFileFormat format) {
+  DxfSaveStream result;
+  result.release = dxf_save_release(d, asked);
+  const std::uint8_t r = save_release_index(result.release);
+  DxfTagsOutput out = save_tags_at(d, r);
+  result.notes = unwritten_notes(out.unwritten);
+  result.warnings = std::move(out.unwritten);
+  auto tags = std::make_shared<const std::vector<dxf::DxfTag>>(std::move(out.tags));
+  const bool legacy = r <= 1;
+  if (legacy && format == DxfFileFormat::Text) {
+    // A code page's text is checked whole before it is written (it falls back to ASCII when it
+    // would read as UTF-8), and these releases are not written for large drawings anyway.
+    result.write_into = [tags, page = document_code_page(d, result.release)](const dxf::DxfByteSink& sink) {
+      return sink(dxf::dxf_tags_to_codepage_bytes(*tags, page));
+    };
+    return result;
+  }
+  const dxf::DxfTextTarget target = legacy ? dxf::parse_codepage_name(document_code_page(d, result.release))
+                                           : dxf::DxfTextTarget{dxf::DxfTextTarget::Utf8{}};
+  if (format == DxfFileFormat::Text)
+    result.write_into = [tags, target](const dxf::DxfByteSink& sink) { return dxf::write_dxf_text_into(*tags, target, sink); };
+  else
+    result.write_into = [tags, target](const dxf::DxfByteSink& sink) { return dxf::write_dxf_binary_into(*tags, target, sink); };
   return result;
 }
 

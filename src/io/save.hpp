@@ -5,6 +5,7 @@
 // Releases are AC1015 (2000) to AC1032 (2018). The drawing is only read: saving never changes it.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "doc/drawing.hpp"
 #include "dxf/release.hpp"
 #include "dxf/value.hpp"
+#include "dxf/writer.hpp"
 #include "io/dxf_write/writer.hpp"
 
 namespace ovik::io {
@@ -63,6 +65,18 @@ struct DxfSaveResult {
 // code page of `document_code_page` for AC1015 and AC1018 and in UTF-8 from AC1021 on, or
 // binary DXF.
 DxfSaveResult save_dxf_bytes(const doc::Drawing& d, std::optional<dxf::DxfVersion> release, DxfFileFormat format);
+
+// The same save with the bytes made while they are written: the groups are ready, and
+// `write_into` formats them piece by piece into the sink (text or binary, on all cores), so a
+// large file is never held whole in memory. It gives the bytes save_dxf_bytes gives and may be
+// called more than once; false when the sink refused a piece.
+struct DxfSaveStream {
+  dxf::DxfVersion release = dxf::DxfVersion::AC1032;
+  std::vector<UnwrittenRecords> warnings;
+  std::vector<std::string> notes;
+  std::function<bool(const dxf::DxfByteSink&)> write_into;
+};
+DxfSaveStream save_dxf_stream(const doc::Drawing& d, std::optional<dxf::DxfVersion> release, DxfFileFormat format);
 
 // The printed lines for the records a save left out.
 std::vector<std::string> unwritten_notes(const std::vector<UnwrittenRecords>& unwritten);

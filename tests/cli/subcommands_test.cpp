@@ -184,6 +184,37 @@ TEST(CliRouter, WriteOutputFileMakesFoldersAndReplacesWhole) {
   EXPECT_TRUE(failed.error().message.starts_with(blocked + ": ")) << failed.error().message;
 }
 
+TEST(CliRouter, StreamedDxfOutputIsWrittenAsTheWholeBytesAre) {
+  cli_test::TempFolder dir;
+  const doc::Drawing d = small_drawing();
+  const std::string whole = cli::save_at_header_release(d, "x.dxf")->bytes;
+  // The file a convert writes: a stream, made while it is written, over an existing file.
+  auto out = cli::export_for_writing(d, "x.dxf", std::nullopt);
+  ASSERT_TRUE(out.has_value());
+  ASSERT_TRUE(out->stream);
+  EXPECT_TRUE(out->bytes.empty());
+  const fs::path written = dir.path() / "out.dxf";
+  put(written, "old");
+  ASSERT_TRUE(cli::write_output_file(written.string(), *out).has_value());
+  EXPECT_EQ(slurp(written), whole);
+  EXPECT_EQ(out->size(), whole.size());
+  // Other formats stay whole.
+  EXPECT_FALSE(cli::export_for_writing(d, "a.svg", std::nullopt)->stream);
+
+  // A stream that fails part-way leaves the old file as it was and no temporary file behind.
+  const fs::path target = dir.path() / "kept.dxf";
+  put(target, "old");
+  cli::OutputBytes failing;
+  failing.stream = [](const std::function<bool(std::string_view)>& sink) { return sink("0\r\nSECTION\r\n") && false; };
+  const auto failed = cli::write_output_file(target.string(), failing);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_TRUE(failed.error().message.starts_with(target.string() + ": ")) << failed.error().message;
+  EXPECT_EQ(slurp(target), "old");
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 2u);  // out.dxf and kept.dxf
+}
+
 // ---- hooks ---------------------------------------------------------------------------------
 
 TEST(CliHooks, InstalledOnceAndWorking) {

@@ -186,14 +186,40 @@ TEST(DxfParallelOpen, ManyThreadsOpenAGeneratedDrawingAsOneDoes) {
 
 // ---- writing -------------------------------------------------------------------------------
 
+// The bytes of a streamed save, joined; the count of pieces the sink took.
+struct Streamed {
+  std::string bytes;
+  std::size_t pieces = 0;
+  std::vector<std::string> notes;
+};
+
+Streamed streamed_save(const doc::Drawing& d, std::optional<dxf::DxfVersion> release, io::DxfFileFormat format) {
+  const io::DxfSaveStream s = io::save_dxf_stream(d, release, format);
+  Streamed out;
+  out.notes = s.notes;
+  EXPECT_TRUE(s.write_into([&](std::string_view piece) {
+    out.bytes += piece;
+    ++out.pieces;
+    return true;
+  }));
+  return out;
+}
+
+// Held whole or streamed, on one thread or many: the same bytes and notes.
 void expect_same_save(const doc::Drawing& d, const std::string& what) {
   for (const auto format : {io::DxfFileFormat::Text, io::DxfFileFormat::Binary}) {
     for (const auto release : {std::optional<dxf::DxfVersion>{}, std::optional{dxf::DxfVersion::AC1015}}) {
+      const std::string label =
+          what + (format == io::DxfFileFormat::Text ? " text" : " binary") + (release ? " AC1015" : "");
       const auto one = in_arena(1, [&] { return io::save_dxf_bytes(d, release, format); });
       const auto many = in_arena(kManyThreads, [&] { return io::save_dxf_bytes(d, release, format); });
-      EXPECT_TRUE(one.bytes == many.bytes) << what << (format == io::DxfFileFormat::Text ? " text" : " binary")
-                                           << (release ? " AC1015" : "");
-      EXPECT_EQ(one.notes, many.notes) << what;
+      EXPECT_TRUE(one.bytes == many.bytes) << label;
+      EXPECT_EQ(one.notes, many.notes) << label;
+      for (const int threads : {1, kManyThreads}) {
+        const Streamed s = in_arena(threads, [&] { return streamed_save(d, release, format); });
+        EXPECT_TRUE(s.bytes == one.bytes) << label << ", streamed on " << threads << " threads";
+        EXPECT_EQ(s.notes, one.notes) << label;
+      }
     }
   }
 }
@@ -205,6 +231,92 @@ TEST(DxfParallelSave, ManyThreadsWriteTheBytesOneWrites) {
   for (const auto& path : ovik_test::corpus_dxf_files()) {
     const auto r = io::open_drawing(ovik_test::read_file_bytes(path), path.filename().string());
     if (r) expect_same_save(r->drawing, path.filename().string());
+  }
+}
+
+// Long runs of plain records (written on any core) around a few records that draw handles of
+// their own (written in order): sequences in the middle, and an associative hatch whose boundary
+// line, far from it, carries the hatch in its reactors.
+std::string plain_runs_drawing(int entities) {
+  std::string s;
+  const auto g = [&s](int code, const std::string& value) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%3d", code);
+    s += buf;
+    s += "\r\n";
+    s += value;
+    s += "\r\n";
+  };
+  const auto hex = [](int v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%X", v);
+    return std::string(buf);
+  };
+  g(0, "SECTION"), g(2, "HEADER"), g(9, "$ACADVER"), g(1, "AC1032"), g(0, "ENDSEC");
+  g(0, "SECTION"), g(2, "BLOCKS");
+  g(0, "BLOCK"), g(5, "20"), g(8, "0"), g(2, "PART"), g(70, "0"), g(10, "0"), g(20, "0"), g(30, "0");
+  g(0, "ENDBLK"), g(5, "21"), g(8, "0");
+  g(0, "ENDSEC");
+  g(0, "SECTION"), g(2, "ENTITIES");
+  const int boundary = 0x1000 + entities / 3;
+  int h = 0x1000;
+  for (int i = 0; i < entities; ++i) {
+    const std::string handle = hex(h++);
+    if (i == entities / 2) {
+      g(0, "POLYLINE"), g(5, handle), g(8, "0"), g(66, "1"), g(70, "0");
+      for (int v = 0; v < 3; ++v) g(0, "VERTEX"), g(5, hex(0x100000 + v)), g(8, "0"), g(10, std::to_string(v)), g(20, "1");
+      g(0, "SEQEND"), g(5, hex(0x100010)), g(8, "0");
+      g(0, "INSERT"), g(5, hex(0x100020)), g(8, "0"), g(66, "1"), g(2, "PART"), g(10, "5"), g(20, "5");
+      g(0, "ATTRIB"), g(5, hex(0x100021)), g(8, "0"), g(10, "5"), g(20, "5"), g(40, "1"), g(1, "V"), g(2, "TAG"), g(70, "0");
+      g(0, "SEQEND"), g(5, hex(0x100022)), g(8, "0");
+      g(0, "HATCH"), g(5, hex(0x100030)), g(8, "0"), g(100, "AcDbHatch"), g(10, "0"), g(20, "0"), g(30, "0"), g(2, "SOLID");
+      g(70, "1"), g(71, "1"), g(91, "1"), g(92, "1"), g(93, "1"), g(72, "1");
+      g(10, "0"), g(20, "0"), g(11, "9"), g(21, "0"), g(97, "1"), g(330, hex(boundary)), g(75, "0"), g(76, "1"), g(98, "0");
+    }
+    switch (i % 5) {
+      case 0: g(0, "LINE"), g(5, handle), g(8, "WALLS"), g(10, std::to_string(i)), g(20, "2"), g(11, "5"), g(21, "6"); break;
+      case 1: g(0, "CIRCLE"), g(5, handle), g(8, "HOLES"), g(62, "3"), g(10, "1"), g(20, std::to_string(-i)), g(40, "1.5"); break;
+      case 2: g(0, "ARC"), g(5, handle), g(8, "0"), g(6, "DASHED"), g(10, "1"), g(20, "2"), g(40, "3"), g(50, "10"), g(51, "200"); break;
+      case 3: g(0, "TEXT"), g(5, handle), g(8, "NOTES"), g(10, "0"), g(20, "0"), g(40, "2.5"), g(1, "Note " + std::to_string(i)); break;
+      default:
+        g(0, "LWPOLYLINE"), g(5, handle), g(8, "0"), g(90, "2"), g(70, "0"), g(10, "0"), g(20, "0"), g(10, "4"), g(20, "0");
+        break;
+    }
+  }
+  g(0, "ENDSEC");
+  g(0, "EOF");
+  return s;
+}
+
+TEST(DxfParallelSave, PlainRecordsWrittenOnManyCoresKeepTheHandlesAndReactorsOfOnePass) {
+  const auto opened = in_arena(1, [&] { return io::open_drawing(plain_runs_drawing(60'000), "plain-runs.dxf"); });
+  ASSERT_TRUE(opened.has_value());
+  expect_same_save(opened->drawing, "plain runs");
+  // The records that make the case are there: the boundary's reactor and the sequences.
+  const std::string text =
+      in_arena(kManyThreads, [&] { return io::save_dxf_bytes(opened->drawing, std::nullopt, io::DxfFileFormat::Text).bytes; });
+  EXPECT_NE(text.find("{ACAD_REACTORS"), std::string::npos);
+  EXPECT_NE(text.find("\r\nSEQEND\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\nATTRIB\r\n"), std::string::npos);
+}
+
+TEST(DxfParallelSave, AStreamedSaveStopsAtTheFirstPieceRefused) {
+  const auto opened = in_arena(1, [&] { return io::open_drawing(generated_drawing(60'000, false), "generated.dxf"); });
+  ASSERT_TRUE(opened.has_value());
+  for (const int threads : {1, kManyThreads}) {
+    for (const auto format : {io::DxfFileFormat::Text, io::DxfFileFormat::Binary}) {
+      const io::DxfSaveStream s = io::save_dxf_stream(opened->drawing, std::nullopt, format);
+      // Large enough to come in many pieces, of which the sink takes two and refuses the third.
+      std::size_t offered = 0;
+      const bool done = in_arena(threads, [&] {
+        return s.write_into([&](std::string_view) { return ++offered < 3; });
+      });
+      EXPECT_FALSE(done) << threads;
+      EXPECT_EQ(offered, 3u) << threads << ": nothing is offered after a refusal";
+      // The stream can be written again, whole.
+      const Streamed again = in_arena(threads, [&] { return streamed_save(opened->drawing, std::nullopt, format); });
+      EXPECT_GT(again.pieces, 3u);
+    }
   }
 }
 

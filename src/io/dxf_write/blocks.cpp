@@ -1,5 +1,11 @@
 #include "io/dxf_write/blocks.hpp"
 
+#include <tbb/parallel_pipeline.h>
+#include <tbb/task_arena.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
 #include <unordered_map>
 
 #include "base/strings.hpp"
@@ -31,6 +37,122 @@ std::vector<const doc::Entity*> generated_entity_pointers(const std::vector<doc:
   return out;
 }
 
+// Kinds whose record writer only appends groups: it draws no handle and counts nothing left out,
+// and reads no more of the writer than the drawing, the reactors and the plot-style handles.
+bool record_writer_only_appends(doc::KindIndex kind) noexcept {
+  switch (kind) {
+    case doc::KindIndex::Line:
+    case doc::KindIndex::Point:
+    case doc::KindIndex::Circle:
+    case doc::KindIndex::Arc:
+    case doc::KindIndex::Ellipse:
+    case doc::KindIndex::Ray:
+    case doc::KindIndex::XLine:
+    case doc::KindIndex::Text:
+    case doc::KindIndex::LwPolyline:
+    case doc::KindIndex::Solid:
+    case doc::KindIndex::Trace:
+    case doc::KindIndex::Face3d:
+    case doc::KindIndex::Spline:
+    case doc::KindIndex::Helix:
+      return true;
+    default:
+      return false;
+  }
+}
+
+constexpr std::size_t kEntitiesPerRange = 4096;
+
+// The records of a list of entities, as one pass over it would append them. A long list is cut
+// into ranges that go through a pipeline: a range holding a kind that draws handles or counts
+// what it leaves out is written on the way in, in list order, with the shared writer, so that
+// every handle and count comes out as in one pass; the other ranges are written on any core
+// with a writer of their own; the groups are appended in list order. Only a few ranges are held
+// at any time.
+void write_entity_records(DxfTagWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx,
+                          std::span<const doc::Entity* const> entities, std::string_view owner, bool paper_space) {
+  const std::size_t ranges = (entities.size() + kEntitiesPerRange - 1) / kEntitiesPerRange;
+  const int threads = tbb::this_task_arena::max_concurrency();
+  if (ranges < 4 || threads < 2) {
+    for (const doc::Entity* e : entities) write_dxf_entity(w, d, *e, owner, paper_space, ctx);
+    return;
+  }
+  const auto range_at = [&](std::size_t i) {
+    return entities.subspan(i * kEntitiesPerRange, std::min(kEntitiesPerRange, entities.size() - i * kEntitiesPerRange));
+  };
+  struct Range {
+    std::span<const doc::Entity* const> entities;
+    std::vector<DxfTag> tags;
+    bool written = false;
+  };
+  using RangePtr = std::shared_ptr<Range>;
+  // The shared writer's list is set aside: the first stage writes its ranges into their own lists.
+  std::vector<DxfTag> all = std::move(w.tags);
+  w.tags.clear();
+  std::size_t next = 0;
+  // The lists of the ranges are used again once appended: fresh memory for each would cost more
+  // in page faults than the writing itself.
+  std::mutex pool_mutex;
+  std::vector<std::vector<DxfTag>> pool;
+  const auto take_list = [&] {
+    std::lock_guard lock(pool_mutex);
+    std::vector<DxfTag> v;
+    if (!pool.empty()) {
+      v = std::move(pool.back());
+      pool.pop_back();
+    }
+    return v;
+  };
+  tbb::parallel_pipeline(
+      static_cast<std::size_t>(threads) * 2,
+      tbb::make_filter<void, RangePtr>(tbb::filter_mode::serial_in_order,
+                                       [&](tbb::flow_control& fc) -> RangePtr {
+                                         if (next >= ranges) {
+                                           fc.stop();
+                                           return nullptr;
+                                         }
+                                         auto r = std::make_shared<Range>();
+                                         r->entities = range_at(next++);
+                                         const bool appends_only =
+                                             std::all_of(r->entities.begin(), r->entities.end(), [](const doc::Entity* e) {
+                                               return record_writer_only_appends(e->kind.index());
+                                             });
+                                         if (!appends_only) {
+                                           r->tags = take_list();
+                                           std::swap(w.tags, r->tags);
+                                           for (const doc::Entity* e : r->entities)
+                                             write_dxf_entity(w, d, *e, owner, paper_space, ctx);
+                                           std::swap(w.tags, r->tags);
+                                           r->written = true;
+                                         }
+                                         return r;
+                                       }) &
+          tbb::make_filter<RangePtr, RangePtr>(tbb::filter_mode::parallel,
+                                               [&](RangePtr r) {
+                                                 if (r->written) return r;
+                                                 DxfTagWriter local;
+                                                 local.drawing = w.drawing;
+                                                 local.plot_style_handles = w.plot_style_handles;
+                                                 if (!w.reactors.empty())
+                                                   for (const doc::Entity* e : r->entities)
+                                                     if (const auto it = w.reactors.find(e->handle.value); it != w.reactors.end())
+                                                       local.reactors.insert(*it);
+                                                 local.tags = take_list();
+                                                 local.tags.reserve(r->entities.size() * 16);
+                                                 for (const doc::Entity* e : r->entities)
+                                                   write_dxf_entity(local, d, *e, owner, paper_space, ctx);
+                                                 r->tags = std::move(local.tags);
+                                                 return r;
+                                               }) &
+          tbb::make_filter<RangePtr, void>(tbb::filter_mode::serial_in_order, [&](const RangePtr& r) {
+            all.insert(all.end(), std::make_move_iterator(r->tags.begin()), std::make_move_iterator(r->tags.end()));
+            r->tags.clear();
+            std::lock_guard lock(pool_mutex);
+            pool.push_back(std::move(r->tags));
+          }));
+  w.tags = std::move(all);
+}
+
 }  // namespace
 
 void write_dxf_block(DxfTagWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx, std::string_view name,
@@ -47,7 +169,7 @@ void write_dxf_block(DxfTagWriter& w, const doc::Drawing& d, const DxfWriteConte
   write_text_group(w, 3, name);
   write_text_group(w, 1, "");
   if (!description.empty()) write_text_group(w, 4, description);
-  for (const doc::Entity* e : entities) write_dxf_entity(w, d, *e, owner, false, ctx);
+  write_entity_records(w, d, ctx, entities, owner, false);
   const std::uint64_t end = allocate_handle(w);
   write_text_group(w, 0, "ENDBLK");
   write_handle_group(w, 5, end);
@@ -97,11 +219,10 @@ void write_blocks_section(DxfTagWriter& w, const doc::Drawing& d, const DxfWrite
 void write_entities_section(DxfTagWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx, const BlocksInput& in) {
   write_text_group(w, 0, "SECTION");
   write_text_group(w, 2, "ENTITIES");
-  for (const auto& e : d.model_space) write_dxf_entity(w, d, e, in.model_handle, false, ctx);
+  write_entity_records(w, d, ctx, block_store_entities(d.model_space), in.model_handle, false);
   if (!in.layouts.empty() && in.layouts.front().layout) {
     const PaperSpaceBlock& first = in.layouts.front();
-    for (const doc::Entity* e : layout_entities_viewport_first(first.layout->entities))
-      write_dxf_entity(w, d, *e, first.handle, true, ctx);
+    write_entity_records(w, d, ctx, layout_entities_viewport_first(first.layout->entities), first.handle, true);
   }
   write_text_group(w, 0, "ENDSEC");
 }

@@ -1,6 +1,11 @@
 #include "io/dxf_write/classes.hpp"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_reduce.h>
+#include <tbb/task_arena.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 
 #include "base/strings.hpp"
@@ -64,25 +69,72 @@ void write_classes_section(DxfTagWriter& w, const DxfWriteContext& ctx, const st
   write_text_group(w, 0, "ENDSEC");
 }
 
+namespace {
+
 struct ClassCountHash {
   using is_transparent = void;
   std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
 };
 
-void count_class_instances(std::vector<DxfTag>& tags) {
-  // Record counts by upper-cased type. A key is copied only the first time it is met.
-  std::unordered_map<std::string, std::int64_t, ClassCountHash, std::equal_to<>> counts;
-  for (const auto& t : tags) {
-    if (t.code != 0) continue;
-    std::string owned;
-    std::string_view v = classes_text_view(t);
-    if (!t.value.is_text()) v = owned = dxf::dxf_value_to_string(t.value);
-    if (v == "CLASS") continue;
-    if (std::any_of(v.begin(), v.end(), [](char c) { return c >= 'a' && c <= 'z'; })) v = owned = base::to_ascii_upper(v);
-    auto it = counts.find(v);
-    if (it == counts.end()) it = counts.emplace(std::string(v), 0).first;
-    ++it->second;
+using ClassCounts = std::unordered_map<std::string, std::int64_t, ClassCountHash, std::equal_to<>>;
+
+// Record counts by upper-cased type, and where the CLASS records begin and end, over a part of
+// the list.
+struct ClassScan {
+  ClassCounts counts;
+  std::size_t first = SIZE_MAX;
+  std::size_t last = 0;
+
+  void scan(const std::vector<DxfTag>& tags, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      const DxfTag& t = tags[i];
+      if (t.code != 0) continue;
+      std::string owned;
+      std::string_view v = classes_text_view(t);
+      if (v == "CLASS") {
+        first = std::min(first, i);
+        std::size_t end = i + 1;
+        while (end < tags.size() && tags[end].code != 0) ++end;
+        last = std::max(last, end);
+        continue;
+      }
+      if (!t.value.is_text()) v = owned = dxf::dxf_value_to_string(t.value);
+      if (v == "CLASS") continue;
+      if (std::any_of(v.begin(), v.end(), [](char c) { return c >= 'a' && c <= 'z'; })) v = owned = base::to_ascii_upper(v);
+      // A key is copied only the first time it is met.
+      auto it = counts.find(v);
+      if (it == counts.end()) it = counts.emplace(std::string(v), 0).first;
+      ++it->second;
+    }
   }
+  void join(const ClassScan& right) {
+    for (const auto& [name, n] : right.counts) counts[name] += n;
+    first = std::min(first, right.first);
+    last = std::max(last, right.last);
+  }
+};
+
+}  // namespace
+
+void count_class_instances(std::vector<DxfTag>& tags) {
+  // Counting is order-free, so a long list is scanned on all cores.
+  constexpr std::size_t kGroupsPerRange = std::size_t(1) << 16;
+  ClassScan whole;
+  if (tags.size() >= 4 * kGroupsPerRange && tbb::this_task_arena::max_concurrency() > 1) {
+    whole = tbb::parallel_reduce(
+        tbb::blocked_range<std::size_t>(0, tags.size(), kGroupsPerRange), ClassScan{},
+        [&](const tbb::blocked_range<std::size_t>& r, ClassScan acc) {
+          acc.scan(tags, r.begin(), r.end());
+          return acc;
+        },
+        [](ClassScan left, const ClassScan& right) {
+          left.join(right);
+          return left;
+        });
+  } else {
+    whole.scan(tags, 0, tags.size());
+  }
+  const ClassCounts& counts = whole.counts;
   auto count_of = [&](const std::string& name) -> std::int64_t {
     auto it = counts.find(name);
     return it == counts.end() ? 0 : it->second;
@@ -90,14 +142,8 @@ void count_class_instances(std::vector<DxfTag>& tags) {
 
   // The CLASS records lie in the CLASSES section near the start of the list: rebuild that
   // stretch and move the rest of the list once.
-  std::size_t first = tags.size(), last = 0;
-  for (std::size_t i = 0; i < tags.size(); ++i) {
-    if (tags[i].code != 0 || classes_text_view(tags[i]) != "CLASS") continue;
-    first = std::min(first, i);
-    std::size_t end = i + 1;
-    while (end < tags.size() && tags[end].code != 0) ++end;
-    last = end;
-  }
+  const std::size_t first = std::min(whole.first, tags.size());
+  const std::size_t last = whole.last;
   if (first >= last) return;
   std::vector<DxfTag> stretch;
   for (std::size_t i = first; i < last;) {
@@ -207,12 +253,43 @@ bool shade_plot_group_kept(ShadePlotFilterState& state, const DxfTag& tag) {
   return true;
 }
 
+namespace {
+
+// The first index whose group satisfies `pred`, or the size of the list; a long list is searched
+// on all cores.
+template <class Pred>
+std::size_t first_group_where(const std::vector<DxfTag>& tags, const Pred& pred) {
+  const auto find_in = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i)
+      if (pred(i)) return i;
+    return tags.size();
+  };
+  constexpr std::size_t kGroupsPerRange = std::size_t(1) << 16;
+  if (tags.size() < 4 * kGroupsPerRange || tbb::this_task_arena::max_concurrency() < 2) return find_in(0, tags.size());
+  return tbb::parallel_reduce(
+      tbb::blocked_range<std::size_t>(0, tags.size(), kGroupsPerRange), tags.size(),
+      [&](const tbb::blocked_range<std::size_t>& r, std::size_t found) {
+        return found < r.begin() ? found : std::min(found, find_in(r.begin(), r.end()));
+      },
+      [](std::size_t a, std::size_t b) { return std::min(a, b); });
+}
+
+}  // namespace
+
 void strip_shade_plot_groups(std::vector<DxfTag>& tags, std::uint8_t release,
                              const std::unordered_set<std::uint64_t>& object_handles) {
   ShadePlotFilterState state;
   state.release = release;
   state.object_handles = &object_handles;
-  std::erase_if(tags, [&](const DxfTag& t) { return !shade_plot_group_kept(state, t); });
+  // Only layout and plot-settings records lose groups: the filter starts at the first of them.
+  const std::size_t from = first_group_where(tags, [&](std::size_t i) {
+    if (tags[i].code != 0) return false;
+    const std::string_view v = classes_text_view(tags[i]);
+    return v == "LAYOUT" || v == "PLOTSETTINGS";
+  });
+  const auto kept_end = std::remove_if(tags.begin() + static_cast<std::ptrdiff_t>(from), tags.end(),
+                                       [&](const DxfTag& t) { return !shade_plot_group_kept(state, t); });
+  tags.erase(kept_end, tags.end());
 }
 
 std::unordered_set<std::uint64_t> objects_section_handles(const std::vector<DxfTag>& tags) {
@@ -221,7 +298,12 @@ std::unordered_set<std::uint64_t> objects_section_handles(const std::vector<DxfT
   // A sort table's groups 5 after its own handle name entities, not objects.
   bool sort_table = false;
   bool own_handle_seen = false;
-  for (std::size_t i = 0; i < tags.size(); ++i) {
+  // Nothing before the first OBJECTS section counts.
+  const std::size_t from = first_group_where(tags, [&](std::size_t i) {
+    return tags[i].code == 0 && classes_text_view(tags[i]) == "SECTION" && i + 1 < tags.size() && tags[i + 1].code == 2 &&
+           classes_value_text(tags[i + 1]) == "OBJECTS";
+  });
+  for (std::size_t i = from; i < tags.size(); ++i) {
     const DxfTag& t = tags[i];
     if (t.code == 0) {
       const std::string_view v = classes_text_view(t);

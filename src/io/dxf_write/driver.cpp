@@ -4,8 +4,13 @@
 #include "io/dxf_write/mtext_records.hpp"
 #include "io/dxf_write/shape_records.hpp"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_reduce.h>
+#include <tbb/task_arena.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <span>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -70,17 +75,45 @@ void advise_large_buffer(void* data, std::size_t bytes) {
 // The extents the HEADER and the active view are written with: those of the visible model-space
 // entities, empty for an empty model space.
 SpaceExtents model_space_extents(const doc::Drawing& d) {
-  const geom::Box2 box = doc::space_extents(d, doc::SpaceRef::model());
+  constexpr std::size_t kEntitiesPerRange = 8192;
+  geom::Box2 box;
+  if (d.model_space.size() >= 4 * kEntitiesPerRange && tbb::this_task_arena::max_concurrency() > 1) {
+    // Parts measured on all cores and united left to right: the box of one pass, bit for bit.
+    std::vector<const doc::Entity*> list;
+    list.reserve(d.model_space.size());
+    for (const doc::Entity& e : d.model_space) list.push_back(&e);
+    const std::span<const doc::Entity* const> all(list);
+    box = tbb::parallel_deterministic_reduce(
+        tbb::blocked_range<std::size_t>(0, list.size(), kEntitiesPerRange), geom::Box2{},
+        [&](const tbb::blocked_range<std::size_t>& r, geom::Box2 acc) {
+          acc.unite(doc::counted_entities_extents(d, all.subspan(r.begin(), r.size())));
+          return acc;
+        },
+        [](geom::Box2 left, const geom::Box2& right) {
+          left.unite(right);
+          return left;
+        });
+  } else {
+    box = doc::space_extents(d, doc::SpaceRef::model());
+  }
   return SpaceExtents{box.min.x, box.min.y, box.max.x, box.max.y};
 }
 
 std::uint64_t highest_written_handle(const std::vector<DxfTag>& tags) {
-  std::uint64_t top = 0;
-  for (const auto& t : tags) {
-    if (t.code != 5 && t.code != 105) continue;
-    if (auto h = read_hex_handle(t.value.text())) top = std::max(top, *h);
-  }
-  return top;
+  const auto top_of = [&](std::size_t from, std::size_t to, std::uint64_t top) {
+    for (std::size_t i = from; i < to; ++i) {
+      const DxfTag& t = tags[i];
+      if (t.code != 5 && t.code != 105) continue;
+      if (auto h = read_hex_handle(t.value.text())) top = std::max(top, *h);
+    }
+    return top;
+  };
+  constexpr std::size_t kGroupsPerRange = std::size_t(1) << 16;
+  if (tags.size() < 4 * kGroupsPerRange || tbb::this_task_arena::max_concurrency() < 2) return top_of(0, tags.size(), 0);
+  return tbb::parallel_reduce(
+      tbb::blocked_range<std::size_t>(0, tags.size(), kGroupsPerRange), std::uint64_t{0},
+      [&](const tbb::blocked_range<std::size_t>& r, std::uint64_t top) { return top_of(r.begin(), r.end(), top); },
+      [](std::uint64_t a, std::uint64_t b) { return std::max(a, b); });
 }
 
 }  // namespace

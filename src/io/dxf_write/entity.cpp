@@ -55,11 +55,6 @@ void write_circle_plane(DxfTagWriter& w, const doc::EntityCommon& common, const 
   }
 }
 
-void begin_entity_record(DxfTagWriter& w, std::string_view type, const doc::Entity& e, std::string_view owner,
-                  bool paper_space, std::string_view subclass) {
-  write_text_group(w, 0, type);
-  write_entity_head(w, e, owner, paper_space, subclass, nullptr);
-}
 
 void write_line_record(DxfTagWriter& w, const doc::Entity& e, const doc::Line& l, std::string_view owner, bool ps) {
   begin_entity_record(w, "LINE", e, owner, ps, "AcDbLine");
@@ -120,6 +115,12 @@ void write_ray_record(DxfTagWriter& w, const doc::Entity& e, std::string_view ty
 }
 
 }  // namespace
+
+void begin_entity_record(DxfTagWriter& w, std::string_view type, const doc::Entity& e, std::string_view owner,
+                         bool paper_space, std::string_view subclass) {
+  write_text_group(w, 0, type);
+  write_entity_head(w, e, owner, paper_space, subclass, nullptr);
+}
 
 void write_signed_thickness(DxfTagWriter& w, const doc::EntityCommon& c) {
   if (c.thickness == 0.0) return;

@@ -33,6 +33,11 @@ void write_dxf_entity(DxfTagWriter& w, const doc::Drawing& d, const doc::Entity&
 void write_entity_head(DxfTagWriter& w, const doc::Entity& e, std::string_view owner, bool paper_space,
                        std::string_view subclass, const ExtensionDictionaryRef* xdict);
 
+// Group 0 with the record type, then the head (write_entity_head) without an extension
+// dictionary.
+void begin_entity_record(DxfTagWriter& w, std::string_view type, const doc::Entity& e, std::string_view owner,
+                         bool paper_space, std::string_view subclass);
+
 // The property block of a record: its own properties and, for a sub-record, its parent's.
 struct EntityProperties {
   std::string_view layer;

@@ -22,12 +22,6 @@ constexpr std::int64_t kByBlockCode = -1056964608;  // 0xC1000000 as a signed 32
 constexpr std::int64_t kNoColorCode = -939524096;   // 0xC8000000
 constexpr std::size_t kChunkBytes = 250;
 
-void begin_leader_record(DxfTagWriter& w, std::string_view type, const doc::Entity& e, std::string_view owner,
-                         bool ps, std::string_view subclass) {
-  write_text_group(w, 0, type);
-  write_entity_head(w, e, owner, ps, subclass, nullptr);
-}
-
 // Groups appended to a list rather than the writer.
 struct Body {
   std::vector<DxfTag>& t;
@@ -84,7 +78,7 @@ void append_collection_xdata(DxfTagWriter& w, std::size_t record_start, const do
 }  // namespace
 
 void write_leader_record(DxfTagWriter& w, const doc::Entity& e, const doc::Leader& l, std::string_view owner, bool ps) {
-  begin_leader_record(w, "LEADER", e, owner, ps, "AcDbLeader");
+  begin_entity_record(w, "LEADER", e, owner, ps, "AcDbLeader");
   write_text_group(w, 3, l.style);
   write_int_group(w, 71, l.arrow ? 1 : 0);
   write_int_group(w, 72, l.spline ? 1 : 0);
@@ -94,7 +88,7 @@ void write_leader_record(DxfTagWriter& w, const doc::Entity& e, const doc::Leade
 
 void write_tolerance_record(DxfTagWriter& w, const doc::Entity& e, const doc::Tolerance& t, std::string_view owner,
                             bool ps) {
-  begin_leader_record(w, "TOLERANCE", e, owner, ps, "AcDbFcf");
+  begin_entity_record(w, "TOLERANCE", e, owner, ps, "AcDbFcf");
   write_text_group(w, 3, t.style);
   write_point_groups(w, 10, t.insert);
   write_text_group(w, 1, t.text);
@@ -306,7 +300,7 @@ std::vector<DxfTag> multileader_body_groups(const doc::Drawing& d, const doc::ML
 void write_mleader_record(DxfTagWriter& w, const doc::Drawing& d, const doc::Entity& e, const doc::MLeader& m,
                           std::string_view owner, bool ps, const DxfWriteContext& ctx) {
   if (ctx.target <= 1) return write_multileader_as_parts(w, d, e, m, owner, ps, ctx);
-  begin_leader_record(w, "MULTILEADER", e, owner, ps, "AcDbMLeader");
+  begin_entity_record(w, "MULTILEADER", e, owner, ps, "AcDbMLeader");
   MLeaderHandles h;
   h.style = named_record_handle(ctx.mleader_styles, m.style);
   if (m.text)

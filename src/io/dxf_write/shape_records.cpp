@@ -14,12 +14,6 @@
 namespace ovik::io {
 namespace {
 
-void begin_record(DxfTagWriter& w, std::string_view type, const doc::Entity& e, std::string_view owner, bool ps,
-                  std::string_view subclass) {
-  write_text_group(w, 0, type);
-  write_entity_head(w, e, owner, ps, subclass, nullptr);
-}
-
 // The head of a VERTEX or SEQEND record of a sequence: a fresh handle, the owner and the layer.
 void begin_sequence_member(DxfTagWriter& w, std::string_view type, const doc::Entity& owner_entity) {
   const std::uint64_t h = allocate_handle(w);
@@ -84,7 +78,7 @@ bool polyface_face_kept(std::size_t vertex_count, const doc::PolyfaceFace& face)
 
 void write_lwpolyline_record(DxfTagWriter& w, const doc::Entity& e, const doc::LwPolyline& pl, std::string_view owner,
                              bool ps) {
-  begin_record(w, "LWPOLYLINE", e, owner, ps, "AcDbPolyline");
+  begin_entity_record(w, "LWPOLYLINE", e, owner, ps, "AcDbPolyline");
   write_int_group(w, 90, static_cast<std::int64_t>(pl.vertices.size()));
   write_int_group(w, 70, (pl.closed ? 1 : 0) + (pl.plinegen ? 128 : 0));
   if (pl.const_width > 0.0) write_real_group(w, 43, pl.const_width);
@@ -102,7 +96,7 @@ void write_lwpolyline_record(DxfTagWriter& w, const doc::Entity& e, const doc::L
 
 void write_polyline3d_record(DxfTagWriter& w, const doc::Entity& e, const doc::Polyline3d& pl, std::string_view owner,
                              bool ps) {
-  begin_record(w, "POLYLINE", e, owner, ps, "AcDb3dPolyline");
+  begin_entity_record(w, "POLYLINE", e, owner, ps, "AcDb3dPolyline");
   write_int_group(w, 66, 1);
   write_point_groups(w, 10, {0.0, 0.0, 0.0});
   write_signed_thickness(w, e.common);
@@ -133,7 +127,7 @@ void write_polyface_record(DxfTagWriter& w, const doc::Drawing& d, const doc::En
     }
     return;
   }
-  begin_record(w, "POLYLINE", e, owner, ps, "AcDbPolyFaceMesh");
+  begin_entity_record(w, "POLYLINE", e, owner, ps, "AcDbPolyFaceMesh");
   write_int_group(w, 66, 1);
   write_point_groups(w, 10, {0.0, 0.0, 0.0});
   write_int_group(w, 70, 64);
@@ -159,13 +153,13 @@ void write_polyface_record(DxfTagWriter& w, const doc::Drawing& d, const doc::En
 
 void write_solid_record(DxfTagWriter& w, const doc::Entity& e, std::string_view type,
                         const std::array<geom::Vec3, 4>& corners, std::string_view owner, bool ps) {
-  begin_record(w, type, e, owner, ps, "AcDbTrace");
+  begin_entity_record(w, type, e, owner, ps, "AcDbTrace");
   for (std::size_t i = 0; i < 4; ++i) write_point_groups(w, static_cast<std::int32_t>(10 + i), corners[i]);
   write_signed_thickness(w, e.common);
 }
 
 void write_face3d_record(DxfTagWriter& w, const doc::Entity& e, const doc::Face3d& f, std::string_view owner, bool ps) {
-  begin_record(w, "3DFACE", e, owner, ps, "AcDbFace");
+  begin_entity_record(w, "3DFACE", e, owner, ps, "AcDbFace");
   for (std::size_t i = 0; i < 4; ++i) write_point_groups(w, static_cast<std::int32_t>(10 + i), f.corners[i]);
   write_int_group(w, 70, f.hidden_edges);
 }
@@ -193,7 +187,7 @@ void write_wipeout_record(DxfTagWriter& w, const doc::Entity& e, const doc::Wipe
   const double fw = any ? extent(min_x, max_x) : 1.0;
   const double fh = any ? extent(min_y, max_y) : 1.0;
 
-  begin_record(w, "WIPEOUT", e, owner, ps, "AcDbWipeout");
+  begin_entity_record(w, "WIPEOUT", e, owner, ps, "AcDbWipeout");
   write_int_group(w, 90, 0);
   write_point_groups(w, 10, {ox, oy, 0.0});
   write_point_groups(w, 11, {fw, 0.0, 0.0});
@@ -217,7 +211,7 @@ void write_spline_record(DxfTagWriter& w, const doc::Entity& e, const geom::Spli
   const std::size_t n = s.fit.size();
   const bool closing_fit =
       s.closed && n >= 3 && (n > 3 || distance2(s.fit.front(), s.fit.back()) > 1e-12);
-  begin_record(w, "SPLINE", e, owner, ps, "AcDbSpline");
+  begin_entity_record(w, "SPLINE", e, owner, ps, "AcDbSpline");
   write_int_group(w, 70, 8 + (s.closed ? 1 : 0) + (geom::spline_is_periodic(s) ? 2 : 0) + (s.weights.empty() ? 0 : 4));
   write_int_group(w, 71, static_cast<std::int64_t>(s.degree));
   write_int_group(w, 72, static_cast<std::int64_t>(s.knots.size()));
@@ -254,7 +248,7 @@ void write_spline_record(DxfTagWriter& w, const doc::Entity& e, const geom::Spli
 void write_helix_record(DxfTagWriter& w, const doc::Entity& e, const doc::Helix& h, std::string_view owner, bool ps) {
   const doc::HelixSpline approx = doc::helix_spline(h);
   const geom::Spline& s = approx.spline;
-  begin_record(w, "HELIX", e, owner, ps, "AcDbSpline");
+  begin_entity_record(w, "HELIX", e, owner, ps, "AcDbSpline");
   write_int_group(w, 70, 0);
   write_int_group(w, 71, static_cast<std::int64_t>(s.degree));
   write_int_group(w, 72, static_cast<std::int64_t>(s.knots.size()));
@@ -291,7 +285,7 @@ std::string mline_style_handle(const DxfWriteContext& ctx, std::string_view styl
 
 void write_mline_record(DxfTagWriter& w, const doc::Entity& e, const doc::MLine& ml, std::string_view owner, bool ps,
                         const DxfWriteContext& ctx) {
-  begin_record(w, "MLINE", e, owner, ps, "AcDbMline");
+  begin_entity_record(w, "MLINE", e, owner, ps, "AcDbMline");
   write_text_group(w, 2, base::utf8_prefix(ml.style, 32));
   write_text_group(w, 340, mline_style_handle(ctx, ml.style));
   write_real_group(w, 40, ml.scale);

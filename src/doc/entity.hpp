@@ -26,6 +26,7 @@
 #include "colour/color.hpp"
 #include "doc/entity_fwd.hpp"
 #include "doc/handle.hpp"
+#include "doc/name.hpp"
 #include "geom/vec.hpp"
 
 namespace ovik::doc {
@@ -85,16 +86,16 @@ struct RawDxfGroup {
 };
 
 struct EntityCommon {
-  std::string layer = "0";
+  Name layer = "0";
   Color color = colour::ByLayer{};
-  std::string linetype = "ByLayer";
+  Name linetype = "ByLayer";
   Lineweight lineweight = LineweightByLayer{};
   double ltscale = 1.0;
   Transparency transparency = TransparencyByLayer{};
   bool visible = true;
   double thickness = 0.0;
   Vec3 extrusion{0.0, 0.0, 1.0};
-  std::string plotStyle = "ByLayer";
+  Name plotStyle = "ByLayer";
   std::vector<AnnoScale> annoScales;
   std::vector<AnnoOffset> annoOffsets;
   std::vector<DxfGroup> xdata;

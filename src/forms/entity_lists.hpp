@@ -70,6 +70,27 @@ struct FormOf<doc::Transparency> {
   using type = TransparencyForm;
 };
 
+// An entity's layer, line-type or plot-style name: written as its text.
+struct NameText {
+  using Value = doc::Name;
+  static void text(std::string& out, const doc::Name& v) { Text::text(out, v.str()); }
+  template <class J>
+  static J tree(const doc::Name& v) {
+    return Text::tree<J>(v.str());
+  }
+  static bool finite(const doc::Name&) { return true; }
+  static base::Result<doc::Name> read(const Json& j) {
+    auto t = Text::read(j);
+    if (!t) return std::unexpected(t.error());
+    return doc::Name(*t);
+  }
+};
+
+template <>
+struct FormOf<doc::Name> {
+  using type = NameText;
+};
+
 template <>
 struct Members<doc::AnnoScale> {
   using T = doc::AnnoScale;

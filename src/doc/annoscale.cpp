@@ -85,11 +85,11 @@ bool kind_can_be_annotative(KindIndex kind) noexcept {
 
 void set_entity_annotative(Entity& entity, bool on, const AnnoScale& scale) {
   if (!on) {
-    entity.common.annoScales.clear();
+    if (!entity.common.annoScales().empty()) entity.common.annoScales_mut().clear();
     return;
   }
-  if (kind_can_be_annotative(kind_index(entity.kind)) && entity.common.annoScales.empty()) {
-    entity.common.annoScales.push_back(scale);
+  if (kind_can_be_annotative(kind_index(entity.kind)) && entity.common.annoScales().empty()) {
+    entity.common.annoScales_mut().push_back(scale);
   }
 }
 

@@ -111,6 +111,14 @@ bool operator==(const EntityKind& a, const EntityKind& b) {
       a);
 }
 
+constinit const EntityCommonExtras kNoCommonExtras{};
+
+const std::vector<RawDxfGroup>& Entity::raw_groups() const noexcept {
+  static constinit const std::vector<RawDxfGroup> none{};
+  const std::vector<RawDxfGroup>* groups = raw.get();
+  return groups ? *groups : none;
+}
+
 EntityCommon entity_common_default() { return EntityCommon{}; }
 
 Entity entity_from_kind(EntityKind kind, Handle handle) {
@@ -182,18 +190,18 @@ bool anno_factor_matches(const AnnoScale& s, double x) noexcept {
 }
 
 Vec2 anno_offset_at(const EntityCommon& c, std::string_view scale_name) {
-  for (const auto& o : c.annoOffsets)
+  for (const auto& o : c.annoOffsets())
     if (base::iequals_ascii(o.scale, scale_name)) return o.offset;
   return {};
 }
 
 bool has_anno_scale_named(const EntityCommon& c, std::string_view scale_name) {
-  return std::any_of(c.annoScales.begin(), c.annoScales.end(),
+  return std::any_of(c.annoScales().begin(), c.annoScales().end(),
                      [&](const AnnoScale& s) { return base::iequals_ascii(s.name, scale_name); });
 }
 
 const AnnoScale* anno_scale_with_factor(const EntityCommon& c, double factor) {
-  for (const auto& s : c.annoScales)
+  for (const auto& s : c.annoScales())
     if (anno_factor_matches(s, factor)) return &s;
   return nullptr;
 }

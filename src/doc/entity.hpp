@@ -26,6 +26,7 @@
 #include "colour/color.hpp"
 #include "doc/entity_fwd.hpp"
 #include "doc/handle.hpp"
+#include "doc/name.hpp"
 #include "geom/vec.hpp"
 
 namespace ovik::doc {
@@ -84,21 +85,94 @@ struct RawDxfGroup {
   friend bool operator==(const RawDxfGroup&, const RawDxfGroup&) = default;
 };
 
-struct EntityCommon {
-  std::string layer = "0";
-  Color color = colour::ByLayer{};
-  std::string linetype = "ByLayer";
-  Lineweight lineweight = LineweightByLayer{};
-  double ltscale = 1.0;
-  Transparency transparency = TransparencyByLayer{};
-  bool visible = true;
-  double thickness = 0.0;
-  Vec3 extrusion{0.0, 0.0, 1.0};
-  std::string plotStyle = "ByLayer";
+// What a few entities carry beyond the common properties of them all; kept out of line (see
+// `Rare`) so that the entity record stays small.
+struct EntityCommonExtras {
   std::vector<AnnoScale> annoScales;
   std::vector<AnnoOffset> annoOffsets;
   std::vector<DxfGroup> xdata;
+  friend bool operator==(const EntityCommonExtras&, const EntityCommonExtras&) = default;
+};
+
+// A value that most records leave at its default: held on the heap only once it has been
+// asked for changing, and read as a default-made T while absent. Copies are deep and equality
+// compares values, so an absent value equals a present default one.
+template <class T>
+class Rare {
+ public:
+  Rare() noexcept = default;
+  Rare(const Rare& o) : p_(o.p_ ? new T(*o.p_) : nullptr) {}
+  Rare(Rare&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+  Rare& operator=(const Rare& o) {
+    if (this != &o) {
+      T* copy = o.p_ ? new T(*o.p_) : nullptr;
+      delete p_;
+      p_ = copy;
+    }
+    return *this;
+  }
+  Rare& operator=(Rare&& o) noexcept {
+    if (this != &o) {
+      delete p_;
+      p_ = o.p_;
+      o.p_ = nullptr;
+    }
+    return *this;
+  }
+  ~Rare() { delete p_; }
+
+  // The value, or null while it is the default.
+  const T* get() const noexcept { return p_; }
+  // The value for changing, made default first when absent.
+  T& mut() {
+    if (!p_) p_ = new T();
+    return *p_;
+  }
+
+  friend bool operator==(const Rare& a, const Rare& b) {
+    if (a.p_ == b.p_) return true;
+    const T none{};
+    return (a.p_ ? *a.p_ : none) == (b.p_ ? *b.p_ : none);
+  }
+
+ private:
+  T* p_ = nullptr;
+};
+
+extern const EntityCommonExtras kNoCommonExtras;
+
+// The common properties. The JSON form writes them in the order of forms/entity_lists.hpp
+// (layer, color, linetype, lineweight, ltscale, transparency, visible, thickness, extrusion,
+// plotStyle, annoScales, annoOffsets, xdata); here they are ordered to pack tightly.
+struct EntityCommon {
+  Name layer = "0";
+  Name linetype = "ByLayer";
+  Name plotStyle = "ByLayer";
+  Color color = colour::ByLayer{};
+  Lineweight lineweight = LineweightByLayer{};
+  Transparency transparency = TransparencyByLayer{};
+  bool visible = true;
+  double ltscale = 1.0;
+  double thickness = 0.0;
+  Vec3 extrusion{0.0, 0.0, 1.0};
+  Rare<EntityCommonExtras> extras;
+
+  // The annotation scales, their offsets and the extended data: empty unless set. The `_mut`
+  // forms make them present for changing.
+  const std::vector<AnnoScale>& annoScales() const noexcept { return extras_or_none().annoScales; }
+  const std::vector<AnnoOffset>& annoOffsets() const noexcept { return extras_or_none().annoOffsets; }
+  const std::vector<DxfGroup>& xdata() const noexcept { return extras_or_none().xdata; }
+  std::vector<AnnoScale>& annoScales_mut() { return extras.mut().annoScales; }
+  std::vector<AnnoOffset>& annoOffsets_mut() { return extras.mut().annoOffsets; }
+  std::vector<DxfGroup>& xdata_mut() { return extras.mut().xdata; }
+
   friend bool operator==(const EntityCommon&, const EntityCommon&) = default;
+
+ private:
+  const EntityCommonExtras& extras_or_none() const noexcept {
+    const EntityCommonExtras* x = extras.get();
+    return x ? *x : kNoCommonExtras;
+  }
 };
 
 // ---- the kind holder ----------------------------------------------------------------------
@@ -173,8 +247,13 @@ struct Entity {
   Handle handle;
   EntityCommon common;
   EntityKind kind;
-  // Groups kept from the file read for the record-keeping layer (replaced whole, never edited).
-  std::vector<RawDxfGroup> raw_groups;
+  // Groups kept from the file read for the record-keeping layer (replaced whole, never edited);
+  // reach them through raw_groups().
+  Rare<std::vector<RawDxfGroup>> raw;
+
+  const std::vector<RawDxfGroup>& raw_groups() const noexcept;
+  std::vector<RawDxfGroup>& raw_groups_mut() { return raw.mut(); }
+
   friend bool operator==(const Entity&, const Entity&) = default;
 };
 

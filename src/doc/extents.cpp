@@ -83,20 +83,20 @@ bool extents_annotative_kind(const EntityKind& k) {
 // The display factor of an annotative entity, none for an entity that is not annotative, or
 // NaN when it is hidden at the current scale.
 std::optional<double> extents_anno_factor(const Drawing& d, const Entity& e) {
-  if (e.common.annoScales.empty() || !extents_annotative_kind(e.kind)) return std::nullopt;
+  if (e.common.annoScales().empty() || !extents_annotative_kind(e.kind)) return std::nullopt;
   if (const auto space = entity_space(d, e.handle); space && !space->is_model()) return 1.0;
   const double c = current_anno_factor(d);
-  for (const auto& s : e.common.annoScales)
+  for (const auto& s : e.common.annoScales())
     if (anno_factor_matches(s, c)) return c;
   if (!annotations_all_visible(d)) return std::nan("");
-  return anno_factor(e.common.annoScales.front());
+  return anno_factor(e.common.annoScales().front());
 }
 
 // The displacement recorded for the scale in use at factor f.
 Vec2 extents_anno_offset(const EntityCommon& c, double f) {
   if (!(std::isfinite(f) && f > 0.0)) f = 1.0;
   const AnnoScale* chosen = anno_scale_with_factor(c, f);
-  return anno_offset_at(c, (chosen ? chosen : &c.annoScales.front())->name);
+  return anno_offset_at(c, (chosen ? chosen : &c.annoScales().front())->name);
 }
 
 }  // namespace

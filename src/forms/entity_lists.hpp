@@ -70,6 +70,27 @@ struct FormOf<doc::Transparency> {
   using type = TransparencyForm;
 };
 
+// An entity's layer, line-type or plot-style name: written as its text.
+struct NameText {
+  using Value = doc::Name;
+  static void text(std::string& out, const doc::Name& v) { Text::text(out, v.str()); }
+  template <class J>
+  static J tree(const doc::Name& v) {
+    return Text::tree<J>(v.str());
+  }
+  static bool finite(const doc::Name&) { return true; }
+  static base::Result<doc::Name> read(const Json& j) {
+    auto t = Text::read(j);
+    if (!t) return std::unexpected(t.error());
+    return doc::Name(*t);
+  }
+};
+
+template <>
+struct FormOf<doc::Name> {
+  using type = NameText;
+};
+
 template <>
 struct Members<doc::AnnoScale> {
   using T = doc::AnnoScale;
@@ -93,6 +114,12 @@ struct Members<doc::DxfGroup> {
 template <>
 struct Members<doc::EntityCommon> {
   using T = doc::EntityCommon;
+  static const std::vector<doc::AnnoScale>& anno_scales(const T& c) { return c.annoScales(); }
+  static std::vector<doc::AnnoScale>& anno_scales_mut(T& c) { return c.annoScales_mut(); }
+  static const std::vector<doc::AnnoOffset>& anno_offsets(const T& c) { return c.annoOffsets(); }
+  static std::vector<doc::AnnoOffset>& anno_offsets_mut(T& c) { return c.annoOffsets_mut(); }
+  static const std::vector<doc::DxfGroup>& xdata(const T& c) { return c.xdata(); }
+  static std::vector<doc::DxfGroup>& xdata_mut(T& c) { return c.xdata_mut(); }
   static constexpr auto list = std::tuple{
       member("layer", &T::layer),
       member("color", &T::color),
@@ -104,9 +131,9 @@ struct Members<doc::EntityCommon> {
       member("thickness", &T::thickness),
       member("extrusion", &T::extrusion),
       member("plotStyle", &T::plotStyle),
-      member("annoScales", &T::annoScales, Presence::UnlessEmpty),
-      member("annoOffsets", &T::annoOffsets, Presence::UnlessEmpty),
-      member("xdata", &T::xdata, Presence::UnlessEmpty),
+      member_via("annoScales", &anno_scales, &anno_scales_mut, Presence::UnlessEmpty),
+      member_via("annoOffsets", &anno_offsets, &anno_offsets_mut, Presence::UnlessEmpty),
+      member_via("xdata", &xdata, &xdata_mut, Presence::UnlessEmpty),
   };
 };
 

@@ -339,12 +339,20 @@ struct Member {
   Value Owner::*ptr;
   Presence presence = Presence::Always;
   bool (*test)(const Owner&) = nullptr;
+  // A member kept behind accessors instead of as a data member (ptr is then null).
+  const Value& (*get)(const Owner&) = nullptr;
+  Value& (*set)(Owner&) = nullptr;
 
   // The member written only when `written` holds for the record.
-  constexpr Member when(bool (*written)(const Owner&)) const { return Member{key, ptr, Presence::When, written}; }
+  constexpr Member when(bool (*written)(const Owner&)) const {
+    return Member{key, ptr, Presence::When, written, get, set};
+  }
+
+  const Value& value(const Owner& o) const { return ptr ? o.*ptr : get(o); }
+  Value& target(Owner& o) const { return ptr ? o.*ptr : set(o); }
 
   bool written(const Owner& o) const {
-    const Value& v = o.*ptr;
+    const Value& v = value(o);
     switch (presence) {
       case Presence::UnlessEmpty:
         if constexpr (requires { v.empty(); }) return !v.empty();
@@ -354,7 +362,7 @@ struct Member {
         else return true;
       case Presence::UnlessDefault: {
         static const Owner defaults{};
-        return !(v == defaults.*ptr);
+        return !(v == value(defaults));
       }
       case Presence::When: return test == nullptr || test(o);
       case Presence::Always:
@@ -441,6 +449,13 @@ constexpr auto member(std::string_view key, T Owner::*ptr, Presence presence = P
   return Member<Owner, Form>{key, ptr, presence, nullptr};
 }
 
+// A member read through `get` and changed through `set`, with the default form of its type.
+template <class Owner, class T>
+constexpr auto member_via(std::string_view key, const T& (*get)(const Owner&), T& (*set)(Owner&),
+                          Presence presence = Presence::Always) {
+  return Member<Owner, form_of<T>>{key, nullptr, presence, nullptr, get, set};
+}
+
 // Calls f with each member of T's list, in order.
 template <class T, class Fn>
 void for_each_member(Fn&& f) {
@@ -453,7 +468,7 @@ void append_members(JsonTextObject& o, const T& v) {
   for_each_member<T>([&](const auto& m) {
     if (!m.written(v)) return;
     using F = typename std::decay_t<decltype(m)>::Form;
-    F::text(o.key(m.key), v.*(m.ptr));
+    F::text(o.key(m.key), m.value(v));
   });
 }
 
@@ -463,7 +478,7 @@ void put_members(J& j, const T& v) {
   for_each_member<T>([&](const auto& m) {
     if (!m.written(v)) return;
     using F = typename std::decay_t<decltype(m)>::Form;
-    j[std::string(m.key)] = F::template tree<J>(v.*(m.ptr));
+    j[std::string(m.key)] = F::template tree<J>(m.value(v));
   });
 }
 
@@ -472,7 +487,7 @@ template <class T>
 bool members_finite(const T& v) {
   return std::apply(
       [&](const auto&... m) {
-        return (... && (!m.written(v) || std::decay_t<decltype(m)>::Form::finite(v.*(m.ptr))));
+        return (... && (!m.written(v) || std::decay_t<decltype(m)>::Form::finite(m.value(v))));
       },
       Members<T>::list);
 }
@@ -499,7 +514,7 @@ base::Result<T> read_members(const Json& j) {
       error = std::move(v.error().message);
       return;
     }
-    out.*(m.ptr) = std::move(*v);
+    m.target(out) = std::move(*v);
   });
   if (error) return base::fail(std::move(*error));
   if (missing) return base::fail(std::move(*missing));

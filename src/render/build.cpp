@@ -256,7 +256,7 @@ struct Routine {
   }
   void operator()(const doc::Hatch& k) {
     HatchContext ctx;
-    const std::string& layer = e.common.layer == "0" && frame.block_layer ? *frame.block_layer : e.common.layer;
+    const std::string& layer = e.common.layer == "0" && frame.block_layer ? *frame.block_layer : e.common.layer.str();
     if (const doc::Layer* l = doc::find_layer(d.layers, layer)) ctx.layer_colour = l->color;
     ctx.block_colour = frame.byblock_color;
     render_hatch(b, frame, d, k, style.colour, style.width_mm, tol, ctx);

@@ -185,7 +185,7 @@ void render_dimension_block(DisplayListBuilder& b, const doc::Drawing& d, const 
     StyleContext ctx;
     ctx.drawing = &d;
     ctx.block_layer = frame.block_layer;
-    const std::string& layer = entity.common.layer == "0" && frame.block_layer ? *frame.block_layer : entity.common.layer;
+    const std::string& layer = entity.common.layer == "0" && frame.block_layer ? *frame.block_layer : entity.common.layer.str();
     const colour::Color layer_col = layer_colour(ctx, layer).value_or(colour::Color{colour::Index{7}});
     colour::Color own = entity.common.color;
     if (std::holds_alternative<colour::ByLayer>(own)) own = layer_col;

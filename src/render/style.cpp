@@ -57,7 +57,7 @@ std::optional<colour::Color> layer_colour(const StyleContext& ctx, std::string_v
 EntityDisplayStyle resolve_entity_style(const StyleContext& ctx, const doc::EntityCommon& common, bool plotting) {
   EntityDisplayStyle s;
   const doc::Drawing& d = *ctx.drawing;
-  const std::string& layer_name = common.layer == "0" && ctx.block_layer ? *ctx.block_layer : common.layer;
+  const std::string& layer_name = common.layer == "0" && ctx.block_layer ? *ctx.block_layer : common.layer.str();
   const doc::Layer* layer = doc::find_layer(d.layers, layer_name);
 
   s.visible = common.visible;

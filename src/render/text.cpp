@@ -188,7 +188,7 @@ void render_text_layout(DisplayListBuilder& b, const RenderFrame& frame, const d
 
 void draw_mtext_entity(DisplayListBuilder& b, const RenderFrame& frame, const doc::Drawing& drawing,
                        const doc::Entity& entity, const doc::MText& mtext, const ColorWord& colour, float width_mm) {
-  if (!entity.common.annoScales.empty() || text_style_by_name(drawing, mtext.style).annotative)
+  if (!entity.common.annoScales().empty() || text_style_by_name(drawing, mtext.style).annotative)
     b.add_warning(kAnnotativeTextWarning);
   const fonts::TextLayout layout = layout_mtext_entity(drawing, mtext);
   const double rotation = std::isfinite(mtext.rotation) ? mtext.rotation : 0.0;
@@ -198,7 +198,7 @@ void draw_mtext_entity(DisplayListBuilder& b, const RenderFrame& frame, const do
 void draw_single_line_text(DisplayListBuilder& b, const RenderFrame& frame, const doc::Drawing& drawing,
                            const doc::Entity& entity, const doc::Text& text, std::string_view contents,
                            const ColorWord& colour, float width_mm) {
-  if (!entity.common.annoScales.empty() || text_style_by_name(drawing, text.style).annotative)
+  if (!entity.common.annoScales().empty() || text_style_by_name(drawing, text.style).annotative)
     b.add_warning(kAnnotativeTextWarning);
   const fonts::PlacedText placed = place_text_entity(drawing, text, contents);
   render_glyph_run(b, frame, drawing, colour, width_mm, placed.run);

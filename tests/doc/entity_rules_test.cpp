@@ -48,8 +48,8 @@ TEST(EntityAnnoScales, FactorsMatchAndLookUpByName) {
   EXPECT_FALSE(anno_factor_matches(anno_scale_new("1:1", 1, 1), std::nan("")));
 
   EntityCommon c;
-  c.annoScales = {anno_scale_new("1:2", 1, 2), anno_scale_new("1:50", 1, 50)};
-  c.annoOffsets = {AnnoOffset{"1:50", {3, 4}}};
+  c.annoScales_mut() = {anno_scale_new("1:2", 1, 2), anno_scale_new("1:50", 1, 50)};
+  c.annoOffsets_mut() = {AnnoOffset{"1:50", {3, 4}}};
   EXPECT_TRUE(has_anno_scale_named(c, "1:50"));
   EXPECT_FALSE(has_anno_scale_named(c, "1:5"));
   EXPECT_EQ(anno_offset_at(c, "1:50"), (Vec2{3, 4}));

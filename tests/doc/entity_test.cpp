@@ -17,7 +17,7 @@ TEST(EntityCommon, Defaults) {
   EXPECT_TRUE(std::holds_alternative<LineweightByLayer>(c.lineweight));
   EXPECT_TRUE(std::holds_alternative<TransparencyByLayer>(c.transparency));
   EXPECT_TRUE(c.visible);
-  EXPECT_TRUE(c.annoScales.empty() && c.annoOffsets.empty() && c.xdata.empty());
+  EXPECT_TRUE(c.annoScales().empty() && c.annoOffsets().empty() && c.xdata().empty());
 }
 
 TEST(EntityCommon, LineweightAndTransparencyTexts) {
@@ -77,6 +77,51 @@ TEST(EntityKind, UnknownNestsEntities) {
 TEST(EntityKind, StaysSmall) {
   // Large kinds are boxed so an entity of any kind costs one small record.
   EXPECT_LE(sizeof(EntityKind), 64u);
+}
+
+TEST(EntityCommon, RareFieldsAreHeldOnlyOnceSetAndCompareByValue) {
+  const Entity plain = entity_from_kind(make_kind(Line{{0, 0, 0}, {1, 0, 0}}), Handle{1});
+  // Reading an absent list makes nothing.
+  EXPECT_TRUE(plain.common.annoScales().empty() && plain.common.xdata().empty() && plain.raw_groups().empty());
+  EXPECT_EQ(plain.common.extras.get(), nullptr);
+  EXPECT_EQ(plain.raw.get(), nullptr);
+
+  // Made present but left empty, they still equal absent ones.
+  Entity touched = plain;
+  touched.common.annoOffsets_mut();
+  touched.raw_groups_mut();
+  ASSERT_NE(touched.common.extras.get(), nullptr);
+  EXPECT_EQ(touched, plain);
+
+  Entity a = plain;
+  a.common.xdata_mut() = {{1001, "APP"}, {1000, "note"}};
+  a.common.annoScales_mut() = {anno_scale_new("1:2", 1, 2)};
+  a.raw_groups_mut() = {{"APP", 1001}};
+  EXPECT_NE(a, plain);
+
+  // Copies are deep: changing one leaves the other as it was.
+  Entity b = a;
+  EXPECT_EQ(b, a);
+  EXPECT_NE(b.common.extras.get(), a.common.extras.get());
+  b.common.xdata_mut()[1].value = "changed";
+  b.raw_groups_mut().clear();
+  EXPECT_EQ(a.common.xdata()[1].value, "note");
+  EXPECT_EQ(a.raw_groups().size(), 1u);
+  EXPECT_NE(b, a);
+  b = a;
+  EXPECT_EQ(b, a);
+  const Entity moved = std::move(b);
+  EXPECT_EQ(moved, a);
+  EntityCommon reset = a.common;
+  reset = EntityCommon{};
+  EXPECT_EQ(reset, EntityCommon{});
+}
+
+TEST(Entity, StaysSmall) {
+  // Names are one pointer each and the rarely used lists sit behind one pointer, so a line with
+  // default properties is one small record with nothing of its own on the heap.
+  EXPECT_LE(sizeof(EntityCommon), 96u);
+  EXPECT_LE(sizeof(Entity), 176u);
 }
 
 TEST(Handle, Texts) {

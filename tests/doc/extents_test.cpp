@@ -79,7 +79,7 @@ TEST(Extents, AnnotativeEntitiesAsDisplayedAtTheCurrentScale) {
   t.insert = {100, 100, 0};
   t.height = 2.5;
   EntityCommon c = entity_common_default();
-  c.annoScales = {anno_scale_new("1:50", 1, 50)};
+  c.annoScales_mut() = {anno_scale_new("1:50", 1, 50)};
   ASSERT_TRUE(add_entity(d, SpaceRef::model(), c, make_kind(t)));
 
   // Not at the current scale: shown at its own scale while all annotation is visible...
@@ -94,7 +94,7 @@ TEST(Extents, AnnotativeEntitiesAsDisplayedAtTheCurrentScale) {
   Text t2 = t;
   t2.insert = {10, 10, 0};
   EntityCommon c2 = c;
-  c2.annoOffsets = {{"1:50", {5, -3}}};
+  c2.annoOffsets_mut() = {{"1:50", {5, -3}}};
   ASSERT_TRUE(add_entity(moved, SpaceRef::model(), c2, make_kind(t2)));
   expect_extents(space_extents(moved, SpaceRef::model()), 0, 0, 100, 100);
   const Entity& placed = *std::next(moved.model_space.begin(), 2);

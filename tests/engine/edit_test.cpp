@@ -239,17 +239,17 @@ TEST(EditProps, AnnotativeObjectsTakeTheCurrentScale) {
   doc::Text annotative = plain;
   annotative.style = "ANNO";  // style names ignore ASCII case
   const Handle a = *session_add_entity(s, doc::make_kind(annotative));
-  EXPECT_EQ(stored(s, a).common.annoScales, (std::vector<doc::AnnoScale>{{"1:50", 1.0, 50.0}}));
+  EXPECT_EQ(stored(s, a).common.annoScales(), (std::vector<doc::AnnoScale>{{"1:50", 1.0, 50.0}}));
   const Handle p = *session_add_entity(s, doc::make_kind(plain));
-  EXPECT_TRUE(stored(s, p).common.annoScales.empty());
+  EXPECT_TRUE(stored(s, p).common.annoScales().empty());
 
   // Hatches follow HPANNOTATIVE; an unknown current scale reads as 1:1.
   doc::set_header_text((*active_drawing_mut(s))->header, "CANNOSCALE", "1:3");
   const Handle h0 = *session_add_entity(s, doc::make_kind(doc::Hatch{}));
-  EXPECT_TRUE(stored(s, h0).common.annoScales.empty());
+  EXPECT_TRUE(stored(s, h0).common.annoScales().empty());
   doc::set_header_text((*active_drawing_mut(s))->header, "HPANNOTATIVE", "1");
   const Handle h1 = *session_add_entity(s, doc::make_kind(doc::Hatch{}));
-  EXPECT_EQ(stored(s, h1).common.annoScales, (std::vector<doc::AnnoScale>{{"1:1", 1.0, 1.0}}));
+  EXPECT_EQ(stored(s, h1).common.annoScales(), (std::vector<doc::AnnoScale>{{"1:1", 1.0, 1.0}}));
 }
 
 TEST(EditProps, WithoutADocument) {

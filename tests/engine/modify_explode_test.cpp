@@ -47,7 +47,7 @@ TEST(Explode, ClosedPolylineBecomesFourLinesOnConsecutiveHandles) {
   const doc::Handle before = add_line(s, -1, -1, -2, -2);
   doc::EntityCommon common;
   common.layer = "Walls";
-  common.xdata = {doc::DxfGroup{1001, "APP"}, doc::DxfGroup{1000, "note"}};
+  common.xdata_mut() = {doc::DxfGroup{1001, "APP"}, doc::DxfGroup{1000, "note"}};
   const doc::Handle pline = *doc::add_entity(drawing_mut(s), doc::SpaceRef::model(), common, doc::make_kind(square()));
   const doc::Handle after = add_line(s, 9, 9, 8, 8);
   const std::uint64_t seed = active_drawing(s)->handle_seed;
@@ -62,7 +62,7 @@ TEST(Explode, ClosedPolylineBecomesFourLinesOnConsecutiveHandles) {
     expect_line(s, h, corners[i][0], corners[i][1], corners[i + 1][0], corners[i + 1][1]);
     const auto e = doc::find_entity(*active_drawing(s), h);
     EXPECT_EQ(e->common.layer, "Walls");
-    EXPECT_TRUE(e->common.xdata.empty());
+    EXPECT_TRUE(e->common.xdata().empty());
   }
   EXPECT_EQ(active_drawing(s)->handle_seed, seed + 4);
   EXPECT_FALSE(doc::find_entity(*active_drawing(s), pline));

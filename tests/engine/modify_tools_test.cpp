@@ -470,8 +470,8 @@ TEST(ModifyTools, AnnotativeObjectsMoveTheirCurrentScalePosition) {
     d.anno_scales = {doc::AnnoScale{"1:1", 1, 1}, doc::AnnoScale{"1:2", 1, 2}, doc::AnnoScale{"1:4", 1, 4}};
     doc::set_header_text(d.header, "CANNOSCALE", c.current);
     doc::EntityCommon common;
-    common.annoScales = {doc::AnnoScale{"1:1", 1, 1}, doc::AnnoScale{"1:2", 1, 2}};
-    common.annoOffsets = {doc::AnnoOffset{"1:2", {1, 1}}};
+    common.annoScales_mut() = {doc::AnnoScale{"1:1", 1, 1}, doc::AnnoScale{"1:2", 1, 2}};
+    common.annoOffsets_mut() = {doc::AnnoOffset{"1:2", {1, 1}}};
     const doc::Handle h =
         *doc::add_entity(d, doc::SpaceRef::model(), common, doc::make_kind(doc::Line{{1, 0, 0}, {2, 0, 0}}));
     json args = json::parse(c.args);
@@ -481,19 +481,19 @@ TEST(ModifyTools, AnnotativeObjectsMoveTheirCurrentScalePosition) {
     const auto e = doc::find_entity(*active_drawing(s), h);
     if (c.offset_only) {
       expect_line(s, h, 1, 0, 2, 0);
-      EXPECT_EQ(e->common.annoOffsets, (std::vector<doc::AnnoOffset>{{"1:2", {4, 5}}})) << c.current;
+      EXPECT_EQ(e->common.annoOffsets(), (std::vector<doc::AnnoOffset>{{"1:2", {4, 5}}})) << c.current;
     } else if (std::string(c.tool) == "copy") {
       const doc::Handle copy = handle_of((*r)["handles"][0]);
       expect_line(s, copy, 4, 4, 5, 4);
-      EXPECT_EQ(doc::find_entity(*active_drawing(s), copy)->common.annoOffsets, common.annoOffsets);
+      EXPECT_EQ(doc::find_entity(*active_drawing(s), copy)->common.annoOffsets(), common.annoOffsets());
     } else if (std::string(c.tool) == "move") {
       expect_line(s, h, 4, 4, 5, 4);
-      EXPECT_EQ(e->common.annoOffsets, common.annoOffsets) << c.current;
+      EXPECT_EQ(e->common.annoOffsets(), common.annoOffsets()) << c.current;
     } else {
       // The offsets turn with the object.
-      ASSERT_EQ(e->common.annoOffsets.size(), 1u);
-      EXPECT_NEAR(e->common.annoOffsets[0].offset.x, -1, 1e-12);
-      EXPECT_NEAR(e->common.annoOffsets[0].offset.y, 1, 1e-12);
+      ASSERT_EQ(e->common.annoOffsets().size(), 1u);
+      EXPECT_NEAR(e->common.annoOffsets()[0].offset.x, -1, 1e-12);
+      EXPECT_NEAR(e->common.annoOffsets()[0].offset.y, 1, 1e-12);
     }
   }
 }

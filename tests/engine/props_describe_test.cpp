@@ -286,9 +286,9 @@ TEST(PropsSet, AnnotativeOnlyForKindsThatCanBe) {
   auto on = execute_action(s, "properties.set", json{{"handle", hex(t)}, {"annotative", true}});
   ASSERT_TRUE(on);
   EXPECT_EQ((*on)["ignored"], json::array());
-  EXPECT_EQ(entity_of(s, t).common.annoScales.size(), 1u);
+  EXPECT_EQ(entity_of(s, t).common.annoScales().size(), 1u);
   ASSERT_TRUE(execute_action(s, "properties.set", json{{"handle", hex(t)}, {"annotative", false}}));
-  EXPECT_TRUE(entity_of(s, t).common.annoScales.empty());
+  EXPECT_TRUE(entity_of(s, t).common.annoScales().empty());
 }
 
 TEST(PropsSet, LockedLayersAreLeftOutAndCounted) {

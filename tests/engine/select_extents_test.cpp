@@ -103,11 +103,11 @@ TEST(BlankText, MultileaderContentAndAnnotativePosition) {
   EXPECT_EQ(f->rotation, 1.0);  // the annotative-position data concerns MText only
 
   auto placed = frame_test_entity(blank_mtext_kind({5, 5}, 2, 2, 1, 1.0));
-  placed.common.xdata = {{1001, "AcadAnnoPO"}, {1070, "1"}};
+  placed.common.xdata_mut() = {{1001, "AcadAnnoPO"}, {1070, "1"}};
   const auto g = blank_text_frame(d, placed);
   ASSERT_TRUE(g);
   EXPECT_EQ(g->rotation, 0.0);
-  placed.common.xdata = {{1001, "Other"}, {1070, "1"}};
+  placed.common.xdata_mut() = {{1001, "Other"}, {1070, "1"}};
   EXPECT_EQ(blank_text_frame(d, placed)->rotation, 1.0);
 }
 

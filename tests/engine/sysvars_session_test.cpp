@@ -257,7 +257,7 @@ TEST(SysvarWrite, AnnotationScale) {
   const auto add_text = [&](std::string layer, bool annotative) {
     doc::EntityCommon c;
     c.layer = std::move(layer);
-    if (annotative) c.annoScales = {doc::AnnoScale{"1:1", 1.0, 1.0}};
+    if (annotative) c.annoScales_mut() = {doc::AnnoScale{"1:1", 1.0, 1.0}};
     return *doc::add_entity(d, doc::SpaceRef::model(), c, doc::make_kind(doc::Text{}));
   };
   const doc::Handle open = add_text("0", true);
@@ -265,7 +265,7 @@ TEST(SysvarWrite, AnnotationScale) {
   const doc::Handle plain = add_text("0", false);
   ASSERT_TRUE(set_sysvar(s, "ANNOAUTOSCALE", json(1)));
   ASSERT_TRUE(set_sysvar(s, "CANNOSCALE", json("1:2")));
-  const auto scales = [&](doc::Handle h) { return doc::store_find(active_drawing(s)->model_space, h)->common.annoScales.size(); };
+  const auto scales = [&](doc::Handle h) { return doc::store_find(active_drawing(s)->model_space, h)->common.annoScales().size(); };
   EXPECT_EQ(scales(open), 2u);
   EXPECT_EQ(scales(on_locked), 1u);
   EXPECT_EQ(scales(plain), 0u);

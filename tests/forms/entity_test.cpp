@@ -177,7 +177,7 @@ TEST(JsonFormEntity, RecordsAndProxyGraphics) {
 TEST(JsonFormEntity, InvalidUtf8PrintsTheSameFromBothRenderings) {
   doc::Entity e = doc::entity_from_kind(doc::make_kind(doc::Unknown{"BAD\xff", {{1, "a\xc3"}}, {}}), doc::Handle{1});
   e.common.layer = "L\xe2\x82";
-  e.common.xdata = {{1000, "\xed\xa0\x80"}};  // an encoded surrogate
+  e.common.xdata_mut() = {{1000, "\xed\xa0\x80"}};  // an encoded surrogate
   std::string text;
   append_entity_record_json(text, e);
   const json tree = entity_record_to_json(e);
@@ -208,9 +208,9 @@ TEST(JsonFormCommon, TheCommonPropertiesObject) {
   c.transparency = doc::TransparencyPercent{0};
   c.ltscale = kNaN;
   c.color = colour::Index{1};
-  c.annoScales = {{"1:50", 1, 50}};
-  c.annoOffsets = {{"1:50", {5, 0}}};
-  c.xdata = {{1001, "APP"}, {1040, "2.5"}};
+  c.annoScales_mut() = {{"1:50", 1, 50}};
+  c.annoOffsets_mut() = {{"1:50", {5, 0}}};
+  c.xdata_mut() = {{1001, "APP"}, {1040, "2.5"}};
   text.clear();
   append_common_json(text, c);
   EXPECT_NE(text.find(R"("lineweight":{"mm100":0},"ltscale":null,"transparency":{"percent":0})"), std::string::npos)

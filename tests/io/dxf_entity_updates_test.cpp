@@ -26,8 +26,8 @@ struct Fixture {
     t.textHeight = 1;
     table = *doc::add_entity(d, doc::SpaceRef::paper("Layout1"), doc::entity_common_default(), doc::make_kind(t));
     doc::EntityCommon annotative = doc::entity_common_default();
-    annotative.annoScales = {doc::AnnoScale{"1:2", 1, 2}};
-    annotative.annoOffsets = {doc::AnnoOffset{}};
+    annotative.annoScales_mut() = {doc::AnnoScale{"1:2", 1, 2}};
+    annotative.annoOffsets_mut() = {doc::AnnoOffset{}};
     text = *doc::add_entity(d, doc::SpaceRef::model(), annotative, doc::make_kind(doc::Text{}));
     doc::Viewport v;
     v.annoScale = "1:1";
@@ -88,12 +88,12 @@ TEST(EntityUpdates, StoreOperations) {
   // Scales are replaced on the kinds that carry them, even by empty lists; a line is found and
   // left alone.
   EXPECT_TRUE(io::set_entity_anno_scales(model, f.text, {}, {}));
-  EXPECT_TRUE(f.get(f.text).common.annoScales.empty());
-  EXPECT_TRUE(f.get(f.text).common.annoOffsets.empty());
+  EXPECT_TRUE(f.get(f.text).common.annoScales().empty());
+  EXPECT_TRUE(f.get(f.text).common.annoOffsets().empty());
   EXPECT_TRUE(io::set_entity_anno_scales(model, f.line, scales, {}));
-  EXPECT_TRUE(f.get(f.line).common.annoScales.empty());
+  EXPECT_TRUE(f.get(f.line).common.annoScales().empty());
   EXPECT_FALSE(io::set_entity_anno_scales(model, f.table, scales, {})) << "the table lives in a layout";
-  EXPECT_EQ(doc::find_entity(before, f.text)->common.annoScales.size(), 1u);
+  EXPECT_EQ(doc::find_entity(before, f.text)->common.annoScales().size(), 1u);
 
   // A multileader replaces the kind data whatever the kind; handle and properties stay.
   doc::MLeader m;

@@ -851,8 +851,8 @@ TEST(AnnotationPayload, CurrentScaleAndAnAnnotativeTextSurviveSaveAndRead) {
   b.annotative = true;
   d.blocks.insert(b);
   doc::EntityCommon common = doc::entity_common_default();
-  common.annoScales = {doc::AnnoScale{"1:2", 1, 2}, doc::AnnoScale{"1:4", 1, 4}};
-  common.annoOffsets = {doc::AnnoOffset{"1:4", {0.5, -0.25}}};
+  common.annoScales_mut() = {doc::AnnoScale{"1:2", 1, 2}, doc::AnnoScale{"1:4", 1, 4}};
+  common.annoOffsets_mut() = {doc::AnnoOffset{"1:4", {0.5, -0.25}}};
   doc::Text t;
   t.value = "scaled";
   t.height = 0.2;
@@ -870,8 +870,8 @@ TEST(AnnotationPayload, CurrentScaleAndAnAnnotativeTextSurviveSaveAndRead) {
     EXPECT_TRUE(doc::drawing_find_block(r, "Mark")->annotative);
     const doc::Entity* e = doc::store_find(r.model_space, h);
     ASSERT_TRUE(e);
-    EXPECT_EQ(e->common.annoScales, common.annoScales);
-    EXPECT_EQ(e->common.annoOffsets, common.annoOffsets);
+    EXPECT_EQ(e->common.annoScales(), common.annoScales());
+    EXPECT_EQ(e->common.annoOffsets(), common.annoOffsets());
     for (const auto& n : read->notes) EXPECT_EQ(n.find("ANNOTATION"), std::string::npos) << n;
   }
 }
@@ -879,7 +879,7 @@ TEST(AnnotationPayload, CurrentScaleAndAnAnnotativeTextSurviveSaveAndRead) {
 TEST(AnnotationPayload, FiltersScalesOffsetsAndKinds) {
   doc::Drawing d = doc::new_drawing();
   doc::EntityCommon annotative = doc::entity_common_default();
-  annotative.annoScales = {doc::AnnoScale{"1:1", 1, 1}};
+  annotative.annoScales_mut() = {doc::AnnoScale{"1:1", 1, 1}};
   doc::Text t;
   const doc::Handle text = *doc::add_entity(d, doc::SpaceRef::model(), annotative, doc::make_kind(t));
   const doc::Handle line =
@@ -896,15 +896,15 @@ TEST(AnnotationPayload, FiltersScalesOffsetsAndKinds) {
   io::apply_annotation_payload(d, p);
   EXPECT_EQ(doc::header_var(d.header, "CANNOSCALE"), nullptr);
   const auto& tc = doc::store_find(d.model_space, text)->common;
-  EXPECT_EQ(tc.annoScales, (std::vector<doc::AnnoScale>{{"Half", 1, 2}}));
-  EXPECT_EQ(tc.annoOffsets, (std::vector<doc::AnnoOffset>{{"half", {2, 2}}}));
+  EXPECT_EQ(tc.annoScales(), (std::vector<doc::AnnoScale>{{"Half", 1, 2}}));
+  EXPECT_EQ(tc.annoOffsets(), (std::vector<doc::AnnoOffset>{{"half", {2, 2}}}));
   // A line carries no annotation scales: left as it was.
-  EXPECT_EQ(doc::store_find(d.model_space, line)->common.annoScales, annotative.annoScales);
+  EXPECT_EQ(doc::store_find(d.model_space, line)->common.annoScales(), annotative.annoScales());
   // An object whose scales are all refused clears the text's.
   io::AnnoPayload clear;
   clear.objects.push_back({hex(text), {doc::AnnoScale{"bad", 0, 1}}, {}});
   io::apply_annotation_payload(d, clear);
-  EXPECT_TRUE(doc::store_find(d.model_space, text)->common.annoScales.empty());
+  EXPECT_TRUE(doc::store_find(d.model_space, text)->common.annoScales().empty());
 }
 
 }  // namespace dxf_leaders_tables_tests

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/core.h>
+#include <tbb/task_arena.h>
+
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -397,6 +400,40 @@ TEST(DxfHandleSet, DenseAndSparseHandles) {
   for (std::uint64_t h : {0ull, 1ull, 999ull, 1000ull, 1001ull, 0xFFFFFFFF00000010ull, ~0ull})
     EXPECT_EQ(set.contains(h), model.contains(h)) << h;
   for (std::uint64_t h : model) EXPECT_TRUE(set.contains(h));
+}
+
+// Lines and circles with default properties, read on one thread and on many, own nothing on
+// the heap beyond their record: names are shared, the rarely used lists left absent.
+TEST(DxfEntityReader, DefaultLinesAndCirclesHoldNoExtras) {
+  Dxf d;
+  d.section("ENTITIES");
+  for (int i = 0; i < 3000; ++i) {
+    const std::string handle = fmt::format("{:X}", 0x100 + i);
+    const std::string layer = fmt::format("Layer {}", i % 7);
+    if (i % 2 == 0) {
+      d.add(line(handle, layer, i, 0, i, 1));
+    } else {
+      d.add({T(0, "CIRCLE"), T(5, handle), T(100, "AcDbEntity"), T(8, layer), T(100, "AcDbCircle"), R(10, i),
+             R(20, 0), R(30, 0), R(40, 1.5)});
+    }
+  }
+  d.endsec().eof();
+  const std::string text = d.text();
+  for (const int threads : {1, 4}) {
+    tbb::task_arena arena(threads);
+    const auto opened = arena.execute([&] { return read_ok(text); });
+    ASSERT_EQ(opened.drawing.model_space.size(), 3000u) << threads;
+    std::size_t i = 0;
+    for (const doc::Entity& e : opened.drawing.model_space) {
+      EXPECT_EQ(e.common.extras.get(), nullptr) << i;
+      EXPECT_EQ(e.raw.get(), nullptr) << i;
+      EXPECT_EQ(e.common.layer, fmt::format("Layer {}", i % 7)) << i;
+      EXPECT_EQ(&e.common.layer.str(), &doc::Name(fmt::format("Layer {}", i % 7)).str()) << i;
+      EXPECT_EQ(e.common.linetype, "ByLayer");
+      EXPECT_EQ(e.common.plotStyle, "ByLayer");
+      ++i;
+    }
+  }
 }
 
 }  // namespace

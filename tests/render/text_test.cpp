@@ -121,7 +121,7 @@ TEST(TextItems, AnnotativeTextsAreDrawnAsStoredWithAWarning) {
   a.add(text("AB", 6));
   EXPECT_TRUE(build(d).warnings.empty());
   doc::Entity e = doc::entity_from_kind(doc::make_kind(text("AB", 6, {0, 10, 0})), doc::Handle{0x200});
-  e.common.annoScales.push_back({"1:2", 1, 2});
+  e.common.annoScales_mut().push_back({"1:2", 1, 2});
   (void)doc::store_insert(d.model_space, std::move(e));
   const render::DisplayList l = build(d);
   ASSERT_EQ(l.warnings.size(), 1u);

@@ -39,17 +39,17 @@ CommandResult<void> set_cannoscale(Session& session, std::string_view name) {
 
   std::vector<doc::Handle> targets;
   for (const doc::Entity& e : d.model_space) {
-    if (!e.common.annoScales.empty() && doc::kind_can_be_annotative(doc::kind_index(e.kind)) &&
+    if (!e.common.annoScales().empty() && doc::kind_can_be_annotative(doc::kind_index(e.kind)) &&
         annoscale_layer_editable(d, e.common.layer)) {
       targets.push_back(e.handle);
     }
   }
   for (doc::Handle h : targets) {
     const doc::Entity* e = doc::store_find(d.model_space, h);
-    if (!e || doc::has_anno_scale_named(e->common, scale.name) || e->common.annoScales.size() >= kEntityScaleLimit) {
+    if (!e || doc::has_anno_scale_named(e->common, scale.name) || e->common.annoScales().size() >= kEntityScaleLimit) {
       continue;
     }
-    if (doc::Entity* m = doc::store_get_mut(d.model_space, h)) m->common.annoScales.push_back(scale);
+    if (doc::Entity* m = doc::store_get_mut(d.model_space, h)) m->common.annoScales_mut().push_back(scale);
   }
   return {};
 }

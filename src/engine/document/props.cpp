@@ -115,7 +115,7 @@ void apply_new_object_settings(const doc::Drawing& d, const doc::EntityKind& kin
     common.color = colour::True{colour::Rgb{static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 8),
                                             static_cast<std::uint8_t>(bits)}};
   }
-  if (props_style_annotative(d, kind)) common.annoScales = {doc::current_anno_scale(d)};
+  if (props_style_annotative(d, kind)) common.annoScales_mut() = {doc::current_anno_scale(d)};
   if (props_kind_has_thickness(kind)) common.thickness = doc::header_real(d.header, "THICKNESS", 0.0);
 }
 

@@ -90,7 +90,7 @@ std::optional<BlankTextFrame> blank_text_frame(const doc::Drawing& d, const doc:
   f.min_y = f.max_y - h;
   f.rotation = text->rotation;
   // An MText placed by the annotative-position data is laid out unturned.
-  if (mtext && annopo_value(e.common.xdata)) f.rotation = 0.0;
+  if (mtext && annopo_value(e.common.xdata())) f.rotation = 0.0;
   f.origin = text->insert.xy();
   return f;
 }

@@ -90,8 +90,8 @@ void apply_annotation_payload(doc::Drawing& drawing, AnnoPayload payload) {
       auto scales = kept_scales(object.scales);
       auto offsets = kept_offsets(object.offsets, scales);
       if (doc::Entity* e = doc::store_get_mut(*store, *h)) {
-        e->common.annoScales = std::move(scales);
-        e->common.annoOffsets = std::move(offsets);
+        e->common.annoScales_mut() = std::move(scales);
+        e->common.annoOffsets_mut() = std::move(offsets);
       }
     }
   }

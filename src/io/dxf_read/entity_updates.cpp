@@ -49,8 +49,8 @@ bool set_entity_anno_scales(doc::EntityStore& store, doc::Handle handle, std::ve
   doc::Entity* e = doc::store_get_mut(store, handle);
   if (!e) return false;
   if (carries_anno_scales(doc::kind_index(e->kind))) {
-    e->common.annoScales = std::move(scales);
-    e->common.annoOffsets = std::move(offsets);
+    e->common.annoScales_mut() = std::move(scales);
+    e->common.annoOffsets_mut() = std::move(offsets);
   }
   return true;
 }

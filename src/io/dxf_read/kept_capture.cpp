@@ -312,7 +312,7 @@ doc::RecordExtras read_record_extras(const Capture& c, std::string_view kind, Ta
 }
 
 void set_raw_groups(doc::EntityStore& store, doc::Handle h, std::vector<doc::RawDxfTag>& groups) {
-  if (doc::Entity* e = doc::store_get_mut(store, h)) e->raw_groups = std::move(groups);
+  if (doc::Entity* e = doc::store_get_mut(store, h)) e->raw_groups_mut() = std::move(groups);
 }
 
 void attach_entity_xdata(doc::Drawing& d, std::map<std::uint64_t, std::vector<doc::RawDxfTag>>& xdata) {
@@ -590,7 +590,7 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
   }
   for_each_store(drawing, [&](const doc::EntityStore& s) {
     for (const auto& e : s) {
-      collect_handle_references(e.raw_groups, refs);
+      collect_handle_references(e.raw_groups(), refs);
       if (const auto* u = doc::kind_if<doc::Unknown>(e.kind))
         for (const auto& g : u->tags)
           if (is_handle_reference_code(g.code)) refs.push_back(doc::normalize_handle_text(g.value));

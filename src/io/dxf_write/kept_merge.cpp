@@ -741,7 +741,7 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
   std::unordered_map<std::uint64_t, const doc::Entity*> with_xdata;
   for_each_entity(d, [&](const doc::Entity& e) {
     if (doc::kind_if<doc::Unknown>(e.kind)) unknown.insert(e.handle.value);
-    if (!e.raw_groups.empty()) with_xdata.emplace(e.handle.value, &e);
+    if (!e.raw_groups().empty()) with_xdata.emplace(e.handle.value, &e);
   });
   if (!store && unknown.empty() && with_xdata.empty()) return {};
   // A store that holds only the file's application names and record identities changes no
@@ -981,7 +981,7 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
       if (!entity_handles[i]) continue;
       const std::uint64_t h = *entity_handles[i];
       cp.extras = entity_extras_of(store, h);
-      if (const auto x = with_xdata.find(h); x != with_xdata.end()) cp.xdata = x->second->raw_groups;
+      if (const auto x = with_xdata.find(h); x != with_xdata.end()) cp.xdata = x->second->raw_groups();
       if (!cp.extras && cp.xdata.empty()) continue;
     }
     const auto links = record_links(body_of(tags, s));

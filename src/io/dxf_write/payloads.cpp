@@ -52,11 +52,11 @@ bool annotation_kind(doc::KindIndex k) noexcept {
 
 void collect_anno_objects(const doc::EntityStore& store, nlohmann::ordered_json& out) {
   for (const doc::Entity& e : store) {
-    if (!annotation_kind(doc::kind_index(e.kind)) || e.common.annoScales.empty()) continue;
+    if (!annotation_kind(doc::kind_index(e.kind)) || e.common.annoScales().empty()) continue;
     nlohmann::ordered_json scales = nlohmann::ordered_json::array();
-    for (const auto& s : e.common.annoScales) scales.push_back(anno_scale_json(s));
+    for (const auto& s : e.common.annoScales()) scales.push_back(anno_scale_json(s));
     nlohmann::ordered_json offsets = nlohmann::ordered_json::array();
-    for (const auto& o : e.common.annoOffsets)
+    for (const auto& o : e.common.annoOffsets())
       offsets.push_back(nlohmann::ordered_json{{"scale", o.scale}, {"offset", {o.offset.x, o.offset.y}}});
     out.push_back(nlohmann::ordered_json{
         {"handle", handle_text(e.handle.value)}, {"scales", std::move(scales)}, {"offsets", std::move(offsets)}});

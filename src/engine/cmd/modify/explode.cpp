@@ -139,7 +139,7 @@ CommandResult<std::vector<doc::Handle>> explode_objects(Session& session, std::s
     if (!store || !doc::store_remove(*store, h)) continue;
     const bool keep_xdata = doc::kind_if<doc::Insert>(whole.kind) != nullptr;
     for (doc::Entity& piece : result.pieces) {
-      if (!keep_xdata) piece.common.xdata.clear();
+      if (!keep_xdata && !piece.common.xdata().empty()) piece.common.xdata_mut().clear();
       const std::optional<doc::Handle> fresh = doc::next_handle(**d);
       if (!fresh) return std::unexpected(failed("no free handle is left in this drawing"));
       piece.handle = *fresh;

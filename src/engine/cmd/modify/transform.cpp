@@ -53,20 +53,20 @@ bool same_ratio(double r1, double r2) { return std::fabs(r1 - r2) <= 1e-9 * std:
 // Replaces the offset of one scale: every entry of that name goes and the new one is appended,
 // unless the name is empty, a component is not finite, both are zero or the list is full.
 void set_anno_offset(doc::EntityCommon& common, const std::string& scale, geom::Vec2 offset) {
-  std::erase_if(common.annoOffsets, [&](const doc::AnnoOffset& o) { return base::iequals_ascii(o.scale, scale); });
+  std::erase_if(common.annoOffsets_mut(), [&](const doc::AnnoOffset& o) { return base::iequals_ascii(o.scale, scale); });
   if (scale.empty() || !offset.is_finite() || (offset.x == 0.0 && offset.y == 0.0)) return;
-  if (common.annoOffsets.size() > 999) return;
-  common.annoOffsets.push_back(doc::AnnoOffset{scale, offset});
+  if (common.annoOffsets().size() > 999) return;
+  common.annoOffsets_mut().push_back(doc::AnnoOffset{scale, offset});
 }
 
 void transform_annotative(doc::Entity& e, const Operation& op, bool in_model) {
-  if (op.anno && in_model && e.common.annoScales.size() >= 2) {
+  if (op.anno && in_model && e.common.annoScales().size() >= 2) {
     const double current = scale_ratio(op.anno->current);
-    const bool has_current = std::any_of(e.common.annoScales.begin(), e.common.annoScales.end(),
+    const bool has_current = std::any_of(e.common.annoScales().begin(), e.common.annoScales().end(),
                                          [&](const doc::AnnoScale& s) { return same_ratio(scale_ratio(s), current); });
     if (has_current) {
       geom::Vec2 old{0.0, 0.0};
-      for (const doc::AnnoOffset& o : e.common.annoOffsets) {
+      for (const doc::AnnoOffset& o : e.common.annoOffsets()) {
         if (base::iequals_ascii(o.scale, op.anno->current.name)) {
           old = o.offset;
           break;
@@ -77,8 +77,10 @@ void transform_annotative(doc::Entity& e, const Operation& op, bool in_model) {
     }
   }
   doc::transform_entity_2d(e.kind, op.m);
-  for (doc::AnnoOffset& o : e.common.annoOffsets) o.offset = op.m.apply_vector(o.offset);
-  std::erase_if(e.common.annoOffsets, [](const doc::AnnoOffset& o) { return !o.offset.is_finite(); });
+  if (e.common.annoOffsets().empty()) return;  // most entities have none: nothing to make
+  std::vector<doc::AnnoOffset>& offsets = e.common.annoOffsets_mut();
+  for (doc::AnnoOffset& o : offsets) o.offset = op.m.apply_vector(o.offset);
+  std::erase_if(offsets, [](const doc::AnnoOffset& o) { return !o.offset.is_finite(); });
 }
 
 void transform_keep_patterns(doc::Entity& e, const geom::Affine2& m) {

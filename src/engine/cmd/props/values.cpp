@@ -90,9 +90,9 @@ json entity_property_values(const doc::Drawing& d, const doc::Entity& entity) {
   out["thickness"] = values_number(c.thickness);
   out["visible"] = c.visible;
   if (doc::kind_can_be_annotative(doc::kind_index(entity.kind))) {
-    out["annotative"] = !c.annoScales.empty();
+    out["annotative"] = !c.annoScales().empty();
     json scales = json::array();
-    for (const doc::AnnoScale& s : c.annoScales) scales.push_back(s.name);
+    for (const doc::AnnoScale& s : c.annoScales()) scales.push_back(s.name);
     out["annotativeScales"] = std::move(scales);
   }
   if (json geometry = forms::entity_to_json(entity.kind); geometry.is_object()) out["geometry"] = std::move(geometry);

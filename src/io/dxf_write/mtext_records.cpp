@@ -223,7 +223,7 @@ bool has_column_data(XdataSpan xdata) {
 bool fold_store(doc::EntityStore& store, const doc::KeptRecordStore* kept, std::unordered_set<std::uint64_t>& removed) {
   std::vector<doc::Handle> firsts;
   for (const auto& e : store)
-    if (doc::kind_if<doc::MText>(e.kind) && !e.raw_groups.empty() && has_column_data(e.raw_groups)) firsts.push_back(e.handle);
+    if (doc::kind_if<doc::MText>(e.kind) && !e.raw_groups().empty() && has_column_data(e.raw_groups())) firsts.push_back(e.handle);
   if (firsts.empty()) return false;
   const std::unordered_set<std::uint64_t> first_set = [&] {
     std::unordered_set<std::uint64_t> s;
@@ -234,7 +234,7 @@ bool fold_store(doc::EntityStore& store, const doc::KeptRecordStore* kept, std::
   auto plain_column = [&](doc::Handle h) -> const doc::MText* {
     if (first_set.contains(h.value) || removed.contains(h.value)) return nullptr;
     const doc::Entity* e = doc::store_find(store, h);
-    if (!e || !without_column_data(e->raw_groups).empty()) return nullptr;
+    if (!e || !without_column_data(e->raw_groups()).empty()) return nullptr;
     if (kept)
       if (const auto x = kept->entity_extras.find(h.value); x != kept->entity_extras.end() && x->second.extension_dictionary)
         return nullptr;
@@ -244,7 +244,7 @@ bool fold_store(doc::EntityStore& store, const doc::KeptRecordStore* kept, std::
   for (const doc::Handle h : firsts) {
     const doc::Entity* e = doc::store_find(store, h);
     if (!e) continue;
-    const LinkedColumns links = linked_columns_of(e->raw_groups);
+    const LinkedColumns links = linked_columns_of(e->raw_groups());
     std::vector<const doc::MText*> parts;
     bool plain = true;
     for (const doc::Handle r : links.records) {
@@ -261,7 +261,7 @@ bool fold_store(doc::EntityStore& store, const doc::KeptRecordStore* kept, std::
       m.columns = links.settings->columns;
       if (links.settings->width > 0.0) m.width = links.settings->width;
     }
-    folded.raw_groups = without_column_data(e->raw_groups);
+    folded.raw_groups_mut() = without_column_data(e->raw_groups());
     for (const doc::Handle r : links.records)
       if (r != h && plain_column(r)) removed.insert(r.value);
     (void)doc::store_replace(store, std::move(folded));
@@ -278,10 +278,10 @@ bool settings_store(doc::EntityStore& store) {
   for (const auto& e : store) {
     const auto* m = doc::kind_if<doc::MText>(e.kind);
     if (!m || !m->columns) continue;
-    auto raw = with_column_settings(e.raw_groups, *m);
-    if (raw == e.raw_groups) continue;
+    auto raw = with_column_settings(e.raw_groups(), *m);
+    if (raw == e.raw_groups()) continue;
     changed.push_back(e);
-    changed.back().raw_groups = std::move(raw);
+    changed.back().raw_groups_mut() = std::move(raw);
   }
   for (auto& e : changed) (void)doc::store_replace(store, std::move(e));
   return !changed.empty();
@@ -294,7 +294,7 @@ std::optional<doc::Drawing> prepare_mtext_columns(const doc::Drawing& d, std::ui
   auto carries = [&](const doc::EntityStore& s) {
     for (const auto& e : s)
       if (const auto* m = doc::kind_if<doc::MText>(e.kind))
-        if (fold ? !e.raw_groups.empty() && has_column_data(e.raw_groups) : m->columns.has_value()) return true;
+        if (fold ? !e.raw_groups().empty() && has_column_data(e.raw_groups()) : m->columns.has_value()) return true;
     return false;
   };
   bool any = carries(d.model_space);

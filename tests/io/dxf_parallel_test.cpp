@@ -43,23 +43,27 @@ auto in_arena(int threads, F&& f) {
 
 // ---- drawings ------------------------------------------------------------------------------
 
+// One group of a text DXF: the code right-aligned in three columns, CR LF line ends.
+void append_group(std::string& s, int code, const std::string& value) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%3d", code);
+  s += buf;
+  s += "\r\n";
+  s += value;
+  s += "\r\n";
+}
+
+std::string hex(int v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%X", v);
+  return std::string(buf);
+}
+
 // A drawing of many kinds and awkward records: sequences, a block, hatches, repeated handles,
 // records without handles, values that are no numbers, and no EOF when `cut_short`.
 std::string generated_drawing(int entities, bool cut_short) {
   std::string s;
-  const auto g = [&s](int code, const std::string& value) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%3d", code);
-    s += buf;
-    s += "\r\n";
-    s += value;
-    s += "\r\n";
-  };
-  const auto hex = [](int v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%X", v);
-    return std::string(buf);
-  };
+  const auto g = [&s](int code, const std::string& value) { append_group(s, code, value); };
   g(0, "SECTION"), g(2, "HEADER"), g(9, "$ACADVER"), g(1, "AC1032"), g(0, "ENDSEC");
   g(0, "SECTION"), g(2, "BLOCKS");
   g(0, "BLOCK"), g(5, "20"), g(8, "0"), g(2, "PART"), g(70, "0"), g(10, "0"), g(20, "0"), g(30, "0");
@@ -239,19 +243,7 @@ TEST(DxfParallelSave, ManyThreadsWriteTheBytesOneWrites) {
 // line, far from it, carries the hatch in its reactors.
 std::string plain_runs_drawing(int entities) {
   std::string s;
-  const auto g = [&s](int code, const std::string& value) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%3d", code);
-    s += buf;
-    s += "\r\n";
-    s += value;
-    s += "\r\n";
-  };
-  const auto hex = [](int v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%X", v);
-    return std::string(buf);
-  };
+  const auto g = [&s](int code, const std::string& value) { append_group(s, code, value); };
   g(0, "SECTION"), g(2, "HEADER"), g(9, "$ACADVER"), g(1, "AC1032"), g(0, "ENDSEC");
   g(0, "SECTION"), g(2, "BLOCKS");
   g(0, "BLOCK"), g(5, "20"), g(8, "0"), g(2, "PART"), g(70, "0"), g(10, "0"), g(20, "0"), g(30, "0");

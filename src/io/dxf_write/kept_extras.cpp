@@ -69,13 +69,7 @@ void write_kept_acds_data(std::vector<DxfTag>& tags, const doc::Drawing& d, bool
   }
   if (records == 0) return;
   section.emplace_back(0, DxfValue::from_text("ENDSEC"));
-  auto at = tags.end();
-  for (auto it = tags.rbegin(); it != tags.rend(); ++it)
-    if (it->code == 0 && it->value.is_text() && it->value.text() == "EOF") {
-      at = std::prev(it.base());
-      break;
-    }
-  tags.insert(at, section.begin(), section.end());
+  insert_section_before_eof(tags, section);
 }
 
 namespace {

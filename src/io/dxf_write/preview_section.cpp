@@ -28,13 +28,7 @@ void write_preview_section(std::vector<DxfTag>& tags, const doc::Drawing& d) {
     section.emplace_back(310, DxfValue::from_binary(hex));
   }
   section.emplace_back(0, DxfValue::from_text("ENDSEC"));
-  auto at = tags.end();
-  for (auto it = tags.rbegin(); it != tags.rend(); ++it)
-    if (it->code == 0 && it->value.is_text() && it->value.text() == "EOF") {
-      at = std::prev(it.base());
-      break;
-    }
-  tags.insert(at, section.begin(), section.end());
+  insert_section_before_eof(tags, section);
 }
 
 }  // namespace ovik::io

@@ -122,4 +122,14 @@ std::int64_t color_to_aci(const doc::Color& c) { return colour::color_number(c);
 
 std::string upper_key(std::string_view name) { return base::to_ascii_upper(name); }
 
+void insert_section_before_eof(std::vector<DxfTag>& tags, const std::vector<DxfTag>& section) {
+  auto at = tags.end();
+  for (auto it = tags.rbegin(); it != tags.rend(); ++it)
+    if (it->code == 0 && it->value.is_text() && it->value.text() == "EOF") {
+      at = std::prev(it.base());
+      break;
+    }
+  tags.insert(at, section.begin(), section.end());
+}
+
 }  // namespace ovik::io

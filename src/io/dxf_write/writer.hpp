@@ -147,4 +147,8 @@ inline double degrees(double radians) noexcept { return finite_or_zero(radians *
 // ASCII upper case (a-z only; every other byte kept).
 std::string upper_key(std::string_view name);
 
+// Puts a whole section (SECTION … ENDSEC) just before the file's final EOF, or at the end when
+// there is none yet.
+void insert_section_before_eof(std::vector<DxfTag>& tags, const std::vector<DxfTag>& section);
+
 }  // namespace ovik::io

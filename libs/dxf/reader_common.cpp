@@ -127,22 +127,28 @@ bool memory_allows(std::uint64_t bytes) {
 
 void advise_huge_pages(const void* p, std::size_t bytes) noexcept { base::advise_huge_pages(p, bytes); }
 
+bool reserve_tags(std::vector<DxfTag>& tags, std::size_t n) noexcept {
+  try {
+    tags.reserve(n);
+  } catch (const std::exception&) {
+    return false;
+  }
+  advise_huge_pages(tags.data(), tags.capacity() * sizeof(DxfTag));
+  return true;
+}
+
 bool grow_for_one_more(std::vector<DxfTag>& tags) {
   if (tags.size() < tags.capacity()) return true;
   const std::size_t cap = std::max<std::size_t>(4, tags.capacity() * 2);
   if (cap > tags.max_size()) return false;
   // The new block is needed while the old one still lives.
   if (cap > 4096 && !memory_allows(std::uint64_t(cap) * kBytesPerGroupEstimate)) return false;
-  try {
-    // Reserve the new block untouched, ask for huge pages, then move the groups over.
-    std::vector<DxfTag> bigger;
-    bigger.reserve(cap);
-    advise_huge_pages(bigger.data(), bigger.capacity() * sizeof(DxfTag));
-    bigger.insert(bigger.end(), std::make_move_iterator(tags.begin()), std::make_move_iterator(tags.end()));
-    tags.swap(bigger);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  // Reserve the new block untouched, ask for huge pages, then move the groups over (within the
+  // reserved room, so the move allocates nothing more).
+  std::vector<DxfTag> bigger;
+  if (!reserve_tags(bigger, cap)) return false;
+  bigger.insert(bigger.end(), std::make_move_iterator(tags.begin()), std::make_move_iterator(tags.end()));
+  tags.swap(bigger);
   return true;
 }
 

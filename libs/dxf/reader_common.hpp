@@ -21,6 +21,10 @@ bool memory_allows(std::uint64_t bytes);
 // page by page as it fills, and with 4 KiB pages the faults cost more than the parsing.
 void advise_huge_pages(const void* p, std::size_t bytes) noexcept;
 
+// Reserves room for `n` groups in an empty `tags`, untouched and backed by huge pages where they
+// pay; false when the memory is not there.
+bool reserve_tags(std::vector<DxfTag>& tags, std::size_t n) noexcept;
+
 // Grows `tags` to hold one more group; false when the memory is not there.
 bool grow_for_one_more(std::vector<DxfTag>& tags);
 

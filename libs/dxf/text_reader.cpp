@@ -444,13 +444,8 @@ DxfReadResult read_text_dxf_tags_in_chunks(std::string_view text, std::uint64_t 
   if (groups == 0 || groups > limit) return read_text_dxf_tags_sequential(text, limit, estimate);
 
   DxfTokens out;
-  try {
-    out.tags.reserve(std::size_t(groups));
-    detail::advise_huge_pages(out.tags.data(), out.tags.capacity() * sizeof(DxfTag));
-    out.tags.resize(std::size_t(groups));
-  } catch (const std::exception&) {
-    return fail(DxfReadError::NoMemory{groups});
-  }
+  if (!detail::reserve_tags(out.tags, std::size_t(groups))) return fail(DxfReadError::NoMemory{groups});
+  out.tags.resize(std::size_t(groups));
   struct BadNumbers {
     std::uint64_t count = 0;
     std::uint64_t first_line = 0;
@@ -487,12 +482,7 @@ DxfReadResult read_text_dxf_tags_sequential(std::string_view text, std::uint64_t
       !detail::memory_allows(reserve * detail::kBytesPerGroupEstimate))
     return fail(DxfReadError::NoMemory{estimate});
   DxfTokens out;
-  try {
-    out.tags.reserve(std::size_t(reserve));
-    detail::advise_huge_pages(out.tags.data(), out.tags.capacity() * sizeof(DxfTag));
-  } catch (const std::exception&) {
-    return fail(DxfReadError::NoMemory{estimate});
-  }
+  if (!detail::reserve_tags(out.tags, std::size_t(reserve))) return fail(DxfReadError::NoMemory{estimate});
 
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   LineCursor lines{text.data(), text.data() + text.size()};

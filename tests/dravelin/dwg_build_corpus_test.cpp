@@ -22,6 +22,7 @@
 #include "dravelin/src/io/dwg/section_extract.hpp"
 #include "dravelin/src/io/dxf/reader/version_names.hpp"
 #include "dravelin/src/tables/table_key.hpp"
+#include "dwg_r2000_objects.hpp"
 #include "test_files.hpp"
 
 using namespace dravelin;
@@ -426,26 +427,12 @@ TEST(DwgBuildCorpus, ScrambledEntityRecordIsSkippedAlone) {
 TEST(DwgBuildCorpus, FailingDecodersAreRolledBackRecordByRecord) {
   if (!fs::is_directory(corpus_dir() / "dwg")) GTEST_SKIP() << "no corpus";
   const Bytes file = file_bytes(corpus_dir() / "dwg" / "ldwg_example_2000.dwg");
-  DwgReader r;
-  r.input = std::make_shared<const std::vector<std::uint8_t>>(file);
-  r.position = 6;
-  const auto fh = read_dwg_file_header(r, DwgVersionClass::AC15);
-  ASSERT_TRUE(fh.has_value());
-  std::unordered_map<std::uint64_t, std::uint64_t> map;
-  for (const auto& [h, offset] : read_handle_map(extract_section(r, *fh, "AcDb:Handles").value()))
-    map.emplace(h, static_cast<std::uint64_t>(offset - fh->object_data_offset));
-  auto context = new_read_context_with_code_page(extract_section(r, *fh, "AcDb:AcDbObjects").value(),
-                                                 CadVersion::AC1015, map, encoding_of_code_page_index(fh->code_page));
-  ASSERT_TRUE(context.has_value());
+  auto objects = dravelin_test::open_r2000_objects(file);
+  ASSERT_TRUE(objects.has_value());
+  DwgReadContext* context = &objects->context;
   // Three LINE records (type 19) of the file.
-  std::vector<CatalogueEntry> entries;
-  for (const auto& [h, offset] : map) {
-    auto opened = open_object_record_at(*context, offset);
-    if (opened && opened->first == 19) entries.push_back({h, offset, 19, 19});
-    if (entries.size() == 3) break;
-  }
+  const std::vector<CatalogueEntry> entries = dravelin_test::r2000_line_entries(*objects, 3);
   ASSERT_EQ(entries.size(), 3u);
-  std::ranges::sort(entries, {}, &CatalogueEntry::handle);
   DwgHandleNames names;
   DwgClassMaps classes;
   DwgDecodeContext ctx;

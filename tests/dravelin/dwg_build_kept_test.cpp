@@ -21,6 +21,7 @@
 #include "dravelin/src/io/dwg/dwg_read.hpp"
 #include "dravelin/src/io/dwg/handle_map.hpp"
 #include "dravelin/src/io/dwg/section_extract.hpp"
+#include "dwg_r2000_objects.hpp"
 #include "test_files.hpp"
 
 using namespace dravelin;
@@ -210,25 +211,11 @@ TEST(DwgBuildKept, RecordsKeptByteForByteInWholeBuilds) {
 TEST(DwgBuildKept, FailedRecordLosesItsCopy) {
   if (!fs::exists(kept_corpus_dwg("2000"))) GTEST_SKIP() << "no corpus";
   const std::string s = ovik_test::read_file_bytes(kept_corpus_dwg("2000"));
-  DwgReader r;
-  r.input = std::make_shared<const std::vector<std::uint8_t>>(s.begin(), s.end());
-  r.position = 6;
-  const auto fh = read_dwg_file_header(r, DwgVersionClass::AC15);
-  ASSERT_TRUE(fh.has_value());
-  std::unordered_map<std::uint64_t, std::uint64_t> map;
-  for (const auto& [h, offset] : read_handle_map(extract_section(r, *fh, "AcDb:Handles").value()))
-    map.emplace(h, static_cast<std::uint64_t>(offset - fh->object_data_offset));
-  auto context = new_read_context_with_code_page(extract_section(r, *fh, "AcDb:AcDbObjects").value(),
-                                                 CadVersion::AC1015, map, encoding_of_code_page_index(fh->code_page));
-  ASSERT_TRUE(context.has_value());
-  std::vector<CatalogueEntry> entries;
-  for (const auto& [h, offset] : map) {
-    auto opened = open_object_record_at(*context, offset);
-    if (opened && opened->first == 19) entries.push_back({h, offset, 19, 19});
-    if (entries.size() == 3) break;
-  }
+  auto objects = dravelin_test::open_r2000_objects(Bytes(s.begin(), s.end()));
+  ASSERT_TRUE(objects.has_value());
+  DwgReadContext* context = &objects->context;
+  const std::vector<CatalogueEntry> entries = dravelin_test::r2000_line_entries(*objects, 3);
   ASSERT_EQ(entries.size(), 3u);
-  std::ranges::sort(entries, {}, &CatalogueEntry::handle);
   DwgHandleNames names;
   DwgDecodeContext ctx;
   ctx.read = &*context;

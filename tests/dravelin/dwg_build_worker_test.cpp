@@ -20,6 +20,7 @@
 #include "dravelin/src/io/dwg/dwg_read.hpp"
 #include "dravelin/src/io/dwg/handle_map.hpp"
 #include "dravelin/src/io/dwg/section_extract.hpp"
+#include "dwg_r2000_objects.hpp"
 #include "test_files.hpp"
 
 using namespace dravelin;
@@ -164,19 +165,11 @@ TEST(DwgBuildWorker, ScrambledRecordIsNotedAndLeftOutAlone) {
   const std::string whole = ovik_test::read_file_bytes(worker_corpus_dir() / "ldwg_example_2000.dwg");
   // Where a LINE record starts in the file: the objects section's offset plus the record's
   // offset in it.
-  DwgReader r;
-  r.input = std::make_shared<const std::vector<std::uint8_t>>(whole.begin(), whole.end());
-  r.position = 6;
-  const auto fh = read_dwg_file_header(r, DwgVersionClass::AC15);
-  ASSERT_TRUE(fh.has_value());
-  std::unordered_map<std::uint64_t, std::uint64_t> map;
-  for (const auto& [h, offset] : read_handle_map(extract_section(r, *fh, "AcDb:Handles").value()))
-    map.emplace(h, static_cast<std::uint64_t>(offset - fh->object_data_offset));
-  auto context = new_read_context(extract_section(r, *fh, "AcDb:AcDbObjects").value(), CadVersion::AC1015, map);
-  ASSERT_TRUE(context.has_value());
+  const auto objects = dravelin_test::open_r2000_objects(std::vector<std::uint8_t>(whole.begin(), whole.end()));
+  ASSERT_TRUE(objects.has_value());
   std::optional<std::pair<Handle, std::uint64_t>> line;
-  for (const auto& [h, offset] : std::map<std::uint64_t, std::uint64_t>(map.begin(), map.end())) {
-    auto opened = open_object_record_at(*context, offset);
+  for (const auto& [h, offset] : std::map<std::uint64_t, std::uint64_t>(objects->map.begin(), objects->map.end())) {
+    auto opened = open_object_record_at(objects->context, offset);
     if (opened && opened->first == 19) {
       line = {h, offset};
       break;
@@ -185,7 +178,7 @@ TEST(DwgBuildWorker, ScrambledRecordIsNotedAndLeftOutAlone) {
   ASSERT_TRUE(line.has_value());
   std::string damaged = whole;
   // Keep the size and type, scramble the handle and what follows.
-  for (std::size_t i = 4; i < 12; ++i) damaged[fh->object_data_offset + line->second + i] ^= 0x5A;
+  for (std::size_t i = 4; i < 12; ++i) damaged[objects->object_data_offset + line->second + i] ^= 0x5A;
 
   const WorkerReply good = worker_convert(whole, 1);
   const WorkerReply bad = worker_convert(damaged, 1);

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/phase_times.hpp"
 #include "base/strings.hpp"
 #include "cli/subcommands.hpp"
 #include "engine/command/actions.hpp"
@@ -37,12 +38,16 @@ nlohmann::json catalog_entry_value(const engine::CatalogEntry& entry) {
 }  // namespace
 
 CliResult cmd_info(const InfoArgs& args, OutputWriter& w) {
+  base::PhaseTimes times("info");
   engine::Session session = engine::new_session();
   if (CliResult opened = open_drawing_into_session(session, args.file); !opened) return opened;
+  times.lap("open");
   engine::CommandResult<nlohmann::json> summary =
       engine::execute_action(session, "drawing.inspect", nlohmann::json{{"entities", false}});
   if (!summary) return base::fail(summary.error().to_string());
+  times.lap("inspect");
   print_json(w, *summary, args.compact);
+  times.lap("print");
   return {};
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "base/pages.hpp"
+#include "base/phase_times.hpp"
 #include "base/strings.hpp"
 #include "dxf/reader.hpp"
 #include "dxf/sections.hpp"
@@ -168,12 +169,14 @@ OpenResult read_document(std::string_view bytes, const ArrowheadDefinition& arro
   if (bytes.size() >= kBinaryPrefix.size() && bytes.starts_with(kBinaryPrefix) && !dxf::is_binary_dxf(bytes))
     return std::unexpected(OpenError::message(std::string(kBinarySentinelMessage)));
 
+  base::PhaseTimes times("dxf-read");
   auto tokens = dxf::tokenize_dxf(bytes, dxf::dxf_tag_limit_from_env());
   if (!tokens) return std::unexpected(OpenError::message(tokens.error().message()));
   // The groups own their values: the file's bytes are not needed any more.
   const bool binary = dxf::is_binary_dxf(bytes);
   if (owned) std::string().swap(*owned);
   bytes = {};
+  times.lap("tokenize");
   const std::vector<dxf::DxfTag>& tags = tokens->tags;
   const bool complete = read_ends_with_eof(tags);
 
@@ -208,6 +211,7 @@ OpenResult read_document(std::string_view bytes, const ArrowheadDefinition& arro
   entities.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(entity_records, 1u << 24)));
   base::advise_huge_pages(entities.data(), entities.capacity() * sizeof(ReadEntity));
   add_unread_count(unread, "(no section)", count_records_outside_sections(tags));
+  times.lap("scan");
 
   for (const auto& section : sections) {
     if (section.name == "HEADER") {
@@ -234,6 +238,7 @@ OpenResult read_document(std::string_view bytes, const ArrowheadDefinition& arro
       });
       add_unread_count(unread, "ENTITIES", skipped);
     }
+    times.lap(base::to_ascii_lower(section.name));
   }
 
   restore_table_order(drawing, state);
@@ -241,7 +246,9 @@ OpenResult read_document(std::string_view bytes, const ArrowheadDefinition& arro
   const LayoutBlockIndex layout_index = assemble_layouts(drawing, std::move(layout_objects), state);
   PlacementTally tally;
   build_block_definitions(drawing, std::move(blocks), state, layout_index, arrowheads, tally);
+  times.lap("assemble");
   place_section_entities(drawing, std::move(entities), state, layout_index, tally);
+  times.lap("place");
   apply_proxy_dimension_graphics(drawing);
   {
     std::unordered_set<std::size_t> with_paper_view;
@@ -256,7 +263,9 @@ OpenResult read_document(std::string_view bytes, const ArrowheadDefinition& arro
     auto& layers = drawing.layers.records_mut();
     layers.insert(layers.begin(), doc::default_layer());
   }
+  times.lap("late");
   capture_raw_dxf_records(sections, drawing);
+  times.lap("capture");
   if (drawing.objects)
     for (const auto& r : drawing.objects->records()) state.kept_object_keys.insert(doc::handle_hex(r.handle));
   apply_insert_clips(drawing);
@@ -266,12 +275,14 @@ OpenResult read_document(std::string_view bytes, const ArrowheadDefinition& arro
   state.pathless_references = base::saturating_add(
       resolve_image_definitions(sections, drawing, state.image_references),
       resolve_pdf_definitions(sections, drawing, state.underlay_definitions));
+  times.lap("objects");
   drawing.read_losses = std::move(state.losses);
   add_bad_number_note(out.notes, *tokens, binary);
   add_read_notes(out.notes, state, unread, tally, complete);
   out.unread_counts = std::move(unread);
   drawing.reserved_handles.clear();
   rebuild_text_snapshots(drawing);
+  times.lap("finish");
   return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "base/phase_times.hpp"
 #include "base/strings.hpp"
 #include "doc/drawing.hpp"
 #include "doc/header.hpp"
@@ -122,7 +123,9 @@ CommandResult<std::size_t> open_drawing_bytes(Session& session, std::string byte
   } else {
     const FileFormatHooks* hooks = file_format_hooks();
     if (!hooks || !hooks->open_file) return std::unexpected(invalid_params(kOpenId, kFileFormatsUnavailable));
+    base::PhaseTimes times("open-hook");
     base::Result<doc::Drawing> opened = hooks->open_file(std::move(bytes), name);
+    times.lap("hook");
     if (!opened) return std::unexpected(invalid_params_string(kOpenId, std::move(opened.error().message)));
     read = std::move(*opened);
   }
@@ -131,6 +134,7 @@ CommandResult<std::size_t> open_drawing_bytes(Session& session, std::string byte
   std::optional<std::filesystem::path> recorded;
   if (record_path) recorded = *file_path;
   std::vector<std::string> notes = read->open_notes;
+  base::PhaseTimes times("open-document");
   const std::size_t index =
       open_document(session, std::move(*read), sys::file_display_name(std::filesystem::path(std::string(name))),
                     std::move(recorded));
@@ -167,9 +171,12 @@ CommandResult<nlohmann::json> open_tool(Session& session, const nlohmann::json& 
     if (base::Result<void> allowed = sys::check_read_access(fs_path); !allowed) {
       return std::unexpected(invalid_params_string(kOpenId, std::move(allowed.error().message)));
     }
+    base::PhaseTimes times("open");
     base::Result<std::string> bytes = read_drawing_file(path);
     if (!bytes) return std::unexpected(invalid_params_string(kOpenId, std::move(bytes.error().message)));
+    times.lap("file");
     index = open_drawing_bytes(session, std::move(*bytes), path, fs_path);
+    times.lap("read");
   } else {
     const std::optional<std::string_view> data = string_arg(args, "data");
     if (!data) return std::unexpected(invalid_params(kOpenId, "`path` or `data` (base64) is required"));

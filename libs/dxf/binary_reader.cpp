@@ -272,8 +272,7 @@ DxfReadResult read_binary_dxf_tags_in_runs(std::string_view body, std::uint64_t 
   // Short of memory, the sequential read says exactly where it ran out.
   if (!detail::memory_allows(groups * detail::kBytesPerGroupEstimate)) return read_binary_dxf_tags_sequential(body, limit);
   DxfTokens out;
-  if (!detail::reserve_tags(out.tags, std::size_t(groups))) return read_binary_dxf_tags_sequential(body, limit);
-  out.tags.resize(std::size_t(groups));
+  if (!detail::size_tags(out.tags, std::size_t(groups))) return read_binary_dxf_tags_sequential(body, limit);
   struct RunResult {
     std::uint64_t bad_numbers = 0;
     std::uint64_t first_bad_number = 0;

@@ -4,6 +4,7 @@
 
 #include <fmt/core.h>
 #include <sys/mman.h>
+#include <tbb/parallel_for.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -134,6 +135,28 @@ bool reserve_tags(std::vector<DxfTag>& tags, std::size_t n) noexcept {
     return false;
   }
   advise_huge_pages(tags.data(), tags.capacity() * sizeof(DxfTag));
+  return true;
+}
+
+bool size_tags(std::vector<DxfTag>& tags, std::size_t n) noexcept {
+  if (!reserve_tags(tags, n)) return false;
+  constexpr std::size_t kPart = std::size_t{16} << 20;
+  const std::size_t bytes = tags.capacity() * sizeof(DxfTag);
+  if (bytes >= 2 * kPart) {
+    const char* const block = reinterpret_cast<const char*>(tags.data());
+    try {
+      tbb::parallel_for(std::size_t{0}, (bytes + kPart - 1) / kPart, [&](std::size_t i) {
+        base::populate_for_write(block + i * kPart, std::min(kPart, bytes - i * kPart));
+      });
+    } catch (...) {
+      // The pages are then backed as the groups are made.
+    }
+  }
+  try {
+    tags.resize(n);
+  } catch (const std::exception&) {
+    return false;
+  }
   return true;
 }
 

@@ -25,6 +25,11 @@ void advise_huge_pages(const void* p, std::size_t bytes) noexcept;
 // pay; false when the memory is not there.
 bool reserve_tags(std::vector<DxfTag>& tags, std::size_t n) noexcept;
 
+// Makes an empty `tags` hold `n` empty groups, for a reader that then fills them on all cores:
+// the block's pages are backed on all cores first, as backing them one fault at a time on the
+// calling thread costs more than the fill. False when the memory is not there.
+bool size_tags(std::vector<DxfTag>& tags, std::size_t n) noexcept;
+
 // Grows `tags` to hold one more group; false when the memory is not there.
 bool grow_for_one_more(std::vector<DxfTag>& tags);
 

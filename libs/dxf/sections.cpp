@@ -35,17 +35,24 @@ std::vector<DxfSection> split_dxf_sections(std::span<const DxfTag> tags) {
 }
 
 std::vector<DxfRecord> split_dxf_records(std::span<const DxfTag> tags) {
-  std::vector<std::size_t> starts;
-  for (std::size_t i = 0; i < tags.size(); ++i)
-    if (tags[i].code == 0) starts.push_back(i);
   std::vector<DxfRecord> out;
-  out.reserve(starts.size());
-  for (std::size_t k = 0; k < starts.size(); ++k) {
-    const std::size_t from = starts[k] + 1;
-    const std::size_t to = k + 1 < starts.size() ? starts[k + 1] : tags.size();
-    out.push_back(DxfRecord{dxf_value_to_string(tags[starts[k]].value), tags.subspan(from, to - from)});
-  }
+  split_dxf_records(tags, out);
   return out;
+}
+
+void split_dxf_records(std::span<const DxfTag> tags, std::vector<DxfRecord>& out) {
+  out.clear();
+  std::size_t records = 0;
+  for (const DxfTag& t : tags) records += t.code == 0 ? 1 : 0;
+  out.reserve(records);
+  std::size_t start = tags.size();
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    if (tags[i].code != 0) continue;
+    if (start < i) out.back().tags = tags.subspan(start + 1, i - start - 1);
+    out.push_back(DxfRecord{dxf_value_to_string(tags[i].value), {}});
+    start = i;
+  }
+  if (start < tags.size()) out.back().tags = tags.subspan(start + 1);
 }
 
 }  // namespace ovik::dxf

@@ -23,5 +23,8 @@ struct DxfRecord {
 
 std::vector<DxfSection> split_dxf_sections(std::span<const DxfTag> tags);
 std::vector<DxfRecord> split_dxf_records(std::span<const DxfTag> tags);
+// The same into `out`, whose room is used again: a reader that splits many runs of groups one
+// after the other then allocates (and has the system back) its list once.
+void split_dxf_records(std::span<const DxfTag> tags, std::vector<DxfRecord>& out);
 
 }  // namespace ovik::dxf

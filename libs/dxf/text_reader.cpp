@@ -444,8 +444,7 @@ DxfReadResult read_text_dxf_tags_in_chunks(std::string_view text, std::uint64_t 
   if (groups == 0 || groups > limit) return read_text_dxf_tags_sequential(text, limit, estimate);
 
   DxfTokens out;
-  if (!detail::reserve_tags(out.tags, std::size_t(groups))) return fail(DxfReadError::NoMemory{groups});
-  out.tags.resize(std::size_t(groups));
+  if (!detail::size_tags(out.tags, std::size_t(groups))) return fail(DxfReadError::NoMemory{groups});
   struct BadNumbers {
     std::uint64_t count = 0;
     std::uint64_t first_line = 0;

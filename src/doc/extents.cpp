@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_reduce.h>
+#include <tbb/task_arena.h>
+
 #include "base/real_text.hpp"
 #include "base/strings.hpp"
 #include "doc/annoscale.hpp"
@@ -137,32 +141,63 @@ geom::Box2 entity_extents_plain(const Drawing& d, const Entity& e, unsigned dept
 
 namespace {
 
+// The layer of the entity before this one, for the next with the same name: a space's entities
+// mostly come in runs on one layer, and a name is one interned text.
+struct LayerMemo {
+  const std::string* name = nullptr;
+  const Layer* layer = nullptr;
+};
+
 // Adds the box of an entity that counts for the extents of its space: visible, not on a frozen
 // layer, not hidden.
-void unite_counted_extents(const Drawing& d, const Entity& e, ExtentsCache& cache, geom::Box2& total) {
+void unite_counted_extents(const Drawing& d, const Entity& e, ExtentsCache& cache, geom::Box2& total, LayerMemo& memo) {
   if (!e.common.visible) return;
-  if (const Layer* layer = find_layer(d.layers, e.common.layer); layer && layer->frozen) return;
+  const std::string* name = &e.common.layer.str();
+  if (name != memo.name) memo = LayerMemo{name, find_layer(d.layers, e.common.layer)};
+  if (memo.layer && memo.layer->frozen) return;
   if (is_hidden_handle(d, e.handle)) return;
   const geom::Box2 box = entity_extents(d, e, 0, true, cache);
   if (!box.is_valid()) return;
   total.unite(box);
 }
 
+// Below this many entities a space is measured on the calling thread alone.
+constexpr std::size_t kParallelExtentsFrom = 32768;
+
 }  // namespace
 
 geom::Box2 space_extents(const Drawing& d, const SpaceRef& space) {
   const EntityStore* store = space_store(d, space);
-  geom::Box2 total;
-  if (!store) return total;
-  ExtentsCache cache;
-  for (const Entity& e : *store) unite_counted_extents(d, e, cache, total);
-  return total;
+  if (!store) return {};
+  const auto& chunks = store->chunks();
+  // A box unites the same whatever the order, so the chunks may be measured on all cores.
+  const auto measure = [&](std::size_t from, std::size_t to) {
+    geom::Box2 total;
+    ExtentsCache cache;
+    LayerMemo memo;
+    for (std::size_t c = from; c < to; ++c)
+      for (const auto& e : chunks[c]->entities()) unite_counted_extents(d, *e, cache, total, memo);
+    return total;
+  };
+  if (store->size() < kParallelExtentsFrom || tbb::this_task_arena::max_concurrency() <= 1)
+    return measure(0, chunks.size());
+  return tbb::parallel_reduce(
+      tbb::blocked_range<std::size_t>(0, chunks.size()), geom::Box2{},
+      [&](const tbb::blocked_range<std::size_t>& r, geom::Box2 acc) {
+        acc.unite(measure(r.begin(), r.end()));
+        return acc;
+      },
+      [](geom::Box2 a, const geom::Box2& b) {
+        a.unite(b);
+        return a;
+      });
 }
 
 geom::Box2 counted_entities_extents(const Drawing& d, std::span<const Entity* const> entities) {
   geom::Box2 total;
   ExtentsCache cache;
-  for (const Entity* e : entities) unite_counted_extents(d, *e, cache, total);
+  LayerMemo memo;
+  for (const Entity* e : entities) unite_counted_extents(d, *e, cache, total, memo);
   return total;
 }
 

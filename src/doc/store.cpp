@@ -7,6 +7,9 @@
 #include <bit>
 #include <random>
 #include <unordered_map>
+
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 #include <utility>
 
 #include "doc/entity.hpp"
@@ -117,9 +120,18 @@ struct EntityStore::Shard {
     --count;
   }
 
-  void grow() {
+  // Room for `more` entries beyond those held without growing again.
+  void reserve_more(std::size_t more) {
+    std::size_t size = std::max<std::size_t>(16, slots.size());
+    while (4 * (count + more) > 3 * size) size *= 2;
+    if (size != slots.size()) grow_to(size);
+  }
+
+  void grow() { grow_to(std::max<std::size_t>(16, slots.size() * 2)); }
+
+  void grow_to(std::size_t size) {
     std::vector<Slot> old = std::move(slots);
-    slots.assign(std::max<std::size_t>(16, old.size() * 2), Slot{});
+    slots.assign(size, Slot{});
     count = 0;
     for (const Slot& s : old) {
       if (s.handle != 0) set(s.handle, s.chunk);
@@ -361,6 +373,91 @@ void EntityStore::append(std::shared_ptr<const Entity> e, std::uint64_t h) {
   ++count_;
 }
 
+std::size_t EntityStore::append_all(std::vector<std::shared_ptr<const Entity>>& entities) {
+  const std::size_t n = entities.size();
+  // The refused ones: null, handle 0, or a handle held already or earlier in the list. Each
+  // shard's part of the list is checked and entered in list order by one task, so the first of
+  // two equal handles wins as it would one by one.
+  std::vector<std::uint8_t> refused(n, 0);
+  std::vector<std::uint64_t> handles(n, 0);
+  std::array<std::vector<std::uint32_t>, kShardCount> by_shard;
+  {
+    std::array<std::uint32_t, kShardCount> counts{};
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!entities[i] || entities[i]->handle.is_null()) continue;
+      ++counts[store_shard_of(entities[i]->handle)];
+    }
+    for (std::size_t k = 0; k < kShardCount; ++k) by_shard[k].reserve(counts[k]);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!entities[i] || entities[i]->handle.is_null()) {
+        refused[i] = 1;
+        continue;
+      }
+      handles[i] = entities[i]->handle.value;
+      by_shard[store_shard_of(entities[i]->handle)].push_back(static_cast<std::uint32_t>(i));
+    }
+  }
+  std::array<Shard*, kShardCount> shards{};
+  for (std::size_t k = 0; k < kShardCount; ++k)
+    if (!by_shard[k].empty()) shards[k] = &make_private(shards_[k]);
+  tbb::parallel_for(std::size_t{0}, kShardCount, [&](std::size_t k) {
+    if (!shards[k]) return;
+    Shard& shard = *shards[k];
+    shard.reserve_more(by_shard[k].size());
+    for (const std::uint32_t i : by_shard[k]) {
+      const std::uint64_t h = handles[i];
+      if (shard.find(h)) {
+        refused[i] = 1;
+      } else {
+        shard.set(h, 0);  // its chunk is known once the chunks are filled
+      }
+    }
+  });
+
+  // The accepted ones fill the last chunk up to the target, then new chunks of the target size.
+  std::vector<std::uint32_t> taken;
+  taken.reserve(n);
+  for (std::size_t i = 0; i < n; ++i)
+    if (!refused[i]) taken.push_back(static_cast<std::uint32_t>(i));
+  const std::size_t room =
+      chunks_.empty() || chunks_.back()->size() >= kChunkTarget ? 0 : kChunkTarget - chunks_.back()->size();
+  const std::size_t into_last = std::min(room, taken.size());
+  std::vector<Chunk*> filled;
+  std::vector<std::size_t> fill_from;  // the first position in `taken` of each filled chunk
+  if (into_last > 0) {
+    filled.push_back(&chunk_mut(chunks_.size() - 1));
+    fill_from.push_back(0);
+  }
+  for (std::size_t at = into_last; at < taken.size(); at += kChunkTarget) {
+    filled.push_back(&open_chunk_at(chunks_.size()));
+    fill_from.push_back(at);
+  }
+  // Where each accepted entity went, by list position, for the shard entries.
+  std::vector<std::uint64_t> chunk_of(n, 0);
+  tbb::parallel_for(std::size_t{0}, filled.size(), [&](std::size_t c) {
+    Chunk& chunk = *filled[c];
+    const std::size_t from = fill_from[c];
+    const std::size_t to = c + 1 < filled.size() ? fill_from[c + 1] : taken.size();
+    chunk.entities_.reserve(chunk.entities_.size() + (to - from));
+    chunk.handles_.reserve(chunk.handles_.size() + (to - from));
+    for (std::size_t t = from; t < to; ++t) {
+      const std::uint32_t i = taken[t];
+      chunk.handles_.push_back(handles[i]);
+      chunk.entities_.push_back(std::move(entities[i]));
+      chunk_of[i] = chunk.id_;
+    }
+    chunk.rebuild_slots();
+  });
+  tbb::parallel_for(std::size_t{0}, kShardCount, [&](std::size_t k) {
+    if (!shards[k]) return;
+    for (const std::uint32_t i : by_shard[k])
+      if (!refused[i]) shards[k]->set(handles[i], chunk_of[i]);
+  });
+  count_ += taken.size();
+  entities.clear();
+  return n - taken.size();
+}
+
 void EntityStore::prepend(std::shared_ptr<const Entity> e, std::uint64_t h) {
   if (chunks_.empty() || chunks_.front()->size() >= kChunkTarget) open_chunk_at(0);
   Chunk& c = chunk_mut(0);
@@ -432,6 +529,20 @@ StoreResult<void> store_insert_shared(EntityStore& s, std::shared_ptr<const Enti
   const std::uint64_t h = e->handle.value;
   s.append(std::move(e), h);
   return {};
+}
+
+std::size_t store_append_all(EntityStore& s, std::vector<std::shared_ptr<const Entity>>& entities) {
+  // Below this, threads do not pay.
+  constexpr std::size_t kAllAtOnceFrom = 16384;
+  std::size_t refused = 0;
+  if (entities.size() >= kAllAtOnceFrom && entities.size() < UINT32_MAX && tbb::this_task_arena::max_concurrency() > 1) {
+    refused = s.append_all(entities);
+  } else {
+    for (auto& e : entities)
+      if (!store_insert_shared(s, std::move(e))) ++refused;
+  }
+  entities.clear();
+  return refused;
 }
 
 StoreResult<void> store_insert_front(EntityStore& s, Entity e) {

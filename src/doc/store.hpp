@@ -211,6 +211,7 @@ class EntityStore {
   void split_chunk(std::size_t i);
   StoreResult<void> check_new(const Entity& e) const;
   void append(std::shared_ptr<const Entity> e, std::uint64_t h);
+  std::size_t append_all(std::vector<std::shared_ptr<const Entity>>& entities);
   void prepend(std::shared_ptr<const Entity> e, std::uint64_t h);
   Entity& entity_mut(Loc at);
   void put(Loc at, std::shared_ptr<const Entity> e);
@@ -231,6 +232,7 @@ class EntityStore {
   friend StoreResult<void> store_insert(EntityStore&, Entity);
   friend StoreResult<void> store_insert_shared(EntityStore&, std::shared_ptr<const Entity>);
   friend StoreResult<void> store_insert_front(EntityStore&, Entity);
+  friend std::size_t store_append_all(EntityStore&, std::vector<std::shared_ptr<const Entity>>&);
   friend StoreResult<void> store_replace(EntityStore&, Entity);
   friend std::shared_ptr<const Entity> store_remove(EntityStore&, Handle);
   friend bool move_entity_to_end(EntityStore&, Handle);
@@ -262,6 +264,11 @@ StoreResult<void> store_insert(EntityStore& s, Entity e);
 // The same for an entity already held by a shared reference (a reader's), which the store then
 // shares instead of copying; a null reference is refused like handle 0.
 StoreResult<void> store_insert_shared(EntityStore& s, std::shared_ptr<const Entity> e);
+// Appends the entities at the end of store order as `store_insert_shared` would one after the
+// other, on all cores for a long list: an entity that is null, has handle 0, or whose handle is
+// already held (by the store or by an earlier entity of the list) is refused. Returns how many
+// were refused. The list is left empty.
+std::size_t store_append_all(EntityStore& s, std::vector<std::shared_ptr<const Entity>>& entities);
 // The same, putting the entity first in store order.
 StoreResult<void> store_insert_front(EntityStore& s, Entity e);
 // Puts the entity in the place of the stored one with the same handle; `NoSuchEntity` (the

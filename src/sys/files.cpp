@@ -12,6 +12,8 @@
 #include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
+
+#include <tbb/parallel_for.h>
 #include <unistd.h>
 
 #include "base/pages.hpp"
@@ -354,6 +356,38 @@ base::Result<void> write_file_atomic_in(int folder_fd, std::string_view name, co
   return write_atomic_core(folder_fd, n, join(descriptor_path(folder_fd), n), generate);
 }
 
+namespace {
+
+constexpr std::uint64_t kParallelReadFrom = std::uint64_t{32} << 20;
+
+// Reads the first `size` bytes of the file into `bytes` (empty, with room for them) in parts of
+// 8 MiB at once; false when a part fails or comes back short (the file shrank meanwhile), and
+// the caller reads sequentially instead.
+bool read_parts_at_once(int fd, std::string& bytes, std::size_t size) {
+  constexpr std::size_t kPart = std::size_t{8} << 20;
+  std::atomic<bool> whole{true};
+  bytes.resize_and_overwrite(size, [&](char* p, std::size_t) {
+    try {
+      tbb::parallel_for(std::size_t{0}, (size + kPart - 1) / kPart, [&](std::size_t i) {
+        const std::size_t from = i * kPart;
+        const std::size_t to = std::min(size, from + kPart);
+        for (std::size_t at = from; at < to && whole.load(std::memory_order_relaxed);) {
+          const ssize_t n = ::pread(fd, p + at, to - at, static_cast<off_t>(at));
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) whole = false;
+          else at += static_cast<std::size_t>(n);
+        }
+      });
+    } catch (...) {
+      whole = false;
+    }
+    return size;
+  });
+  return whole;
+}
+
+}  // namespace
+
 std::expected<std::string, ReadFailure> read_open_file_bounded(int fd, std::uint64_t limit) {
   using Kind = ReadFailure::Kind;
   struct stat st{};
@@ -373,6 +407,19 @@ std::expected<std::string, ReadFailure> read_open_file_bounded(int fd, std::uint
   }
   constexpr std::size_t kReadStep = std::size_t{8} << 20;
   std::uint64_t total = 0;
+  // A large file is read in parts on all cores: the copy out of the page cache and the backing
+  // of the block then cost a fraction of their time on one thread. The read below goes on from
+  // the end the file had, finding its end as a sequential read would.
+  if (st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) >= kParallelReadFrom &&
+      static_cast<std::uint64_t>(st.st_size) < want) {
+    const std::size_t size = static_cast<std::size_t>(st.st_size);
+    if (read_parts_at_once(fd, bytes, size) && ::lseek(fd, static_cast<off_t>(size), SEEK_SET) >= 0) {
+      total = size;
+    } else {
+      bytes.clear();
+      if (::lseek(fd, 0, SEEK_SET) < 0) return std::unexpected(ReadFailure{Kind::System, errno});
+    }
+  }
   while (total < want) {
     // A file that grows while it is read, or whose size the system does not tell, gets more room.
     if (bytes.size() == bytes.capacity()) bytes.reserve(std::max<std::size_t>(bytes.capacity() * 2, 65536));

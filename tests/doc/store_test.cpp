@@ -492,3 +492,74 @@ TEST(EntityStore, RandomOperationsMatchAModel) {
     expect_consistent(snap.store);
   }
 }
+
+// Appending a list at once gives what appending its entities one by one gives: the same order,
+// chunks and chunk ids, lookups, and the same entities refused. Lists from 16384 entities on are
+// appended on all cores.
+TEST(EntityStore, AppendAllMatchesAppendingOneByOne) {
+  struct Case {
+    const char* name;
+    std::uint64_t held;  // entities 1..held are in the store first
+    std::vector<std::uint64_t> list;  // 0 stands for handle 0; UINT64_MAX for a null reference
+    std::size_t refused;
+  };
+  std::vector<std::uint64_t> long_list;
+  for (std::uint64_t h = 1; h <= 40000; ++h) long_list.push_back(h * 7 + 3);
+  long_list[100] = 0;
+  long_list[200] = UINT64_MAX;
+  long_list[30000] = long_list[5];  // a handle repeated later in the list
+  long_list[30001] = 10;            // a handle held already (10 = 1*7+3 is in the list too)
+  std::vector<std::uint64_t> after_held = long_list;
+  for (auto& h : after_held)
+    if (h != 0 && h != UINT64_MAX) h += 100000;  // past the held ones
+  after_held[40] = 500;  // held by the store
+  const std::vector<Case> cases = {
+      {"short list into an empty store", 0, {5, 6, 5, 0, 7}, 2},
+      {"short list after a partly full chunk", 1500, {2000, 3, 2001, UINT64_MAX}, 2},
+      {"long list into an empty store", 0, long_list, 4},
+      {"long list after a partly full chunk", 1500, after_held, 5},
+      {"long list after a full chunk", 1024, after_held, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EntityStore one, all;
+    fill(one, 1, c.held);
+    fill(all, 1, c.held);
+    std::vector<std::shared_ptr<const Entity>> list;
+    std::size_t refused_one = 0;
+    for (std::size_t i = 0; i < c.list.size(); ++i) {
+      const std::uint64_t h = c.list[i];
+      auto e = h == UINT64_MAX ? nullptr : std::make_shared<const Entity>(line(h, double(i)));
+      if (!store_insert_shared(one, e)) ++refused_one;
+      list.push_back(e);
+    }
+    EXPECT_EQ(refused_one, c.refused);
+    EXPECT_EQ(store_append_all(all, list), c.refused);
+    EXPECT_TRUE(list.empty());
+    expect_consistent(all);
+    EXPECT_EQ(chunk_sizes(all), chunk_sizes(one));
+    ASSERT_EQ(collect_store_handles(all), collect_store_handles(one));
+    for (std::size_t k = 0; k < all.chunks().size(); ++k) EXPECT_EQ(all.chunks()[k]->id(), one.chunks()[k]->id());
+    // The first of two equal handles is the one kept.
+    for (const Entity& e : one) EXPECT_EQ(x_of(*store_get(all, e.handle)), x_of(e));
+    // Appending still works as before afterwards.
+    ASSERT_TRUE(store_insert(all, line(1'000'000)));
+    ASSERT_TRUE(store_insert(one, line(1'000'000)));
+    EXPECT_EQ(store_chunk_id(all, Handle{1'000'000}), store_chunk_id(one, Handle{1'000'000}));
+  }
+}
+
+TEST(EntityStore, AppendAllInACopyLeavesTheSourceAlone) {
+  EntityStore source;
+  fill(source, 1, 1500);
+  EntityStore copy = source;
+  std::vector<std::shared_ptr<const Entity>> list;
+  for (std::uint64_t h = 2000; h < 22000; ++h) list.push_back(std::make_shared<const Entity>(line(h)));
+  EXPECT_EQ(store_append_all(copy, list), 0u);
+  EXPECT_EQ(store_len(source), 1500u);
+  EXPECT_EQ(store_len(copy), 21500u);
+  EXPECT_FALSE(store_contains(source, Handle{2000}));
+  EXPECT_EQ(source.chunks()[0], copy.chunks()[0]);  // the full first chunk is still shared
+  expect_consistent(source);
+  expect_consistent(copy);
+}

@@ -242,26 +242,46 @@ std::optional<std::size_t> entity_layout(const std::optional<std::string>& owner
 void place_section_entities(doc::Drawing& drawing, std::vector<ReadEntity> entities, const DxfReadState& state,
                             const LayoutBlockIndex& index, PlacementTally& tally) {
   PlacementLayerNames layer_names(drawing);
-  // Entities of one space mostly follow each other with the same owner.
+  // Entities of one space mostly follow each other with the same owner and layer: each run of
+  // entities bound for one store is appended to it at once.
   const std::optional<std::string>* last_owner = nullptr;
   bool last_paper_space = false;
   std::optional<std::size_t> last_position;
+  const doc::Name* last_layer = nullptr;
+  doc::EntityStore* run_store = nullptr;
+  std::vector<std::shared_ptr<const doc::Entity>> run;
+  run.reserve(entities.size());
+  const auto flush = [&] {
+    if (run_store) tally.clashed = base::saturating_add(tally.clashed, doc::store_append_all(*run_store, run));
+    run.clear();
+  };
   for (auto& e : entities) {
-    layer_names.ensure(drawing, e.entity->common.layer);
+    if (!last_layer || !(*last_layer == e.entity->common.layer)) {
+      layer_names.ensure(drawing, e.entity->common.layer);
+      last_layer = &e.entity->common.layer;
+    }
     if (!last_owner || *last_owner != e.owner || last_paper_space != e.paper_space) {
       last_position = entity_layout(e.owner, e.paper_space, state, index);
       last_owner = &e.owner;
       last_paper_space = e.paper_space;
     }
     const auto position = last_position;
+    doc::EntityStore* store = nullptr;
     if (!position) {
-      place_entity_in_store(drawing.model_space, std::move(e.entity), tally);
+      store = &drawing.model_space;
     } else if (*position < drawing.layouts.size()) {
-      place_entity_in_store(layout_store_at(drawing, *position), std::move(e.entity), tally);
+      store = &layout_store_at(drawing, *position);
     } else {
       tally.unplaced = base::saturating_add(tally.unplaced, 1);
+      continue;
     }
+    if (store != run_store) {
+      flush();
+      run_store = store;
+    }
+    if (e.entity) run.push_back(std::move(e.entity));
   }
+  flush();
 }
 
 void layouts_with_viewports(std::span<const PaperView> views, const DxfReadState& state, const LayoutBlockIndex& index,

@@ -2,7 +2,10 @@
 
 #include <fmt/core.h>
 
+#include <array>
 #include <cstdlib>
+
+#include <tbb/task_group.h>
 
 #include "base/pages.hpp"
 #include "base/phase_times.hpp"
@@ -134,6 +137,40 @@ void for_each_record_batch(Groups tags, F&& f) {
   if (begin < tags.size()) f(tags.subspan(begin));
 }
 
+// Reads the batches of a large entity section in order through `walk`, each prepared on all
+// cores while the walk goes over the one before: the walk is the part that must run in file
+// order on one thread.
+template <class Walk>
+void read_entity_batches(Groups tags, Walk&& walk, const DxfReadState& state) {
+  std::vector<Groups> batches;
+  for_each_record_batch(tags, [&](Groups batch) { batches.push_back(batch); });
+  // Two sets of lists, used again batch after batch: new memory costs its page faults.
+  std::array<std::vector<dxf::DxfRecord>, 2> records;
+  std::array<PreparedEntityRecords, 2> prepared;
+  const auto prepare = [&](std::size_t k) {
+    dxf::split_dxf_records(batches[k], records[k % 2]);
+    prepare_entity_records(records[k % 2], state, prepared[k % 2]);
+  };
+  if (batches.empty()) return;
+  prepare(0);
+  for (std::size_t k = 0; k < batches.size(); ++k) {
+    tbb::task_group next;
+    // The next batch is never left running past this walk, even when the walk fails.
+    struct Join {
+      tbb::task_group& g;
+      ~Join() {
+        try {
+          g.wait();
+        } catch (...) {
+        }
+      }
+    } join{next};
+    if (k + 1 < batches.size()) next.run([&prepare, k] { prepare(k + 1); });
+    walk(prepared[k % 2]);
+    next.wait();
+  }
+}
+
 }  // namespace
 
 std::uint64_t count_records_outside_sections(Groups tags) {
@@ -192,6 +229,7 @@ OpenResult read_document(std::string_view bytes, const ArrowheadDefinition& arro
 
   DxfReadState state;
   state.plot_style_handles = scan_plot_style_names(sections);
+  times.lap("sections");
   std::uint64_t table_cell_budget = kTableCellBudget;
   UnreadCounts unread;
   std::vector<ReadBlock> blocks;
@@ -200,6 +238,7 @@ OpenResult read_document(std::string_view bytes, const ArrowheadDefinition& arro
   DxfObjectIndex objects;
   std::vector<doc::MLineStyle> mline_styles;
   const HandleSet entities_section_handles = scan_entity_handles(sections);
+  times.lap("handles");
   prescan_handle_seed(sections, drawing);
   // Handles given in this read are those of the file (below the seed) and fresh ones counted up
   // from it, one at most per entity record.
@@ -211,7 +250,7 @@ OpenResult read_document(std::string_view bytes, const ArrowheadDefinition& arro
   entities.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(entity_records, 1u << 24)));
   base::advise_huge_pages(entities.data(), entities.capacity() * sizeof(ReadEntity));
   add_unread_count(unread, "(no section)", count_records_outside_sections(tags));
-  times.lap("scan");
+  times.lap("seed");
 
   for (const auto& section : sections) {
     if (section.name == "HEADER") {
@@ -230,12 +269,10 @@ OpenResult read_document(std::string_view bytes, const ArrowheadDefinition& arro
       read_mline_styles(section.tags, mline_styles);
     } else if (section.name == "ENTITIES") {
       std::uint64_t skipped = 0;
-      for_each_record_batch(section.tags, [&](Groups batch) {
-        const std::vector<dxf::DxfRecord> records = dxf::split_dxf_records(batch);
-        auto read = read_dxf_entity_list(records, drawing, state, skipped, table_cell_budget,
-                                         HandleSets{assigned, entities_section_handles, true});
-        entities.insert(entities.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
-      });
+      read_entity_batches(section.tags, [&](PreparedEntityRecords& prepared) {
+        read_prepared_entity_records(prepared, drawing, state, skipped, table_cell_budget,
+                                     HandleSets{assigned, entities_section_handles, true}, entities);
+      }, state);
       add_unread_count(unread, "ENTITIES", skipped);
     }
     times.lap(base::to_ascii_lower(section.name));
@@ -275,7 +312,7 @@ OpenResult read_document(std::string_view bytes, const ArrowheadDefinition& arro
   state.pathless_references = base::saturating_add(
       resolve_image_definitions(sections, drawing, state.image_references),
       resolve_pdf_definitions(sections, drawing, state.underlay_definitions));
-  times.lap("objects");
+  times.lap("apply");
   drawing.read_losses = std::move(state.losses);
   add_bad_number_note(out.notes, *tokens, binary);
   add_read_notes(out.notes, state, unread, tally, complete);

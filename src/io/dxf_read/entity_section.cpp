@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/pages.hpp"
+#include "base/phase_times.hpp"
 #include "base/strings.hpp"
 #include "doc/kinds/unknown.hpp"
 #include "doc/placement.hpp"
@@ -79,7 +80,7 @@ bool polyline_kinds_written() noexcept {
 // The extended data and the extension dictionary of a record that neither the readers nor the
 // kept-record store take. The store keeps other applications' data and the extension dictionary
 // of a record that becomes an entity of the drawing (`entity`); a sequence member's are lost.
-void count_unread_extras(DxfReadState& state, Groups tags, std::string_view kind = {}, bool entity = false) {
+UnreadExtras unread_extras(Groups tags, std::string_view kind, bool entity) {
   std::uint64_t xdata = 0;
   bool xdict = false;
   for (const auto& t : tags) {
@@ -98,8 +99,16 @@ void count_unread_extras(DxfReadState& state, Groups tags, std::string_view kind
         break;
       }
   }
-  add_read_loss(state, kLostExtendedData, xdata);
-  if (xdict) add_read_loss(state, kLostExtensionDictionaries);
+  return UnreadExtras{xdata, xdict};
+}
+
+void add_unread_extras(DxfReadState& state, UnreadExtras extras) {
+  add_read_loss(state, kLostExtendedData, extras.xdata);
+  if (extras.xdict) add_read_loss(state, kLostExtensionDictionaries);
+}
+
+void count_unread_extras(DxfReadState& state, Groups tags, std::string_view kind = {}, bool entity = false) {
+  add_unread_extras(state, unread_extras(tags, kind, entity));
 }
 
 // Below this many records, or with one thread, a list is read on the calling thread alone.
@@ -209,60 +218,80 @@ doc::Handle assign_entity_handle(doc::Drawing& drawing, HandleSet& assigned, con
   return doc::Handle{v};
 }
 
+PreparedEntityRecords prepare_entity_records(std::span<const dxf::DxfRecord> records, const DxfReadState& state) {
+  PreparedEntityRecords out;
+  prepare_entity_records(records, state, out);
+  return out;
+}
+
+void prepare_entity_records(std::span<const dxf::DxfRecord> records, const DxfReadState& state,
+                            PreparedEntityRecords& out) {
+  out.records = records;
+  out.facts.clear();
+  out.ahead.clear();
+  out.read_ahead.clear();
+  if (records.size() < kParallelRecordsFrom || tbb::this_task_arena::max_concurrency() <= 1) return;
+  auto& facts = out.facts;
+  auto& ahead = out.ahead;
+  auto& read_ahead = out.read_ahead;
+  facts.resize(records.size());
+  ahead.resize(records.size());
+  read_ahead.assign(records.size(), 0);
+  // The entities read ahead share one allocation, each record its own slot: a million small
+  // blocks cost more than reading the records, and one large block can be backed by huge pages.
+  auto& slot = out.slot;
+  slot.assign(records.size(), 0);
+  std::size_t slots = 0;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (!reads_on_its_own(records[i].kind)) continue;
+    read_ahead[i] = 1;
+    slot[i] = static_cast<std::uint32_t>(slots++);
+  }
+  auto run = std::make_shared<EntityRun>(slots);
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, records.size(), 256),
+                    [&](const tbb::blocked_range<std::size_t>& range) {
+                      // Budgets of the kinds read here are never drawn on; they only fill the call.
+                      std::uint64_t no_cells = 0, no_hatch = 0, no_approximated = 0;
+                      // The entities of a range hold the run through a count of their own, so
+                      // that the threads do not all count on one.
+                      const auto part = std::make_shared<std::shared_ptr<EntityRun>>(run);
+                      for (std::size_t i = range.begin(); i != range.end(); ++i) {
+                        const dxf::DxfRecord& r = records[i];
+                        RecordFacts& f = facts[i];
+                        f = RecordFacts{read_entity_owner(r.tags), record_written_handle(r.tags),
+                                        record_paper_space(r.tags)};
+                        if (read_ahead[i] == 0) continue;
+                        auto e = read_dxf_entity(r.kind, r.tags, no_cells, no_hatch, no_approximated);
+                        if (!e) continue;
+                        doc::Entity& kept = run->fill(slot[i], std::move(*e));
+                        if (auto name = read_plot_style_name(r.tags, state)) kept.common.plotStyle = std::move(*name);
+                        f.extras = unread_extras(r.tags, r.kind, true);
+                        ahead[i] = std::shared_ptr<doc::Entity>(part, &kept);
+                      }
+                    });
+}
+
 std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> records, doc::Drawing& drawing,
                                              DxfReadState& state, std::uint64_t& skipped_records,
                                              std::uint64_t& table_cell_budget, HandleSets sets) {
+  PreparedEntityRecords prepared = prepare_entity_records(records, state);
   std::vector<ReadEntity> out;
   out.reserve(records.size());
-  const auto skip = [&] { skipped_records = base::saturating_add(skipped_records, 1); };
+  read_prepared_entity_records(prepared, drawing, state, skipped_records, table_cell_budget, sets, out);
+  return out;
+}
 
-  // The records whose entity depends on nothing else are read on all cores first, each into its
-  // own slot; the walk below then takes them in file order, so that handles, order and notes are
+void read_prepared_entity_records(PreparedEntityRecords& prepared, doc::Drawing& drawing, DxfReadState& state,
+                                  std::uint64_t& skipped_records, std::uint64_t& table_cell_budget, HandleSets sets,
+                                  std::vector<ReadEntity>& out) {
+  // The records whose entity depends on nothing else were read on all cores first, each into its
+  // own slot; the walk below takes them in file order, so that handles, order and notes are
   // those of a walk that reads every record itself.
-  std::vector<std::shared_ptr<doc::Entity>> ahead;
-  std::vector<std::uint8_t> read_ahead;
-  // What the walk needs of every record besides its entity, found on all cores with it.
-  struct RecordFacts {
-    std::optional<std::string> owner;
-    std::optional<std::uint64_t> written;
-    bool paper_space = false;
-  };
-  std::vector<RecordFacts> facts;
-  if (records.size() >= kParallelRecordsFrom && tbb::this_task_arena::max_concurrency() > 1) {
-    facts.resize(records.size());
-    ahead.resize(records.size());
-    read_ahead.assign(records.size(), 0);
-    // The entities read ahead share one allocation, each record its own slot: a million small
-    // blocks cost more than reading the records, and one large block can be backed by huge pages.
-    std::vector<std::uint32_t> slot(records.size(), 0);
-    std::size_t slots = 0;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-      if (!reads_on_its_own(records[i].kind)) continue;
-      read_ahead[i] = 1;
-      slot[i] = static_cast<std::uint32_t>(slots++);
-    }
-    auto run = std::make_shared<EntityRun>(slots);
-    const DxfReadState& names = state;
-    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, records.size(), 256),
-                      [&](const tbb::blocked_range<std::size_t>& range) {
-                        // Budgets of the kinds read here are never drawn on; they only fill the call.
-                        std::uint64_t no_cells = 0, no_hatch = 0, no_approximated = 0;
-                        // The entities of a range hold the run through a count of their own, so
-                        // that the threads do not all count on one.
-                        const auto part = std::make_shared<std::shared_ptr<EntityRun>>(run);
-                        for (std::size_t i = range.begin(); i != range.end(); ++i) {
-                          const dxf::DxfRecord& r = records[i];
-                          facts[i] = RecordFacts{read_entity_owner(r.tags), record_written_handle(r.tags),
-                                                 record_paper_space(r.tags)};
-                          if (read_ahead[i] == 0) continue;
-                          auto e = read_dxf_entity(r.kind, r.tags, no_cells, no_hatch, no_approximated);
-                          if (!e) continue;
-                          doc::Entity& kept = run->fill(slot[i], std::move(*e));
-                          if (auto name = read_plot_style_name(r.tags, names)) kept.common.plotStyle = std::move(*name);
-                          ahead[i] = std::shared_ptr<doc::Entity>(part, &kept);
-                        }
-                      });
-  }
+  const std::span<const dxf::DxfRecord> records = prepared.records;
+  auto& facts = prepared.facts;
+  auto& ahead = prepared.ahead;
+  const auto& read_ahead = prepared.read_ahead;
+  const auto skip = [&] { skipped_records = base::saturating_add(skipped_records, 1); };
 
   std::size_t cursor = 0;
   while (cursor < records.size()) {
@@ -279,8 +308,10 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
       state.paper_views.push_back(PaperView{owner, paper_space, state.current_block});
 
     std::shared_ptr<doc::Entity> entity;
+    std::optional<UnreadExtras> extras;
     if (cursor < read_ahead.size() && read_ahead[cursor] != 0) {
       entity = std::move(ahead[cursor]);
+      extras = facts[cursor].extras;
     } else {
       entity = shared_entity(
           read_dxf_entity(kind, tags, table_cell_budget, state.hatch_budget, state.approximated_hatches));
@@ -333,7 +364,7 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
           for (std::size_t i = cursor; i < end; ++i) count_unread_extras(state, records[i].tags);
           cursor = end;
           followers_end = end;
-          count_unread_extras(state, tags, kind, true);
+          add_unread_extras(state, extras ? *extras : unread_extras(tags, kind, true));
           entity->handle = read_entity_handle(drawing, state, sets, written);
           post_read_entity(kind, tags, entity->handle, entity->kind, state);
           const doc::EntityCommon common = entity->common;
@@ -358,7 +389,8 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
       const std::uint64_t unread = unread_dimension_xdata(tags);
       add_read_loss(state, kLostExtendedData, unread - std::min<std::uint64_t>(unread, kept_xdata(kind, tags).size()));
     }
-    else if (!doc::kind_if<doc::Unknown>(entity->kind)) count_unread_extras(state, tags, kind, true);
+    else if (!doc::kind_if<doc::Unknown>(entity->kind))
+      add_unread_extras(state, extras ? *extras : unread_extras(tags, kind, true));
     entity->handle = read_entity_handle(drawing, state, sets, written);
     post_read_entity(kind, tags, entity->handle, entity->kind, state);
     out.push_back(ReadEntity{owner, paper_space, std::move(entity)});
@@ -375,7 +407,7 @@ std::vector<ReadEntity> read_dxf_entity_list(std::span<const dxf::DxfRecord> rec
       out.push_back(ReadEntity{owner, paper_space, std::make_shared<doc::Entity>(std::move(*part))});
     }
   }
-  return out;
+
 }
 
 std::vector<ReadBlock> read_dxf_blocks(Groups section, doc::Drawing& drawing, DxfReadState& state,

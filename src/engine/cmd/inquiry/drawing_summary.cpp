@@ -4,6 +4,7 @@
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -235,9 +236,13 @@ CommandResult<nlohmann::json> inspect_drawing_tool(Session& session, const nlohm
   result["blocks"] = std::move(blocks);
   result["blockEditor"] = slot->block_editing ? nlohmann::json(slot->block_editing->block_name) : nlohmann::json(nullptr);
 
-  std::map<std::string, std::uint64_t> counts;
+  // Counted by kind first: a kind's name is that of its index.
+  std::array<std::uint64_t, doc::kKindCount> by_kind{};
   if (store)
-    for (const doc::Entity& e : *store) ++counts[std::string(entity_display_name(e.kind))];
+    for (const doc::Entity& e : *store) ++by_kind[static_cast<std::size_t>(e.kind.index())];
+  std::map<std::string, std::uint64_t> counts;
+  for (std::size_t k = 0; k < by_kind.size(); ++k)
+    if (by_kind[k] > 0) counts[std::string(doc::kind_display_name(static_cast<doc::KindIndex>(k)))] += by_kind[k];
   result["counts"] = counts;
 
   std::string current_layer = "0";

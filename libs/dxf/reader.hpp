@@ -94,9 +94,13 @@ DxfReadResult read_text_dxf_tags_sequential(std::string_view text, std::uint64_t
 // The same in chunks of about `chunk_bytes`, whatever the size of the text: each chunk starts at
 // a guessed group start, and a guess that the walk before it disproves is walked again. A text
 // the sequential read would refuse (a bad code, a missing value, too many groups, no group at
-// all) goes to the sequential read for its exact error.
-DxfReadResult read_text_dxf_tags_in_chunks(std::string_view text, std::uint64_t limit, std::uint64_t estimate,
-                                           std::size_t chunk_bytes);
+// all) goes to the sequential read for its exact error. Without an estimate, the groups the
+// chunks count serve for it: too many give TooManyTags and the memory check comes before the
+// list is allocated all the same.
+DxfReadResult read_text_dxf_tags_in_chunks(std::string_view text, std::uint64_t limit,
+                                           std::optional<std::uint64_t> estimate, std::size_t chunk_bytes);
+// The text of a text DXF file (after its byte-order mark) to groups: counted, decoded and read.
+DxfReadResult read_text_dxf_bytes(std::string_view bytes, std::uint64_t limit);
 
 // The next line of `rest` (without its end: CR LF, CR or LF) and its index counted from 0;
 // nothing when `rest` is exhausted. Advances `rest` and `index`.

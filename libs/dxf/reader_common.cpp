@@ -113,10 +113,7 @@ bool is_binary_dxf(std::string_view bytes) noexcept {
 DxfReadResult tokenize_dxf(std::string_view bytes, std::uint64_t limit) {
   if (is_binary_dxf(bytes)) return read_binary_dxf_tags(bytes.substr(BINARY_DXF_SENTINEL.size()), limit);
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  const std::uint64_t estimate = estimate_dxf_tag_count(bytes);
-  if (estimate > limit) return std::unexpected(DxfReadError{DxfReadError::TooManyTags{estimate, limit}});
-  const DecodedText text = decode_dxf_text(bytes);
-  return read_text_dxf_tags(text.view(), limit, estimate);
+  return read_text_dxf_bytes(bytes, limit);
 }
 
 namespace detail {

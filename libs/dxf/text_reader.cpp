@@ -392,12 +392,44 @@ const char* guess_group_start(const char* p, const char* end) noexcept {
 
 }  // namespace
 
-DxfReadResult read_text_dxf_tags_in_chunks(std::string_view text, std::uint64_t limit, std::uint64_t estimate,
-                                           std::size_t chunk_bytes) {
-  const std::uint64_t reserve = std::min(limit, estimate);
-  if (reserve > std::numeric_limits<std::uint64_t>::max() / detail::kBytesPerGroupEstimate ||
-      !detail::memory_allows(reserve * detail::kBytesPerGroupEstimate))
-    return fail(DxfReadError::NoMemory{estimate});
+namespace {
+
+// Room for `groups` groups (at most the limit) in the memory available.
+bool memory_allows_groups(std::uint64_t groups, std::uint64_t limit) {
+  const std::uint64_t reserve = std::min(limit, groups);
+  return reserve <= std::numeric_limits<std::uint64_t>::max() / detail::kBytesPerGroupEstimate &&
+         detail::memory_allows(reserve * detail::kBytesPerGroupEstimate);
+}
+
+// Counted first: too many groups are refused before anything is read.
+DxfReadResult read_counted_text(std::string_view text, std::uint64_t limit, std::uint64_t estimate) {
+  if (estimate > limit) return fail(DxfReadError::TooManyTags{estimate, limit});
+  return read_text_dxf_tags_sequential(text, limit, estimate);
+}
+
+}  // namespace
+
+DxfReadResult read_text_dxf_bytes(std::string_view bytes, std::uint64_t limit) {
+  // A large text counts its groups as it is cut into chunks: counting it once more first would
+  // read it all once more.
+  if (bytes.size() >= kParallelTextFrom && tbb::this_task_arena::max_concurrency() > 1) {
+    const DecodedText text = decode_dxf_text(bytes);
+    return read_text_dxf_tags_in_chunks(text.view(), limit, std::nullopt, kTextChunkBytes);
+  }
+  const std::uint64_t estimate = estimate_dxf_tag_count(bytes);
+  if (estimate > limit) return fail(DxfReadError::TooManyTags{estimate, limit});
+  const DecodedText text = decode_dxf_text(bytes);
+  return read_text_dxf_tags(text.view(), limit, estimate);
+}
+
+DxfReadResult read_text_dxf_tags_in_chunks(std::string_view text, std::uint64_t limit,
+                                           std::optional<std::uint64_t> estimate, std::size_t chunk_bytes) {
+  if (estimate && !memory_allows_groups(*estimate, limit)) return fail(DxfReadError::NoMemory{*estimate});
+  // What the sequential read gets when the chunks give up: the estimate, counted now if need be.
+  const auto sequential = [&] {
+    return estimate ? read_text_dxf_tags_sequential(text, limit, *estimate)
+                    : read_counted_text(text, limit, estimate_dxf_tag_count(text));
+  };
   std::string_view body = text;
   if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
   const char* const begin = body.data();
@@ -431,7 +463,7 @@ DxfReadResult read_text_dxf_tags_in_chunks(std::string_view text, std::uint64_t 
     if (at != cuts[i]) walks[i] = walk_groups(at, bound(i), end, count_only);
     const GroupWalk& w = walks[i];
     // A fault, or more groups than allowed: the sequential read gives the exact error.
-    if (w.fault) return read_text_dxf_tags_sequential(text, limit, estimate);
+    if (w.fault) return sequential();
     starts[i] = at;
     first_tag[i] = groups;
     first_line[i] = lines;
@@ -441,7 +473,8 @@ DxfReadResult read_text_dxf_tags_in_chunks(std::string_view text, std::uint64_t 
     used = i + 1;
     ended = w.eof;
   }
-  if (groups == 0 || groups > limit) return read_text_dxf_tags_sequential(text, limit, estimate);
+  if (groups == 0 || groups > limit) return sequential();
+  if (!estimate && !memory_allows_groups(groups, limit)) return fail(DxfReadError::NoMemory{groups});
 
   DxfTokens out;
   if (!detail::size_tags(out.tags, std::size_t(groups))) return fail(DxfReadError::NoMemory{groups});

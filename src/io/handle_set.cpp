@@ -1,6 +1,9 @@
 #include "io/handle_set.hpp"
 
 #include <algorithm>
+#include <atomic>
+
+#include <tbb/parallel_for.h>
 
 namespace ovik::io {
 
@@ -47,6 +50,28 @@ bool HandleSet::insert(std::uint64_t h) {
   slots_[i] = h;
   ++size_;
   return true;
+}
+
+void HandleSet::insert_all(std::span<const std::vector<std::uint64_t>> lists) {
+  // The bits of the dense range are set with atomic ors, each list counting the bits it was the
+  // first to set; the other handles are inserted one by one afterwards.
+  std::vector<std::size_t> added(lists.size(), 0);
+  std::vector<std::vector<std::uint64_t>> others(lists.size());
+  tbb::parallel_for(std::size_t{0}, lists.size(), [&](std::size_t k) {
+    std::size_t n = 0;
+    for (const std::uint64_t h : lists[k]) {
+      if (h / 64 >= dense_.size()) {
+        others[k].push_back(h);
+        continue;
+      }
+      const std::uint64_t bit = std::uint64_t{1} << (h % 64);
+      if ((std::atomic_ref<std::uint64_t>(dense_[h / 64]).fetch_or(bit, std::memory_order_relaxed) & bit) == 0) ++n;
+    }
+    added[k] = n;
+  });
+  for (const std::size_t n : added) size_ += n;
+  for (const auto& list : others)
+    for (const std::uint64_t h : list) insert(h);
 }
 
 bool HandleSet::contains(std::uint64_t h) const noexcept {

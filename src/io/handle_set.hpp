@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 namespace ovik::io {
@@ -21,6 +22,8 @@ class HandleSet {
   }
   // True when the handle was not yet in the set.
   bool insert(std::uint64_t h);
+  // Inserts every handle of the lists, those of the dense range on all cores.
+  void insert_all(std::span<const std::vector<std::uint64_t>> lists);
   bool contains(std::uint64_t h) const noexcept;
   std::size_t size() const noexcept { return size_; }
   // Room for about `n` handles outside the dense range without growing.

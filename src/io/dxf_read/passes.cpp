@@ -113,7 +113,8 @@ TextMap scan_plot_style_names(Sections sections) {
 }
 
 HandleSet scan_entity_handles(Sections sections) {
-  std::vector<std::uint64_t> handles;
+  std::vector<std::vector<std::uint64_t>> handles;
+  std::uint64_t dense = 0;
   for (const auto& s : sections) {
     if (s.name != "ENTITIES") continue;
     // A large section is scanned in pieces on all cores, each cut before a record start; the
@@ -129,25 +130,29 @@ HandleSet scan_entity_handles(Sections sections) {
       cuts[p] = at;
     }
     std::vector<std::vector<std::uint64_t>> found(pieces);
+    std::vector<std::uint64_t> dense_of(pieces, 0);
     const auto scan = [&](std::size_t p) {
       // The groups before the first record start of the section belong to no record.
       const Groups piece = tags.subspan(cuts[p], cuts[p + 1] - cuts[p]);
       // Filled apart from the other pieces' lists, which share cache lines with this one's.
       std::vector<std::uint64_t> mine;
+      std::uint64_t top = 0;
       for_each_record_handle(piece, [&](const dxf::DxfTag& g) {
-        if (auto h = prescan_handle_value(g.value)) mine.push_back(*h);
+        if (auto h = prescan_handle_value(g.value)) {
+          mine.push_back(*h);
+          if (*h < doc::kReservedHandleStart) top = std::max(top, *h + 1);
+        }
       });
       found[p] = std::move(mine);
+      dense_of[p] = top;
     };
     if (pieces == 1) scan(0);
     else tbb::parallel_for(std::size_t{0}, pieces, scan);
-    for (const auto& f : found) handles.insert(handles.end(), f.begin(), f.end());
+    for (const std::uint64_t top : dense_of) dense = std::max(dense, top);
+    for (auto& f : found) handles.push_back(std::move(f));
   }
-  std::uint64_t dense = 0;
-  for (const auto h : handles)
-    if (h < doc::kReservedHandleStart) dense = std::max(dense, h + 1);
   HandleSet out(dense);
-  for (const auto h : handles) out.insert(h);
+  out.insert_all(handles);
   return out;
 }
 
@@ -155,20 +160,41 @@ void prescan_handle_seed(Sections sections, doc::Drawing& drawing) {
   // Every handle of the file is scanned, whatever seed the file stores: a new object must never
   // take a handle that a record of the file already has. The HEADER section is left out: its
   // group 5 is the stored seed itself, not a handle in use.
-  const auto raise = [&](const dxf::DxfTag& g, bool entity_section) {
-    const auto h = prescan_handle_value(g.value);
-    if (!h) return;
-    if (*h >= doc::kReservedHandleStart) {
-      if (entity_section) doc::reserve_handle(drawing, doc::Handle{*h});
-    } else if (*h >= drawing.handle_seed) {
-      drawing.handle_seed = *h + 1;
+  struct Found {
+    std::uint64_t next = 0;             // above every ordinary handle seen
+    std::vector<std::uint64_t> reserved;  // of an entity section, in file order
+  };
+  const auto scan = [](Groups tags, bool entity_section, Found& found) {
+    for (const auto& t : tags) {
+      if (t.code != 5 && t.code != 105) continue;
+      const auto h = prescan_handle_value(t.value);
+      if (!h) continue;
+      if (*h >= doc::kReservedHandleStart) {
+        if (entity_section) found.reserved.push_back(*h);
+      } else {
+        found.next = std::max(found.next, *h + 1);
+      }
     }
   };
   for (const auto& s : sections) {
     if (s.name == "HEADER") continue;
     const bool entity_section = s.name == "BLOCKS" || s.name == "ENTITIES";
-    for (const auto& t : s.tags)
-      if (t.code == 5 || t.code == 105) raise(t, entity_section);
+    const Groups tags = s.tags;
+    // A large section is scanned in pieces on all cores; what they found is taken in order.
+    const bool parallel = tags.size() >= kParallelScanFrom && tbb::this_task_arena::max_concurrency() > 1;
+    const std::size_t pieces = parallel ? kScanPieces : 1;
+    std::vector<Found> found(pieces);
+    const auto piece = [&](std::size_t p) {
+      const std::size_t from = tags.size() / pieces * p;
+      const std::size_t to = p + 1 == pieces ? tags.size() : tags.size() / pieces * (p + 1);
+      scan(tags.subspan(from, to - from), entity_section, found[p]);
+    };
+    if (pieces == 1) piece(0);
+    else tbb::parallel_for(std::size_t{0}, pieces, piece);
+    for (const Found& f : found) {
+      if (f.next > drawing.handle_seed) drawing.handle_seed = f.next;
+      for (const std::uint64_t h : f.reserved) doc::reserve_handle(drawing, doc::Handle{h});
+    }
   }
 }
 

@@ -382,20 +382,38 @@ std::size_t EntityStore::append_all(std::vector<std::shared_ptr<const Entity>>& 
   std::vector<std::uint64_t> handles(n, 0);
   std::array<std::vector<std::uint32_t>, kShardCount> by_shard;
   {
-    std::array<std::uint32_t, kShardCount> counts{};
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!entities[i] || entities[i]->handle.is_null()) continue;
-      ++counts[store_shard_of(entities[i]->handle)];
-    }
-    for (std::size_t k = 0; k < kShardCount; ++k) by_shard[k].reserve(counts[k]);
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!entities[i] || entities[i]->handle.is_null()) {
-        refused[i] = 1;
-        continue;
+    // The list is sorted by shard in blocks on all cores (a counting sort that keeps the list
+    // order within each shard): reading a million entities' handles on one thread costs a
+    // million cache misses.
+    constexpr std::size_t kBlock = 65536;
+    const std::size_t blocks = (n + kBlock - 1) / kBlock;
+    std::vector<std::array<std::uint32_t, kShardCount>> at(blocks);
+    tbb::parallel_for(std::size_t{0}, blocks, [&](std::size_t b) {
+      std::array<std::uint32_t, kShardCount> counts{};
+      for (std::size_t i = b * kBlock; i < std::min(n, (b + 1) * kBlock); ++i) {
+        if (!entities[i] || entities[i]->handle.is_null()) {
+          refused[i] = 1;
+          continue;
+        }
+        handles[i] = entities[i]->handle.value;
+        ++counts[store_shard_of(Handle{handles[i]})];
       }
-      handles[i] = entities[i]->handle.value;
-      by_shard[store_shard_of(entities[i]->handle)].push_back(static_cast<std::uint32_t>(i));
+      at[b] = counts;
+    });
+    // Each block's first place in each shard's list.
+    for (std::size_t k = 0; k < kShardCount; ++k) {
+      std::uint32_t total = 0;
+      for (std::size_t b = 0; b < blocks; ++b) total += std::exchange(at[b][k], total);
+      by_shard[k].resize(total);
     }
+    tbb::parallel_for(std::size_t{0}, blocks, [&](std::size_t b) {
+      std::array<std::uint32_t, kShardCount>& next = at[b];
+      for (std::size_t i = b * kBlock; i < std::min(n, (b + 1) * kBlock); ++i)
+        if (!refused[i]) {
+          const unsigned k = store_shard_of(Handle{handles[i]});
+          by_shard[k][next[k]++] = static_cast<std::uint32_t>(i);
+        }
+    });
   }
   std::array<Shard*, kShardCount> shards{};
   for (std::size_t k = 0; k < kShardCount; ++k)

@@ -4,6 +4,9 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <unordered_set>
+
+#include <tbb/parallel_for.h>
 
 #include "base/strings.hpp"
 #include "doc/kinds/reference.hpp"
@@ -247,7 +250,6 @@ void place_section_entities(doc::Drawing& drawing, std::vector<ReadEntity> entit
   const std::optional<std::string>* last_owner = nullptr;
   bool last_paper_space = false;
   std::optional<std::size_t> last_position;
-  const doc::Name* last_layer = nullptr;
   doc::EntityStore* run_store = nullptr;
   std::vector<std::shared_ptr<const doc::Entity>> run;
   run.reserve(entities.size());
@@ -255,11 +257,26 @@ void place_section_entities(doc::Drawing& drawing, std::vector<ReadEntity> entit
     if (run_store) tally.clashed = base::saturating_add(tally.clashed, doc::store_append_all(*run_store, run));
     run.clear();
   };
+  // The layers the entities name, in the order first named: found in pieces on all cores, as
+  // looking at a million entities one after the other costs a million cache misses.
+  {
+    constexpr std::size_t kPiece = 65536;
+    std::vector<std::vector<doc::Name>> named((entities.size() + kPiece - 1) / kPiece);
+    tbb::parallel_for(std::size_t{0}, named.size(), [&](std::size_t p) {
+      std::vector<doc::Name>& mine = named[p];
+      std::unordered_set<const std::string*> seen;  // a name is one interned text
+      const std::string* last = nullptr;
+      for (std::size_t i = p * kPiece; i < std::min(entities.size(), (p + 1) * kPiece); ++i) {
+        const doc::Name& layer = entities[i].entity->common.layer;
+        if (&layer.str() == last) continue;
+        last = &layer.str();
+        if (seen.insert(last).second) mine.push_back(layer);
+      }
+    });
+    for (const auto& names : named)
+      for (const doc::Name& layer : names) layer_names.ensure(drawing, layer);
+  }
   for (auto& e : entities) {
-    if (!last_layer || !(*last_layer == e.entity->common.layer)) {
-      layer_names.ensure(drawing, e.entity->common.layer);
-      last_layer = &e.entity->common.layer;
-    }
     if (!last_owner || *last_owner != e.owner || last_paper_space != e.paper_space) {
       last_position = entity_layout(e.owner, e.paper_space, state, index);
       last_owner = &e.owner;

@@ -360,11 +360,11 @@ TEST(DxfEntitySection, OwnersSpacesAndSequences) {
   // The ATTRIBs and the SEQEND of a reference belong to it; those of a POLYLINE kept as a record
   // (a polyface mesh without faces reads as nothing) are kept as records of their own.
   EXPECT_EQ(kinds, (std::vector<std::string>{"LINE", "POLYLINE", "VERTEX", "VERTEX", "SEQEND", "INSERT", "INSERT", "CIRCLE"}));
-  EXPECT_EQ(out[0].owner, "1f");
+  EXPECT_EQ(s.state.owners.at(out[0].owner), "1f");
   EXPECT_TRUE(out[0].paper_space);
   EXPECT_EQ(out[0].entity->common.plotStyle, "Thin");
   // The members of a sequence go where their head goes.
-  EXPECT_EQ(out[3].owner, "1F");
+  EXPECT_EQ(s.state.owners.at(out[3].owner), "1F");
   EXPECT_EQ(out.back().entity->common.plotStyle, "ByBlock");
   EXPECT_FALSE(out.back().paper_space);
   // Two ATTRIBs of an INSERT without attributes and a stray VERTEX; the stray SEQEND is not counted.

@@ -247,7 +247,7 @@ void place_section_entities(doc::Drawing& drawing, std::vector<ReadEntity> entit
   PlacementLayerNames layer_names(drawing);
   // Entities of one space mostly follow each other with the same owner and layer: each run of
   // entities bound for one store is appended to it at once.
-  const std::optional<std::string>* last_owner = nullptr;
+  std::optional<std::size_t> last_owner;
   bool last_paper_space = false;
   std::optional<std::size_t> last_position;
   doc::EntityStore* run_store = nullptr;
@@ -277,9 +277,9 @@ void place_section_entities(doc::Drawing& drawing, std::vector<ReadEntity> entit
       for (const doc::Name& layer : names) layer_names.ensure(drawing, layer);
   }
   for (auto& e : entities) {
-    if (!last_owner || *last_owner != e.owner || last_paper_space != e.paper_space) {
-      last_position = entity_layout(e.owner, e.paper_space, state, index);
-      last_owner = &e.owner;
+    if (last_owner != e.owner || last_paper_space != e.paper_space) {
+      last_position = entity_layout(state.owners.at(e.owner), e.paper_space, state, index);
+      last_owner = e.owner;
       last_paper_space = e.paper_space;
     }
     const auto position = last_position;

@@ -300,12 +300,14 @@ void read_prepared_entity_records(PreparedEntityRecords& prepared, doc::Drawing&
     const std::string& kind = record.kind;
     // The walk passes each record at most once here, so its facts can be taken.
     const bool found = cursor < facts.size();
-    std::optional<std::string> owner = found ? std::move(facts[cursor].owner) : read_entity_owner(tags);
+    std::optional<std::string> owner_text = found ? std::move(facts[cursor].owner) : read_entity_owner(tags);
+    if (state.owners.empty() || state.owners.back() != owner_text) state.owners.push_back(owner_text);
+    const std::size_t owner = state.owners.size() - 1;
     const bool paper_space = found ? facts[cursor].paper_space : record_paper_space(tags);
     const std::optional<std::uint64_t> written = found ? facts[cursor].written : record_written_handle(tags);
 
     if (kind == "VIEWPORT" && is_paper_view_viewport(tags))
-      state.paper_views.push_back(PaperView{owner, paper_space, state.current_block});
+      state.paper_views.push_back(PaperView{owner_text, paper_space, state.current_block});
 
     std::shared_ptr<doc::Entity> entity;
     std::optional<UnreadExtras> extras;

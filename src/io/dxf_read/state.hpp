@@ -40,8 +40,8 @@ struct PaperView {
 // held in a block of the same size as the one a store keeps it in, and placing it frees this
 // block just before the store takes one: a large drawing is not held twice over.
 struct ReadEntity {
-  std::optional<std::string> owner;  // the first group 330 outside the "{" groups, as written
-  bool paper_space = false;          // group 67 is 1
+  std::size_t owner = 0;      // its place in the read's list of owners (`DxfReadState::owners`)
+  bool paper_space = false;   // group 67 is 1
   std::shared_ptr<doc::Entity> entity;
 };
 
@@ -102,6 +102,10 @@ struct DxfReadState {
   std::uint64_t kept_tables = 0;  // ACAD_TABLE records over the grid limits or the cell budget
   TextMap xref_paths;
   std::vector<PaperView> paper_views;
+  // The owners of the entities read, each the first group 330 outside the "{" groups as written,
+  // or none; an entity names its owner by place in this list. The entities of one space follow
+  // each other with one owner, so the list holds a text for each run of them, not for each.
+  std::vector<std::optional<std::string>> owners;
   std::optional<std::string> current_block;
   // Entity handle -> the handle text (upper-cased) of its definition object.
   std::unordered_map<std::uint64_t, std::string> underlay_definitions;

@@ -1,7 +1,7 @@
 #pragma once
-// Wall-clock times of the phases of one long operation, printed as one "[perf]" line on
-// standard error when the PERF environment variable is set; costs one clock read per phase
-// otherwise nothing.
+// Wall-clock times of the phases of one long operation, each with the peak resident memory of
+// the process at its end, printed as one "[perf]" line on standard error when the PERF
+// environment variable is set; costs nothing otherwise.
 
 #include <chrono>
 #include <string>

@@ -450,8 +450,8 @@ std::size_t EntityStore::append_all(std::vector<std::shared_ptr<const Entity>>& 
     filled.push_back(&open_chunk_at(chunks_.size()));
     fill_from.push_back(at);
   }
-  // Where each accepted entity went, by list position, for the shard entries.
-  std::vector<std::uint64_t> chunk_of(n, 0);
+  // The filled chunk each accepted entity went to, by list position, for the shard entries.
+  std::vector<std::uint32_t> chunk_of(n, 0);
   tbb::parallel_for(std::size_t{0}, filled.size(), [&](std::size_t c) {
     Chunk& chunk = *filled[c];
     const std::size_t from = fill_from[c];
@@ -462,14 +462,14 @@ std::size_t EntityStore::append_all(std::vector<std::shared_ptr<const Entity>>& 
       const std::uint32_t i = taken[t];
       chunk.handles_.push_back(handles[i]);
       chunk.entities_.push_back(std::move(entities[i]));
-      chunk_of[i] = chunk.id_;
+      chunk_of[i] = static_cast<std::uint32_t>(c);
     }
     chunk.rebuild_slots();
   });
   tbb::parallel_for(std::size_t{0}, kShardCount, [&](std::size_t k) {
     if (!shards[k]) return;
     for (const std::uint32_t i : by_shard[k])
-      if (!refused[i]) shards[k]->set(handles[i], chunk_of[i]);
+      if (!refused[i]) shards[k]->set(handles[i], filled[chunk_of[i]]->id_);
   });
   count_ += taken.size();
   entities.clear();

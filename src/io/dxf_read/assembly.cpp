@@ -250,13 +250,12 @@ void place_section_entities(doc::Drawing& drawing, std::vector<ReadEntity> entit
   std::optional<std::size_t> last_owner;
   bool last_paper_space = false;
   std::optional<std::size_t> last_position;
-  doc::EntityStore* run_store = nullptr;
-  std::vector<std::shared_ptr<const doc::Entity>> run;
-  run.reserve(entities.size());
-  const auto flush = [&] {
-    if (run_store) tally.clashed = base::saturating_add(tally.clashed, doc::store_append_all(*run_store, run));
-    run.clear();
+  // Each run of entities bound for one store, in order; appended once the read list is gone.
+  struct Run {
+    doc::EntityStore* store;
+    std::vector<std::shared_ptr<const doc::Entity>> entities;
   };
+  std::vector<Run> runs;
   // The layers the entities name, in the order first named: found in pieces on all cores, as
   // looking at a million entities one after the other costs a million cache misses.
   {
@@ -292,13 +291,16 @@ void place_section_entities(doc::Drawing& drawing, std::vector<ReadEntity> entit
       tally.unplaced = base::saturating_add(tally.unplaced, 1);
       continue;
     }
-    if (store != run_store) {
-      flush();
-      run_store = store;
+    if (runs.empty() || runs.back().store != store) {
+      runs.push_back(Run{store, {}});
+      // Most entities go to one store: its run is sized once.
+      if (runs.size() == 1) runs.back().entities.reserve(entities.size());
     }
-    if (e.entity) run.push_back(std::move(e.entity));
+    if (e.entity) runs.back().entities.push_back(std::move(e.entity));
   }
-  flush();
+  std::vector<ReadEntity>().swap(entities);
+  for (Run& run : runs)
+    tally.clashed = base::saturating_add(tally.clashed, doc::store_append_all(*run.store, run.entities));
 }
 
 void layouts_with_viewports(std::span<const PaperView> views, const DxfReadState& state, const LayoutBlockIndex& index,

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include <tbb/parallel_for.h>
+
+#include "base/strings.hpp"
 #include <tbb/task_arena.h>
 
 #include "dxf/reader.hpp"
@@ -225,6 +227,17 @@ DxfReadResult read_binary_dxf_body(std::string_view body, std::uint64_t limit, D
   }
 }
 
+namespace {
+
+// No byte above 0x7F and no backslash.
+bool plain_ascii(std::string_view text) noexcept {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '\\') return false;
+  return true;
+}
+
+}  // namespace
+
 DxfReadResult read_binary_dxf_tags_in_runs(std::string_view body, std::uint64_t limit, std::uint64_t run_groups) {
   if (body.empty()) return read_binary_dxf_tags_sequential(body, limit);
   const bool one_byte_codes = uses_one_byte_codes(body);
@@ -253,7 +266,11 @@ DxfReadResult read_binary_dxf_tags_in_runs(std::string_view body, std::uint64_t 
     if (cls == DxfGroupClass::Text) {
       // Decoding on a copy leaves the state's record of what the values looked like alone.
       const auto pending = state.pending;
-      if (code == 0 || code == 9 || pending != DxfTextDecodeState::Pending::None) {
+      if ((code == 0 || code == 9) && pending == DxfTextDecodeState::Pending::None && plain_ascii(text)) {
+        // Plain ASCII decodes to itself on every page, and holds no escape.
+        follow_dxf_header(state, code, text);
+        if (code == 0) ended = base::trim_end(text) == "EOF";
+      } else if (code == 0 || code == 9 || pending != DxfTextDecodeState::Pending::None) {
         DxfTextDecodeState scratch = state;
         const DecodedText decoded = decode_binary_dxf_value(scratch, text);
         follow_dxf_header(state, code, decoded.view());

@@ -8,7 +8,9 @@
 #include <random>
 #include <unordered_map>
 
+#include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_reduce.h>
 #include <tbb/task_arena.h>
 #include <utility>
 
@@ -626,6 +628,25 @@ std::optional<StoreNeighbours> store_neighbours(const EntityStore& s, Handle h) 
     n.after = s.chunks_[loc->chunk + 1]->handle_at(0);
   }
   return n;
+}
+
+std::array<std::uint64_t, kKindCount> store_kind_counts(const EntityStore& s) {
+  using Counts = std::array<std::uint64_t, kKindCount>;
+  const auto& chunks = s.chunks();
+  const auto count = [&](std::size_t from, std::size_t to, Counts counts) {
+    for (std::size_t c = from; c < to; ++c)
+      for (const auto& e : chunks[c]->entities()) ++counts[static_cast<std::size_t>(e->kind.index())];
+    return counts;
+  };
+  constexpr std::size_t kAllAtOnceFrom = 32768;
+  if (s.size() < kAllAtOnceFrom || tbb::this_task_arena::max_concurrency() <= 1) return count(0, chunks.size(), Counts{});
+  return tbb::parallel_reduce(
+      tbb::blocked_range<std::size_t>(0, chunks.size()), Counts{},
+      [&](const tbb::blocked_range<std::size_t>& r, Counts acc) { return count(r.begin(), r.end(), acc); },
+      [](Counts a, const Counts& b) {
+        for (std::size_t k = 0; k < a.size(); ++k) a[k] += b[k];
+        return a;
+      });
 }
 
 std::vector<Handle> collect_store_handles(const EntityStore& s) {

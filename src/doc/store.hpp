@@ -288,6 +288,9 @@ bool move_entity_relative(EntityStore& s, Handle h, Handle anchor, bool after);
 std::optional<StoreNeighbours> store_neighbours(const EntityStore& s, Handle h);
 // Every handle in store order.
 std::vector<Handle> collect_store_handles(const EntityStore& s);
+// How many entities of each kind the store holds, by kind index; a large store is counted on
+// all cores.
+std::array<std::uint64_t, kKindCount> store_kind_counts(const EntityStore& s);
 // True while both stores have the same count and the very same chunks at every position: a
 // cheap test that a copy has not diverged.
 bool store_shares_chunks(const EntityStore& a, const EntityStore& b);

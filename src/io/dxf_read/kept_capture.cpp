@@ -7,6 +7,8 @@
 #include <map>
 #include <unordered_map>
 
+#include <tbb/parallel_for.h>
+
 #include "base/strings.hpp"
 #include "doc/insert_clip.hpp"
 #include "doc/kinds/reference.hpp"
@@ -74,15 +76,64 @@ bool has_code(TagSpan groups, Pred pred) {
 
 bool is_proxy_entity(const doc::Entity& e) { return doc::kind_if<doc::Unknown>(e.kind) != nullptr; }
 
+// What capturing needs of the drawing's entities, gathered in one pass over them (on all cores
+// for a large store): a million entities cost a million cache misses a pass.
+struct EntityScan {
+  bool images = false;
+  std::vector<std::uint64_t> handles;  // every entity's, in store order (model space, blocks, layouts)
+  std::vector<std::uint8_t> proxy;     // whether the entity of that place is kept as a record
+  std::vector<const doc::Entity*> unknown;    // the entities kept as records, in order
+  std::vector<const doc::Entity*> with_raw;   // those with kept groups or kept as records, in order
+};
+
+// `identities`: the images flag, handles and proxy flags; else the entity lists, which are valid
+// until the drawing next changes.
+EntityScan scan_entities(const doc::Drawing& drawing, bool identities) {
+  EntityScan out;
+  constexpr std::size_t kChunksAPiece = 16;
+  for_each_store(drawing, [&](const doc::EntityStore& store) {
+    const auto& chunks = store.chunks();
+    const std::size_t pieces = (chunks.size() + kChunksAPiece - 1) / kChunksAPiece;
+    // The handles and flags go straight to their places; the entity lists, short, are joined.
+    const std::size_t base = out.handles.size();
+    std::vector<std::size_t> first(chunks.size() + 1, base);
+    for (std::size_t c = 0; c < chunks.size(); ++c) first[c + 1] = first[c] + (identities ? chunks[c]->size() : 0);
+    out.handles.resize(first.back());
+    out.proxy.resize(first.back());
+    std::vector<EntityScan> parts(pieces);
+    tbb::parallel_for(std::size_t{0}, pieces, [&](std::size_t p) {
+      EntityScan& part = parts[p];
+      for (std::size_t c = p * kChunksAPiece; c < std::min(chunks.size(), (p + 1) * kChunksAPiece); ++c) {
+        std::size_t at = first[c];
+        for (const auto& held : chunks[c]->entities()) {
+          const doc::Entity& e = *held;
+          const bool unknown = is_proxy_entity(e);
+          if (identities) {
+            part.images |= e.kind.index() == doc::KindIndex::Image;
+            out.handles[at] = e.handle.value;
+            out.proxy[at++] = unknown ? 1 : 0;
+          } else {
+            if (unknown) part.unknown.push_back(&e);
+            if (unknown || !e.raw_groups().empty()) part.with_raw.push_back(&e);
+          }
+        }
+      }
+    });
+    for (const EntityScan& part : parts) {
+      out.images |= part.images;
+      out.unknown.insert(out.unknown.end(), part.unknown.begin(), part.unknown.end());
+      out.with_raw.insert(out.with_raw.end(), part.with_raw.begin(), part.with_raw.end());
+    }
+  });
+  return out;
+}
+
 // The indexes every step of the capture shares.
 struct Capture {
   std::vector<RawRecord> classes, tables, blocks, entities, objects;
   // The handles of the drawing's entities, and of those among them that are unmodelled (written
   // from their own groups). Sets of bits rather than a map: a drawing may hold millions.
   HandleSet entity_handles, unmodelled_handles;
-  void add_entity(const doc::Entity& e) {
-    if (entity_handles.insert(e.handle.value) && is_proxy_entity(e)) unmodelled_handles.insert(e.handle.value);
-  }
   // Whether the entity is unmodelled by handle text, or none when no entity has that handle.
   std::optional<bool> entity(std::string_view h) const {
     const auto v = doc::parse_handle_hex(h);
@@ -372,14 +423,8 @@ std::optional<std::int64_t> proxy_class_number(std::span<const doc::DxfGroup> gr
 
 void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Drawing& drawing) {
   Capture c;
-  for_each_store(drawing, [&](const doc::EntityStore& s) {
-    if (!c.images)
-      for (const auto& e : s)
-        if (e.kind.index() == doc::KindIndex::Image) {
-          c.images = true;
-          break;
-        }
-  });
+  const EntityScan identities = scan_entities(drawing, true);
+  c.images = identities.images;
   auto first_section = [&](std::string_view name) -> const dxf::DxfSection* {
     for (const auto& s : sections)
       if (s.name == name) return &s;
@@ -421,9 +466,9 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
   c.objects = split("OBJECTS");
 
   c.entity_handles = HandleSet(drawing.handle_seed);
-  for_each_store(drawing, [&](const doc::EntityStore& s) {
-    for (const auto& e : s) c.add_entity(e);
-  });
+  for (std::size_t i = 0; i < identities.handles.size(); ++i)
+    if (c.entity_handles.insert(identities.handles[i]) && identities.proxy[i])
+      c.unmodelled_handles.insert(identities.handles[i]);
   c.contexts = build_handle_context_index(c.tables, c.blocks, c.objects);
   for (const auto* list : {&c.tables, &c.blocks, &c.entities, &c.objects})
     for (const auto& r : *list) {
@@ -525,14 +570,14 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
   // Classes: those kept objects and proxies need, or all of them when a proxy keeps its number.
   std::unordered_set<std::string> used;
   for (const auto& o : store->records()) used.insert(upper_trim(o.type));
+  // The drawing does not change from here on.
+  const EntityScan entities = scan_entities(drawing, false);
   std::vector<const doc::Entity*> proxies;
-  for_each_store(drawing, [&](const doc::EntityStore& s) {
-    for (const auto& e : s)
-      if (const auto* u = doc::kind_if<doc::Unknown>(e.kind)) {
-        used.insert(upper_trim(u->dxf_type));
-        if (is_proxy_record_type(u->dxf_type)) proxies.push_back(&e);
-      }
-  });
+  for (const doc::Entity* e : entities.unknown) {
+    const auto* u = doc::kind_if<doc::Unknown>(e->kind);
+    used.insert(upper_trim(u->dxf_type));
+    if (is_proxy_record_type(u->dxf_type)) proxies.push_back(e);
+  }
   std::vector<std::string> names;
   std::size_t class_records = 0;
   for (const auto& r : c.classes) {
@@ -588,14 +633,12 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
     collect_handle_references(ex.xdata, refs);
     collect_handle_references(ex.extra_groups, refs);
   }
-  for_each_store(drawing, [&](const doc::EntityStore& s) {
-    for (const auto& e : s) {
-      collect_handle_references(e.raw_groups(), refs);
-      if (const auto* u = doc::kind_if<doc::Unknown>(e.kind))
-        for (const auto& g : u->tags)
-          if (is_handle_reference_code(g.code)) refs.push_back(doc::normalize_handle_text(g.value));
-    }
-  });
+  for (const doc::Entity* e : entities.with_raw) {
+    collect_handle_references(e->raw_groups(), refs);
+    if (const auto* u = doc::kind_if<doc::Unknown>(e->kind))
+      for (const auto& g : u->tags)
+        if (is_handle_reference_code(g.code)) refs.push_back(doc::normalize_handle_text(g.value));
+  }
   for (const auto& t : refs) {
     const auto v = handle_value(t);
     if (!v || c.kept_handles.contains(t)) continue;

@@ -238,8 +238,7 @@ CommandResult<nlohmann::json> inspect_drawing_tool(Session& session, const nlohm
 
   // Counted by kind first: a kind's name is that of its index.
   std::array<std::uint64_t, doc::kKindCount> by_kind{};
-  if (store)
-    for (const doc::Entity& e : *store) ++by_kind[static_cast<std::size_t>(e.kind.index())];
+  if (store) by_kind = doc::store_kind_counts(*store);
   std::map<std::string, std::uint64_t> counts;
   for (std::size_t k = 0; k < by_kind.size(); ++k)
     if (by_kind[k] > 0) counts[std::string(doc::kind_display_name(static_cast<doc::KindIndex>(k)))] += by_kind[k];

@@ -630,6 +630,31 @@ std::optional<StoreNeighbours> store_neighbours(const EntityStore& s, Handle h) 
   return n;
 }
 
+std::vector<const Entity*> store_entities_of_kinds(const EntityStore& s, std::initializer_list<KindIndex> kinds) {
+  static_assert(kKindCount <= 64, "a kind set is one 64-bit mask");
+  std::uint64_t wanted = 0;
+  for (const KindIndex k : kinds) wanted |= std::uint64_t{1} << static_cast<unsigned>(k);
+  const auto& chunks = s.chunks();
+  const auto find = [&](std::size_t from, std::size_t to, std::vector<const Entity*>& out) {
+    for (std::size_t c = from; c < to; ++c)
+      for (const auto& e : chunks[c]->entities())
+        if ((wanted >> static_cast<unsigned>(e->kind.index())) & 1) out.push_back(e.get());
+  };
+  std::vector<const Entity*> out;
+  constexpr std::size_t kAllAtOnceFrom = 32768;
+  if (s.size() < kAllAtOnceFrom || tbb::this_task_arena::max_concurrency() <= 1) {
+    find(0, chunks.size(), out);
+    return out;
+  }
+  constexpr std::size_t kChunksAPiece = 16;
+  std::vector<std::vector<const Entity*>> parts((chunks.size() + kChunksAPiece - 1) / kChunksAPiece);
+  tbb::parallel_for(std::size_t{0}, parts.size(), [&](std::size_t p) {
+    find(p * kChunksAPiece, std::min(chunks.size(), (p + 1) * kChunksAPiece), parts[p]);
+  });
+  for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
 std::array<std::uint64_t, kKindCount> store_kind_counts(const EntityStore& s) {
   using Counts = std::array<std::uint64_t, kKindCount>;
   const auto& chunks = s.chunks();

@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -288,6 +289,9 @@ bool move_entity_relative(EntityStore& s, Handle h, Handle anchor, bool after);
 std::optional<StoreNeighbours> store_neighbours(const EntityStore& s, Handle h);
 // Every handle in store order.
 std::vector<Handle> collect_store_handles(const EntityStore& s);
+// The entities of the given kinds, in store order, valid until the store next changes; a large
+// store is searched on all cores.
+std::vector<const Entity*> store_entities_of_kinds(const EntityStore& s, std::initializer_list<KindIndex> kinds);
 // How many entities of each kind the store holds, by kind index; a large store is counted on
 // all cores.
 std::array<std::uint64_t, kKindCount> store_kind_counts(const EntityStore& s);

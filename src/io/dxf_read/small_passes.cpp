@@ -49,9 +49,9 @@ doc::EntityStore& layout_store(doc::Drawing& d, std::size_t i) { return d.layout
 std::vector<std::pair<doc::Handle, doc::Entity>> proxy_dimension_graphics(const doc::EntityStore& store,
                                                                           const doc::Drawing& d) {
   std::vector<std::pair<doc::Handle, doc::Entity>> out;
-  for (const auto& e : store) {
+  for (const doc::Entity* kept : doc::store_entities_of_kinds(store, {doc::KindIndex::Unknown})) {
+    const doc::Entity& e = *kept;
     const auto* proxy = doc::kind_if<doc::Unknown>(e.kind);
-    if (!proxy) continue;
     const std::string_view name = proxy_dimension_block(proxy->tags);
     if (name.empty()) continue;
     const doc::Block* block = d.blocks.find(name);
@@ -88,8 +88,7 @@ void apply_proxy_dimension_graphics(doc::Drawing& d) {
 
 std::vector<doc::Entity> layout_viewports(const doc::EntityStore& store) {
   std::vector<doc::Entity> out;
-  for (const auto& e : store)
-    if (doc::kind_if<doc::Viewport>(e.kind)) out.push_back(e);
+  for (const doc::Entity* e : doc::store_entities_of_kinds(store, {doc::KindIndex::Viewport})) out.push_back(*e);
   return out;
 }
 
@@ -119,8 +118,7 @@ void number_paper_viewports(doc::Drawing& d, const std::unordered_set<std::size_
 
 std::vector<doc::Handle> mline_handles(const doc::EntityStore& store) {
   std::vector<doc::Handle> out;
-  for (const auto& e : store)
-    if (doc::kind_if<doc::MLine>(e.kind)) out.push_back(e.handle);
+  for (const doc::Entity* e : doc::store_entities_of_kinds(store, {doc::KindIndex::MLine})) out.push_back(e->handle);
   return out;
 }
 
@@ -165,7 +163,9 @@ void rebuild_text_snapshots(doc::Drawing& d) {
     return t.halign == doc::HAlign::Aligned || t.halign == doc::HAlign::Fit;
   };
   const auto visit = [&](const doc::EntityStore& store) {
-    for (const auto& e : store) {
+    for (const doc::Entity* found :
+         doc::store_entities_of_kinds(store, {doc::KindIndex::Text, doc::KindIndex::AttDef, doc::KindIndex::Insert})) {
+      const doc::Entity& e = *found;
       std::vector<const doc::Text*> records;
       if (const auto* t = doc::kind_if<doc::Text>(e.kind)) records.push_back(t);
       else if (const auto* a = doc::kind_if<doc::AttDef>(e.kind)) records.push_back(&a->text);

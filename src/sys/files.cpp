@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "base/pages.hpp"
+#include "base/phase_times.hpp"
 #include "base/strings.hpp"
 #include "base/utf8.hpp"
 #include "sys/file_access.hpp"
@@ -236,11 +237,15 @@ base::Result<void> write_atomic_core(int folder, const std::string& name, const 
   };
 
   if (keep_mode && ::fchmod(temp->fd.get(), *keep_mode) != 0) return abandon(base::Error{errno_text(errno)});
+  base::PhaseTimes times("file-write");
   FileSink sink(temp->fd.get());
   if (auto r = generate(sink); !r) return abandon(r.error());
+  times.lap("write");
   if (::fsync(temp->fd.get()) != 0) return abandon(base::Error{errno_text(errno)});
+  times.lap("fsync");
   if (const int err = temp->fd.close(); err != 0) return abandon(base::Error{errno_text(err)});
   if (::renameat(folder, temp->name.c_str(), folder, name.c_str()) != 0) return abandon(base::Error{errno_text(errno)});
+  times.lap("rename");
   return {};
 }
 

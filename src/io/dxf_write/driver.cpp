@@ -16,6 +16,8 @@
 #include <sys/mman.h>
 #endif
 
+#include "base/numeric.hpp"
+#include "base/phase_times.hpp"
 #include "base/strings.hpp"
 #include "doc/extents.hpp"
 #include "doc/kinds/viewport.hpp"
@@ -120,15 +122,19 @@ std::uint64_t highest_written_handle(const std::vector<DxfTag>& tags) {
 
 DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t release, std::uint8_t target_release,
                                    bool ac1015_forms, bool for_dwg) {
+  base::PhaseTimes times("dxf-groups");
   DxfTagWriter w;
   DxfWriteContext ctx;
 
   // ---- preparation: the order fixes which handle each record gets ----
   WriterDrawingRef ref{&drawing, std::nullopt};
   ref.take(prepare_drawing_for_export(*ref.current));
+  times.lap("p-export");
   ref.take(prepare_mtext_columns(*ref.current, target_release));
   ref.take(add_clip_filters(*ref.current));
+  times.lap("p-mtext-clip");
   w.next_handle = writer_handle_base(*ref.current);
+  times.lap("p-base");
   {
     const doc::Drawing& d0 = *ref.current;
     std::size_t n = 1 + d0.model_space.size();
@@ -148,7 +154,10 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
     };
     for (const auto* s : space_stores(d0)) estimate(*s);
     for (const auto& [name, b] : d0.blocks) estimate(b->entities);
-    w.used_handles.reserve(n + fresh + 4096);
+    times.lap("p-estimate");
+    // The handles of a drawing run mostly from 1 up to its seed, and new ones are drawn just
+    // above: as bits they cost a few megabytes, where a hash table of millions costs far more time.
+    w.used_handles = HandleSet(base::saturating_add(w.next_handle, static_cast<std::uint64_t>(n + fresh + 4096)));
     w.tags.reserve(groups + 8192);
     advise_large_buffer(w.tags.data(), w.tags.capacity() * sizeof(DxfTag));
     for (const auto* s : space_stores(d0))
@@ -156,11 +165,14 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
     for (const auto& [name, b] : d0.blocks)
       for (const auto& e : b->entities) w.used_handles.insert(e.handle.value);
     w.used_handles.insert(d0.handle_seed);
+    times.lap("p-used");
     w.reactors = hatch_reactor_map(d0);
     drop_unwritten_reactors(w.reactors);
   }
+  times.lap("prepare");
   const std::string model_record = allocate_handle_text(w);
   ref.take(strip_xref_dependent_symbols(*ref.current));
+  times.lap("q-xref");
   const doc::Drawing& d = *ref.current;
   w.drawing = &d;
   const std::vector<const doc::Layout*> layouts = doc::layouts_by_tab_order(d);
@@ -181,10 +193,12 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   ctx.for_dwg = for_dwg;
 
   GeneratedPlans generated = plan_generated_blocks(d, w, ctx);
+  times.lap("q-gen");
   std::unordered_set<std::string> dimension_only(generated.dimension_only_names.begin(),
                                                  generated.dimension_only_names.end());
   // A table's graphics are written as its own block, never also as an ordinary one.
   const std::unordered_set<std::string> table_only = plan_table_blocks(d, w, ctx, generated);
+  times.lap("q-table");
   for (const auto& [name, b] : d.blocks) {
     if (dimension_only.contains(base::to_ascii_upper(name)) || table_only.contains(base::to_ascii_upper(name))) continue;
     blocks.blocks.push_back(UserBlock{name, allocate_handle_text(w), b.get()});
@@ -201,12 +215,17 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
     }
     if (!has_paper_viewport && first_viewport) ctx.fallback_overall_viewports.emplace(first_viewport->handle.value, i);
   }
+  times.lap("q-vp");
   for (const auto& b : blocks.blocks) ctx.user_block_handles.insert_or_assign(upper_key(b.name), b.handle);
 
   const std::vector<const doc::Entity*> entities = all_drawing_entities(space_stores(d), d.blocks);
+  times.lap("q-all");
   plan_arrowhead_blocks(d, entities, w, ctx, generated.arrowhead_blocks);
+  times.lap("q-arrow");
   plan_image_and_underlay_definitions(entities, w, ctx);
+  times.lap("q-image");
   ctx.mline_styles = mline_style_plan(d, entities, w);
+  times.lap("q-mline");
 
   // Table styles, then multileader styles, each with a handle.
   std::vector<doc::TableStyle> table_styles = d.table_styles;
@@ -231,12 +250,16 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   objects.group_dictionary = allocate_handle_text(w);
   objects.layout_dictionary = allocate_handle_text(w);
   objects.table_style_dictionary = allocate_handle_text(w);
+  times.lap("q-styles");
   objects.program_records = payload_records(d, for_dwg, w, ctx.layer_states);
+  times.lap("q-payload");
   if (!ctx.layer_states.layer_table_xdict.empty()) ctx.layer_table_xdict = ctx.layer_states.layer_table_xdict;
   objects.plot_style_name_dictionary = allocate_handle_text(w);
   objects.scales = scale_handles(d, w);
+  times.lap("q-scales");
   objects.scale_list_dictionary = allocate_handle_text(w);
   objects.plot_style_names = gather_plot_style_names(d, entities, w);
+  times.lap("q-plotstyle");
   objects.model_layout_handle = allocate_handle_text(w);
   const std::vector<std::string> layout_handles = layout_object_handles(blocks.layouts.size(), w);
   objects.model_block_record_handle = model_record;
@@ -252,10 +275,14 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
     objects.sort_tables = plan_sort_tables(w, spaces);
   }
 
+  times.lap("plan");
   // ---- sections ----
   const SpaceExtents extents = model_space_extents(d);
+  times.lap("extents");
   const std::size_t handseed_at = write_header_section(w, d, release, extents);
+  times.lap("s-header");
   write_classes_section(w, ctx, entities);
+  times.lap("s-classes");
 
   TablesRequest request;
   request.cap_linetype_elements = for_dwg;
@@ -278,30 +305,43 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   for (const auto& g : generated.table_blocks) records.table_blocks.push_back({g.name, g.record_handle, nullptr});
   write_block_record_table(w, d, records);
 
+  times.lap("tables");
   write_blocks_section(w, d, ctx, blocks, generated);
+  times.lap("blocks");
   write_entities_section(w, d, ctx, blocks);
+  times.lap("entities");
   objects.linetype_handles = &tables.linetype_handles;
   write_dxf_objects(w, objects);
   write_text_group(w, 0, "EOF");
+  times.lap("objects");
 
   // ---- end passes ----
   w.tags[handseed_at] = DxfTag(5, DxfValue::from_text(handle_text(writer_handle_seed(w, highest_written_handle(w.tags)))));
+  times.lap("handseed");
   DxfTagsOutput out;
   out.handle_remap = merge_raw_dxf_records(w.tags, d, w, KeptMergeOptions{release, for_dwg});
+  times.lap("kept-merge");
   reorder_constraint_group_entries(w.tags, release >= 4);
+  times.lap("e-constraint");
   {
     std::optional<std::uint8_t> source;
     if (d.objects && d.objects->source_version)
       if (const auto v = dxf::parse_dxf_version(*d.objects->source_version)) source = static_cast<std::uint8_t>(*v);
     adjust_render_settings_version(w.tags, source, release);
   }
+  times.lap("e-render");
   write_kept_acds_data(w.tags, d, target_release >= 4);
+  times.lap("e-acds");
   // Only a DXF file carries the section; the groups handed to the DWG conversion go without it.
   if (!for_dwg) write_preview_section(w.tags, d);
+  times.lap("e-preview");
   if (target_release >= 1) count_class_instances(w.tags);
   else strip_class_instance_counts(w.tags);
+  times.lap("e-classcount");
   mark_xref_blocks(w.tags, d);
+  times.lap("e-xref");
   strip_shade_plot_groups(w.tags, target_release, objects_section_handles(w.tags));
+  times.lap("end-passes");
 
   out.tags = std::move(w.tags);
   out.capped_linetypes = tables.capped_linetypes;

@@ -1,4 +1,9 @@
 #include "io/dxf_write/kept_merge.hpp"
+#include "base/phase_times.hpp"
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_reduce.h>
+#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <charconv>
@@ -432,24 +437,97 @@ std::optional<std::string> assoc_dependency_target(std::span<const doc::RawDxfTa
 }
 
 // The handle allocator of the merge: above every handle of the list and the list's $HANDSEED.
+// What the handle groups (5 and 105) of a written list hold: the highest handle, whether that is
+// the very last handle value, and where $HANDSEED's value stands. A list of millions of groups
+// is read in ranges on all cores.
+struct HandleGroupsScan {
+  std::uint64_t top = 0;  // the highest handle of a record, $HANDSEED not counted
+  bool any = false;       // some record carries a handle
+  std::optional<std::size_t> seed;  // the first $HANDSEED value
+  std::uint64_t below_seeds = 0;    // one below the highest $HANDSEED value (0 for none)
+
+  void join(const HandleGroupsScan& later) {
+    if (later.any) {
+      top = any ? std::max(top, later.top) : later.top;
+      any = true;
+    }
+    if (!seed) seed = later.seed;
+    below_seeds = std::max(below_seeds, later.below_seeds);
+  }
+};
+
+bool is_handseed_value(const std::vector<DxfTag>& tags, std::size_t i) {
+  return tags[i].code == 5 && i > 0 && tags[i - 1].code == 9 && tags[i - 1].value.text() == "$HANDSEED";
+}
+
+HandleGroupsScan scan_handle_groups(const std::vector<DxfTag>& tags) {
+  const auto scan = [&](std::size_t from, std::size_t to) {
+    HandleGroupsScan r;
+    for (std::size_t i = from; i < to; ++i) {
+      const DxfTag& t = tags[i];
+      if (t.code != 5 && t.code != 105) continue;
+      if (is_handseed_value(tags, i)) {
+        if (!r.seed) r.seed = i;
+        if (const auto h = handle_of(t); h && h->value > 0) r.below_seeds = std::max(r.below_seeds, h->value - 1);
+        continue;
+      }
+      if (const auto h = handle_of(t)) {
+        r.top = r.any ? std::max(r.top, h->value) : h->value;
+        r.any = true;
+      }
+    }
+    return r;
+  };
+  constexpr std::size_t kGroupsPerRange = std::size_t(1) << 16;
+  if (tags.size() < 4 * kGroupsPerRange || tbb::this_task_arena::max_concurrency() < 2) return scan(0, tags.size());
+  return tbb::parallel_deterministic_reduce(
+      tbb::blocked_range<std::size_t>(0, tags.size(), kGroupsPerRange), HandleGroupsScan{},
+      [&](const tbb::blocked_range<std::size_t>& r, HandleGroupsScan acc) {
+        acc.join(scan(r.begin(), r.end()));
+        return acc;
+      },
+      [](HandleGroupsScan a, const HandleGroupsScan& b) {
+        a.join(b);
+        return a;
+      });
+}
+
+// The positions of the groups with the code, in list order.
+std::vector<std::size_t> positions_of_code(const std::vector<DxfTag>& tags, std::int32_t code) {
+  const auto scan = [&](std::size_t from, std::size_t to, std::vector<std::size_t>& out) {
+    for (std::size_t i = from; i < to; ++i)
+      if (tags[i].code == code) out.push_back(i);
+  };
+  constexpr std::size_t kGroupsPerRange = std::size_t(1) << 16;
+  std::vector<std::size_t> out;
+  if (tags.size() < 4 * kGroupsPerRange || tbb::this_task_arena::max_concurrency() < 2) {
+    scan(0, tags.size(), out);
+    return out;
+  }
+  return tbb::parallel_deterministic_reduce(
+      tbb::blocked_range<std::size_t>(0, tags.size(), kGroupsPerRange), std::vector<std::size_t>{},
+      [&](const tbb::blocked_range<std::size_t>& r, std::vector<std::size_t> acc) {
+        scan(r.begin(), r.end(), acc);
+        return acc;
+      },
+      [](std::vector<std::size_t> a, const std::vector<std::size_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+      });
+}
+
+// New handles for records the merge adds: above every handle of the list and below its
+// $HANDSEED, never one handed out before.
 struct MergeHandles {
   std::unordered_set<std::uint64_t> used;
   std::uint64_t next = 1;
   explicit MergeHandles(const std::vector<DxfTag>& tags) {
-    std::uint64_t top = 0;
-    for (std::size_t i = 0; i < tags.size(); ++i) {
-      const auto& t = tags[i];
-      if (t.code != 5 && t.code != 105) continue;
-      const auto h = handle_of(t);
-      if (!h) continue;
-      if (t.code == 5 && i > 0 && tags[i - 1].code == 9 && tags[i - 1].value.text() == "$HANDSEED") {
-        top = std::max(top, h->value == 0 ? 0 : h->value - 1);
-        continue;
-      }
-      used.insert(h->value);
-      top = std::max(top, h->value);
-    }
+    const HandleGroupsScan scan = scan_handle_groups(tags);
+    const std::uint64_t top = std::max(scan.any ? scan.top : 0, scan.below_seeds);
     next = top == std::numeric_limits<std::uint64_t>::max() ? top : top + 1;
+    // Every handle of the list lies at or below `top`, so only the last handle value can be one
+    // the counter would meet.
+    if (scan.any && scan.top == std::numeric_limits<std::uint64_t>::max()) used.insert(scan.top);
   }
   void add(std::uint64_t h) { used.insert(h); }
   std::optional<std::uint64_t> take() {
@@ -658,8 +736,8 @@ void register_applications_and_seed(std::vector<DxfTag>& out, const doc::KeptRec
   // Applications every extended data names are registered.
   {
     std::map<std::string, std::string> apps;
-    for (const auto& t : out)
-      if (t.code == 1001) apps[upper_trim(text_of(t))] = std::string(base::trim(text_of(t)));
+    for (const std::size_t i : positions_of_code(out, 1001))
+      apps[upper_trim(text_of(out[i]))] = std::string(base::trim(text_of(out[i])));
     if (store)
       for (const auto& a : store->appids) apps.try_emplace(upper_trim(a), a);
     apps.erase("");
@@ -712,21 +790,12 @@ void register_applications_and_seed(std::vector<DxfTag>& out, const doc::KeptRec
 
   // $HANDSEED above every handle.
   {
-    std::uint64_t top = 0;
-    std::optional<std::size_t> seed;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-      const auto& t = out[i];
-      if (t.code == 5 && i > 0 && out[i - 1].code == 9 && out[i - 1].value.text() == "$HANDSEED") {
-        if (!seed) seed = i;
-        continue;
-      }
-      if (t.code != 5 && t.code != 105) continue;
-      if (const auto h = handle_of(t)) top = std::max(top, h->value);
-    }
+    const HandleGroupsScan scan = scan_handle_groups(out);
+    const std::uint64_t top = scan.any ? scan.top : 0;
     const std::uint64_t next = top == std::numeric_limits<std::uint64_t>::max() ? top : top + 1;
-    if (seed) {
-      const auto v = doc::parse_handle_hex(text_of(out[*seed]));
-      if (!v || v->value < next) out[*seed] = DxfTag(5, DxfValue::from_text(doc::handle_hex(doc::Handle{next})));
+    if (scan.seed) {
+      const auto v = doc::parse_handle_hex(text_of(out[*scan.seed]));
+      if (!v || v->value < next) out[*scan.seed] = DxfTag(5, DxfValue::from_text(doc::handle_hex(doc::Handle{next})));
     }
   }
 }
@@ -735,6 +804,7 @@ void register_applications_and_seed(std::vector<DxfTag>& out, const doc::KeptRec
 
 HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d, DxfTagWriter& w,
                                const KeptMergeOptions& opt) {
+  base::PhaseTimes times("kept-merge");
   const doc::KeptRecordStore* store = d.objects && !d.objects->empty() ? d.objects.get() : nullptr;
   // Entities written from kept groups, and entities carrying kept extended data.
   std::unordered_set<std::uint64_t> unknown;
@@ -743,6 +813,7 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
     if (doc::kind_if<doc::Unknown>(e.kind)) unknown.insert(e.handle.value);
     if (!e.raw_groups().empty()) with_xdata.emplace(e.handle.value, &e);
   });
+  times.lap("scan");
   if (!store && unknown.empty() && with_xdata.empty()) return {};
   // A store that holds only the file's application names and record identities changes no
   // record: only the APPID table and the handle seed are brought up to date.
@@ -755,6 +826,7 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
   }
 
   const std::vector<Span> spans = index_written_records(tags);
+  times.lap("index");
   KeptHandleMap m;
   m.store = store;
   {
@@ -770,6 +842,7 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
     if (is_entity_record(spans[i]))
       if ((entity_handles[i] = own_handle(body_of(tags, spans[i])))) m.kept_as_written.insert(*entity_handles[i]);
 
+  times.lap("ent-handles");
   // Written class names and numbers.
   std::vector<std::string> written_classes;
   for (const auto& s : spans)
@@ -828,8 +901,10 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
     return it->second;
   };
 
+  times.lap("classes");
   // Which kept objects the written file still leads to, and their new handles.
   MergeHandles handles(tags);
+  times.lap("handles");
   std::vector<const doc::KeptRecord*> to_write;
   std::unordered_map<std::string, std::int64_t> proxy_numbers;
   if (store) {
@@ -962,6 +1037,7 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
   // Written records standing for kept ones: entities by handle, table records and blocks by
   // identity. An extension dictionary the writer wrote itself replaces a kept one: its missing
   // entries are added to the written one.
+  times.lap("decide");
   std::vector<Counterpart> counterparts(spans.size());
   HandleContextIndex written_contexts;
   {
@@ -1005,6 +1081,7 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
   std::unordered_set<const doc::KeptRecord*> replaced;
   for (const auto& [w_handle, rec] : replaced_into) replaced.insert(rec);
 
+  times.lap("counterparts");
   // The copy.
   std::vector<DxfTag> out;
   out.reserve(tags.size() + (store ? store->size() * 16 : 0));
@@ -1145,8 +1222,11 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
   }
   out.insert(out.end(), tags.begin() + static_cast<std::ptrdiff_t>(spans.empty() ? tags.size() : spans.back().end), tags.end());
 
+  times.lap("copy");
   tags = std::move(out);
+  times.lap("free");
   register_applications_and_seed(tags, store);
+  times.lap("apps-seed");
 
   HandleRemap remap;
   for (const auto& [from, to] : m.renumbering)

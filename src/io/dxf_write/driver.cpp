@@ -130,8 +130,16 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   WriterDrawingRef ref{&drawing, std::nullopt};
   ref.take(prepare_drawing_for_export(*ref.current));
   times.lap("p-export");
-  ref.take(prepare_mtext_columns(*ref.current, target_release));
-  ref.take(add_clip_filters(*ref.current));
+  KindCensus census = drawing_kind_census(*ref.current);
+  times.lap("p-census");
+  // A prepared copy may hold other kinds than the drawing it was made from.
+  const auto take_and_count = [&](std::optional<doc::Drawing> copy) {
+    if (!copy) return;
+    ref.take(std::move(copy));
+    census = drawing_kind_census(*ref.current);
+  };
+  if (census.has(doc::KindIndex::MText)) take_and_count(prepare_mtext_columns(*ref.current, target_release));
+  if (census.has(doc::KindIndex::Insert)) take_and_count(add_clip_filters(*ref.current));
   times.lap("p-mtext-clip");
   w.next_handle = writer_handle_base(*ref.current);
   times.lap("p-base");
@@ -166,7 +174,7 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
       for (const auto& e : b->entities) w.used_handles.insert(e.handle.value);
     w.used_handles.insert(d0.handle_seed);
     times.lap("p-used");
-    w.reactors = hatch_reactor_map(d0);
+    if (census.has(doc::KindIndex::Hatch)) w.reactors = hatch_reactor_map(d0);
     drop_unwritten_reactors(w.reactors);
   }
   times.lap("prepare");
@@ -197,7 +205,8 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   std::unordered_set<std::string> dimension_only(generated.dimension_only_names.begin(),
                                                  generated.dimension_only_names.end());
   // A table's graphics are written as its own block, never also as an ordinary one.
-  const std::unordered_set<std::string> table_only = plan_table_blocks(d, w, ctx, generated);
+  const std::unordered_set<std::string> table_only =
+      census.has(doc::KindIndex::Table) ? plan_table_blocks(d, w, ctx, generated) : std::unordered_set<std::string>{};
   times.lap("q-table");
   for (const auto& [name, b] : d.blocks) {
     if (dimension_only.contains(base::to_ascii_upper(name)) || table_only.contains(base::to_ascii_upper(name))) continue;
@@ -222,7 +231,8 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   times.lap("q-all");
   plan_arrowhead_blocks(d, entities, w, ctx, generated.arrowhead_blocks);
   times.lap("q-arrow");
-  plan_image_and_underlay_definitions(entities, w, ctx);
+  if (census.has(doc::KindIndex::Image) || census.has(doc::KindIndex::PdfUnderlay))
+    plan_image_and_underlay_definitions(entities, w, ctx);
   times.lap("q-image");
   ctx.mline_styles = mline_style_plan(d, entities, w);
   times.lap("q-mline");

@@ -1,5 +1,9 @@
 #include "io/dxf_write/enumerate.hpp"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_reduce.h>
+#include <tbb/task_arena.h>
+
 #include "doc/kinds/viewport.hpp"
 
 namespace ovik::io {
@@ -12,6 +16,31 @@ bool is_paper_viewport(const doc::Entity& e) {
 }
 
 }  // namespace
+
+KindCensus drawing_kind_census(const doc::Drawing& d) {
+  std::vector<const doc::EntityStore::Chunk*> chunks;
+  const auto add = [&](const doc::EntityStore& s) {
+    for (const auto& c : s.chunks()) chunks.push_back(c.get());
+  };
+  add(d.model_space);
+  for (const auto& l : d.layouts) add(l.entities);
+  for (const auto& [name, b] : d.blocks) add(b->entities);
+  const auto scan = [&](std::size_t from, std::size_t to, KindCensus acc) {
+    for (std::size_t i = from; i < to; ++i)
+      for (const auto& e : chunks[i]->entities()) acc.present.set(static_cast<std::uint8_t>(e->kind.index()));
+    return acc;
+  };
+  constexpr std::size_t kChunksPerRange = 16;
+  if (chunks.size() < 4 * kChunksPerRange || tbb::this_task_arena::max_concurrency() < 2)
+    return scan(0, chunks.size(), KindCensus{});
+  return tbb::parallel_reduce(
+      tbb::blocked_range<std::size_t>(0, chunks.size(), kChunksPerRange), KindCensus{},
+      [&](const tbb::blocked_range<std::size_t>& r, KindCensus acc) { return scan(r.begin(), r.end(), acc); },
+      [](KindCensus a, const KindCensus& b) {
+        a.present |= b.present;
+        return a;
+      });
+}
 
 std::vector<const doc::EntityStore*> space_stores(const doc::Drawing& d) {
   std::vector<const doc::EntityStore*> out;

@@ -3,11 +3,20 @@
 // in the drawing's layout-list order, then the block definitions in name order; inside each,
 // store order.
 
+#include <bitset>
 #include <vector>
 
 #include "doc/drawing.hpp"
 
 namespace ovik::io {
+
+// Which kinds of entity a drawing holds in its spaces and blocks: the planning steps that only
+// look for a few kinds are skipped when none is there. A large drawing is read on all cores.
+struct KindCensus {
+  std::bitset<256> present;
+  bool has(doc::KindIndex k) const noexcept { return present.test(static_cast<std::uint8_t>(k)); }
+};
+KindCensus drawing_kind_census(const doc::Drawing& d);
 
 // Model space's store, then each layout's store in layout-list order.
 std::vector<const doc::EntityStore*> space_stores(const doc::Drawing& d);

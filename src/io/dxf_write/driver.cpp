@@ -130,13 +130,13 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   WriterDrawingRef ref{&drawing, std::nullopt};
   ref.take(prepare_drawing_for_export(*ref.current));
   times.lap("p-export");
-  KindCensus census = drawing_kind_census(*ref.current);
+  EntityCensus census = drawing_entity_census(*ref.current);
   times.lap("p-census");
   // A prepared copy may hold other kinds than the drawing it was made from.
   const auto take_and_count = [&](std::optional<doc::Drawing> copy) {
     if (!copy) return;
     ref.take(std::move(copy));
-    census = drawing_kind_census(*ref.current);
+    census = drawing_entity_census(*ref.current);
   };
   if (census.has(doc::KindIndex::MText)) take_and_count(prepare_mtext_columns(*ref.current, target_release));
   if (census.has(doc::KindIndex::Insert)) take_and_count(add_clip_filters(*ref.current));
@@ -149,29 +149,16 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
     for (const auto& l : d0.layouts) n += l.entities.size();
     for (const auto& [name, b] : d0.blocks) n += b->entities.size();
     // Most entity records take 10 to 20 groups, polylines and meshes more, and their sequence
-    // records draw handles of their own; growing a list of millions of groups costs more than
-    // reserving address space that may stay untouched.
-    std::size_t groups = 16;
-    std::size_t fresh = 0;
-    const auto estimate = [&](const doc::EntityStore& store) {
-      for (const auto& e : store) {
-        const RecordEstimate r = entity_record_estimate(e);
-        groups += r.groups;
-        fresh += r.fresh_handles;
-      }
-    };
-    for (const auto* s : space_stores(d0)) estimate(*s);
-    for (const auto& [name, b] : d0.blocks) estimate(b->entities);
-    times.lap("p-estimate");
+    // records draw handles of their own (the census counted both); growing a list of millions of
+    // groups costs more than reserving address space that may stay untouched.
+    const std::size_t groups = 16 + census.groups;
+    const std::size_t fresh = census.fresh_handles;
     // The handles of a drawing run mostly from 1 up to its seed, and new ones are drawn just
     // above: as bits they cost a few megabytes, where a hash table of millions costs far more time.
     w.used_handles = HandleSet(base::saturating_add(w.next_handle, static_cast<std::uint64_t>(n + fresh + 4096)));
     w.tags.reserve(groups + 8192);
     advise_large_buffer(w.tags.data(), w.tags.capacity() * sizeof(DxfTag));
-    for (const auto* s : space_stores(d0))
-      for (const auto& e : *s) w.used_handles.insert(e.handle.value);
-    for (const auto& [name, b] : d0.blocks)
-      for (const auto& e : b->entities) w.used_handles.insert(e.handle.value);
+    for_each_entity_handle(d0, [&](std::uint64_t h) { w.used_handles.insert(h); });
     w.used_handles.insert(d0.handle_seed);
     times.lap("p-used");
     if (census.has(doc::KindIndex::Hatch)) w.reactors = hatch_reactor_map(d0);
@@ -179,7 +166,7 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   }
   times.lap("prepare");
   const std::string model_record = allocate_handle_text(w);
-  ref.take(strip_xref_dependent_symbols(*ref.current));
+  take_and_count(strip_xref_dependent_symbols(*ref.current));
   times.lap("q-xref");
   const doc::Drawing& d = *ref.current;
   w.drawing = &d;
@@ -200,7 +187,8 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   ctx.target = target_release;
   ctx.for_dwg = for_dwg;
 
-  GeneratedPlans generated = plan_generated_blocks(d, w, ctx);
+  // Only dimensions make generated blocks here; tables and arrowheads add theirs below.
+  GeneratedPlans generated = census.has(doc::KindIndex::Dimension) ? plan_generated_blocks(d, w, ctx) : GeneratedPlans{};
   times.lap("q-gen");
   std::unordered_set<std::string> dimension_only(generated.dimension_only_names.begin(),
                                                  generated.dimension_only_names.end());
@@ -227,14 +215,19 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   times.lap("q-vp");
   for (const auto& b : blocks.blocks) ctx.user_block_handles.insert_or_assign(upper_key(b.name), b.handle);
 
-  const std::vector<const doc::Entity*> entities = all_drawing_entities(space_stores(d), d.blocks);
+  // The list of every entity serves only the plans of kinds few drawings hold.
+  const bool dimensions = census.has(doc::KindIndex::Dimension);
+  const bool mlines = census.has(doc::KindIndex::MLine);
+  const bool pictures = census.has(doc::KindIndex::Image) || census.has(doc::KindIndex::PdfUnderlay);
+  const std::vector<const doc::Entity*> entities =
+      dimensions || mlines || pictures ? all_drawing_entities(space_stores(d), d.blocks) : std::vector<const doc::Entity*>{};
+  const std::vector<const doc::Entity*> none;
   times.lap("q-all");
-  plan_arrowhead_blocks(d, entities, w, ctx, generated.arrowhead_blocks);
+  plan_arrowhead_blocks(d, dimensions ? entities : none, w, ctx, generated.arrowhead_blocks);
   times.lap("q-arrow");
-  if (census.has(doc::KindIndex::Image) || census.has(doc::KindIndex::PdfUnderlay))
-    plan_image_and_underlay_definitions(entities, w, ctx);
+  if (pictures) plan_image_and_underlay_definitions(entities, w, ctx);
   times.lap("q-image");
-  ctx.mline_styles = mline_style_plan(d, entities, w);
+  ctx.mline_styles = mline_style_plan(d, mlines ? entities : none, w);
   times.lap("q-mline");
 
   // Table styles, then multileader styles, each with a handle.
@@ -268,7 +261,7 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   objects.scales = scale_handles(d, w);
   times.lap("q-scales");
   objects.scale_list_dictionary = allocate_handle_text(w);
-  objects.plot_style_names = gather_plot_style_names(d, entities, w);
+  objects.plot_style_names = gather_plot_style_names(d, w);
   times.lap("q-plotstyle");
   objects.model_layout_handle = allocate_handle_text(w);
   const std::vector<std::string> layout_handles = layout_object_handles(blocks.layouts.size(), w);
@@ -291,7 +284,7 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   times.lap("extents");
   const std::size_t handseed_at = write_header_section(w, d, release, extents);
   times.lap("s-header");
-  write_classes_section(w, ctx, entities);
+  write_classes_section(w, ctx, census);
   times.lap("s-classes");
 
   TablesRequest request;

@@ -166,8 +166,11 @@ void reorder_constraint_group_entries(std::vector<DxfTag>& tags, bool newer) {
   while (i < tags.size()) {
     std::size_t end = i + 1;
     while (end < tags.size() && tags[end].code != 0) ++end;
+    // The type is read in place: a copy of every record's type would cost more than the pass.
     const bool group = end > i + 1 &&
-                       base::iequals_ascii(base::trim(dxf::dxf_value_to_string(tags[i].value)), "ACDBASSOC2DCONSTRAINTGROUP");
+                       base::iequals_ascii(base::trim(tags[i].value.is_text() ? tags[i].value.text()
+                                                                              : std::string_view(dxf::dxf_value_to_string(tags[i].value))),
+                                           "ACDBASSOC2DCONSTRAINTGROUP");
     if (group) {
       std::size_t m = i + 1;
       while (m < end && !(tags[m].code == 100 && base::iequals_ascii(base::trim(dxf::dxf_value_to_string(tags[m].value)),

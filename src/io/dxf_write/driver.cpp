@@ -129,9 +129,7 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   // ---- preparation: the order fixes which handle each record gets ----
   WriterDrawingRef ref{&drawing, std::nullopt};
   ref.take(prepare_drawing_for_export(*ref.current));
-  times.lap("p-export");
   EntityCensus census = drawing_entity_census(*ref.current);
-  times.lap("p-census");
   // A prepared copy may hold other kinds than the drawing it was made from.
   const auto take_and_count = [&](std::optional<doc::Drawing> copy) {
     if (!copy) return;
@@ -140,9 +138,7 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   };
   if (census.has(doc::KindIndex::MText)) take_and_count(prepare_mtext_columns(*ref.current, target_release));
   if (census.has(doc::KindIndex::Insert)) take_and_count(add_clip_filters(*ref.current));
-  times.lap("p-mtext-clip");
   w.next_handle = writer_handle_base(*ref.current);
-  times.lap("p-base");
   {
     const doc::Drawing& d0 = *ref.current;
     std::size_t n = 1 + d0.model_space.size();
@@ -160,14 +156,12 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
     advise_large_buffer(w.tags.data(), w.tags.capacity() * sizeof(DxfTag));
     for_each_entity_handle(d0, [&](std::uint64_t h) { w.used_handles.insert(h); });
     w.used_handles.insert(d0.handle_seed);
-    times.lap("p-used");
     if (census.has(doc::KindIndex::Hatch)) w.reactors = hatch_reactor_map(d0);
     drop_unwritten_reactors(w.reactors);
   }
   times.lap("prepare");
   const std::string model_record = allocate_handle_text(w);
   take_and_count(strip_xref_dependent_symbols(*ref.current));
-  times.lap("q-xref");
   const doc::Drawing& d = *ref.current;
   w.drawing = &d;
   const std::vector<const doc::Layout*> layouts = doc::layouts_by_tab_order(d);
@@ -189,13 +183,11 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
 
   // Only dimensions make generated blocks here; tables and arrowheads add theirs below.
   GeneratedPlans generated = census.has(doc::KindIndex::Dimension) ? plan_generated_blocks(d, w, ctx) : GeneratedPlans{};
-  times.lap("q-gen");
   std::unordered_set<std::string> dimension_only(generated.dimension_only_names.begin(),
                                                  generated.dimension_only_names.end());
   // A table's graphics are written as its own block, never also as an ordinary one.
   const std::unordered_set<std::string> table_only =
       census.has(doc::KindIndex::Table) ? plan_table_blocks(d, w, ctx, generated) : std::unordered_set<std::string>{};
-  times.lap("q-table");
   for (const auto& [name, b] : d.blocks) {
     if (dimension_only.contains(base::to_ascii_upper(name)) || table_only.contains(base::to_ascii_upper(name))) continue;
     blocks.blocks.push_back(UserBlock{name, allocate_handle_text(w), b.get()});
@@ -212,7 +204,6 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
     }
     if (!has_paper_viewport && first_viewport) ctx.fallback_overall_viewports.emplace(first_viewport->handle.value, i);
   }
-  times.lap("q-vp");
   for (const auto& b : blocks.blocks) ctx.user_block_handles.insert_or_assign(upper_key(b.name), b.handle);
 
   // The list of every entity serves only the plans of kinds few drawings hold.
@@ -222,13 +213,9 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   const std::vector<const doc::Entity*> entities =
       dimensions || mlines || pictures ? all_drawing_entities(space_stores(d), d.blocks) : std::vector<const doc::Entity*>{};
   const std::vector<const doc::Entity*> none;
-  times.lap("q-all");
   plan_arrowhead_blocks(d, dimensions ? entities : none, w, ctx, generated.arrowhead_blocks);
-  times.lap("q-arrow");
   if (pictures) plan_image_and_underlay_definitions(entities, w, ctx);
-  times.lap("q-image");
   ctx.mline_styles = mline_style_plan(d, mlines ? entities : none, w);
-  times.lap("q-mline");
 
   // Table styles, then multileader styles, each with a handle.
   std::vector<doc::TableStyle> table_styles = d.table_styles;
@@ -253,16 +240,12 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   objects.group_dictionary = allocate_handle_text(w);
   objects.layout_dictionary = allocate_handle_text(w);
   objects.table_style_dictionary = allocate_handle_text(w);
-  times.lap("q-styles");
   objects.program_records = payload_records(d, for_dwg, w, ctx.layer_states);
-  times.lap("q-payload");
   if (!ctx.layer_states.layer_table_xdict.empty()) ctx.layer_table_xdict = ctx.layer_states.layer_table_xdict;
   objects.plot_style_name_dictionary = allocate_handle_text(w);
   objects.scales = scale_handles(d, w);
-  times.lap("q-scales");
   objects.scale_list_dictionary = allocate_handle_text(w);
   objects.plot_style_names = gather_plot_style_names(d, w);
-  times.lap("q-plotstyle");
   objects.model_layout_handle = allocate_handle_text(w);
   const std::vector<std::string> layout_handles = layout_object_handles(blocks.layouts.size(), w);
   objects.model_block_record_handle = model_record;
@@ -283,9 +266,7 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   const SpaceExtents extents = model_space_extents(d);
   times.lap("extents");
   const std::size_t handseed_at = write_header_section(w, d, release, extents);
-  times.lap("s-header");
   write_classes_section(w, ctx, census);
-  times.lap("s-classes");
 
   TablesRequest request;
   request.cap_linetype_elements = for_dwg;
@@ -325,24 +306,18 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   out.handle_remap = merge_raw_dxf_records(w.tags, d, w, KeptMergeOptions{release, for_dwg});
   times.lap("kept-merge");
   reorder_constraint_group_entries(w.tags, release >= 4);
-  times.lap("e-constraint");
   {
     std::optional<std::uint8_t> source;
     if (d.objects && d.objects->source_version)
       if (const auto v = dxf::parse_dxf_version(*d.objects->source_version)) source = static_cast<std::uint8_t>(*v);
     adjust_render_settings_version(w.tags, source, release);
   }
-  times.lap("e-render");
   write_kept_acds_data(w.tags, d, target_release >= 4);
-  times.lap("e-acds");
   // Only a DXF file carries the section; the groups handed to the DWG conversion go without it.
   if (!for_dwg) write_preview_section(w.tags, d);
-  times.lap("e-preview");
   if (target_release >= 1) count_class_instances(w.tags);
   else strip_class_instance_counts(w.tags);
-  times.lap("e-classcount");
   mark_xref_blocks(w.tags, d);
-  times.lap("e-xref");
   strip_shade_plot_groups(w.tags, target_release, objects_section_handles(w.tags));
   times.lap("end-passes");
 

@@ -1,5 +1,4 @@
 #include "io/dxf_write/kept_merge.hpp"
-#include "base/phase_times.hpp"
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_reduce.h>
@@ -804,7 +803,6 @@ void register_applications_and_seed(std::vector<DxfTag>& out, const doc::KeptRec
 
 HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d, DxfTagWriter& w,
                                const KeptMergeOptions& opt) {
-  base::PhaseTimes times("kept-merge");
   const doc::KeptRecordStore* store = d.objects && !d.objects->empty() ? d.objects.get() : nullptr;
   // Entities written from kept groups, and entities carrying kept extended data.
   std::unordered_set<std::uint64_t> unknown;
@@ -813,7 +811,6 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
     if (doc::kind_if<doc::Unknown>(e.kind)) unknown.insert(e.handle.value);
     if (!e.raw_groups().empty()) with_xdata.emplace(e.handle.value, &e);
   });
-  times.lap("scan");
   if (!store && unknown.empty() && with_xdata.empty()) return {};
   // A store that holds only the file's application names and record identities changes no
   // record: only the APPID table and the handle seed are brought up to date.
@@ -826,7 +823,6 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
   }
 
   const std::vector<Span> spans = index_written_records(tags);
-  times.lap("index");
   KeptHandleMap m;
   m.store = store;
   {
@@ -842,7 +838,6 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
     if (is_entity_record(spans[i]))
       if ((entity_handles[i] = own_handle(body_of(tags, spans[i])))) m.kept_as_written.insert(*entity_handles[i]);
 
-  times.lap("ent-handles");
   // Written class names and numbers.
   std::vector<std::string> written_classes;
   for (const auto& s : spans)
@@ -901,10 +896,8 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
     return it->second;
   };
 
-  times.lap("classes");
   // Which kept objects the written file still leads to, and their new handles.
   MergeHandles handles(tags);
-  times.lap("handles");
   std::vector<const doc::KeptRecord*> to_write;
   std::unordered_map<std::string, std::int64_t> proxy_numbers;
   if (store) {
@@ -1037,7 +1030,6 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
   // Written records standing for kept ones: entities by handle, table records and blocks by
   // identity. An extension dictionary the writer wrote itself replaces a kept one: its missing
   // entries are added to the written one.
-  times.lap("decide");
   std::vector<Counterpart> counterparts(spans.size());
   HandleContextIndex written_contexts;
   {
@@ -1081,7 +1073,6 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
   std::unordered_set<const doc::KeptRecord*> replaced;
   for (const auto& [w_handle, rec] : replaced_into) replaced.insert(rec);
 
-  times.lap("counterparts");
   // The copy.
   std::vector<DxfTag> out;
   out.reserve(tags.size() + (store ? store->size() * 16 : 0));
@@ -1222,11 +1213,8 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
   }
   out.insert(out.end(), tags.begin() + static_cast<std::ptrdiff_t>(spans.empty() ? tags.size() : spans.back().end), tags.end());
 
-  times.lap("copy");
   tags = std::move(out);
-  times.lap("free");
   register_applications_and_seed(tags, store);
-  times.lap("apps-seed");
 
   HandleRemap remap;
   for (const auto& [from, to] : m.renumbering)

@@ -14,6 +14,7 @@
 #include "doc/proxy_graphics.hpp"
 #include "io/dxf_read/kept_styles.hpp"
 #include "io/dxf_read/kept_views.hpp"
+#include "io/dxf_write/enumerate.hpp"
 #include "io/dxf_write/seams.hpp"
 
 namespace ovik::io {
@@ -720,13 +721,27 @@ const doc::RecordExtras* entity_extras_of(const doc::KeptRecordStore* s, std::ui
   return it == s->entity_extras.end() ? nullptr : &it->second;
 }
 
-template <class F>
-void for_each_entity(const doc::Drawing& d, F&& f) {
-  for (const auto& e : d.model_space) f(e);
-  for (const auto& l : d.layouts)
-    for (const auto& e : l.entities) f(e);
-  for (const auto& [name, b] : d.blocks)
-    for (const auto& e : b->entities) f(e);
+// The entities written from kept groups or carrying kept groups, in drawing order: few of a
+// large drawing's, looked for on all cores.
+std::vector<const doc::Entity*> entities_with_kept_groups(const doc::Drawing& d) {
+  const std::vector<const doc::EntityStore::Chunk*> chunks = drawing_chunks(d);
+  const auto scan = [&](std::size_t from, std::size_t to, std::vector<const doc::Entity*> acc) {
+    for (std::size_t i = from; i < to; ++i)
+      for (const auto& e : chunks[i]->entities())
+        if (doc::kind_if<doc::Unknown>(e->kind) || !e->raw_groups().empty()) acc.push_back(e.get());
+    return acc;
+  };
+  constexpr std::size_t kChunksPerRange = 16;
+  if (chunks.size() < 4 * kChunksPerRange || tbb::this_task_arena::max_concurrency() < 2) return scan(0, chunks.size(), {});
+  return tbb::parallel_deterministic_reduce(
+      tbb::blocked_range<std::size_t>(0, chunks.size(), kChunksPerRange), std::vector<const doc::Entity*>{},
+      [&](const tbb::blocked_range<std::size_t>& r, std::vector<const doc::Entity*> acc) {
+        return scan(r.begin(), r.end(), std::move(acc));
+      },
+      [](std::vector<const doc::Entity*> a, const std::vector<const doc::Entity*>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+      });
 }
 
 // Registers every application extended data names (and the file read had) in the APPID table,
@@ -807,10 +822,10 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
   // Entities written from kept groups, and entities carrying kept extended data.
   std::unordered_set<std::uint64_t> unknown;
   std::unordered_map<std::uint64_t, const doc::Entity*> with_xdata;
-  for_each_entity(d, [&](const doc::Entity& e) {
-    if (doc::kind_if<doc::Unknown>(e.kind)) unknown.insert(e.handle.value);
-    if (!e.raw_groups().empty()) with_xdata.emplace(e.handle.value, &e);
-  });
+  for (const doc::Entity* e : entities_with_kept_groups(d)) {
+    if (doc::kind_if<doc::Unknown>(e->kind)) unknown.insert(e->handle.value);
+    if (!e->raw_groups().empty()) with_xdata.emplace(e->handle.value, e);
+  }
   if (!store && unknown.empty() && with_xdata.empty()) return {};
   // A store that holds only the file's application names and record identities changes no
   // record: only the APPID table and the handle seed are brought up to date.

@@ -63,6 +63,10 @@ FormatResult<OutputBytes> dxf_bytes_at(const doc::Drawing& drawing, ReleaseIndex
   return out;
 }
 
+// save_drawing_at_version with the DXF held whole or made while it is written.
+FormatResult<OutputBytes> drawing_output_at_version(const doc::Drawing& drawing, std::string_view path, bool binary,
+                                                    std::optional<ReleaseIndex> release, DxfOutput how);
+
 // The DWG writer goes through the conversion worker, which is not part of this build.
 FormatResult<OutputBytes> dwg_bytes_at(const doc::Drawing&, ReleaseIndex) {
   return std::unexpected(format_not_in_build("DWG"));
@@ -151,17 +155,24 @@ base::Result<doc::Drawing> hook_open_file(std::string bytes, std::string_view pa
   return std::move(*opened);
 }
 
-base::Result<std::string> hook_save_by_extension(const doc::Drawing& drawing, std::string_view path) {
-  FormatResult<OutputBytes> out = export_by_extension(drawing, path, std::nullopt);
+// The file the engine writes: a DXF made while it is written, anything else whole, with the notes
+// of what it could not keep.
+base::Result<engine::SavedFile> saved_file_of(FormatResult<OutputBytes> out) {
   if (!out) return base::fail(format_error_text(out.error()));
-  return std::move(out->bytes);
+  if (!out->stream) return engine::whole_saved_file(std::move(out->bytes), std::move(out->notes));
+  engine::SavedFile file;
+  file.write_into = std::move(out->stream);
+  file.notes = std::move(out->notes);
+  return file;
 }
 
-base::Result<std::string> hook_save_at_version(const doc::Drawing& drawing, std::string_view path,
-                                               const engine::SaveOptions& options) {
-  FormatResult<OutputBytes> out = save_drawing_at_version(drawing, path, options.binary, options.release);
-  if (!out) return base::fail(format_error_text(out.error()));
-  return std::move(out->bytes);
+base::Result<engine::SavedFile> hook_save_by_extension(const doc::Drawing& drawing, std::string_view path) {
+  return saved_file_of(export_for_writing(drawing, path, std::nullopt));
+}
+
+base::Result<engine::SavedFile> hook_save_at_version(const doc::Drawing& drawing, std::string_view path,
+                                                     const engine::SaveOptions& options) {
+  return saved_file_of(drawing_output_at_version(drawing, path, options.binary, options.release, DxfOutput::Streamed));
 }
 
 engine::KindCounts hook_unwritable_records(const doc::Drawing& drawing, engine::ReleaseIndex release) {
@@ -237,6 +248,23 @@ FormatResult<OutputBytes> output_by_extension(const doc::Drawing& drawing, std::
   return std::unexpected(FormatError::unsupported(extension_text(path)));
 }
 
+FormatResult<OutputBytes> drawing_output_at_version(const doc::Drawing& drawing, std::string_view path, bool binary,
+                                                    std::optional<ReleaseIndex> release, DxfOutput how) {
+  const OutputFormat format = output_format_from_extension(path);
+  if (format == OutputFormat::Dxf) {
+    const ReleaseIndex r = release ? std::min<ReleaseIndex>(*release, kNewestRelease) : header_release(drawing);
+    return dxf_bytes_at(drawing, r, binary ? io::DxfFileFormat::Binary : io::DxfFileFormat::Text, how);
+  }
+  if (binary) {
+    return std::unexpected(
+        FormatError::format("binary output is for DXF files, not `" + extension_text(path) + "`"));
+  }
+  if (format == OutputFormat::Dwg) {
+    return dwg_bytes_at(drawing, release ? std::min<ReleaseIndex>(*release, kNewestRelease) : dwg_header_release(drawing));
+  }
+  return output_by_extension(drawing, path, std::nullopt, how);
+}
+
 }  // namespace
 
 FormatResult<OutputBytes> save_at_header_release(const doc::Drawing& drawing, std::string_view path) {
@@ -255,19 +283,7 @@ FormatResult<OutputBytes> export_for_writing(const doc::Drawing& drawing, std::s
 
 FormatResult<OutputBytes> save_drawing_at_version(const doc::Drawing& drawing, std::string_view path, bool binary,
                                                   std::optional<ReleaseIndex> release) {
-  const OutputFormat format = output_format_from_extension(path);
-  if (format == OutputFormat::Dxf) {
-    const ReleaseIndex r = release ? std::min<ReleaseIndex>(*release, kNewestRelease) : header_release(drawing);
-    return dxf_bytes_at(drawing, r, binary ? io::DxfFileFormat::Binary : io::DxfFileFormat::Text);
-  }
-  if (binary) {
-    return std::unexpected(
-        FormatError::format("binary output is for DXF files, not `" + extension_text(path) + "`"));
-  }
-  if (format == OutputFormat::Dwg) {
-    return dwg_bytes_at(drawing, release ? std::min<ReleaseIndex>(*release, kNewestRelease) : dwg_header_release(drawing));
-  }
-  return export_by_extension(drawing, path, std::nullopt);
+  return drawing_output_at_version(drawing, path, binary, release, DxfOutput::Whole);
 }
 
 FormatResult<doc::Drawing> open_drawing_file(std::string_view bytes, std::string_view path) {

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "base/pages.hpp"
+#include "base/phase_times.hpp"
 #include "base/strings.hpp"
 #include "base/utf8.hpp"
 #include "sys/file_access.hpp"
@@ -238,11 +239,15 @@ base::Result<void> write_atomic_core(int folder, const std::string& name, const 
   };
 
   if (keep_mode && ::fchmod(temp->fd.get(), *keep_mode) != 0) return abandon(base::Error{errno_text(errno)});
-  FileSink sink(temp->fd.get());
+  base::PhaseTimes times("file-write");
+  FileSink sink(temp->fd.get(), true);
   if (auto r = generate(sink); !r) return abandon(r.error());
+  times.lap("write");
   if (::fsync(temp->fd.get()) != 0) return abandon(base::Error{errno_text(errno)});
+  times.lap("fsync");
   if (const int err = temp->fd.close(); err != 0) return abandon(base::Error{errno_text(err)});
   if (::renameat(folder, temp->name.c_str(), folder, name.c_str()) != 0) return abandon(base::Error{errno_text(errno)});
+  times.lap("rename");
   return {};
 }
 
@@ -310,7 +315,17 @@ base::Result<void> FileSink::write(std::string_view bytes) {
       return fail_errno(errno);
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
+    written_ += static_cast<std::uint64_t>(n);
   }
+#if defined(__linux__)
+  // Only a hint: a failure here shows again at the flush, which checks it.
+  constexpr std::uint64_t kWritebackStep = std::uint64_t(8) << 20;
+  if (early_writeback_ && written_ - queued_ >= kWritebackStep) {
+    (void)::sync_file_range(fd_, static_cast<off_t>(queued_), static_cast<off_t>(written_ - queued_),
+                            SYNC_FILE_RANGE_WRITE);
+    queued_ = written_;
+  }
+#endif
   return {};
 }
 

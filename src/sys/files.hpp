@@ -32,13 +32,18 @@ inline constexpr std::string_view kTempFilePrefix = ".ovik-tmp-";
 // The open temporary file of an atomic write.
 class FileSink {
  public:
-  explicit FileSink(int fd) noexcept : fd_(fd) {}
+  // With `early_writeback`, the system is asked to start putting what was written on disk while
+  // the rest is still being made, so that the flush at the end has little left to wait for.
+  explicit FileSink(int fd, bool early_writeback = false) noexcept : fd_(fd), early_writeback_(early_writeback) {}
   // Writes all of `bytes` (retrying short writes).
   base::Result<void> write(std::string_view bytes);
   int fd() const noexcept { return fd_; }
 
  private:
   int fd_;
+  bool early_writeback_ = false;
+  std::uint64_t written_ = 0;  // bytes written so far
+  std::uint64_t queued_ = 0;   // bytes whose writeback was started
 };
 
 // Writes the file's content into the sink; an error abandons the write.

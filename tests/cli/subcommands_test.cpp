@@ -21,9 +21,11 @@
 #include "doc/kinds/curves.hpp"
 #include "doc/kinds/unknown.hpp"
 #include "doc/placement.hpp"
+#include "engine/cmd/families.hpp"
 #include "engine/command/actions.hpp"
 #include "engine/command/hooks.hpp"
 #include "engine/session/document.hpp"
+#include "engine/session/output.hpp"
 #include "engine/session/session.hpp"
 #include "test_files.hpp"
 
@@ -236,9 +238,14 @@ TEST(CliHooks, InstalledOnceAndWorking) {
   EXPECT_EQ(svgz.error().message, "unsupported file type `svgz`");
   const auto caps = first->save_by_extension(d, "OUT.DXF");
   ASSERT_TRUE(caps.has_value());
-  EXPECT_TRUE(caps->starts_with("  0\r\nSECTION\r\n"));
+  std::string caps_bytes;
+  ASSERT_TRUE(caps->write_into([&](std::string_view piece) {
+    caps_bytes += piece;
+    return true;
+  }));
+  EXPECT_TRUE(caps_bytes.starts_with("  0\r\nSECTION\r\n"));
 
-  const auto opened = first->open_file(*caps, "OUT.DXF");
+  const auto opened = first->open_file(caps_bytes, "OUT.DXF");
   ASSERT_TRUE(opened.has_value()) << opened.error().message;
   EXPECT_EQ(opened->model_space.size(), 4u);
   const auto bad = first->open_file("abc", "x.png");
@@ -249,6 +256,42 @@ TEST(CliHooks, InstalledOnceAndWorking) {
   binary.binary = true;
   EXPECT_EQ(engine::save_at_version_hook()(d, "a.dwg", binary).error().message,
             "binary output is for DXF files, not `dwg`");
+}
+
+TEST(CliHooks, SaveActionsWriteTheFileAsItIsMadeAndNameWhatItLeftOut) {
+  cli::install_engine_hooks();
+  (void)engine::install_command_families();
+  cli_test::TempFolder dir;
+  doc::Drawing d = small_drawing();
+  d.read_losses["picture"] = 2;  // what the file read could not keep is missing from every save
+  const std::string note = "DXF: these were left out: 2 pictures";
+  struct Case {
+    json args;
+    bool binary;
+    std::optional<cli::ReleaseIndex> release;
+  };
+  const fs::path target = dir.path() / "out.dxf";
+  for (const Case& c : {Case{{}, false, std::nullopt}, Case{{{"binary", true}}, true, std::nullopt},
+                        Case{{{"version", "2000"}, {"binary", true}}, true, cli::ReleaseIndex{0}},
+                        Case{{{"version", "2010"}}, false, cli::ReleaseIndex{3}}}) {
+    SCOPED_TRACE(c.args.dump());
+    engine::Session s = engine::new_session();
+    (void)engine::open_document(s, d, "t", std::nullopt);
+    put(target, "old");
+    json args = c.args;
+    args["path"] = target.string();
+    const auto saved = engine::execute_action(s, "saveas", args);
+    ASSERT_TRUE(saved.has_value()) << saved.error().to_string();
+    const auto whole = cli::save_drawing_at_version(d, "x.dxf", c.binary, c.release);
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_TRUE(slurp(target) == whole->bytes);  // not printed: a whole file
+    EXPECT_EQ((*saved)["bytes"], whole->bytes.size());
+    const auto& lines = s.output->lines;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), note), lines.end());
+  }
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 1u);  // no temporary file is left behind
 }
 
 // ---- info and commands ---------------------------------------------------------------------

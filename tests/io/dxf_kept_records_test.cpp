@@ -758,6 +758,25 @@ TEST(DxfKeptRecords, ConstraintGroupEntriesFollowTheRelease) {
   const auto before = other;
   io::reorder_constraint_group_entries(other, true);
   EXPECT_EQ(other, before);
+
+  // A list long enough to be cut into ranges for the cores: every group in it is reordered,
+  // wherever it stands, and the records around it, alike in their groups, are not.
+  std::vector<DxfTag> long_in, long_out;
+  const auto append = [](std::vector<DxfTag>& to, std::vector<DxfTag> record) {
+    if (record.back().code == 0) record.pop_back();  // the EOF of `group`
+    to.insert(to.end(), record.begin(), record.end());
+  };
+  for (int i = 0; i < 50'000; ++i) {
+    const std::vector<DxfTag> line = {T(0, "LINE"), T(8, "0"), I(90, i), I(70, 0), I(90, 7), I(90, 1), I(90, 8)};
+    append(long_in, line);
+    append(long_out, line);
+    if (i % 4'999 == 0) {
+      append(long_in, group(1, first));
+      append(long_out, group(1, last));
+    }
+  }
+  io::reorder_constraint_group_entries(long_in, true);
+  EXPECT_TRUE(long_in == long_out);
 }
 
 TEST(DxfKeptRecords, RenderSettingsVersionFollowsTheRelease) {

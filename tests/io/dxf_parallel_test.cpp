@@ -17,6 +17,8 @@
 
 #include "doc/drawing.hpp"
 #include "doc/entity.hpp"
+#include "doc/kinds/curves.hpp"
+#include "doc/placement.hpp"
 #include "doc/store.hpp"
 #include "dxf/codepage.hpp"
 #include "dxf/decode.hpp"
@@ -310,6 +312,36 @@ TEST(DxfParallelSave, AStreamedSaveStopsAtTheFirstPieceRefused) {
       EXPECT_GT(again.pieces, 3u);
     }
   }
+}
+
+// A drawing too large for one core to gather its plot-style names, some entities naming styles
+// far apart: every name once, in the order the entities are met, whatever the spelling.
+TEST(DxfParallelSave, PlotStyleNamesOfManyEntitiesComeInEntityOrder) {
+  doc::Drawing d = doc::new_imperial_drawing();
+  doc::Layer& layer0 = d.layers.records_mut().front();
+  layer0.plotStyle = "FromLayer";
+  // Names in the order entities carry them; repeats and the names that are no style come between.
+  const std::vector<std::string> named{"Late", " Padded ", "ByBlock", "late", "Second", "", "BYLAYER", "Third", "FromLayer"};
+  constexpr int kEntities = 100'000;
+  for (int i = 0; i < kEntities; ++i) {
+    doc::EntityCommon common;
+    if (i % 9'000 == 4'000) common.plotStyle = named[static_cast<std::size_t>(i / 9'000) % named.size()];
+    ASSERT_TRUE(doc::add_entity(d, doc::SpaceRef::model(), common,
+                                doc::make_kind(doc::Line{{double(i), 0, 0}, {double(i), 1, 0}})).has_value());
+  }
+  expect_same_save(d, "plot styles");
+  const std::string text =
+      in_arena(kManyThreads, [&] { return io::save_dxf_bytes(d, std::nullopt, io::DxfFileFormat::Text).bytes; });
+  // The dictionary of plot-style names: "Normal", the layer's, then the entities' in their order.
+  const std::size_t dict = text.find("\r\n  0\r\nACDBDICTIONARYWDFLT\r\n");
+  ASSERT_NE(dict, std::string::npos);
+  const std::size_t end = text.find("\r\n100\r\nAcDbDictionaryWithDefault\r\n", dict);
+  std::vector<std::string> entries;
+  for (std::size_t at = text.find("\r\n  3\r\n", dict); at < end; at = text.find("\r\n  3\r\n", at + 1)) {
+    const std::size_t from = at + 7;
+    entries.push_back(text.substr(from, text.find("\r\n", from) - from));
+  }
+  EXPECT_EQ(entries, (std::vector<std::string>{"Normal", "FromLayer", "Late", "Padded", "Second", "Third"}));
 }
 
 }  // namespace dxf_parallel_tests

@@ -27,15 +27,15 @@ namespace fs = std::filesystem;
 namespace engine = ovik::engine;
 using nlohmann::json;
 
-ovik::base::Result<std::string> stand_in_save(const ovik::doc::Drawing&, std::string_view path) {
+ovik::base::Result<engine::SavedFile> stand_in_save(const ovik::doc::Drawing&, std::string_view path) {
   if (path.ends_with(".bad")) return ovik::base::fail("the writer refused");
-  return "by extension: " + std::string(path);
+  return engine::whole_saved_file("by extension: " + std::string(path));
 }
 
-ovik::base::Result<std::string> stand_in_save_at(const ovik::doc::Drawing&, std::string_view path,
-                                                 const engine::SaveOptions& o) {
-  return "at version " + std::to_string(o.release ? int(*o.release) : -1) + (o.binary ? " binary: " : ": ") +
-         std::string(path);
+ovik::base::Result<engine::SavedFile> stand_in_save_at(const ovik::doc::Drawing&, std::string_view path,
+                                                       const engine::SaveOptions& o) {
+  return engine::whole_saved_file("at version " + std::to_string(o.release ? int(*o.release) : -1) +
+                                  (o.binary ? " binary: " : ": ") + std::string(path));
 }
 
 engine::Session session_with_hooks() {

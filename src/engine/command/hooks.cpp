@@ -1,6 +1,7 @@
 #include "engine/command/hooks.hpp"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 #include "doc/caches.hpp"
@@ -55,6 +56,14 @@ F hook_value(const HookCell<F>& cell) noexcept {
 }
 
 }  // namespace
+
+SavedFile whole_saved_file(std::string bytes, std::vector<std::string> notes) {
+  SavedFile file;
+  file.write_into = [whole = std::make_shared<const std::string>(std::move(bytes))](
+                        const std::function<bool(std::string_view)>& sink) { return sink(*whole); };
+  file.notes = std::move(notes);
+  return file;
+}
 
 bool set_file_format_hooks(const FileFormatHooks& hooks) { return hook_slots().file_formats.fill(hooks); }
 bool set_raster_image_hook(RasterImageHook hook) { return hook_slots().raster_image.fill(hook); }

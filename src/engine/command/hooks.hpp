@@ -7,12 +7,13 @@
 // needs it answers with that slot's "not available in this build" message below.
 //
 // The operations are plain functions (no captured state). The file operations return values
-// (a drawing, file bytes, an image, page content); the engine writes returned bytes to disk
-// itself.
+// (a drawing, file bytes or a saved file made while it is written, an image, page content); the
+// engine writes the files to disk itself.
 
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -60,14 +61,24 @@ struct SaveOptions {
 // Per-kind counts, in the operation's order.
 using KindCounts = std::vector<std::pair<std::string, std::uint64_t>>;
 
+// A file a save writes, made while it is written: `write_into` hands its bytes to the sink piece
+// by piece, in order, and answers false when the sink refused a piece or the bytes could not be
+// made. `notes` name what the file could not keep, one sentence each.
+struct SavedFile {
+  std::function<bool(const std::function<bool(std::string_view)>&)> write_into;
+  std::vector<std::string> notes;
+};
+// A file whose bytes are already made.
+SavedFile whole_saved_file(std::string bytes, std::vector<std::string> notes = {});
+
 // Slot 1: open, save by extension, plot (the last may be absent).
 struct FileFormatHooks {
   // The whole file and its path (which picks the reader and names the file in messages): the
   // drawing with its open notes, or a message. The bytes are handed over, so that the reader can
   // let them go as soon as it has read them.
   base::Result<doc::Drawing> (*open_file)(std::string bytes, std::string_view path) = nullptr;
-  // The bytes of the output file the path's extension names, or a message.
-  base::Result<std::string> (*save_by_extension)(const doc::Drawing& drawing, std::string_view path) = nullptr;
+  // The output file the path's extension names, or a message.
+  base::Result<SavedFile> (*save_by_extension)(const doc::Drawing& drawing, std::string_view path) = nullptr;
   // The plot output of a space with the plot options, or a message. Optional.
   base::Result<std::string> (*plot_drawing)(const doc::Drawing& drawing, const doc::SpaceRef& space,
                                             const nlohmann::json& options) = nullptr;
@@ -80,8 +91,8 @@ struct EntityGroupsHooks {
 };
 
 using RasterImageHook = base::Result<doc::DecodedImage> (*)(std::string_view bytes);
-using SaveAtVersionHook = base::Result<std::string> (*)(const doc::Drawing& drawing, std::string_view path,
-                                                       const SaveOptions& options);
+using SaveAtVersionHook = base::Result<SavedFile> (*)(const doc::Drawing& drawing, std::string_view path,
+                                                     const SaveOptions& options);
 // The PDF bytes and the import options: the page content as a drawing, with the import's notes
 // as its open notes.
 using PdfImportHook = base::Result<doc::Drawing> (*)(std::string_view bytes, const nlohmann::json& options);

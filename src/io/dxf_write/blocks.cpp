@@ -1,5 +1,6 @@
 #include "io/dxf_write/blocks.hpp"
 
+#include <tbb/parallel_for.h>
 #include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
 
@@ -89,6 +90,14 @@ void write_entity_records(DxfTagWriter& w, const doc::Drawing& d, const DxfWrite
   // The shared writer's list is set aside: the first stage writes its ranges into their own lists.
   std::vector<DxfTag> all = std::move(w.tags);
   w.tags.clear();
+  // Which ranges hold only kinds that append, found on all cores: the first stage, which runs on
+  // one core at a time, then reads no entity of such a range.
+  std::vector<char> appends_only(ranges);
+  tbb::parallel_for(std::size_t{0}, ranges, [&](std::size_t i) {
+    const auto part = range_at(i);
+    appends_only[i] = std::all_of(part.begin(), part.end(),
+                                  [](const doc::Entity* e) { return record_writer_only_appends(e->kind.index()); });
+  });
   std::size_t next = 0;
   // The lists of the ranges are used again once appended: fresh memory for each would cost more
   // in page faults than the writing itself.
@@ -112,13 +121,11 @@ void write_entity_records(DxfTagWriter& w, const doc::Drawing& d, const DxfWrite
                                            return nullptr;
                                          }
                                          auto r = std::make_shared<Range>();
+                                         const bool plain = appends_only[next] != 0;
                                          r->entities = range_at(next++);
-                                         const bool appends_only =
-                                             std::all_of(r->entities.begin(), r->entities.end(), [](const doc::Entity* e) {
-                                               return record_writer_only_appends(e->kind.index());
-                                             });
-                                         if (!appends_only) {
+                                         if (!plain) {
                                            r->tags = take_list();
+                                           r->tags.clear();
                                            std::swap(w.tags, r->tags);
                                            for (const doc::Entity* e : r->entities)
                                              write_dxf_entity(w, d, *e, owner, paper_space, ctx);
@@ -138,6 +145,7 @@ void write_entity_records(DxfTagWriter& w, const doc::Drawing& d, const DxfWrite
                                                      if (const auto it = w.reactors.find(e->handle.value); it != w.reactors.end())
                                                        local.reactors.insert(*it);
                                                  local.tags = take_list();
+                                                 local.tags.clear();
                                                  local.tags.reserve(r->entities.size() * 16);
                                                  for (const doc::Entity* e : r->entities)
                                                    write_dxf_entity(local, d, *e, owner, paper_space, ctx);
@@ -146,7 +154,7 @@ void write_entity_records(DxfTagWriter& w, const doc::Drawing& d, const DxfWrite
                                                }) &
           tbb::make_filter<RangePtr, void>(tbb::filter_mode::serial_in_order, [&](const RangePtr& r) {
             all.insert(all.end(), std::make_move_iterator(r->tags.begin()), std::make_move_iterator(r->tags.end()));
-            r->tags.clear();
+            // Emptied by whoever takes it next, on any core.
             std::lock_guard lock(pool_mutex);
             pool.push_back(std::move(r->tags));
           }));

@@ -38,14 +38,10 @@ std::string_view classes_text_view(const DxfTag& t) { return t.value.is_text() ?
 
 }  // namespace
 
-void write_classes_section(DxfTagWriter& w, const DxfWriteContext& ctx, const std::vector<const doc::Entity*>& entities) {
-  bool helix = false, mleader = false, wipeout = false;
-  for (const doc::Entity* e : entities) {
-    const doc::KindIndex k = e->kind.index();
-    helix = helix || k == doc::KindIndex::Helix;
-    mleader = mleader || k == doc::KindIndex::MLeader;
-    wipeout = wipeout || k == doc::KindIndex::Wipeout;
-  }
+void write_classes_section(DxfTagWriter& w, const DxfWriteContext& ctx, const EntityCensus& census) {
+  const bool helix = census.has(doc::KindIndex::Helix);
+  const bool mleader = census.has(doc::KindIndex::MLeader);
+  const bool wipeout = census.has(doc::KindIndex::Wipeout);
   const bool images = !ctx.image_definitions.empty();
   write_text_group(w, 0, "SECTION");
   write_text_group(w, 2, "CLASSES");
@@ -86,6 +82,10 @@ struct ClassScan {
   std::size_t last = 0;
 
   void scan(const std::vector<DxfTag>& tags, std::size_t from, std::size_t to) {
+    // The entry of the type counted last: records of one type mostly come in runs. (Entries of
+    // an unordered map stay where they are while others are added.)
+    const std::string* last_name = nullptr;
+    std::int64_t* last_count = nullptr;
     for (std::size_t i = from; i < to; ++i) {
       const DxfTag& t = tags[i];
       if (t.code != 0) continue;
@@ -101,10 +101,16 @@ struct ClassScan {
       if (!t.value.is_text()) v = owned = dxf::dxf_value_to_string(t.value);
       if (v == "CLASS") continue;
       if (std::any_of(v.begin(), v.end(), [](char c) { return c >= 'a' && c <= 'z'; })) v = owned = base::to_ascii_upper(v);
+      if (last_count && v == *last_name) {
+        ++*last_count;
+        continue;
+      }
       // A key is copied only the first time it is met.
       auto it = counts.find(v);
       if (it == counts.end()) it = counts.emplace(std::string(v), 0).first;
       ++it->second;
+      last_name = &it->first;
+      last_count = &it->second;
     }
   }
   void join(const ClassScan& right) {

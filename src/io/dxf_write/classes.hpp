@@ -9,11 +9,14 @@
 
 #include "doc/entity_fwd.hpp"
 #include "io/dxf_write/context.hpp"
+#include "io/dxf_write/enumerate.hpp"
 #include "io/dxf_write/writer.hpp"
 
 namespace ovik::io {
 
-void write_classes_section(DxfTagWriter& w, const DxfWriteContext& ctx, const std::vector<const doc::Entity*>& entities);
+// The CLASS records of what the drawing holds (the census of its entities) and what the plans
+// add.
+void write_classes_section(DxfTagWriter& w, const DxfWriteContext& ctx, const EntityCensus& census);
 
 // Every CLASS record gets (91, the number of records of its type in the list).
 void count_class_instances(std::vector<DxfTag>& tags);

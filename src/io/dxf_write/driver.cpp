@@ -16,6 +16,8 @@
 #include <sys/mman.h>
 #endif
 
+#include "base/numeric.hpp"
+#include "base/phase_times.hpp"
 #include "base/strings.hpp"
 #include "doc/extents.hpp"
 #include "doc/kinds/viewport.hpp"
@@ -120,14 +122,22 @@ std::uint64_t highest_written_handle(const std::vector<DxfTag>& tags) {
 
 DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t release, std::uint8_t target_release,
                                    bool ac1015_forms, bool for_dwg) {
+  base::PhaseTimes times("dxf-groups");
   DxfTagWriter w;
   DxfWriteContext ctx;
 
   // ---- preparation: the order fixes which handle each record gets ----
   WriterDrawingRef ref{&drawing, std::nullopt};
   ref.take(prepare_drawing_for_export(*ref.current));
-  ref.take(prepare_mtext_columns(*ref.current, target_release));
-  ref.take(add_clip_filters(*ref.current));
+  EntityCensus census = drawing_entity_census(*ref.current);
+  // A prepared copy may hold other kinds than the drawing it was made from.
+  const auto take_and_count = [&](std::optional<doc::Drawing> copy) {
+    if (!copy) return;
+    ref.take(std::move(copy));
+    census = drawing_entity_census(*ref.current);
+  };
+  if (census.has(doc::KindIndex::MText)) take_and_count(prepare_mtext_columns(*ref.current, target_release));
+  if (census.has(doc::KindIndex::Insert)) take_and_count(add_clip_filters(*ref.current));
   w.next_handle = writer_handle_base(*ref.current);
   {
     const doc::Drawing& d0 = *ref.current;
@@ -135,32 +145,23 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
     for (const auto& l : d0.layouts) n += l.entities.size();
     for (const auto& [name, b] : d0.blocks) n += b->entities.size();
     // Most entity records take 10 to 20 groups, polylines and meshes more, and their sequence
-    // records draw handles of their own; growing a list of millions of groups costs more than
-    // reserving address space that may stay untouched.
-    std::size_t groups = 16;
-    std::size_t fresh = 0;
-    const auto estimate = [&](const doc::EntityStore& store) {
-      for (const auto& e : store) {
-        const RecordEstimate r = entity_record_estimate(e);
-        groups += r.groups;
-        fresh += r.fresh_handles;
-      }
-    };
-    for (const auto* s : space_stores(d0)) estimate(*s);
-    for (const auto& [name, b] : d0.blocks) estimate(b->entities);
-    w.used_handles.reserve(n + fresh + 4096);
+    // records draw handles of their own (the census counted both); growing a list of millions of
+    // groups costs more than reserving address space that may stay untouched.
+    const std::size_t groups = 16 + census.groups;
+    const std::size_t fresh = census.fresh_handles;
+    // The handles of a drawing run mostly from 1 up to its seed, and new ones are drawn just
+    // above: as bits they cost a few megabytes, where a hash table of millions costs far more time.
+    w.used_handles = HandleSet(base::saturating_add(w.next_handle, static_cast<std::uint64_t>(n + fresh + 4096)));
     w.tags.reserve(groups + 8192);
     advise_large_buffer(w.tags.data(), w.tags.capacity() * sizeof(DxfTag));
-    for (const auto* s : space_stores(d0))
-      for (const auto& e : *s) w.used_handles.insert(e.handle.value);
-    for (const auto& [name, b] : d0.blocks)
-      for (const auto& e : b->entities) w.used_handles.insert(e.handle.value);
+    for_each_entity_handle(d0, [&](std::uint64_t h) { w.used_handles.insert(h); });
     w.used_handles.insert(d0.handle_seed);
-    w.reactors = hatch_reactor_map(d0);
+    if (census.has(doc::KindIndex::Hatch)) w.reactors = hatch_reactor_map(d0);
     drop_unwritten_reactors(w.reactors);
   }
+  times.lap("prepare");
   const std::string model_record = allocate_handle_text(w);
-  ref.take(strip_xref_dependent_symbols(*ref.current));
+  take_and_count(strip_xref_dependent_symbols(*ref.current));
   const doc::Drawing& d = *ref.current;
   w.drawing = &d;
   const std::vector<const doc::Layout*> layouts = doc::layouts_by_tab_order(d);
@@ -180,11 +181,13 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   ctx.target = target_release;
   ctx.for_dwg = for_dwg;
 
-  GeneratedPlans generated = plan_generated_blocks(d, w, ctx);
+  // Only dimensions make generated blocks here; tables and arrowheads add theirs below.
+  GeneratedPlans generated = census.has(doc::KindIndex::Dimension) ? plan_generated_blocks(d, w, ctx) : GeneratedPlans{};
   std::unordered_set<std::string> dimension_only(generated.dimension_only_names.begin(),
                                                  generated.dimension_only_names.end());
   // A table's graphics are written as its own block, never also as an ordinary one.
-  const std::unordered_set<std::string> table_only = plan_table_blocks(d, w, ctx, generated);
+  const std::unordered_set<std::string> table_only =
+      census.has(doc::KindIndex::Table) ? plan_table_blocks(d, w, ctx, generated) : std::unordered_set<std::string>{};
   for (const auto& [name, b] : d.blocks) {
     if (dimension_only.contains(base::to_ascii_upper(name)) || table_only.contains(base::to_ascii_upper(name))) continue;
     blocks.blocks.push_back(UserBlock{name, allocate_handle_text(w), b.get()});
@@ -203,10 +206,16 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   }
   for (const auto& b : blocks.blocks) ctx.user_block_handles.insert_or_assign(upper_key(b.name), b.handle);
 
-  const std::vector<const doc::Entity*> entities = all_drawing_entities(space_stores(d), d.blocks);
-  plan_arrowhead_blocks(d, entities, w, ctx, generated.arrowhead_blocks);
-  plan_image_and_underlay_definitions(entities, w, ctx);
-  ctx.mline_styles = mline_style_plan(d, entities, w);
+  // The list of every entity serves only the plans of kinds few drawings hold.
+  const bool dimensions = census.has(doc::KindIndex::Dimension);
+  const bool mlines = census.has(doc::KindIndex::MLine);
+  const bool pictures = census.has(doc::KindIndex::Image) || census.has(doc::KindIndex::PdfUnderlay);
+  const std::vector<const doc::Entity*> entities =
+      dimensions || mlines || pictures ? all_drawing_entities(space_stores(d), d.blocks) : std::vector<const doc::Entity*>{};
+  const std::vector<const doc::Entity*> none;
+  plan_arrowhead_blocks(d, dimensions ? entities : none, w, ctx, generated.arrowhead_blocks);
+  if (pictures) plan_image_and_underlay_definitions(entities, w, ctx);
+  ctx.mline_styles = mline_style_plan(d, mlines ? entities : none, w);
 
   // Table styles, then multileader styles, each with a handle.
   std::vector<doc::TableStyle> table_styles = d.table_styles;
@@ -236,7 +245,7 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   objects.plot_style_name_dictionary = allocate_handle_text(w);
   objects.scales = scale_handles(d, w);
   objects.scale_list_dictionary = allocate_handle_text(w);
-  objects.plot_style_names = gather_plot_style_names(d, entities, w);
+  objects.plot_style_names = gather_plot_style_names(d, w);
   objects.model_layout_handle = allocate_handle_text(w);
   const std::vector<std::string> layout_handles = layout_object_handles(blocks.layouts.size(), w);
   objects.model_block_record_handle = model_record;
@@ -252,10 +261,12 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
     objects.sort_tables = plan_sort_tables(w, spaces);
   }
 
+  times.lap("plan");
   // ---- sections ----
   const SpaceExtents extents = model_space_extents(d);
+  times.lap("extents");
   const std::size_t handseed_at = write_header_section(w, d, release, extents);
-  write_classes_section(w, ctx, entities);
+  write_classes_section(w, ctx, census);
 
   TablesRequest request;
   request.cap_linetype_elements = for_dwg;
@@ -278,16 +289,22 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   for (const auto& g : generated.table_blocks) records.table_blocks.push_back({g.name, g.record_handle, nullptr});
   write_block_record_table(w, d, records);
 
+  times.lap("tables");
   write_blocks_section(w, d, ctx, blocks, generated);
+  times.lap("blocks");
   write_entities_section(w, d, ctx, blocks);
+  times.lap("entities");
   objects.linetype_handles = &tables.linetype_handles;
   write_dxf_objects(w, objects);
   write_text_group(w, 0, "EOF");
+  times.lap("objects");
 
   // ---- end passes ----
   w.tags[handseed_at] = DxfTag(5, DxfValue::from_text(handle_text(writer_handle_seed(w, highest_written_handle(w.tags)))));
+  times.lap("handseed");
   DxfTagsOutput out;
   out.handle_remap = merge_raw_dxf_records(w.tags, d, w, KeptMergeOptions{release, for_dwg});
+  times.lap("kept-merge");
   reorder_constraint_group_entries(w.tags, release >= 4);
   {
     std::optional<std::uint8_t> source;
@@ -302,6 +319,7 @@ DxfTagsOutput document_to_dxf_tags(const doc::Drawing& drawing, std::uint8_t rel
   else strip_class_instance_counts(w.tags);
   mark_xref_blocks(w.tags, d);
   strip_shade_plot_groups(w.tags, target_release, objects_section_handles(w.tags));
+  times.lap("end-passes");
 
   out.tags = std::move(w.tags);
   out.capped_linetypes = tables.capped_linetypes;

@@ -1,6 +1,7 @@
 #include "io/dxf_write/handle_base.hpp"
 #include "base/numeric.hpp"
 #include "doc/kinds/hatch.hpp"
+#include "io/dxf_write/enumerate.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -30,12 +31,7 @@ void collect_hatch_reactors(const doc::EntityStore& store, HatchReactorMap& map)
 
 std::uint64_t writer_handle_base(const doc::Drawing& d) {
   std::uint64_t a = d.handle_seed;
-  auto raise = [&](const doc::EntityStore& s) {
-    for (const auto& e : s) a = std::max(a, e.handle.value);
-  };
-  raise(d.model_space);
-  for (const auto& l : d.layouts) raise(l.entities);
-  for (const auto& [name, b] : d.blocks) raise(b->entities);
+  for_each_entity_handle(d, [&](std::uint64_t h) { a = std::max(a, h); });
   const std::uint64_t b = base::saturating_add(a, 1);
   const std::uint64_t c = std::max<std::uint64_t>(b, 0x100);
   return base::saturating_add(c, 0x1000);

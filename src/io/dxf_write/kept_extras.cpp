@@ -1,3 +1,7 @@
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include <algorithm>
 #include <limits>
 
@@ -161,26 +165,41 @@ void reorder_constraint_window(std::span<DxfTag> w, bool newer) {
 }  // namespace
 
 void reorder_constraint_group_entries(std::vector<DxfTag>& tags, bool newer) {
-  std::size_t i = 0;
-  while (i < tags.size() && tags[i].code != 0) ++i;
-  while (i < tags.size()) {
-    std::size_t end = i + 1;
-    while (end < tags.size() && tags[end].code != 0) ++end;
-    const bool group = end > i + 1 &&
-                       base::iequals_ascii(base::trim(dxf::dxf_value_to_string(tags[i].value)), "ACDBASSOC2DCONSTRAINTGROUP");
-    if (group) {
-      std::size_t m = i + 1;
-      while (m < end && !(tags[m].code == 100 && base::iequals_ascii(base::trim(dxf::dxf_value_to_string(tags[m].value)),
-                                                                      "AcDbAssoc2dConstraintGroup")))
-        ++m;
-      if (m < end) {
-        std::size_t wend = m + 1;
-        while (wend < end && tags[wend].code != 100 && tags[wend].code < 1000) ++wend;
-        if (wend > m + 1) reorder_constraint_window(std::span<DxfTag>(tags.data() + m + 1, wend - m - 1), newer);
+  // The records that start in [from, to), each reordered within itself: ranges of a long list
+  // touch no group of one another and go on all cores.
+  const auto reorder = [&](std::size_t from, std::size_t to) {
+    std::size_t i = from;
+    while (i < to && tags[i].code != 0) ++i;
+    while (i < to) {
+      std::size_t end = i + 1;
+      while (end < tags.size() && tags[end].code != 0) ++end;
+      // The type is read in place: a copy of every record's type would cost more than the pass.
+      const bool group =
+          end > i + 1 &&
+          base::iequals_ascii(base::trim(tags[i].value.is_text() ? tags[i].value.text()
+                                                                 : std::string_view(dxf::dxf_value_to_string(tags[i].value))),
+                              "ACDBASSOC2DCONSTRAINTGROUP");
+      if (group) {
+        std::size_t m = i + 1;
+        while (m < end && !(tags[m].code == 100 && base::iequals_ascii(base::trim(dxf::dxf_value_to_string(tags[m].value)),
+                                                                        "AcDbAssoc2dConstraintGroup")))
+          ++m;
+        if (m < end) {
+          std::size_t wend = m + 1;
+          while (wend < end && tags[wend].code != 100 && tags[wend].code < 1000) ++wend;
+          if (wend > m + 1) reorder_constraint_window(std::span<DxfTag>(tags.data() + m + 1, wend - m - 1), newer);
+        }
       }
+      i = end;
     }
-    i = end;
+  };
+  constexpr std::size_t kGroupsPerRange = std::size_t(1) << 16;
+  if (tags.size() < 4 * kGroupsPerRange || tbb::this_task_arena::max_concurrency() < 2) {
+    reorder(0, tags.size());
+    return;
   }
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, tags.size(), kGroupsPerRange),
+                    [&](const tbb::blocked_range<std::size_t>& r) { reorder(r.begin(), r.end()); });
 }
 
 void adjust_render_settings_version(std::vector<DxfTag>& tags, std::optional<std::uint8_t> source,

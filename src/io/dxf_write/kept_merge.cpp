@@ -1,5 +1,9 @@
 #include "io/dxf_write/kept_merge.hpp"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_reduce.h>
+#include <tbb/task_arena.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -10,6 +14,7 @@
 #include "doc/proxy_graphics.hpp"
 #include "io/dxf_read/kept_styles.hpp"
 #include "io/dxf_read/kept_views.hpp"
+#include "io/dxf_write/enumerate.hpp"
 #include "io/dxf_write/seams.hpp"
 
 namespace ovik::io {
@@ -432,24 +437,97 @@ std::optional<std::string> assoc_dependency_target(std::span<const doc::RawDxfTa
 }
 
 // The handle allocator of the merge: above every handle of the list and the list's $HANDSEED.
+// What the handle groups (5 and 105) of a written list hold: the highest handle, whether that is
+// the very last handle value, and where $HANDSEED's value stands. A list of millions of groups
+// is read in ranges on all cores.
+struct HandleGroupsScan {
+  std::uint64_t top = 0;  // the highest handle of a record, $HANDSEED not counted
+  bool any = false;       // some record carries a handle
+  std::optional<std::size_t> seed;  // the first $HANDSEED value
+  std::uint64_t below_seeds = 0;    // one below the highest $HANDSEED value (0 for none)
+
+  void join(const HandleGroupsScan& later) {
+    if (later.any) {
+      top = any ? std::max(top, later.top) : later.top;
+      any = true;
+    }
+    if (!seed) seed = later.seed;
+    below_seeds = std::max(below_seeds, later.below_seeds);
+  }
+};
+
+bool is_handseed_value(const std::vector<DxfTag>& tags, std::size_t i) {
+  return tags[i].code == 5 && i > 0 && tags[i - 1].code == 9 && tags[i - 1].value.text() == "$HANDSEED";
+}
+
+HandleGroupsScan scan_handle_groups(const std::vector<DxfTag>& tags) {
+  const auto scan = [&](std::size_t from, std::size_t to) {
+    HandleGroupsScan r;
+    for (std::size_t i = from; i < to; ++i) {
+      const DxfTag& t = tags[i];
+      if (t.code != 5 && t.code != 105) continue;
+      if (is_handseed_value(tags, i)) {
+        if (!r.seed) r.seed = i;
+        if (const auto h = handle_of(t); h && h->value > 0) r.below_seeds = std::max(r.below_seeds, h->value - 1);
+        continue;
+      }
+      if (const auto h = handle_of(t)) {
+        r.top = r.any ? std::max(r.top, h->value) : h->value;
+        r.any = true;
+      }
+    }
+    return r;
+  };
+  constexpr std::size_t kGroupsPerRange = std::size_t(1) << 16;
+  if (tags.size() < 4 * kGroupsPerRange || tbb::this_task_arena::max_concurrency() < 2) return scan(0, tags.size());
+  return tbb::parallel_deterministic_reduce(
+      tbb::blocked_range<std::size_t>(0, tags.size(), kGroupsPerRange), HandleGroupsScan{},
+      [&](const tbb::blocked_range<std::size_t>& r, HandleGroupsScan acc) {
+        acc.join(scan(r.begin(), r.end()));
+        return acc;
+      },
+      [](HandleGroupsScan a, const HandleGroupsScan& b) {
+        a.join(b);
+        return a;
+      });
+}
+
+// The positions of the groups with the code, in list order.
+std::vector<std::size_t> positions_of_code(const std::vector<DxfTag>& tags, std::int32_t code) {
+  const auto scan = [&](std::size_t from, std::size_t to, std::vector<std::size_t>& out) {
+    for (std::size_t i = from; i < to; ++i)
+      if (tags[i].code == code) out.push_back(i);
+  };
+  constexpr std::size_t kGroupsPerRange = std::size_t(1) << 16;
+  std::vector<std::size_t> out;
+  if (tags.size() < 4 * kGroupsPerRange || tbb::this_task_arena::max_concurrency() < 2) {
+    scan(0, tags.size(), out);
+    return out;
+  }
+  return tbb::parallel_deterministic_reduce(
+      tbb::blocked_range<std::size_t>(0, tags.size(), kGroupsPerRange), std::vector<std::size_t>{},
+      [&](const tbb::blocked_range<std::size_t>& r, std::vector<std::size_t> acc) {
+        scan(r.begin(), r.end(), acc);
+        return acc;
+      },
+      [](std::vector<std::size_t> a, const std::vector<std::size_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+      });
+}
+
+// New handles for records the merge adds: above every handle of the list and below its
+// $HANDSEED, never one handed out before.
 struct MergeHandles {
   std::unordered_set<std::uint64_t> used;
   std::uint64_t next = 1;
   explicit MergeHandles(const std::vector<DxfTag>& tags) {
-    std::uint64_t top = 0;
-    for (std::size_t i = 0; i < tags.size(); ++i) {
-      const auto& t = tags[i];
-      if (t.code != 5 && t.code != 105) continue;
-      const auto h = handle_of(t);
-      if (!h) continue;
-      if (t.code == 5 && i > 0 && tags[i - 1].code == 9 && tags[i - 1].value.text() == "$HANDSEED") {
-        top = std::max(top, h->value == 0 ? 0 : h->value - 1);
-        continue;
-      }
-      used.insert(h->value);
-      top = std::max(top, h->value);
-    }
+    const HandleGroupsScan scan = scan_handle_groups(tags);
+    const std::uint64_t top = std::max(scan.any ? scan.top : 0, scan.below_seeds);
     next = top == std::numeric_limits<std::uint64_t>::max() ? top : top + 1;
+    // Every handle of the list lies at or below `top`, so only the last handle value can be one
+    // the counter would meet.
+    if (scan.any && scan.top == std::numeric_limits<std::uint64_t>::max()) used.insert(scan.top);
   }
   void add(std::uint64_t h) { used.insert(h); }
   std::optional<std::uint64_t> take() {
@@ -643,13 +721,27 @@ const doc::RecordExtras* entity_extras_of(const doc::KeptRecordStore* s, std::ui
   return it == s->entity_extras.end() ? nullptr : &it->second;
 }
 
-template <class F>
-void for_each_entity(const doc::Drawing& d, F&& f) {
-  for (const auto& e : d.model_space) f(e);
-  for (const auto& l : d.layouts)
-    for (const auto& e : l.entities) f(e);
-  for (const auto& [name, b] : d.blocks)
-    for (const auto& e : b->entities) f(e);
+// The entities written from kept groups or carrying kept groups, in drawing order: few of a
+// large drawing's, looked for on all cores.
+std::vector<const doc::Entity*> entities_with_kept_groups(const doc::Drawing& d) {
+  const std::vector<const doc::EntityStore::Chunk*> chunks = drawing_chunks(d);
+  const auto scan = [&](std::size_t from, std::size_t to, std::vector<const doc::Entity*> acc) {
+    for (std::size_t i = from; i < to; ++i)
+      for (const auto& e : chunks[i]->entities())
+        if (doc::kind_if<doc::Unknown>(e->kind) || !e->raw_groups().empty()) acc.push_back(e.get());
+    return acc;
+  };
+  constexpr std::size_t kChunksPerRange = 16;
+  if (chunks.size() < 4 * kChunksPerRange || tbb::this_task_arena::max_concurrency() < 2) return scan(0, chunks.size(), {});
+  return tbb::parallel_deterministic_reduce(
+      tbb::blocked_range<std::size_t>(0, chunks.size(), kChunksPerRange), std::vector<const doc::Entity*>{},
+      [&](const tbb::blocked_range<std::size_t>& r, std::vector<const doc::Entity*> acc) {
+        return scan(r.begin(), r.end(), std::move(acc));
+      },
+      [](std::vector<const doc::Entity*> a, const std::vector<const doc::Entity*>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+      });
 }
 
 // Registers every application extended data names (and the file read had) in the APPID table,
@@ -658,8 +750,8 @@ void register_applications_and_seed(std::vector<DxfTag>& out, const doc::KeptRec
   // Applications every extended data names are registered.
   {
     std::map<std::string, std::string> apps;
-    for (const auto& t : out)
-      if (t.code == 1001) apps[upper_trim(text_of(t))] = std::string(base::trim(text_of(t)));
+    for (const std::size_t i : positions_of_code(out, 1001))
+      apps[upper_trim(text_of(out[i]))] = std::string(base::trim(text_of(out[i])));
     if (store)
       for (const auto& a : store->appids) apps.try_emplace(upper_trim(a), a);
     apps.erase("");
@@ -712,21 +804,12 @@ void register_applications_and_seed(std::vector<DxfTag>& out, const doc::KeptRec
 
   // $HANDSEED above every handle.
   {
-    std::uint64_t top = 0;
-    std::optional<std::size_t> seed;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-      const auto& t = out[i];
-      if (t.code == 5 && i > 0 && out[i - 1].code == 9 && out[i - 1].value.text() == "$HANDSEED") {
-        if (!seed) seed = i;
-        continue;
-      }
-      if (t.code != 5 && t.code != 105) continue;
-      if (const auto h = handle_of(t)) top = std::max(top, h->value);
-    }
+    const HandleGroupsScan scan = scan_handle_groups(out);
+    const std::uint64_t top = scan.any ? scan.top : 0;
     const std::uint64_t next = top == std::numeric_limits<std::uint64_t>::max() ? top : top + 1;
-    if (seed) {
-      const auto v = doc::parse_handle_hex(text_of(out[*seed]));
-      if (!v || v->value < next) out[*seed] = DxfTag(5, DxfValue::from_text(doc::handle_hex(doc::Handle{next})));
+    if (scan.seed) {
+      const auto v = doc::parse_handle_hex(text_of(out[*scan.seed]));
+      if (!v || v->value < next) out[*scan.seed] = DxfTag(5, DxfValue::from_text(doc::handle_hex(doc::Handle{next})));
     }
   }
 }
@@ -739,10 +822,10 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
   // Entities written from kept groups, and entities carrying kept extended data.
   std::unordered_set<std::uint64_t> unknown;
   std::unordered_map<std::uint64_t, const doc::Entity*> with_xdata;
-  for_each_entity(d, [&](const doc::Entity& e) {
-    if (doc::kind_if<doc::Unknown>(e.kind)) unknown.insert(e.handle.value);
-    if (!e.raw_groups().empty()) with_xdata.emplace(e.handle.value, &e);
-  });
+  for (const doc::Entity* e : entities_with_kept_groups(d)) {
+    if (doc::kind_if<doc::Unknown>(e->kind)) unknown.insert(e->handle.value);
+    if (!e->raw_groups().empty()) with_xdata.emplace(e->handle.value, e);
+  }
   if (!store && unknown.empty() && with_xdata.empty()) return {};
   // A store that holds only the file's application names and record identities changes no
   // record: only the APPID table and the handle seed are brought up to date.

@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_reduce.h>
+
 #include "doc/header.hpp"
 #include "doc/kinds/viewport.hpp"
 #include "doc/tables.hpp"
@@ -50,9 +53,29 @@ bool annotation_kind(doc::KindIndex k) noexcept {
   return k == K::Text || k == K::MText || k == K::Insert || k == K::Dimension || k == K::MLeader || k == K::Hatch;
 }
 
+bool is_anno_object(const doc::Entity& e) {
+  return annotation_kind(doc::kind_index(e.kind)) && !e.common.annoScales().empty();
+}
+
+// Whether any entity of the store carries annotation scales: most stores hold none, and a large
+// one is looked through on all cores before it is walked in order.
+bool store_has_anno_objects(const doc::EntityStore& store) {
+  const auto& chunks = store.chunks();
+  return tbb::parallel_reduce(
+      tbb::blocked_range<std::size_t>(0, chunks.size(), 16), false,
+      [&](const tbb::blocked_range<std::size_t>& r, bool found) {
+        for (std::size_t i = r.begin(); i < r.end() && !found; ++i)
+          for (const auto& e : chunks[i]->entities())
+            if (is_anno_object(*e)) return true;
+        return found;
+      },
+      [](bool a, bool b) { return a || b; });
+}
+
 void collect_anno_objects(const doc::EntityStore& store, nlohmann::ordered_json& out) {
+  if (!store_has_anno_objects(store)) return;
   for (const doc::Entity& e : store) {
-    if (!annotation_kind(doc::kind_index(e.kind)) || e.common.annoScales().empty()) continue;
+    if (!is_anno_object(e)) continue;
     nlohmann::ordered_json scales = nlohmann::ordered_json::array();
     for (const auto& s : e.common.annoScales()) scales.push_back(anno_scale_json(s));
     nlohmann::ordered_json offsets = nlohmann::ordered_json::array();

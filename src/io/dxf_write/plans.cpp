@@ -1,5 +1,9 @@
 #include "io/dxf_write/plans.hpp"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_reduce.h>
+#include <tbb/task_arena.h>
+
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
@@ -7,6 +11,7 @@
 #include "base/strings.hpp"
 #include "doc/kinds/mline.hpp"
 #include "doc/mline_style.hpp"
+#include "io/dxf_write/enumerate.hpp"
 
 namespace ovik::io {
 
@@ -55,13 +60,16 @@ std::vector<std::pair<const doc::AnnoScale*, std::string>> scale_handles(const d
   return out;
 }
 
-std::vector<std::pair<std::string, std::string>> gather_plot_style_names(
-    const doc::Drawing& d, const std::vector<const doc::Entity*>& entities, DxfTagWriter& w) {
+std::vector<std::pair<std::string, std::string>> gather_plot_style_names(const doc::Drawing& d, DxfTagWriter& w) {
   std::vector<std::string> names{"Normal"};
   std::unordered_set<std::string> seen{"normal"};
+  // ByBlock, ByLayer and blank names name no plot style of the dictionary.
+  const auto names_a_style = [](std::string_view name) {
+    return !name.empty() && !base::iequals_ascii(name, "ByBlock") && !base::iequals_ascii(name, "ByLayer");
+  };
   const auto add = [&](std::string_view candidate) {
     const std::string_view name = base::trim(candidate);
-    if (name.empty() || base::iequals_ascii(name, "ByBlock") || base::iequals_ascii(name, "ByLayer")) return;
+    if (!names_a_style(name)) return;
     if (names.size() >= kPlotStyleNameLimit) return;
     if (seen.insert(base::to_ascii_lower(name)).second) names.emplace_back(name);
   };
@@ -72,7 +80,31 @@ std::vector<std::pair<std::string, std::string>> gather_plot_style_names(
   if (named_mode && *named_mode == 0)
     for (const auto& state : d.layer_states)
       for (const auto& layer : state.layers) add(layer.plotStyle);
-  for (const doc::Entity* e : entities) add(e->common.plotStyle);
+  // The entities' names are read on all cores, most of them ByLayer; those that name a style are
+  // then added in entity order, as one pass would.
+  const std::vector<const doc::EntityStore::Chunk*> chunks = drawing_chunks(d);
+  const auto styled = [&](std::size_t from, std::size_t to, std::vector<std::string_view> acc) {
+    for (std::size_t i = from; i < to; ++i)
+      for (const auto& e : chunks[i]->entities())
+        if (names_a_style(base::trim(e->common.plotStyle))) acc.push_back(e->common.plotStyle);
+    return acc;
+  };
+  constexpr std::size_t kChunksPerRange = 16;
+  std::vector<std::string_view> entity_names;
+  if (chunks.size() < 4 * kChunksPerRange || tbb::this_task_arena::max_concurrency() < 2) {
+    entity_names = styled(0, chunks.size(), {});
+  } else {
+    entity_names = tbb::parallel_deterministic_reduce(
+        tbb::blocked_range<std::size_t>(0, chunks.size(), kChunksPerRange), std::vector<std::string_view>{},
+        [&](const tbb::blocked_range<std::size_t>& r, std::vector<std::string_view> acc) {
+          return styled(r.begin(), r.end(), std::move(acc));
+        },
+        [](std::vector<std::string_view> a, const std::vector<std::string_view>& b) {
+          a.insert(a.end(), b.begin(), b.end());
+          return a;
+        });
+  }
+  for (const std::string_view name : entity_names) add(name);
 
   std::vector<std::pair<std::string, std::string>> out;
   out.reserve(names.size());

@@ -26,7 +26,8 @@ std::vector<std::pair<const doc::AnnoScale*, std::string>> scale_handles(const d
 
 // The plot-style names in use, "Normal" first (the default entry of their dictionary), each
 // with a handle; fills the writer's name-to-handle map.
-std::vector<std::pair<std::string, std::string>> gather_plot_style_names(
-    const doc::Drawing& d, const std::vector<const doc::Entity*>& entities, DxfTagWriter& w);
+// Layers first, then the layer states (in named plot-style mode), then the entities in the order
+// of `all_drawing_entities`.
+std::vector<std::pair<std::string, std::string>> gather_plot_style_names(const doc::Drawing& d, DxfTagWriter& w);
 
 }  // namespace ovik::io

@@ -7,11 +7,27 @@
 namespace ovik::io {
 
 std::vector<std::pair<std::uint64_t, std::uint64_t>> sort_handle_entries(const doc::EntityStore& store) {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> out;
+  // The store keeps its handles beside the entities: a store in handle order, the usual case, is
+  // known as such without reading an entity or copying a handle.
+  {
+    bool first = true;
+    std::uint64_t last = 0;
+    bool sorted = true;
+    for (const auto& c : store.chunks()) {
+      for (std::size_t i = 0; i < c->size() && sorted; ++i) {
+        const std::uint64_t h = c->handle_at(i).value;
+        sorted = first || h >= last;
+        first = false;
+        last = h;
+      }
+      if (!sorted) break;
+    }
+    if (sorted) return out;
+  }
   std::vector<std::uint64_t> order;
   order.reserve(store.size());
   for (const auto& e : store) order.push_back(e.handle.value);
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> out;
-  if (std::is_sorted(order.begin(), order.end())) return out;
   std::vector<std::uint64_t> ascending = order;
   std::sort(ascending.begin(), ascending.end());
   for (std::size_t i = 0; i < order.size(); ++i)

@@ -73,8 +73,8 @@ ReleaseIndex release_for_save(const Session& session, std::string_view path) {
   return release;
 }
 
-CommandResult<std::string> drawing_bytes_for_path(const Session& session, std::string_view action,
-                                                  std::string_view path, const SaveOptions& options) {
+CommandResult<SavedFile> drawing_file_for_path(const Session& session, std::string_view action, std::string_view path,
+                                               const SaveOptions& options) {
   const FileFormatHooks* hooks = file_format_hooks();
   if (!hooks || !hooks->save_by_extension) return std::unexpected(invalid_params(action, kFileFormatsUnavailable));
   if (options.binary && !is_dxf_path(path)) {
@@ -87,19 +87,21 @@ CommandResult<std::string> drawing_bytes_for_path(const Session& session, std::s
   if (options.portable_fonts && is_drawing_format_path(path)) {
     return std::unexpected(invalid_params(action, "portable fonts are not available in this build"));
   }
-  base::Result<std::string> bytes = std::unexpected(base::Error{});
+  base::Result<SavedFile> file = std::unexpected(base::Error{});
   if (options.binary || options.release) {
     const SaveAtVersionHook at_version = save_at_version_hook();
     if (!at_version) return std::unexpected(invalid_params(action, kSaveAtVersionUnavailable));
-    bytes = at_version(*drawing, path, options);
+    file = at_version(*drawing, path, options);
   } else {
-    bytes = hooks->save_by_extension(*drawing, path);
+    file = hooks->save_by_extension(*drawing, path);
   }
-  if (!bytes) return std::unexpected(invalid_params_string(action, std::move(bytes.error().message)));
-  return std::move(*bytes);
+  if (!file) return std::unexpected(invalid_params_string(action, std::move(file.error().message)));
+  if (!file->write_into) return std::unexpected(invalid_params_string(action, "the output could not be made"));
+  return std::move(*file);
 }
 
-// Bytes, policy, atomic write, then the document takes the file as its own. Nothing in the
+// The file, policy, atomic write (the bytes made while they are written), then the document
+// takes the file as its own and what the file could not keep is printed. Nothing in the
 // document changes before the bytes are on disk.
 CommandResult<std::uint64_t> save_document(Session& session, std::string_view action, std::string_view path,
                                            const SaveOptions& options) {
@@ -108,13 +110,29 @@ CommandResult<std::uint64_t> save_document(Session& session, std::string_view ac
     return std::unexpected(invalid_params(
         action, "A block reference is being edited in place: finish with REFCLOSE (Save or Discard) before saving."));
   }
-  CommandResult<std::string> bytes = drawing_bytes_for_path(session, action, path, options);
-  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  CommandResult<SavedFile> file = drawing_file_for_path(session, action, path, options);
+  if (!file) return std::unexpected(std::move(file.error()));
   const std::filesystem::path target{std::string(path)};
   if (base::Result<void> allowed = sys::check_write_access(target); !allowed) {
     return std::unexpected(invalid_params_string("save", std::move(allowed.error().message)));
   }
-  if (base::Result<void> written = sys::write_file_checked(target, *bytes, true); !written) {
+  std::uint64_t size = 0;
+  const auto generate = [&](sys::FileSink& sink) -> base::Result<void> {
+    size = 0;
+    base::Result<void> failure;
+    const bool made = file->write_into([&](std::string_view piece) {
+      if (base::Result<void> r = sink.write(piece); !r) {
+        failure = std::move(r);
+        return false;
+      }
+      size += piece.size();
+      return true;
+    });
+    if (!failure) return failure;
+    if (!made) return base::fail("the output could not be made");
+    return {};
+  };
+  if (base::Result<void> written = sys::write_file_checked(target, generate, true); !written) {
     return std::unexpected(invalid_params_string("save", fmt::format("{}: {}", path, written.error().message)));
   }
   if (is_drawing_format_path(path)) {
@@ -129,7 +147,8 @@ CommandResult<std::uint64_t> save_document(Session& session, std::string_view ac
     slot.path = target;
     slot.name = sys::file_display_name(target);
   }
-  return static_cast<std::uint64_t>(bytes->size());
+  for (std::string& note : file->notes) print_line(session, std::move(note));
+  return size;
 }
 
 nlohmann::json save_result(std::string_view path, std::uint64_t bytes) {

@@ -193,13 +193,6 @@ geom::Box2 space_extents(const Drawing& d, const SpaceRef& space) {
       });
 }
 
-geom::Box2 counted_entities_extents(const Drawing& d, std::span<const Entity* const> entities) {
-  geom::Box2 total;
-  ExtentsCache cache;
-  LayerMemo memo;
-  for (const Entity* e : entities) unite_counted_extents(d, *e, cache, total, memo);
-  return total;
-}
 
 bool is_ole2frame(std::string_view dxf_type) { return dxf_type.size() == 9 && base::iequals_ascii(dxf_type, "OLE2FRAME"); }
 

@@ -48,9 +48,6 @@ geom::Box2 entity_extents_plain(const Drawing& d, const Entity& e, unsigned dept
 // The box of every counted entity of model space or of a layout (exact, case-sensitive name);
 // empty for an unknown layout or a space with nothing to measure.
 geom::Box2 space_extents(const Drawing& d, const SpaceRef& space);
-// The same for some entities of one space, in their order: the boxes of consecutive parts of a
-// space, united left to right, give space_extents exactly.
-geom::Box2 counted_entities_extents(const Drawing& d, std::span<const Entity* const> entities);
 
 // "OLE2FRAME", ignoring ASCII case.
 bool is_ole2frame(std::string_view dxf_type);

@@ -77,27 +77,9 @@ void advise_large_buffer(void* data, std::size_t bytes) {
 // The extents the HEADER and the active view are written with: those of the visible model-space
 // entities, empty for an empty model space.
 SpaceExtents model_space_extents(const doc::Drawing& d) {
-  constexpr std::size_t kEntitiesPerRange = 8192;
-  geom::Box2 box;
-  if (d.model_space.size() >= 4 * kEntitiesPerRange && tbb::this_task_arena::max_concurrency() > 1) {
-    // Parts measured on all cores and united left to right: the box of one pass, bit for bit.
-    std::vector<const doc::Entity*> list;
-    list.reserve(d.model_space.size());
-    for (const doc::Entity& e : d.model_space) list.push_back(&e);
-    const std::span<const doc::Entity* const> all(list);
-    box = tbb::parallel_deterministic_reduce(
-        tbb::blocked_range<std::size_t>(0, list.size(), kEntitiesPerRange), geom::Box2{},
-        [&](const tbb::blocked_range<std::size_t>& r, geom::Box2 acc) {
-          acc.unite(doc::counted_entities_extents(d, all.subspan(r.begin(), r.size())));
-          return acc;
-        },
-        [](geom::Box2 left, const geom::Box2& right) {
-          left.unite(right);
-          return left;
-        });
-  } else {
-    box = doc::space_extents(d, doc::SpaceRef::model());
-  }
+  // Measured on all cores for a large model space; the union keeps the first of equal bounds,
+  // so the box is that of one pass bit for bit.
+  const geom::Box2 box = doc::space_extents(d, doc::SpaceRef::model());
   return SpaceExtents{box.min.x, box.min.y, box.max.x, box.max.y};
 }
 

@@ -1,5 +1,10 @@
 #include "dxf/sections.hpp"
 
+#include <algorithm>
+
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include "base/strings.hpp"
 
 namespace ovik::dxf {
@@ -42,17 +47,35 @@ std::vector<DxfRecord> split_dxf_records(std::span<const DxfTag> tags) {
 
 void split_dxf_records(std::span<const DxfTag> tags, std::vector<DxfRecord>& out) {
   out.clear();
-  std::size_t records = 0;
-  for (const DxfTag& t : tags) records += t.code == 0 ? 1 : 0;
-  out.reserve(records);
-  std::size_t start = tags.size();
-  for (std::size_t i = 0; i < tags.size(); ++i) {
-    if (tags[i].code != 0) continue;
-    if (start < i) out.back().tags = tags.subspan(start + 1, i - start - 1);
-    out.push_back(DxfRecord{dxf_value_to_string(tags[i].value), {}});
-    start = i;
-  }
-  if (start < tags.size()) out.back().tags = tags.subspan(start + 1);
+  // A long run of groups is split in pieces on all cores: each piece makes the records that
+  // start in it, in their places in the list.
+  constexpr std::size_t kPiece = 16384;
+  const std::size_t pieces = (tags.size() + kPiece - 1) / kPiece;
+  const bool parallel = pieces >= 4 && tbb::this_task_arena::max_concurrency() > 1;
+  std::vector<std::size_t> first(pieces + 1, 0);
+  const auto starts_in = [&](std::size_t p) {
+    std::size_t n = 0;
+    for (std::size_t i = p * kPiece; i < std::min(tags.size(), (p + 1) * kPiece); ++i) n += tags[i].code == 0 ? 1 : 0;
+    return n;
+  };
+  if (parallel) tbb::parallel_for(std::size_t{0}, pieces, [&](std::size_t p) { first[p + 1] = starts_in(p); });
+  else
+    for (std::size_t p = 0; p < pieces; ++p) first[p + 1] = starts_in(p);
+  for (std::size_t p = 0; p < pieces; ++p) first[p + 1] += first[p];
+  out.resize(first.back());
+  const auto make = [&](std::size_t p) {
+    std::size_t k = first[p];
+    for (std::size_t i = p * kPiece; i < std::min(tags.size(), (p + 1) * kPiece); ++i) {
+      if (tags[i].code != 0) continue;
+      std::size_t end = i + 1;
+      while (end < tags.size() && tags[end].code != 0) ++end;
+      out[k++] = DxfRecord{dxf_value_to_string(tags[i].value), tags.subspan(i + 1, end - i - 1)};
+      i = end - 1;
+    }
+  };
+  if (parallel) tbb::parallel_for(std::size_t{0}, pieces, make);
+  else
+    for (std::size_t p = 0; p < pieces; ++p) make(p);
 }
 
 }  // namespace ovik::dxf

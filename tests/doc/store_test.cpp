@@ -8,6 +8,8 @@
 #include "doc/kinds/curves.hpp"
 #include "doc/store.hpp"
 
+#include <tbb/task_arena.h>
+
 using namespace ovik::doc;
 
 namespace {
@@ -562,4 +564,30 @@ TEST(EntityStore, AppendAllInACopyLeavesTheSourceAlone) {
   EXPECT_EQ(source.chunks()[0], copy.chunks()[0]);  // the full first chunk is still shared
   expect_consistent(source);
   expect_consistent(copy);
+}
+
+// The kind queries of a large store run on all cores and answer as on one: entities in store
+// order, counts by kind.
+TEST(EntityStore, KindQueriesOnManyCoresAnswerAsOnOne) {
+  EntityStore s;
+  std::vector<std::shared_ptr<const Entity>> list;
+  for (std::uint64_t h = 1; h <= 50000; ++h) {
+    Entity e = h % 3 == 0 ? entity_from_kind(make_kind(Circle{{double(h), 0, 0}, 1.0}), Handle{h}) : line(h, double(h));
+    list.push_back(std::make_shared<const Entity>(std::move(e)));
+  }
+  ASSERT_EQ(store_append_all(s, list), 0u);
+  const auto query = [&](int threads) {
+    return tbb::task_arena(threads).execute([&] {
+      std::vector<std::uint64_t> circles;
+      for (const Entity* e : store_entities_of_kinds(s, {KindIndex::Circle})) circles.push_back(e->handle.value);
+      return std::pair{circles, store_kind_counts(s)};
+    });
+  };
+  const auto one = query(1);
+  const auto many = query(8);
+  EXPECT_EQ(many, one);
+  ASSERT_EQ(one.first.size(), 16666u);
+  EXPECT_TRUE(std::is_sorted(one.first.begin(), one.first.end()));
+  EXPECT_EQ(one.second[static_cast<std::size_t>(KindIndex::Circle)], 16666u);
+  EXPECT_EQ(one.second[static_cast<std::size_t>(KindIndex::Line)], 50000u - 16666u);
 }

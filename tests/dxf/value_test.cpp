@@ -11,6 +11,8 @@
 #include "dxf/sections.hpp"
 #include "dxf/value.hpp"
 
+#include <tbb/task_arena.h>
+
 using namespace ovik::dxf;
 
 using namespace dxf_test;
@@ -184,4 +186,32 @@ TEST(DxfSections, SplitsRecords) {
   EXPECT_TRUE(r[1].tags.empty());
   EXPECT_EQ(r[2].kind, "2.5");
   EXPECT_TRUE(split_dxf_records({}).empty());
+}
+
+// A long run of groups is split on all cores: records cut by the pieces' bounds, records longer
+// than a piece and groups before the first record come out as from a split on one thread.
+TEST(DxfSections, SplitsALongRunAsOneThreadDoes) {
+  std::vector<DxfTag> tags = {text(5, "1A"), text(8, "0")};
+  for (int r = 0; r < 30000; ++r) {
+    tags.push_back(text(0, r % 97 == 0 ? "POLYLINE" : "LINE"));
+    const int groups = r % 997 == 0 ? 40000 : r % 7;
+    for (int g = 0; g < groups; ++g) tags.push_back(text(10, std::to_string(g)));
+  }
+  const auto split_on = [&](int threads) {
+    std::vector<DxfRecord> out = {DxfRecord{"stale", {}}};  // what the list held goes
+    tbb::task_arena(threads).execute([&] { split_dxf_records(tags, out); });
+    return out;
+  };
+  const auto one = split_on(1);
+  const auto many = split_on(8);
+  ASSERT_EQ(one.size(), 30000u);
+  ASSERT_EQ(many.size(), one.size());
+  for (std::size_t i = 0; i < one.size(); ++i) {
+    ASSERT_EQ(many[i].kind, one[i].kind) << i;
+    ASSERT_EQ(many[i].tags.data(), one[i].tags.data()) << i;
+    ASSERT_EQ(many[i].tags.size(), one[i].tags.size()) << i;
+  }
+  EXPECT_EQ(one[0].tags.size(), 40000u);
+  EXPECT_EQ(one[1].tags.size(), 1u);
+  EXPECT_EQ(one[997].tags.size(), 40000u);
 }

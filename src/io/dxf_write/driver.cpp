@@ -77,8 +77,9 @@ void advise_large_buffer(void* data, std::size_t bytes) {
 // The extents the HEADER and the active view are written with: those of the visible model-space
 // entities, empty for an empty model space.
 SpaceExtents model_space_extents(const doc::Drawing& d) {
-  // Measured on all cores for a large model space; the union keeps the first of equal bounds,
-  // so the box is that of one pass bit for bit.
+  // Measured on all cores for a large model space: the parts' boxes are united in order and
+  // a union of bounds does not depend on how the parts are grouped, so the box is that of one
+  // pass bit for bit.
   const geom::Box2 box = doc::space_extents(d, doc::SpaceRef::model());
   return SpaceExtents{box.min.x, box.min.y, box.max.x, box.max.y};
 }

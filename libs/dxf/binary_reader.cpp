@@ -7,10 +7,9 @@
 #include <vector>
 
 #include <tbb/parallel_for.h>
-
-#include "base/strings.hpp"
 #include <tbb/task_arena.h>
 
+#include "base/strings.hpp"
 #include "dxf/reader.hpp"
 #include "dxf/reader_common.hpp"
 #include "dxf/utf8.hpp"

@@ -52,18 +52,18 @@ void split_dxf_records(std::span<const DxfTag> tags, std::vector<DxfRecord>& out
   constexpr std::size_t kPiece = 16384;
   const std::size_t pieces = (tags.size() + kPiece - 1) / kPiece;
   const bool parallel = pieces >= 4 && tbb::this_task_arena::max_concurrency() > 1;
-  std::vector<std::size_t> first(pieces + 1, 0);
-  const auto starts_in = [&](std::size_t p) {
-    std::size_t n = 0;
-    for (std::size_t i = p * kPiece; i < std::min(tags.size(), (p + 1) * kPiece); ++i) n += tags[i].code == 0 ? 1 : 0;
-    return n;
+  const auto each_piece = [&](const auto& f) {
+    if (parallel) tbb::parallel_for(std::size_t{0}, pieces, f);
+    else
+      for (std::size_t p = 0; p < pieces; ++p) f(p);
   };
-  if (parallel) tbb::parallel_for(std::size_t{0}, pieces, [&](std::size_t p) { first[p + 1] = starts_in(p); });
-  else
-    for (std::size_t p = 0; p < pieces; ++p) first[p + 1] = starts_in(p);
+  std::vector<std::size_t> first(pieces + 1, 0);
+  each_piece([&](std::size_t p) {
+    for (std::size_t i = p * kPiece; i < std::min(tags.size(), (p + 1) * kPiece); ++i) first[p + 1] += tags[i].code == 0 ? 1 : 0;
+  });
   for (std::size_t p = 0; p < pieces; ++p) first[p + 1] += first[p];
   out.resize(first.back());
-  const auto make = [&](std::size_t p) {
+  each_piece([&](std::size_t p) {
     std::size_t k = first[p];
     for (std::size_t i = p * kPiece; i < std::min(tags.size(), (p + 1) * kPiece); ++i) {
       if (tags[i].code != 0) continue;
@@ -72,10 +72,7 @@ void split_dxf_records(std::span<const DxfTag> tags, std::vector<DxfRecord>& out
       out[k++] = DxfRecord{dxf_value_to_string(tags[i].value), tags.subspan(i + 1, end - i - 1)};
       i = end - 1;
     }
-  };
-  if (parallel) tbb::parallel_for(std::size_t{0}, pieces, make);
-  else
-    for (std::size_t p = 0; p < pieces; ++p) make(p);
+  });
 }
 
 }  // namespace ovik::dxf

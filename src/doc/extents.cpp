@@ -2,10 +2,6 @@
 
 #include <cmath>
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_reduce.h>
-#include <tbb/task_arena.h>
-
 #include "base/real_text.hpp"
 #include "base/strings.hpp"
 #include "doc/annoscale.hpp"
@@ -161,36 +157,24 @@ void unite_counted_extents(const Drawing& d, const Entity& e, ExtentsCache& cach
   total.unite(box);
 }
 
-// Below this many entities a space is measured on the calling thread alone.
-constexpr std::size_t kParallelExtentsFrom = 32768;
-
 }  // namespace
 
 geom::Box2 space_extents(const Drawing& d, const SpaceRef& space) {
   const EntityStore* store = space_store(d, space);
   if (!store) return {};
-  const auto& chunks = store->chunks();
-  // A box unites the same whatever the order, so the chunks may be measured on all cores.
-  const auto measure = [&](std::size_t from, std::size_t to) {
-    geom::Box2 total;
+  // The runs are measured on all cores and united in order; a union of bounds does not depend on
+  // how the entities are grouped, so the box is that of one pass bit for bit.
+  const std::vector<ChunkRun> runs = store_chunk_runs(*store);
+  std::vector<geom::Box2> boxes(runs.size());
+  for_each_chunk_run(runs, [&](std::size_t i, ChunkRun run) {
     ExtentsCache cache;
     LayerMemo memo;
-    for (std::size_t c = from; c < to; ++c)
-      for (const auto& e : chunks[c]->entities()) unite_counted_extents(d, *e, cache, total, memo);
-    return total;
-  };
-  if (store->size() < kParallelExtentsFrom || tbb::this_task_arena::max_concurrency() <= 1)
-    return measure(0, chunks.size());
-  return tbb::parallel_reduce(
-      tbb::blocked_range<std::size_t>(0, chunks.size()), geom::Box2{},
-      [&](const tbb::blocked_range<std::size_t>& r, geom::Box2 acc) {
-        acc.unite(measure(r.begin(), r.end()));
-        return acc;
-      },
-      [](geom::Box2 a, const geom::Box2& b) {
-        a.unite(b);
-        return a;
-      });
+    for (const auto& chunk : run)
+      for (const auto& e : chunk->entities()) unite_counted_extents(d, *e, cache, boxes[i], memo);
+  });
+  geom::Box2 total;
+  for (const geom::Box2& box : boxes) total.unite(box);
+  return total;
 }
 
 

@@ -8,9 +8,7 @@
 #include <random>
 #include <unordered_map>
 
-#include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
-#include <tbb/parallel_reduce.h>
 #include <tbb/task_arena.h>
 #include <utility>
 
@@ -630,48 +628,49 @@ std::optional<StoreNeighbours> store_neighbours(const EntityStore& s, Handle h) 
   return n;
 }
 
+std::vector<ChunkRun> store_chunk_runs(const EntityStore& s) {
+  constexpr std::size_t kRunsFrom = 32768;
+  constexpr std::size_t kChunksARun = 16;
+  const ChunkRun all(s.chunks());
+  if (s.size() < kRunsFrom || tbb::this_task_arena::max_concurrency() <= 1) return {all};
+  std::vector<ChunkRun> runs;
+  for (std::size_t at = 0; at < all.size(); at += kChunksARun) runs.push_back(all.subspan(at, std::min(kChunksARun, all.size() - at)));
+  return runs;
+}
+
+void for_each_chunk_run(std::span<const ChunkRun> runs, const std::function<void(std::size_t, ChunkRun)>& f) {
+  if (runs.size() == 1) return f(0, runs[0]);
+  tbb::parallel_for(std::size_t{0}, runs.size(), [&](std::size_t i) { f(i, runs[i]); });
+}
+
 std::vector<const Entity*> store_entities_of_kinds(const EntityStore& s, std::initializer_list<KindIndex> kinds) {
   static_assert(kKindCount <= 64, "a kind set is one 64-bit mask");
   std::uint64_t wanted = 0;
   for (const KindIndex k : kinds) wanted |= std::uint64_t{1} << static_cast<unsigned>(k);
-  const auto& chunks = s.chunks();
-  const auto find = [&](std::size_t from, std::size_t to, std::vector<const Entity*>& out) {
-    for (std::size_t c = from; c < to; ++c)
-      for (const auto& e : chunks[c]->entities())
-        if ((wanted >> static_cast<unsigned>(e->kind.index())) & 1) out.push_back(e.get());
-  };
-  std::vector<const Entity*> out;
-  constexpr std::size_t kAllAtOnceFrom = 32768;
-  if (s.size() < kAllAtOnceFrom || tbb::this_task_arena::max_concurrency() <= 1) {
-    find(0, chunks.size(), out);
-    return out;
-  }
-  constexpr std::size_t kChunksAPiece = 16;
-  std::vector<std::vector<const Entity*>> parts((chunks.size() + kChunksAPiece - 1) / kChunksAPiece);
-  tbb::parallel_for(std::size_t{0}, parts.size(), [&](std::size_t p) {
-    find(p * kChunksAPiece, std::min(chunks.size(), (p + 1) * kChunksAPiece), parts[p]);
+  const std::vector<ChunkRun> runs = store_chunk_runs(s);
+  std::vector<std::vector<const Entity*>> found(runs.size());
+  for_each_chunk_run(runs, [&](std::size_t i, ChunkRun run) {
+    for (const auto& chunk : run)
+      for (const auto& e : chunk->entities())
+        if ((wanted >> static_cast<unsigned>(e->kind.index())) & 1) found[i].push_back(e.get());
   });
-  for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+  if (found.size() == 1) return std::move(found[0]);
+  std::vector<const Entity*> out;
+  for (const auto& part : found) out.insert(out.end(), part.begin(), part.end());
   return out;
 }
 
 std::array<std::uint64_t, kKindCount> store_kind_counts(const EntityStore& s) {
-  using Counts = std::array<std::uint64_t, kKindCount>;
-  const auto& chunks = s.chunks();
-  const auto count = [&](std::size_t from, std::size_t to, Counts counts) {
-    for (std::size_t c = from; c < to; ++c)
-      for (const auto& e : chunks[c]->entities()) ++counts[static_cast<std::size_t>(e->kind.index())];
-    return counts;
-  };
-  constexpr std::size_t kAllAtOnceFrom = 32768;
-  if (s.size() < kAllAtOnceFrom || tbb::this_task_arena::max_concurrency() <= 1) return count(0, chunks.size(), Counts{});
-  return tbb::parallel_reduce(
-      tbb::blocked_range<std::size_t>(0, chunks.size()), Counts{},
-      [&](const tbb::blocked_range<std::size_t>& r, Counts acc) { return count(r.begin(), r.end(), acc); },
-      [](Counts a, const Counts& b) {
-        for (std::size_t k = 0; k < a.size(); ++k) a[k] += b[k];
-        return a;
-      });
+  const std::vector<ChunkRun> runs = store_chunk_runs(s);
+  std::vector<std::array<std::uint64_t, kKindCount>> counted(runs.size());
+  for_each_chunk_run(runs, [&](std::size_t i, ChunkRun run) {
+    for (const auto& chunk : run)
+      for (const auto& e : chunk->entities()) ++counted[i][static_cast<std::size_t>(e->kind.index())];
+  });
+  std::array<std::uint64_t, kKindCount> out{};
+  for (const auto& part : counted)
+    for (std::size_t k = 0; k < out.size(); ++k) out[k] += part[k];
+  return out;
 }
 
 std::vector<Handle> collect_store_handles(const EntityStore& s) {

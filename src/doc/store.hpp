@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -289,6 +290,13 @@ bool move_entity_relative(EntityStore& s, Handle h, Handle anchor, bool after);
 std::optional<StoreNeighbours> store_neighbours(const EntityStore& s, Handle h);
 // Every handle in store order.
 std::vector<Handle> collect_store_handles(const EntityStore& s);
+// A run of a store's chunks, in store order.
+using ChunkRun = std::span<const std::shared_ptr<const EntityStore::Chunk>>;
+// The store's chunks cut into runs for work on all cores, in store order: runs of 16 chunks for a
+// store of 32,768 entities or more when there is more than one thread, else one run of them all.
+std::vector<ChunkRun> store_chunk_runs(const EntityStore& s);
+// Calls f(i, runs[i]) for every run, on all cores when there are several.
+void for_each_chunk_run(std::span<const ChunkRun> runs, const std::function<void(std::size_t, ChunkRun)>& f);
 // The entities of the given kinds, in store order, valid until the store next changes; a large
 // store is searched on all cores.
 std::vector<const Entity*> store_entities_of_kinds(const EntityStore& s, std::initializer_list<KindIndex> kinds);

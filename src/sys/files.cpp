@@ -12,9 +12,9 @@
 #include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <tbb/parallel_for.h>
-#include <unistd.h>
 
 #include "base/pages.hpp"
 #include "base/phase_times.hpp"

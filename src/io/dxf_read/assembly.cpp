@@ -245,8 +245,7 @@ std::optional<std::size_t> entity_layout(const std::optional<std::string>& owner
 void place_section_entities(doc::Drawing& drawing, std::vector<ReadEntity> entities, const DxfReadState& state,
                             const LayoutBlockIndex& index, PlacementTally& tally) {
   PlacementLayerNames layer_names(drawing);
-  // Entities of one space mostly follow each other with the same owner and layer: each run of
-  // entities bound for one store is appended to it at once.
+  // Entities of one space mostly follow each other with the same owner.
   std::optional<std::size_t> last_owner;
   bool last_paper_space = false;
   std::optional<std::size_t> last_position;

@@ -275,7 +275,7 @@ OpenResult read_document(std::string_view bytes, const ArrowheadDefinition& arro
       }, state);
       add_unread_count(unread, "ENTITIES", skipped);
     }
-    times.lap(base::to_ascii_lower(section.name));
+    times.lap(section.name);
   }
 
   restore_table_order(drawing, state);

@@ -6,7 +6,6 @@
 #include <new>
 
 #include "base/pages.hpp"
-#include "base/phase_times.hpp"
 #include "base/strings.hpp"
 #include "doc/kinds/unknown.hpp"
 #include "doc/placement.hpp"

@@ -7,8 +7,6 @@
 #include <map>
 #include <unordered_map>
 
-#include <tbb/parallel_for.h>
-
 #include "base/strings.hpp"
 #include "doc/insert_clip.hpp"
 #include "doc/kinds/reference.hpp"
@@ -90,22 +88,23 @@ struct EntityScan {
 // until the drawing next changes.
 EntityScan scan_entities(const doc::Drawing& drawing, bool identities) {
   EntityScan out;
-  constexpr std::size_t kChunksAPiece = 16;
   for_each_store(drawing, [&](const doc::EntityStore& store) {
-    const auto& chunks = store.chunks();
-    const std::size_t pieces = (chunks.size() + kChunksAPiece - 1) / kChunksAPiece;
+    const std::vector<doc::ChunkRun> runs = doc::store_chunk_runs(store);
     // The handles and flags go straight to their places; the entity lists, short, are joined.
-    const std::size_t base = out.handles.size();
-    std::vector<std::size_t> first(chunks.size() + 1, base);
-    for (std::size_t c = 0; c < chunks.size(); ++c) first[c + 1] = first[c] + (identities ? chunks[c]->size() : 0);
+    std::vector<std::size_t> first(runs.size() + 1, out.handles.size());
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      first[i + 1] = first[i];
+      if (identities)
+        for (const auto& chunk : runs[i]) first[i + 1] += chunk->size();
+    }
     out.handles.resize(first.back());
     out.proxy.resize(first.back());
-    std::vector<EntityScan> parts(pieces);
-    tbb::parallel_for(std::size_t{0}, pieces, [&](std::size_t p) {
-      EntityScan& part = parts[p];
-      for (std::size_t c = p * kChunksAPiece; c < std::min(chunks.size(), (p + 1) * kChunksAPiece); ++c) {
-        std::size_t at = first[c];
-        for (const auto& held : chunks[c]->entities()) {
+    std::vector<EntityScan> parts(runs.size());
+    doc::for_each_chunk_run(runs, [&](std::size_t i, doc::ChunkRun run) {
+      EntityScan& part = parts[i];
+      std::size_t at = first[i];
+      for (const auto& chunk : run)
+        for (const auto& held : chunk->entities()) {
           const doc::Entity& e = *held;
           const bool unknown = is_proxy_entity(e);
           if (identities) {
@@ -117,7 +116,6 @@ EntityScan scan_entities(const doc::Drawing& drawing, bool identities) {
             if (unknown || !e.raw_groups().empty()) part.with_raw.push_back(&e);
           }
         }
-      }
     });
     for (const EntityScan& part : parts) {
       out.images |= part.images;

@@ -5,8 +5,10 @@
 
 #include <compare>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,6 +30,36 @@ struct HandleContext {
   friend bool operator==(const HandleContext&, const HandleContext&) = default;
 };
 
+// Groups held compactly, as text: the codes, and the texts one after another. A record of many
+// groups costs little more than its bytes in a DXF file.
+class GroupList {
+ public:
+  // False, adding nothing, once the texts would pass 4 GiB.
+  bool push_back(std::int32_t code, std::string_view text);
+  std::size_t size() const noexcept { return codes_.size(); }
+  bool empty() const noexcept { return codes_.empty(); }
+  std::int32_t code(std::size_t i) const { return codes_.at(i); }
+  std::string_view text(std::size_t i) const;
+  friend bool operator==(const GroupList&, const GroupList&) = default;
+
+ private:
+  std::vector<std::int32_t> codes_;
+  std::vector<std::uint32_t> ends_;
+  std::string texts_;
+};
+
+// An entity's records as the file held them, for writing them back unchanged while the entity
+// stays as it was read: the entity's own record (its type, then its groups from the common
+// properties on, without its own handle, owner, paper-space flag, application groups and
+// extended data), then the records that follow it as its parts (attributes, vertices, the end of
+// the sequence), each whole from its code-0 group.
+struct AsReadRecords {
+  std::string type;
+  GroupList groups;
+  std::size_t head_size = 0;  // the groups of the entity's own record
+  friend bool operator==(const AsReadRecords&, const AsReadRecords&) = default;
+};
+
 // What a kept record, table record, BLOCK record or entity keeps beyond the model: its links to
 // kept objects, other applications' extended data and a few entity groups.
 struct RecordExtras {
@@ -41,9 +73,17 @@ struct RecordExtras {
   // style as read. While a save still writes the latter, it writes the record as read instead.
   std::vector<RawDxfTag> settings;
   std::vector<RawDxfTag> settings_as_written;
+  // The colour number read beside a true colour, and the 420 text it went with: kept while the
+  // record still carries that true colour, since the number is not always the one nearest to it.
+  std::optional<std::pair<std::string, std::string>> colour_number;
+  // An entity's records as read, and the entity as the drawing held it once the read was done:
+  // while the entity is still that one (or equal to it), a save at the file's own release writes
+  // the records as read instead of making them from the model.
+  std::shared_ptr<const AsReadRecords> as_read;
+  std::shared_ptr<const Entity> read_state;
   bool empty() const noexcept {
     return !extension_dictionary && reactors.empty() && xdata.empty() && extra_groups.empty() && !true_color &&
-           settings.empty();
+           settings.empty() && !colour_number && !as_read;
   }
   friend bool operator==(const RecordExtras&, const RecordExtras&) = default;
 };

@@ -319,6 +319,7 @@ OpenResult read_document(std::string_view bytes, const ArrowheadDefinition& arro
   out.unread_counts = std::move(unread);
   drawing.reserved_handles.clear();
   rebuild_text_snapshots(drawing);
+  attach_as_read_states(drawing);
   times.lap("finish");
   return out;
 }

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "base/strings.hpp"
+#include "colour/color.hpp"
 #include "doc/insert_clip.hpp"
 #include "doc/kinds/reference.hpp"
 #include "doc/kinds/unknown.hpp"
@@ -124,6 +125,62 @@ EntityScan scan_entities(const doc::Drawing& drawing, bool identities) {
     }
   });
   return out;
+}
+
+// Kinds whose records a save makes again exactly from the model; most of a big drawing's
+// entities are of these kinds, so they are kept as read only for what a save would not make
+// again (a transparency, or a common group standing after the subclass marker).
+bool exact_kind(std::string_view kind) {
+  static constexpr std::string_view kExact[] = {"LINE", "POINT", "CIRCLE", "ARC", "ELLIPSE",
+                                                "RAY",  "XLINE", "SOLID",  "TRACE", "3DFACE"};
+  return std::find(std::begin(kExact), std::end(kExact), kind) != std::end(kExact);
+}
+
+// The records that follow an entity's own as its parts.
+bool is_part_record(std::string_view kind) { return kind == "ATTRIB" || kind == "VERTEX" || kind == "SEQEND"; }
+
+// Whether an entity record is kept as read for writing back while the entity stays unchanged.
+bool keeps_as_read(std::string_view kind, TagSpan groups) {
+  if (kind.empty() || kind == "BLOCK" || kind == "ENDBLK" || is_part_record(kind)) return false;
+  if (!exact_kind(kind)) return true;
+  bool past_common = false;
+  for (const auto& t : groups) {
+    if (t.code >= 1000) break;
+    if (t.code == 440) return true;
+    if (t.code == 100 && t.value.is_text() && base::trim(t.value.text()) != "AcDbEntity") past_common = true;
+    // A common property after the subclass marker is read, but a save puts it in the common part.
+    if (past_common && (t.code == 8 || t.code == 6 || t.code == 62 || t.code == 370 || t.code == 48 || t.code == 60))
+      return true;
+  }
+  return false;
+}
+
+// An entity record's own groups as read: from its first group on, without its handle, its
+// application groups (reactors and extension dictionary among them), its owner, its
+// paper-space flag and its extended data, which a save writes from the drawing. False when the
+// groups are too large to keep.
+bool push_head_groups(TagSpan groups, doc::GroupList& out) {
+  bool in_app = false, owner_seen = false, subclass_seen = false, handle_seen = false;
+  for (const auto& t : groups) {
+    if (t.code >= 1000) break;
+    if (t.code == 102) {
+      in_app = t.value.is_text() && base::trim(t.value.text()).starts_with('{');
+      continue;
+    }
+    if (in_app) continue;
+    if (t.code == 5 && !handle_seen) {
+      handle_seen = true;
+      continue;
+    }
+    if (t.code == 330 && !owner_seen && !subclass_seen) {
+      owner_seen = true;
+      continue;
+    }
+    if (t.code == 67) continue;
+    if (t.code == 100) subclass_seen = true;
+    if (!out.push_back(t.code, value_text(t.value))) return false;
+  }
+  return true;
 }
 
 // The indexes every step of the capture shares.
@@ -341,15 +398,26 @@ doc::RecordExtras read_record_extras(const Capture& c, std::string_view kind, Ta
     to = 0;
     while (to < groups.size() && groups[to].code <= 999) ++to;
   }
-  const dxf::DxfTag *c420 = nullptr, *c430 = nullptr;
+  const dxf::DxfTag *c62 = nullptr, *c420 = nullptr, *c430 = nullptr;
   for (std::size_t i = from; i < to; ++i) {
     const auto& t = groups[i];
+    if (t.code == 62 && !c62) c62 = &t;
     if (t.code == 420 && !c420) c420 = &t;
     if (t.code == 430 && !c430) c430 = &t;
     if (t.code == 284 || t.code == 347) ex.extra_groups.push_back(raw_of(t));
   }
   if (c420 && c430 && !base::trim(value_text(c430->value)).empty())
     ex.true_color = std::pair{value_text(c420->value), value_text(c430->value)};
+  // The number beside a true colour is the writer's choice, not always the nearest palette entry:
+  // kept when it is not the one a save would compute.
+  if (c62 && c420) {
+    const std::int64_t rgb = value_int(c420->value);
+    const std::int64_t number = value_int(c62->value);
+    const auto nearest = colour::nearest_palette_index(colour::Rgb{static_cast<std::uint8_t>((rgb >> 16) & 0xFF),
+                                                                   static_cast<std::uint8_t>((rgb >> 8) & 0xFF),
+                                                                   static_cast<std::uint8_t>(rgb & 0xFF)});
+    if (std::abs(number) != nearest) ex.colour_number = std::pair{value_text(c62->value), value_text(c420->value)};
+  }
   // The background groups of the record itself; the embedded object after group 101 (2018 files)
   // uses the same codes for its column settings.
   if (entity_like && kind == "MTEXT")
@@ -436,7 +504,8 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
   // or the few kept entity groups are looked at (and the block heads and ends), so that a
   // drawing of millions of plain entities costs one scan of their groups.
   auto may_keep = [](std::string_view kind, TagSpan groups) {
-    return kind == "MTEXT" || kind == "BLOCK" || kind == "ENDBLK" || has_code(groups, [](std::int32_t code) {
+    return kind == "MTEXT" || kind == "BLOCK" || kind == "ENDBLK" || keeps_as_read(kind, groups) ||
+           is_part_record(kind) || has_code(groups, [](std::int32_t code) {
              return code == 102 || code >= 1000 || code == 420 || code == 430 || code == 284 || code == 347;
            });
   };
@@ -550,6 +619,48 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
   for (const auto& r : c.entities) entity_pass(r);
   attach_entity_xdata(drawing, entity_xdata);
 
+  // The records of modelled entities as read, each with the parts that follow it.
+  auto as_read_pass = [&](const std::vector<RawRecord>& records) {
+    std::shared_ptr<doc::AsReadRecords> current;
+    std::uint64_t current_handle = 0;
+    std::string owner_text;
+    bool whole = true;
+    auto finish = [&] {
+      if (current && whole) store->entity_extras[current_handle].as_read = std::move(current);
+      current.reset();
+    };
+    for (const auto& r : records) {
+      if (is_part_record(r.kind)) {
+        if (!current) continue;
+        const RecordLinks l = record_links(r.groups);
+        if (!l.owner || doc::normalize_handle_text(*l.owner) != owner_text) {
+          // A part that does not name the entity as its owner is not written back as read.
+          whole = false;
+          continue;
+        }
+        whole = whole && current->groups.push_back(0, r.kind);
+        for (const auto& t : r.groups) whole = whole && current->groups.push_back(t.code, value_text(t.value));
+        continue;
+      }
+      finish();
+      if (r.kind == "BLOCK" || r.kind == "ENDBLK" || !keeps_as_read(r.kind, r.groups)) continue;
+      const RecordLinks l = record_links(r.groups);
+      if (!l.handle) continue;
+      const std::optional<bool> unmodelled = c.entity(*l.handle);
+      const auto h = handle_value(*l.handle);
+      if (!unmodelled || *unmodelled || !h) continue;
+      current = std::make_shared<doc::AsReadRecords>();
+      current->type = r.kind;
+      current_handle = *h;
+      owner_text = doc::normalize_handle_text(*l.handle);
+      whole = push_head_groups(r.groups, current->groups);
+      current->head_size = current->groups.size();
+    }
+    finish();
+  };
+  as_read_pass(c.blocks);
+  as_read_pass(c.entities);
+
   // Table and block record extras.
   auto record_pass = [&](const RawRecord& r) {
     const RecordLinks l = record_links(r.groups);
@@ -626,7 +737,13 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
   for (const auto& o : store->records())
     for (const auto& g : o.groups)
       if (is_handle_reference_code(g.code)) refs.push_back(doc::normalize_handle_text(g.value));
-  for (const auto& [h, ex] : store->entity_extras) collect_handle_references(ex.extra_groups, refs);
+  for (const auto& [h, ex] : store->entity_extras) {
+    collect_handle_references(ex.extra_groups, refs);
+    if (ex.as_read)
+      for (std::size_t i = 0; i < ex.as_read->groups.size(); ++i)
+        if (is_handle_reference_code(ex.as_read->groups.code(i)))
+          refs.push_back(doc::normalize_handle_text(ex.as_read->groups.text(i)));
+  }
   for (const auto& [ctx, ex] : store->record_extras) {
     collect_handle_references(ex.xdata, refs);
     collect_handle_references(ex.extra_groups, refs);
@@ -688,6 +805,39 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
 }  // namespace ovik::io
 
 namespace ovik::io {
+
+void attach_as_read_states(doc::Drawing& drawing) {
+  if (!drawing.objects) return;
+  std::size_t wanted = 0;
+  for (const auto& [h, ex] : drawing.objects->entity_extras)
+    if (ex.as_read) ++wanted;
+  if (wanted == 0) return;
+  doc::KeptRecordStore& store = doc::objects_mut(drawing);
+  HandleSet handles(drawing.handle_seed);
+  for (const auto& [h, ex] : store.entity_extras)
+    if (ex.as_read) handles.insert(h);
+  // The states are found on all cores; the few entities kept as read are gathered in order.
+  std::vector<std::shared_ptr<const doc::Entity>> found;
+  for_each_store(drawing, [&](const doc::EntityStore& s) {
+    const std::vector<doc::ChunkRun> runs = doc::store_chunk_runs(s);
+    std::vector<std::vector<std::shared_ptr<const doc::Entity>>> parts(runs.size());
+    doc::for_each_chunk_run(runs, [&](std::size_t i, doc::ChunkRun run) {
+      for (const auto& chunk : run)
+        for (const auto& held : chunk->entities())
+          if (handles.contains(held->handle.value)) parts[i].push_back(held);
+    });
+    for (auto& part : parts) found.insert(found.end(), part.begin(), part.end());
+  });
+  for (auto& e : found)
+    if (const auto it = store.entity_extras.find(e->handle.value); it != store.entity_extras.end() && it->second.as_read)
+      it->second.read_state = std::move(e);
+  for (auto it = store.entity_extras.begin(); it != store.entity_extras.end();) {
+    if (it->second.as_read && !it->second.read_state) it->second.as_read.reset();
+    if (it->second.empty()) it = store.entity_extras.erase(it);
+    else ++it;
+  }
+}
+
 namespace {
 
 bool iequal(std::string_view a, std::string_view b) { return base::iequals_ascii(base::trim(a), b); }

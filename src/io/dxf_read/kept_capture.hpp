@@ -15,6 +15,10 @@ namespace ovik::io {
 
 void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Drawing& drawing);
 
+// Gives every entity kept as read the state the drawing holds it in now that the read is done,
+// and forgets the records as read of entities the drawing no longer holds. Run last in a read.
+void attach_as_read_states(doc::Drawing& drawing);
+
 // Other applications' extended data of a record, run by run, as the store keeps it: malformed
 // runs, runs of the applications the program writes itself (and a dimension's or dimension
 // style's ACAD data) and runs beyond 16,384 groups a record are left out.

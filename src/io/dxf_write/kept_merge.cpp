@@ -15,6 +15,7 @@
 #include "io/dxf_read/kept_styles.hpp"
 #include "io/dxf_read/kept_views.hpp"
 #include "io/dxf_write/enumerate.hpp"
+#include "io/handle_set.hpp"
 #include "io/dxf_write/seams.hpp"
 
 namespace ovik::io {
@@ -547,6 +548,7 @@ struct MergeHandles {
 struct Counterpart {
   const doc::RecordExtras* extras = nullptr;
   std::span<const doc::RawDxfTag> xdata;  // an entity's own kept extended data
+  bool as_read = false;  // the body holds the record as read, with its own kept groups
 };
 
 void add_xdata_excluding(const KeptHandleMap& m, std::span<const doc::RawDxfTag> xdata,
@@ -575,10 +577,12 @@ void rewrite_record_body(const KeptHandleMap& m, const Span& span, TagSpan body,
       break;
     }
   std::size_t part_end = xstart;
+  std::size_t first_common = xstart;
   if (entity) {
     for (std::size_t i = 0; i < xstart; ++i)
       if (body[i].code == 100 && base::trim(text_of(body[i])) == "AcDbEntity") {
         part_end = xstart;
+        first_common = i + 1;
         for (std::size_t k = i + 1; k < xstart; ++k)
           if (body[k].code == 100) {
             part_end = k;
@@ -624,7 +628,7 @@ void rewrite_record_body(const KeptHandleMap& m, const Span& span, TagSpan body,
     if (auto h = remap_handle(m, doc::handle_hex(doc::Handle{*ex->extension_dictionary})); h && *h != "0") xdict = *h;
   const bool mtext = entity && span.kind == "MTEXT";
   auto entity_groups = [&](bool first_part) {
-    if (!ex) return;
+    if (!ex || cp.as_read) return;
     if (first_part && ex->true_color && true_colour && *true_colour == ex->true_color->first && !colour_name)
       out.emplace_back(430, DxfValue::from_text(ex->true_color->second));
     for (const auto& g : ex->extra_groups) {
@@ -637,8 +641,26 @@ void rewrite_record_body(const KeptHandleMap& m, const Span& span, TagSpan body,
     add_xdata_excluding(m, cp.xdata, own_apps, out);
   };
   const std::size_t xdict_pos = reactors_close ? *reactors_close : handle_pos.value_or(body.size());
+  // The colour number read beside a true colour goes back while the record carries that colour.
+  std::optional<std::size_t> colour_number_at;
+  if (ex && ex->colour_number && !cp.as_read && true_colour &&
+      parse_integer(*true_colour) == parse_integer(ex->colour_number->second)) {
+    const std::size_t from = entity ? first_common : 0;
+    for (std::size_t j = from; j < (entity ? part_end : xstart); ++j)
+      if (body[j].code == 62) {
+        colour_number_at = j;
+        break;
+      }
+  }
   bool owner_seen = false;
   for (std::size_t j = 0; j < body.size(); ++j) {
+    if (colour_number_at && j == *colour_number_at) {
+      if (const auto kept = parse_integer(ex->colour_number->first)) {
+        const std::int64_t written = dxf::dxf_value_as_i64(body[j].value);
+        out.emplace_back(62, DxfValue::from_integer(written < 0 ? -std::abs(*kept) : std::abs(*kept)));
+        continue;
+      }
+    }
     if (j == part_end) entity_groups(true);
     if (j == xstart) {
       entity_groups(false);
@@ -742,6 +764,158 @@ std::vector<const doc::Entity*> entities_with_kept_groups(const doc::Drawing& d)
         a.insert(a.end(), b.begin(), b.end());
         return a;
       });
+}
+
+// The entities a save writes as they were read, with their records as read: those the drawing
+// still holds as they were once the read was done (the same entity, or an equal one). Looked
+// for on all cores; few of a large drawing's entities are kept as read.
+std::unordered_map<std::uint64_t, const doc::AsReadRecords*> unchanged_as_read(const doc::Drawing& d,
+                                                                              const doc::KeptRecordStore& store) {
+  std::unordered_map<std::uint64_t, const doc::AsReadRecords*> out;
+  HandleSet wanted(d.handle_seed);
+  std::size_t n = 0;
+  for (const auto& [h, ex] : store.entity_extras)
+    if (ex.as_read && ex.read_state) {
+      wanted.insert(h);
+      ++n;
+    }
+  if (n == 0) return out;
+  const std::vector<const doc::EntityStore::Chunk*> chunks = drawing_chunks(d);
+  using Found = std::vector<std::pair<std::uint64_t, const doc::AsReadRecords*>>;
+  const auto scan = [&](std::size_t from, std::size_t to, Found acc) {
+    for (std::size_t i = from; i < to; ++i)
+      for (const auto& e : chunks[i]->entities()) {
+        if (!wanted.contains(e->handle.value)) continue;
+        const auto it = store.entity_extras.find(e->handle.value);
+        if (it == store.entity_extras.end() || !it->second.read_state) continue;
+        if (it->second.read_state.get() == e.get() || *it->second.read_state == *e)
+          acc.emplace_back(e->handle.value, it->second.as_read.get());
+      }
+    return acc;
+  };
+  constexpr std::size_t kChunksPerRange = 16;
+  Found found;
+  if (chunks.size() < 4 * kChunksPerRange || tbb::this_task_arena::max_concurrency() < 2) {
+    found = scan(0, chunks.size(), {});
+  } else {
+    found = tbb::parallel_deterministic_reduce(
+        tbb::blocked_range<std::size_t>(0, chunks.size(), kChunksPerRange), Found{},
+        [&](const tbb::blocked_range<std::size_t>& r, Found acc) { return scan(r.begin(), r.end(), std::move(acc)); },
+        [](Found a, const Found& b) {
+          a.insert(a.end(), b.begin(), b.end());
+          return a;
+        });
+  }
+  out.reserve(found.size());
+  for (const auto& [h, r] : found) out.emplace(h, r);
+  return out;
+}
+
+// The handles of the parts (attributes, vertices, sequence ends) of records as read.
+void add_part_handles(const doc::AsReadRecords& r, std::unordered_set<std::uint64_t>& out) {
+  for (std::size_t i = r.head_size; i < r.groups.size(); ++i)
+    if (r.groups.code(i) == 0) {
+      for (std::size_t k = i + 1; k < r.groups.size() && r.groups.code(k) != 0; ++k)
+        if (r.groups.code(k) == 5) {
+          if (const auto h = doc::parse_handle_hex(r.groups.text(k))) out.insert(h->value);
+          break;
+        }
+    }
+}
+
+// The first group of the code before extended data, trimmed and upper-cased; empty for none.
+std::string first_text_of(TagSpan body, std::int32_t code) {
+  for (const auto& t : body) {
+    if (t.code >= 1000) break;
+    if (t.code == code) return upper_trim(text_of(t));
+  }
+  return {};
+}
+
+// What replaces a written entity record and its parts when the entity is written as read.
+struct AsReadSubstitute {
+  std::string type;
+  std::vector<DxfTag> body;   // the entity's record after its code-0 group
+  std::vector<DxfTag> parts;  // the records of its parts, each from its code-0 group
+};
+
+// The record as read in place of the written one: the written handle, application groups and
+// owner, then the groups as read (with the paper-space flag of where the entity stands now),
+// then the written extended data; then its parts as read. None when the written record is of
+// another type, names another block, or when a handle of the records as read leads nowhere in
+// the file being written.
+std::optional<AsReadSubstitute> as_read_substitute(const KeptHandleMap& m, std::string_view written_kind,
+                                                   TagSpan body, const doc::AsReadRecords& r) {
+  const bool same_type = written_kind == r.type || (written_kind == "LWPOLYLINE" && r.type == "POLYLINE");
+  if (!same_type) return std::nullopt;
+  std::size_t xstart = body.size();
+  for (std::size_t i = 0; i < body.size(); ++i)
+    if (body[i].code >= 1000) {
+      xstart = i;
+      break;
+    }
+  // The written prefix: the handle, the application groups and the owner.
+  std::size_t prefix_end = 0;
+  bool in_app = false, paper = false;
+  for (std::size_t i = 0; i < xstart; ++i) {
+    const auto& t = body[i];
+    if (t.code == 67 && dxf::dxf_value_as_i64(t.value) == 1) paper = true;
+    if (prefix_end > 0) continue;
+    if (t.code == 102) {
+      in_app = base::trim(text_of(t)).starts_with('{');
+      continue;
+    }
+    if (!in_app && t.code == 330) prefix_end = i + 1;
+    if (!in_app && t.code == 100) prefix_end = i;
+  }
+  if (prefix_end == 0) return std::nullopt;
+  // A block reference, dimension or table stands for its block by name: the written one must
+  // name the same block.
+  if (r.type == "INSERT" || r.type == "DIMENSION" || r.type == "ACAD_TABLE" || r.type == "ARC_DIMENSION" ||
+      r.type == "LARGE_RADIAL_DIMENSION") {
+    std::string read_name;
+    for (std::size_t i = 0; i < r.head_size; ++i)
+      if (r.groups.code(i) == 2) {
+        read_name = upper_trim(r.groups.text(i));
+        break;
+      }
+    if (read_name != first_text_of(body.first(xstart), 2)) return std::nullopt;
+  }
+  auto translated = [&](std::size_t i) -> std::optional<DxfTag> {
+    const std::int32_t code = r.groups.code(i);
+    const std::string_view text = r.groups.text(i);
+    if (!is_handle_reference_code(code)) return typed_tag_from_raw(code, text);
+    const auto h = remap_handle(m, text);
+    if (!h) return std::nullopt;
+    return DxfTag(code, DxfValue::from_text(*h));
+  };
+  AsReadSubstitute out;
+  out.type = r.type;
+  out.body.reserve(prefix_end + r.head_size + 1 + (body.size() - xstart));
+  out.body.insert(out.body.end(), body.begin(), body.begin() + static_cast<std::ptrdiff_t>(prefix_end));
+  bool flag_placed = !paper;
+  for (std::size_t i = 0; i < r.head_size; ++i) {
+    auto t = translated(i);
+    if (!t) return std::nullopt;
+    const bool common_marker = t->code == 100 && base::trim(text_of(*t)) == "AcDbEntity";
+    out.body.push_back(std::move(*t));
+    if (!flag_placed && common_marker) {
+      out.body.emplace_back(67, DxfValue::from_integer(1));
+      flag_placed = true;
+    }
+  }
+  if (!flag_placed) out.body.insert(out.body.begin() + static_cast<std::ptrdiff_t>(prefix_end), DxfTag(67, DxfValue::from_integer(1)));
+  out.body.insert(out.body.end(), body.begin() + static_cast<std::ptrdiff_t>(xstart), body.end());
+  for (std::size_t i = r.head_size; i < r.groups.size(); ++i) {
+    if (r.groups.code(i) == 0) {
+      out.parts.emplace_back(0, DxfValue::from_text(r.groups.text(i)));
+      continue;
+    }
+    auto t = translated(i);
+    if (!t) return std::nullopt;
+    out.parts.push_back(std::move(*t));
+  }
+  return out;
 }
 
 // Registers every application extended data names (and the file read had) in the APPID table,
@@ -852,6 +1026,14 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
   for (std::size_t i = 0; i < spans.size(); ++i)
     if (is_entity_record(spans[i]))
       if ((entity_handles[i] = own_handle(body_of(tags, spans[i])))) m.kept_as_written.insert(*entity_handles[i]);
+  // Entities written as they were read, at the release of the file read: their parts keep the
+  // handles they had there.
+  std::unordered_map<std::uint64_t, const doc::AsReadRecords*> as_read;
+  if (store && !opt.for_dwg && store->source_version &&
+      upper_trim(*store->source_version) == dxf::dxf_version_ac_name(dxf::DxfVersion(opt.release))) {
+    as_read = unchanged_as_read(d, *store);
+    for (const auto& [h, r] : as_read) add_part_handles(*r, m.kept_as_written);
+  }
 
   // Written class names and numbers.
   std::vector<std::string> written_classes;
@@ -1098,6 +1280,7 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
       break;
     }
   out.insert(out.end(), tags.begin(), tags.begin() + static_cast<std::ptrdiff_t>(spans.empty() ? tags.size() : spans.front().start));
+  std::size_t parts_end = 0;
   for (std::size_t i = 0; i < spans.size(); ++i) {
     const Span& s = spans[i];
     const TagSpan body = body_of(tags, s);
@@ -1143,9 +1326,25 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
         rewrite_record_groups(m, r->type, raw, out);
       }
     }
+    if (i < parts_end) continue;  // the written parts of an entity written as read
     const std::size_t record_start = out.size();
-    out.push_back(tags[s.start]);
     const auto hv = entity_handles[i] ? std::optional(doc::Handle{*entity_handles[i]}) : std::nullopt;
+    if (hv && !as_read.empty())
+      if (const auto r = as_read.find(hv->value); r != as_read.end())
+        if (auto sub = as_read_substitute(m, s.kind, body, *r->second)) {
+          out.emplace_back(0, DxfValue::from_text(sub->type));
+          Counterpart cp = counterparts[i];
+          cp.as_read = true;
+          rewrite_record_body(m, s, TagSpan(sub->body), cp, false, {}, out);
+          out.insert(out.end(), std::make_move_iterator(sub->parts.begin()), std::make_move_iterator(sub->parts.end()));
+          parts_end = i + 1;
+          while (parts_end < spans.size() && spans[parts_end].section == s.section &&
+                 (spans[parts_end].kind == "ATTRIB" || spans[parts_end].kind == "VERTEX" ||
+                  spans[parts_end].kind == "SEQEND"))
+            ++parts_end;
+          continue;
+        }
+    out.push_back(tags[s.start]);
     const bool kept_body = hv && unknown.contains(hv->value);
     const Counterpart& cp = counterparts[i];
     if (kept_body || cp.extras || !cp.xdata.empty()) {

@@ -69,13 +69,21 @@ class KeptRecordStore {
   // Handles of the file read that kept data names, and the records they named there.
   std::map<std::uint64_t, HandleContext> referenced_contexts;
   std::map<std::uint64_t, HandleContext> source_contexts;
+  // The file's header variables in file order, and the header the drawing held once the read
+  // was done: while a variable keeps the value it had then, a save writes it as read, and one
+  // the file did not give is not written.
+  std::vector<KeptHeaderVariable> header_variables;
+  std::optional<SharedHeader> header_at_read;
+  // Model space as the read left it (sharing its parts with the drawing): while the drawing's
+  // model space is still that one, what the file said of it (its extents) is written as read.
+  std::shared_ptr<const EntityStore> model_space_at_read;
   bool all_classes_kept = false;
 
   // True when nothing at all is kept.
   bool empty() const noexcept {
     return records_.empty() && classes.empty() && root_entries.empty() && class_names.empty() &&
            acds_groups.empty() && appids.empty() && entity_extras.empty() && record_extras.empty() &&
-           referenced_contexts.empty() && source_contexts.empty();
+           referenced_contexts.empty() && source_contexts.empty() && header_variables.empty();
   }
 
  private:

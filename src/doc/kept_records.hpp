@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "doc/entity.hpp"
+#include "doc/header.hpp"
 
 namespace ovik::doc {
 
@@ -86,6 +87,14 @@ struct RecordExtras {
            settings.empty() && !colour_number && !as_read;
   }
   friend bool operator==(const RecordExtras&, const RecordExtras&) = default;
+};
+
+// A header variable as the file held it: its name (without "$", upper-cased) and its value
+// groups.
+struct KeptHeaderVariable {
+  std::string name;
+  std::vector<RawDxfTag> groups;
+  friend bool operator==(const KeptHeaderVariable&, const KeptHeaderVariable&) = default;
 };
 
 // An entry of the file's root dictionary that names a kept object.

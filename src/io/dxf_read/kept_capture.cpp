@@ -768,6 +768,31 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
       break;
     }
 
+  // The header variables as read, in file order; a variable given twice holds its last groups,
+  // as the drawing holds its last value.
+  for (const auto& s : sections) {
+    if (!base::iequals_ascii(s.name, "HEADER")) continue;
+    std::unordered_map<std::string, std::size_t> seen;
+    std::size_t i = 0;
+    while (i < s.tags.size() && s.tags[i].code != 9) ++i;
+    while (i < s.tags.size() && store->header_variables.size() < kMaxNames) {
+      std::size_t end = i + 1;
+      while (end < s.tags.size() && s.tags[end].code != 9) ++end;
+      std::string name = value_text(s.tags[i].value);
+      const std::size_t dollars = std::min(name.find_first_not_of('$'), name.size());
+      name = base::to_ascii_upper(std::string_view(name).substr(dollars));
+      std::vector<doc::RawDxfTag> groups;
+      for (std::size_t k = i + 1; k < end; ++k) groups.push_back(raw_of(s.tags[k]));
+      if (const auto at = seen.find(name); at != seen.end()) {
+        store->header_variables[at->second].groups = std::move(groups);
+      } else {
+        seen.emplace(name, store->header_variables.size());
+        store->header_variables.push_back(doc::KeptHeaderVariable{std::move(name), std::move(groups)});
+      }
+      i = end;
+    }
+  }
+
   if (!store->empty()) {
     for (const auto& s : sections) {
       if (!base::iequals_ascii(s.name, "HEADER")) continue;
@@ -808,6 +833,11 @@ namespace ovik::io {
 
 void attach_as_read_states(doc::Drawing& drawing) {
   if (!drawing.objects) return;
+  if (!drawing.objects->header_variables.empty()) {
+    doc::KeptRecordStore& store = doc::objects_mut(drawing);
+    store.header_at_read = drawing.header;
+    store.model_space_at_read = std::make_shared<const doc::EntityStore>(drawing.model_space);
+  }
   std::size_t wanted = 0;
   for (const auto& [h, ex] : drawing.objects->entity_extras)
     if (ex.as_read) ++wanted;

@@ -4,11 +4,14 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <set>
+#include <span>
 
 #include "base/strings.hpp"
 #include "doc/dimstyle.hpp"
 #include "doc/header.hpp"
 #include "dxf/release.hpp"
+#include "io/dxf_write/kept_merge.hpp"
 #include "io/save.hpp"
 
 namespace ovik::io {
@@ -146,6 +149,155 @@ void note_lost_dim_variables(DxfTagWriter& w, const doc::Drawing& d, std::size_t
   }
 }
 
+// Header variables that came after 2000, with the first release that holds them (1 = 2004 ...
+// 5 = 2018): a file of an older release has no such variable.
+struct NewerVariable {
+  std::string_view name;
+  std::uint8_t release;
+};
+constexpr NewerVariable kNewerVariables[] = {
+    {"CAMERADISPLAY", 2},  {"CAMERAHEIGHT", 2},     {"CMATERIAL", 2},        {"CSHADOW", 2},
+    {"DGNFRAME", 2},       {"DIMFXL", 2},           {"DIMFXLON", 2},         {"DIMJOGANG", 2},
+    {"DIMTFILL", 2},       {"DIMTFILLCLR", 2},      {"DIMARCSYM", 2},        {"DIMLTYPE", 2},
+    {"DIMLTEX1", 2},       {"DIMLTEX2", 2},         {"DIMTXTDIRECTION", 3},  {"DRAGVS", 2},
+    {"DWFFRAME", 2},       {"INTERFERECOLOR", 2},   {"INTERFEREOBJVS", 2},   {"INTERFEREVPVS", 2},
+    {"LATITUDE", 2},       {"LENSLENGTH", 2},       {"LIGHTGLYPHDISPLAY", 2}, {"LOFTANG1", 2},
+    {"LOFTANG2", 2},       {"LOFTMAG1", 2},         {"LOFTMAG2", 2},         {"LOFTNORMALS", 2},
+    {"LOFTPARAM", 2},      {"LONGITUDE", 2},        {"NORTHDIRECTION", 2},   {"OBSCOLOR", 1},
+    {"PSOLHEIGHT", 2},     {"PSOLWIDTH", 2},        {"REALWORLDSCALE", 2},   {"SHADOWPLANELOCATION", 2},
+    {"SHOWHIST", 2},       {"SOLIDHIST", 2},        {"STEPSIZE", 2},         {"STEPSPERSEC", 2},
+    {"TILEMODELIGHTSYNCH", 2}, {"TIMEZONE", 2},     {"3DDWFPREC", 2},        {"CMLEADERSTYLE", 2},
+    {"MLEADERSCALE", 2},   {"REQUIREDVERSIONS", 4}, {"LASTSAVEDBY", 1},   {"OBSLTYPE", 1},
+    {"INTERSECTIONCOLOR", 1}, {"INTERSECTIONDISPLAY", 1},
+};
+
+std::uint8_t first_release_of(std::string_view name) {
+  for (const auto& v : kNewerVariables)
+    if (v.name == name) return v.release;
+  return 0;
+}
+
+const doc::KeptHeaderVariable* kept_header_variable(const doc::Drawing& d, std::string_view name) {
+  if (!d.objects) return nullptr;
+  for (const auto& v : d.objects->header_variables)
+    if (v.name == name) return &v;
+  return nullptr;
+}
+
+// Whether the drawing still holds for the variable what it held once the file was read (both
+// none counts as the same).
+bool header_value_as_read(const doc::Drawing& d, std::string_view name) {
+  if (!d.objects || !d.objects->header_at_read) return false;
+  const doc::HeaderValue* now = doc::header_var(d.header, name);
+  const doc::HeaderValue* then = doc::header_var(*d.objects->header_at_read, name);
+  return (!now && !then) || (now && then && *now == *then);
+}
+
+// The variables the file read did not give and the drawing has not changed since: a drawing's
+// defaults that a save does not add to the file.
+bool unread_default(const doc::Drawing& d, std::string_view name) {
+  return d.objects && !d.objects->header_variables.empty() && !kept_header_variable(d, name) &&
+         header_value_as_read(d, name);
+}
+
+// Model space as the read left it.
+bool model_space_as_read(const doc::Drawing& d) {
+  return d.objects && d.objects->model_space_at_read && d.objects->model_space_at_read->chunks() == d.model_space.chunks();
+}
+
+bool source_release_is(const doc::Drawing& d, std::uint8_t release) {
+  const auto& source = d.objects ? d.objects->source_version : std::nullopt;
+  return source && base::iequals_ascii(base::trim(*source), dxf::dxf_version_ac_name(dxf::DxfVersion(release)));
+}
+
+// The header variables of the file read that the section above did not write: each goes out as
+// read while the drawing holds the value it read, else with the group codes read and the value
+// held. One the release cannot hold is named in the notes; one an edit took away is not written.
+void write_kept_header_variables(DxfTagWriter& w, const doc::Drawing& d, std::uint8_t release,
+                                 std::size_t section_start) {
+  if (!d.objects || d.objects->header_variables.empty()) return;
+  std::set<std::string, std::less<>> written;
+  for (std::size_t i = section_start; i < w.tags.size(); ++i)
+    if (w.tags[i].code == 9 && w.tags[i].value.kind() == DxfValue::Kind::Text)
+      written.insert(doc::normalize_header_name(w.tags[i].value.text()));
+  const bool same_release = source_release_is(d, release);
+  // Written by the section itself, or saying which release and program wrote the file.
+  static constexpr std::string_view kOwn[] = {"ACADVER", "DWGCODEPAGE", "HANDSEED", "EXTMIN", "EXTMAX"};
+  static constexpr std::string_view kOfTheRelease[] = {"ACADMAINTVER", "REQUIREDVERSIONS"};
+  // Held in other units than the file's, and written by the section whenever held.
+  static constexpr std::string_view kConverted[] = {"ANGBASE", "DIMJOGANG", "DIMDSEP"};
+  const auto among = [](std::string_view name, std::span<const std::string_view> names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  for (const auto& v : d.objects->header_variables) {
+    if (v.groups.empty() || among(v.name, kOwn) || written.contains(v.name)) continue;
+    if (!same_release && among(v.name, kOfTheRelease)) continue;
+    if (!same_release && first_release_of(v.name) > release) {
+      note_unwritten(w, UnwrittenReason::LeftOut, "header variable $" + v.name, doc::Handle{});
+      continue;
+    }
+    const doc::HeaderValue* held = doc::header_var(d.header, v.name);
+    if (!held) continue;
+    if (header_value_as_read(d, v.name)) {
+      write_header_var_name(w, v.name);
+      for (const auto& g : v.groups) w.tags.push_back(typed_tag_from_raw(g.code, g.text));
+      continue;
+    }
+    if (among(v.name, kConverted)) continue;
+    if (const auto* p = std::get_if<geom::Vec3>(held)) {
+      if (v.groups.front().code != 10) continue;
+      write_header_var_name(w, v.name);
+      write_real_group(w, 10, p->x);
+      write_real_group(w, v.groups.size() > 1 ? v.groups[1].code : 20, p->y);
+      if (v.groups.size() > 2) write_real_group(w, v.groups[2].code, p->z);
+      continue;
+    }
+    if (v.groups.size() != 1) continue;
+    const std::int32_t code = v.groups.front().code;
+    write_header_var_name(w, v.name);
+    if (const auto* i = std::get_if<std::int64_t>(held)) write_int_group(w, code, *i);
+    else if (const auto* r = std::get_if<double>(held)) write_real_group(w, code, *r);
+    else if (const auto* t = std::get_if<std::string>(held)) write_text_group(w, code, *t);
+  }
+}
+
+// Variables the release does not hold, written above from the drawing's defaults or its
+// dimension style, are taken out again (one the file read gave is named in the notes), and so
+// are the dimension variables the file read did not give while they are as they were then.
+void drop_newer_variables(DxfTagWriter& w, const doc::Drawing& d, std::uint8_t release, std::size_t section_start) {
+  std::vector<bool> drop(w.tags.size() - section_start, false);
+  bool any = false;
+  std::size_t i = section_start;
+  while (i < w.tags.size()) {
+    std::size_t end = i + 1;
+    if (w.tags[i].code == 9)
+      while (end < w.tags.size() && w.tags[end].code != 9 && w.tags[end].code != 0) ++end;
+    bool out = false;
+    if (w.tags[i].code == 9 && w.tags[i].value.kind() == DxfValue::Kind::Text) {
+      const std::string name = doc::normalize_header_name(w.tags[i].value.text());
+      if (first_release_of(name) > release && !(source_release_is(d, release) && kept_header_variable(d, name))) {
+        if (kept_header_variable(d, name)) note_unwritten(w, UnwrittenReason::LeftOut, "header variable $" + name, doc::Handle{});
+        out = true;
+      } else if (name.starts_with("DIM") && unread_default(d, name)) {
+        out = true;
+      }
+    }
+    if (out) {
+      any = true;
+      for (std::size_t k = i; k < end; ++k) drop[k - section_start] = true;
+    }
+    i = end;
+  }
+  if (!any) return;
+  std::size_t to = section_start;
+  for (std::size_t k = section_start; k < w.tags.size(); ++k)
+    if (!drop[k - section_start]) {
+      if (to != k) w.tags[to] = std::move(w.tags[k]);
+      ++to;
+    }
+  w.tags.resize(to);
+}
+
 }  // namespace
 
 bool ucs_axes_valid(const geom::Vec3& x, const geom::Vec3& y) noexcept {
@@ -198,7 +350,7 @@ void push_header_variables(DxfTagWriter& w, const doc::Drawing& d) {
   };
   for (const HeaderRow& row : kHeaderRows) {
     const doc::HeaderValue* v = doc::header_var(d.header, row.name);
-    if (!v) continue;
+    if (!v || unread_default(d, row.name)) continue;
     if (row.code == -3 || row.code == -2) {
       const auto* p = std::get_if<geom::Vec3>(v);
       if (!p) continue;
@@ -255,7 +407,15 @@ std::size_t write_header_section(DxfTagWriter& w, const doc::Drawing& d, std::ui
   write_text_group(w, 1, dxf::dxf_version_ac_name(dxf::DxfVersion(release)));
   write_text_group(w, 9, "$DWGCODEPAGE");
   write_text_group(w, 3, document_code_page(d, dxf::DxfVersion(release)));
-  if (extents.valid()) {
+  const doc::KeptHeaderVariable* ext_min = kept_header_variable(d, "EXTMIN");
+  const doc::KeptHeaderVariable* ext_max = kept_header_variable(d, "EXTMAX");
+  if (ext_min && ext_max && model_space_as_read(d)) {
+    // What the file said of a model space that has not changed since.
+    for (const auto* v : {ext_min, ext_max}) {
+      write_header_var_name(w, v->name);
+      for (const auto& g : v->groups) w.tags.push_back(typed_tag_from_raw(g.code, g.text));
+    }
+  } else if (extents.valid()) {
     write_text_group(w, 9, "$EXTMIN");
     write_point_groups(w, 10, {extents.min_x, extents.min_y, 0.0});
     write_text_group(w, 9, "$EXTMAX");
@@ -264,6 +424,8 @@ std::size_t write_header_section(DxfTagWriter& w, const doc::Drawing& d, std::ui
   push_header_variables(w, d);
   write_held_dim_variables(w, d, start);
   note_lost_dim_variables(w, d, start);
+  write_kept_header_variables(w, d, release, start);
+  drop_newer_variables(w, d, release, start);
   write_text_group(w, 9, "$HANDSEED");
   const std::size_t at = w.tags.size();
   write_text_group(w, 5, "0");

@@ -79,8 +79,8 @@ void format_binary_range(std::span<const DxfTag> tags, const DxfTextTarget& targ
       case DxfGroupClass::Binary: break;
       case DxfGroupClass::Text: {
         text.clear();
-        if (tag.value.is_text()) write_dxf_text_value(tag.value.text(), target, text);
-        else write_dxf_text_value(dxf_value_to_string(tag.value), target, text);
+        if (tag.value.is_text()) write_dxf_text_value(tag.value.text(), target, text, true);
+        else write_dxf_text_value(dxf_value_to_string(tag.value), target, text, true);
         for (char c : text)
           if (c != '\0') out.push_back(c);
         out.push_back('\0');

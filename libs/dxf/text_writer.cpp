@@ -56,23 +56,25 @@ bool is_ascii(std::string_view s) noexcept { return !has_high_byte(s); }
 
 bool needs_care(std::string_view s) noexcept {
   for (char c : s)
-    if (c == '\r' || c == '\n' || c == '\\') return true;
+    if (static_cast<unsigned char>(c) < 0x20 || c == '\\') return true;
   return false;
 }
 
 }  // namespace
 
-void write_dxf_text_value(std::string_view text, const DxfTextTarget& target, std::string& out) {
+void write_dxf_text_value(std::string_view text, const DxfTextTarget& target, std::string& out, bool binary) {
   const auto* page = std::get_if<DxfTextTarget::CodePage>(&target.target);
   const bool dos864 = page && std::holds_alternative<DxfCodePage::Dos864>(page->page.page);
   std::size_t pos = 0;
   while (pos < text.size()) {
     const std::size_t start = pos;
     const char32_t c = base::decode_utf8(text, pos);
-    // A line break cannot stand in a value line; written as an escape it reads back as itself
-    // (rather than turning into a space, which would lose the break).
-    if (c == '\n' || c == '\r') {
-      out += c == '\n' ? "\\U+000A" : "\\U+000D";
+    // A control character (a line break above all) cannot stand in a value line of text DXF: it
+    // takes the caret form text DXF gives it ("^J" for a line feed), which readers turn back into
+    // the character. A binary value holds it as it is.
+    if (c < 0x20 && !binary) {
+      out.push_back('^');
+      out.push_back(static_cast<char>(c + 0x40));
       continue;
     }
     if (c == '\\' && escape_follows(text, pos)) {

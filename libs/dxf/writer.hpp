@@ -16,9 +16,10 @@ namespace ovik::dxf {
 // value as its kind writes it. A binary value is cut into groups of at most 254 digits.
 std::string format_dxf_text(std::span<const DxfTag> tags, const DxfTextTarget& target);
 
-// Appends one text value in the target's form: CR and LF become spaces, a backslash that would
-// start "U+" or "M+" is written "\U+005C", characters the target cannot hold become "\U+XXXX".
-void write_dxf_text_value(std::string_view text, const DxfTextTarget& target, std::string& out);
+// Appends one text value in the target's form: a control character takes its caret form ("^J"
+// for a line feed) in text DXF and stands as it is in binary DXF, a backslash that would start
+// "U+" or "M+" is written "\U+005C", characters the target cannot hold become "\U+XXXX".
+void write_dxf_text_value(std::string_view text, const DxfTextTarget& target, std::string& out, bool binary = false);
 
 // UTF-8 output when `utf8` is set, else ASCII with escapes. Always valid UTF-8.
 std::string dxf_tags_to_text(std::span<const DxfTag> tags, bool utf8);

@@ -28,7 +28,7 @@ std::vector<std::pair<std::string, std::int16_t>> listing(const DxfClassCollecti
 
 TEST(DxfClassCollection, NewClassesHaveTheirDefaults) {
   const DxfClass object = new_object_class("ACDBDICTIONARYWDFLT", "AcDbDictionaryWithDefault");
-  EXPECT_EQ(object.application_name, "ObjectDBX Classes");
+  EXPECT_EQ(object.application_name, "Drawing object classes");
   EXPECT_EQ(object.item_class_id, 0x1F3);
   EXPECT_EQ(object.class_number, 0);
   EXPECT_FALSE(object.is_an_entity || object.was_a_proxy);

@@ -159,7 +159,7 @@ TEST(ClassCatalogue, RowsAndLookups) {
   std::size_t dbx = 0;
   for (const auto& row : rows) {
     entities += row.is_an_entity ? 1 : 0;
-    dbx += row.application_name == "ObjectDBX Classes" ? 1 : 0;
+    dbx += row.application_name == "Drawing object classes" ? 1 : 0;
   }
   EXPECT_EQ(entities, 51u);
   EXPECT_EQ(dbx, 199u);

@@ -94,7 +94,7 @@ Bytes classes_section(const Bytes& data, std::size_t extra_words = 0) {
 }
 
 void class_record(BitWriter& w, std::uint16_t number, const std::string& dxf, std::uint16_t item_id, bool tail) {
-  w.bs(number).bs(0x401).tv("ObjectDBX Classes").tv("Ac" + dxf).tv(dxf).bit(false).bs(item_id);
+  w.bs(number).bs(0x401).tv("Drawing object classes").tv("Ac" + dxf).tv(dxf).bit(false).bs(item_id);
   if (tail) w.bl(3).bl(27).bl(1).bl(0).bl(0);
 }
 
@@ -138,7 +138,7 @@ TEST(DwgClasses, Records) {
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(names(*got), "LAYOUT/500 WIPEOUT/501e Layout/502 ");
     EXPECT_EQ(got->get("layout")->class_number, 502);
-    EXPECT_EQ((*got->begin()).application_name, "ObjectDBX Classes");
+    EXPECT_EQ((*got->begin()).application_name, "Drawing object classes");
     EXPECT_EQ((*got->begin()).proxy_flags, 0x401);
   }
   {  // first number 499 ends the list at once
@@ -159,14 +159,14 @@ TEST(DwgClasses, Records) {
   {  // a record cut in the middle: the classes before it only, with no empty-named class
     BitWriter w;
     class_record(w, 500, "LAYOUT", 0x1F3, false);
-    w.bs(501).bs(0).tv("ObjectDBX Classes");
+    w.bs(501).bs(0).tv("Drawing object classes");
     const auto got = read_dwg_classes_section(classes_section(w.bytes()), CadVersion::AC1015, 0, cp);
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(names(*got), "LAYOUT/500 ");
   }
   {  // AC1027, maintenance 4: the data after a second size word; texts in the string stream
     BitWriter text;
-    text.tu(u"ObjectDBX Classes").tu(u"AcDbLayout").tu(u"LAYOUT");
+    text.tu(u"Drawing object classes").tu(u"AcDbLayout").tu(u"LAYOUT");
     BitWriter w;
     w.rl(0);  // patched below: the data's size in bits
     w.bs(600).rc(0).rc(0).bit(false);

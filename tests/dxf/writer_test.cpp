@@ -52,7 +52,7 @@ TEST(DxfTextWriter, Layout) {
             " -1\r\na\r\n1071\r\nb\r\n10000\r\nc\r\n100\r\nd\r\n");
   EXPECT_EQ(format_dxf_text(std::vector<DxfTag>{real(10, 1), real(10, 1e20), boolean(290, true), integer(90, -7)}, kUtf8),
             " 10\r\n1.0\r\n 10\r\n1.0E+20\r\n290\r\n1\r\n 90\r\n-7\r\n");
-  EXPECT_EQ(format_dxf_text(std::vector<DxfTag>{text(1, "a\r\nb")}, kUtf8), "  1\r\na\\U+000D\\U+000Ab\r\n");
+  EXPECT_EQ(format_dxf_text(std::vector<DxfTag>{text(1, "a\r\nb\tc")}, kUtf8), "  1\r\na^M^Jb^Ic\r\n");
   EXPECT_EQ(format_dxf_text(std::vector<DxfTag>{binary(310, "")}, kUtf8), "310\r\n\r\n");
   EXPECT_EQ(format_dxf_text(std::vector<DxfTag>{binary(310, "ABC")}, kUtf8), "310\r\nABC0\r\n");
 

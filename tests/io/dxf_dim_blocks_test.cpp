@@ -174,21 +174,23 @@ TEST(ArrowheadBlocks, NamesStylesAndOverridesAsk) {
   EXPECT_EQ(out[0].entities, io::arrowhead_block_entities(render::ArrowheadKind::ArchTick));
 }
 
-// A saved arrowhead block is the program's own and is not read back as a user's block; the style
-// keeps naming it, and the next save writes it again.
+// A saved arrowhead block reads back as the drawing's block of that name: the style keeps
+// naming it, and every later save writes that block once, as it was.
 TEST(ArrowheadBlocks, RoundTripOfAStyleNamingOne) {
   doc::Drawing d = doc::new_drawing();
   doc::DimStyle s = doc::standard_dim_style();
   s.name = "Arch";
   s.arrowBlock = "_ArchTick";
   d.dim_styles.records_mut().push_back(s);
-  for (int round = 0; round < 2; ++round) {
+  for (int round = 0; round < 3; ++round) {
     const auto saved = io::save_dxf_bytes(d, std::nullopt, io::DxfFileFormat::Text);
-    EXPECT_NE(saved.bytes.find("_ArchTick"), std::string::npos);
     EXPECT_TRUE(saved.notes.empty()) << saved.notes.front();
     auto again = io::open_drawing(saved.bytes, "arch.dxf");
     ASSERT_TRUE(again);
-    EXPECT_FALSE(again->drawing.blocks.find("_ArchTick"));
+    EXPECT_TRUE(again->drawing.read_losses.empty()) << "a block written twice is a repeated block";
+    const doc::Block* block = again->drawing.blocks.find("_ArchTick");
+    ASSERT_NE(block, nullptr);
+    EXPECT_FALSE(block->entities.empty());
     const doc::DimStyle* back = doc::find_dim_style(again->drawing.dim_styles, "Arch");
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->arrowBlock, "_ArchTick");

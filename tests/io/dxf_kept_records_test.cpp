@@ -395,7 +395,7 @@ TEST(DxfKeptRecords, AssociationsTheDimensionCannotHoldAreKept) {
       {"proxy of an older file",
        record("ACAD_PROXY_OBJECT", {T(100, "AcDbProxyObject"), I(90, 499), I(91, 500), I(93, 8), T(310, "01"),
                                     T(330, "2B"), T(330, "2A"), I(94, 0)}),
-       {T(0, "CLASS"), T(1, "DIMASSOC"), T(2, "AcDbDimAssoc"), T(3, "ObjectDBX Classes"), I(90, 0), I(280, 0),
+       {T(0, "CLASS"), T(1, "DIMASSOC"), T(2, "AcDbDimAssoc"), T(3, "Drawing object classes"), I(90, 0), I(280, 0),
         I(281, 0)},
        false,
        "ACAD_PROXY_OBJECT"},
@@ -649,7 +649,7 @@ Dxf proxy_file(std::int64_t class_id, bool with_data) {
   Dxf f;
   f.section("HEADER").add({T(9, "$ACADVER"), T(1, "AC1032"), T(9, "$HANDSEED"), T(5, "60")}).endsec();
   f.section("CLASSES")
-      .add({T(0, "CLASS"), T(1, "ACDBPLACEHOLDER"), T(2, "AcDbPlaceHolder"), T(3, "ObjectDBX Classes"), I(90, 0),
+      .add({T(0, "CLASS"), T(1, "ACDBPLACEHOLDER"), T(2, "AcDbPlaceHolder"), T(3, "Drawing object classes"), I(90, 0),
             I(280, 0), I(281, 0)})
       .add({T(0, "CLASS"), T(1, "MYTHING"), T(2, "MyThing"), T(3, "My App"), I(90, 0), I(280, 1), I(281, 0)})
       .endsec();

@@ -372,61 +372,44 @@ TEST(DxfReadDocument, DollarSpaceBlocksOfRelease12) {
   EXPECT_TRUE(r2000.blocks.map().contains("$PAPER_SPACE"));
 }
 
-TEST(DxfReadDocument, StandardArrowheadBlocksMatchingTheProgramsOwnAreNotImported) {
-  // The program's own definition of "_Oblique": one line on layer 0, colour ByBlock.
-  doc::Entity tick;
-  tick.common.color = ovik::colour::ByBlock{};
-  tick.kind = doc::make_kind(doc::Line{{-0.5, -0.5, 0}, {0.5, 0.5, 0}});
-  const io::ArrowheadDefinition catalogue = [&](std::string_view name) -> std::optional<std::vector<doc::Entity>> {
-    if (ovik::base::iequals_ascii(name, "_Oblique")) return std::vector<doc::Entity>{tick};
-    return std::nullopt;
-  };
-  const auto oblique = [](std::string_view name, double x, int color) {
-    return std::vector<DxfTag>{T(0, "BLOCK"), T(2, name), T(0, "LINE"), T(8, "0"), I(62, color), R(10, -0.5), R(20, -0.5),
-                               R(11, x), R(21, 0.5), T(0, "ENDBLK")};
-  };
-  const auto read_blocks = [&](std::vector<std::vector<DxfTag>> records, bool with_insert) {
-    Dxf d;
-    d.section("BLOCKS");
-    for (auto& r : records) d.add(r);
-    d.endsec().section("ENTITIES");
-    if (with_insert) d.add({T(0, "INSERT"), T(2, "_OBLIQUE"), T(8, "0")});
-    d.endsec().eof();
-    auto r = io::read_dxf_document(d.text(), catalogue);
-    EXPECT_TRUE(r.has_value());
-    std::vector<std::string> names;
-    for (const auto& [name, block] : r->drawing.blocks) names.push_back(name);
-    return names;
-  };
-  EXPECT_EQ(read_blocks({oblique("_Oblique", 0.5, 0)}, false), std::vector<std::string>{});
-  EXPECT_EQ(read_blocks({oblique("_OBLIQUE", 0.5, 0)}, false), std::vector<std::string>{});
-  EXPECT_EQ(read_blocks({oblique("_Oblique", 0.5000001, 0)}, false), std::vector<std::string>{"_Oblique"});
-  EXPECT_EQ(read_blocks({oblique("_Oblique", 0.5, 256)}, false), std::vector<std::string>{"_Oblique"});
-  EXPECT_EQ(read_blocks({oblique("_Oblique", 0.5, 0)}, true), std::vector<std::string>{"_Oblique"});
-  // The built-in catalogue: the writer's own "_Oblique" (one slanted line of unit length) is
-  // left out; the same block with another line, or a filled arrowhead whose solid is not read
-  // as such yet, is kept.
+// Blocks under the standard arrowhead names are the file's like any other: kept with their
+// entities whether or not they hold just what the program would write for that arrowhead, whether
+// or not the TABLES section gives them a block record (as R13 and R14 files by other programs do
+// not), and "_None" with no entities at all. A save writes each one back, once.
+TEST(DxfReadDocument, StandardArrowheadBlocksAreKeptAsRead) {
   const auto own = io::arrowhead_block_entities(ovik::render::ArrowheadKind::Oblique);
   ASSERT_EQ(own.size(), 1u);
   const auto* own_line = doc::kind_if<doc::Line>(own[0].kind);
   ASSERT_NE(own_line, nullptr);
-  const auto own_block = [&](std::string_view name, double end_x) {
+  const auto own_oblique = [&](std::string_view name) {
     return std::vector<DxfTag>{T(0, "BLOCK"), T(2, name), T(0, "LINE"), T(8, "0"), I(62, 0),
-                               R(10, own_line->a.x), R(20, own_line->a.y), R(30, 0), R(11, end_x),
+                               R(10, own_line->a.x), R(20, own_line->a.y), R(30, 0), R(11, own_line->b.x),
                                R(21, own_line->b.y), R(31, 0), T(0, "ENDBLK")};
   };
-  const auto builtin_names = [](const std::vector<DxfTag>& block) {
-    Dxf d;
-    d.section("BLOCKS").add(block).endsec().eof();
-    std::vector<std::string> names;
-    for (const auto& [name, b] : read_ok(d.text()).drawing.blocks) names.push_back(name);
-    return names;
-  };
-  EXPECT_EQ(builtin_names(own_block("_Oblique", own_line->b.x)), std::vector<std::string>{});
-  EXPECT_EQ(builtin_names(own_block("_oblique", own_line->b.x)), std::vector<std::string>{});
-  EXPECT_EQ(builtin_names(own_block("_Oblique", 0.5)), std::vector<std::string>{"_Oblique"});
-  EXPECT_EQ(builtin_names(own_block("MyArrow", own_line->b.x)), std::vector<std::string>{"MyArrow"});
-  EXPECT_EQ(builtin_names(oblique("_Oblique", 0.5, 0)), std::vector<std::string>{"_Oblique"});
+  Dxf d;
+  d.section("HEADER").add({T(9, "$ACADVER"), T(1, "AC1014")}).endsec();
+  d.section("BLOCKS")
+      .add(own_oblique("_Oblique"))
+      .add(own_oblique("_OPEN30"))
+      .add({T(0, "BLOCK"), T(2, "_None"), T(0, "ENDBLK")})
+      .endsec()
+      .eof();
+  const auto read = read_ok(d.text()).drawing;
+  std::vector<std::string> names;
+  for (const auto& [name, b] : read.blocks) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"_None", "_OPEN30", "_Oblique"}));
+  ASSERT_NE(read.blocks.find("_Oblique"), nullptr);
+  EXPECT_EQ(read.blocks.find("_Oblique")->entities.size(), 1u);
+  EXPECT_TRUE(read.read_losses.empty());
+
+  const auto saved = io::save_dxf_bytes(read, std::nullopt, io::DxfFileFormat::Text);
+  EXPECT_TRUE(saved.notes.empty()) << saved.notes.front();
+  const auto again = read_ok(saved.bytes).drawing;
+  names.clear();
+  for (const auto& [name, b] : again.blocks) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"_None", "_OPEN30", "_Oblique"}));
+  ASSERT_NE(again.blocks.find("_Oblique"), nullptr);
+  EXPECT_EQ(again.blocks.find("_Oblique")->entities.size(), 1u);
 }
 
 TEST(DxfReadDocument, HandleSeed) {

@@ -423,7 +423,6 @@ TEST(DxfEntitySection, InsertTakesItsAttributesAndTheirSeqend) {
   EXPECT_EQ(out[3].entity->kind.index(), doc::KindIndex::Line);
   // The ATTRIB of the reference without attributes is counted; the stray SEQEND is not.
   EXPECT_EQ(skipped, 1u);
-  EXPECT_TRUE(state.referenced_block_names.contains("DOOR"));
 }
 
 // An attribute has no plane of its own: it is written in its reference's. One read in another
@@ -474,7 +473,6 @@ TEST(DxfPostRead, MultileaderCollectionMarks) {
     door.block = "Door";
     doc::EntityKind kind = doc::make_kind(door);
     io::post_read_entity("INSERT", tags, doc::Handle{0x2A}, kind, state);
-    EXPECT_TRUE(state.referenced_block_names.contains("DOOR"));
     if (c.want) {
       ASSERT_EQ(state.collection_inserts.size(), 1u);
       EXPECT_EQ(state.collection_inserts[0], *c.want);

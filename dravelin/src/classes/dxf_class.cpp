@@ -19,7 +19,7 @@ DxfClass new_object_class(std::string dxf_name, std::string class_name) {
   DxfClass c;
   c.dxf_name = std::move(dxf_name);
   c.class_name = std::move(class_name);
-  c.application_name = "ObjectDBX Classes";
+  c.application_name = "Drawing object classes";
   return c;
 }
 

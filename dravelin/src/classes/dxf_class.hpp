@@ -37,7 +37,7 @@ struct DxfClass {
   friend bool operator==(const DxfClass&, const DxfClass&) = default;
 };
 
-// An object class of these names, "ObjectDBX Classes", not numbered yet.
+// An object class of these names, "Drawing object classes", not numbered yet.
 DxfClass new_object_class(std::string dxf_name, std::string class_name);
 
 // The same as an entity class.

@@ -12,7 +12,6 @@
 #include "doc/kinds/reference.hpp"
 #include "doc/placement.hpp"
 #include "io/dxf_read/losses.hpp"
-#include "io/dxf_write/arrowheads.hpp"
 #include "base/numeric.hpp"
 
 namespace ovik::io {
@@ -100,36 +99,6 @@ LayoutBlockIndex assemble_layouts(doc::Drawing& drawing, std::vector<LayoutObjec
   return index;
 }
 
-bool is_standard_arrowhead_name(std::string_view name) {
-  for (std::size_t k = 0; k < render::kArrowheadKindCount; ++k) {
-    if (base::iequals_ascii(name, arrow_block_name(static_cast<render::ArrowheadKind>(k)))) return true;
-  }
-  return false;
-}
-
-const ArrowheadDefinition& builtin_arrowhead_definition() {
-  // The blocks the DXF writer writes for the standard arrowheads.
-  static const ArrowheadDefinition own = [](std::string_view name) -> std::optional<std::vector<doc::Entity>> {
-    const auto arrow = normalise_arrow_block_name(name);
-    if (!arrow) return std::nullopt;
-    return arrowhead_block_entities(arrow->kind);
-  };
-  return own;
-}
-
-bool is_standard_arrowhead_block(std::string_view name, std::span<const ReadEntity> entities,
-                                 const ArrowheadDefinition& definition) {
-  if (!definition) return false;
-  const auto own = definition(base::trim(name));
-  if (!own || own->size() != entities.size()) return false;
-  for (std::size_t i = 0; i < own->size(); ++i) {
-    const doc::Entity& a = *entities[i].entity;
-    const doc::Entity& b = (*own)[i];
-    if (!(a.kind == b.kind) || !(a.common == b.common)) return false;
-  }
-  return true;
-}
-
 bool restore_array_block(doc::ArrayParams& params, std::span<const doc::Entity* const> entities,
                          const std::optional<std::vector<ArrayItemPosition>>& items) {
   const auto mul = [](std::uint64_t a, std::uint64_t b) {
@@ -165,7 +134,7 @@ bool restore_array_block(doc::ArrayParams& params, std::span<const doc::Entity* 
 }
 
 void build_block_definitions(doc::Drawing& drawing, std::vector<ReadBlock> blocks, DxfReadState& state,
-                             const LayoutBlockIndex& index, const ArrowheadDefinition& arrowheads, PlacementTally& tally) {
+                             const LayoutBlockIndex& index, PlacementTally& tally) {
   PlacementLayerNames layer_names(drawing);
   const bool dollar_spaces = names_spaces_with_dollar(drawing);
   for (auto& record : blocks) {
@@ -195,9 +164,9 @@ void build_block_definitions(doc::Drawing& drawing, std::vector<ReadBlock> block
     }
     if (state.generated_block_names.contains(upper)) continue;
     if (drawing.blocks.map().contains(record.name)) add_read_loss(state, kLostRepeatedBlocks);
-    if (is_standard_arrowhead_name(record.name) && !state.referenced_block_names.contains(upper) &&
-        is_standard_arrowhead_block(record.name, record.entities, arrowheads))
-      continue;
+    // A block under a standard arrowhead's name is the file's, even when it holds just what the
+    // program would write for that arrowhead: a save writes it back rather than making it again,
+    // and nothing that uses it, or that the file merely carried, is lost.
     doc::Block block = doc::new_block(record.name);
     block.base = record.base;
     block.description = record.description;

@@ -36,20 +36,6 @@ struct PlacementTally {
   std::uint64_t clashed = 0;     // entities whose handle a store already held
 };
 
-// The program's own definition of a standard arrowhead: the entities that the DXF writer writes
-// for the arrowhead named `name` (any ASCII case), or none when the name names no arrowhead.
-using ArrowheadDefinition = std::function<std::optional<std::vector<doc::Entity>>(std::string_view name)>;
-
-// The arrowhead catalogue of this build.
-const ArrowheadDefinition& builtin_arrowhead_definition();
-
-// True when `name` is one of the twenty standard arrowhead names (ASCII case ignored).
-bool is_standard_arrowhead_name(std::string_view name);
-// True when the block holds exactly the program's own definition of the arrowhead it is named
-// after (same kinds, data and common properties, in the same order; handles not compared).
-bool is_standard_arrowhead_block(std::string_view name, std::span<const ReadEntity> entities,
-                                 const ArrowheadDefinition& definition);
-
 // The grid position of one item of an associative array, in the array's item order.
 struct ArrayItemPosition {
   std::uint32_t i = 0;
@@ -63,7 +49,7 @@ bool restore_array_block(doc::ArrayParams& params, std::span<const doc::Entity* 
                          const std::optional<std::vector<ArrayItemPosition>>& items);
 
 void build_block_definitions(doc::Drawing& drawing, std::vector<ReadBlock> blocks, DxfReadState& state,
-                             const LayoutBlockIndex& index, const ArrowheadDefinition& arrowheads, PlacementTally& tally);
+                             const LayoutBlockIndex& index, PlacementTally& tally);
 
 // The layout position of an entity, or none for model space.
 std::optional<std::size_t> entity_layout(const std::optional<std::string>& owner, bool paper_space,

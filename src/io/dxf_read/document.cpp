@@ -188,20 +188,16 @@ std::uint64_t count_records_outside_sections(Groups tags) {
 }
 
 namespace {
-OpenResult read_document(std::string_view bytes, const ArrowheadDefinition& arrowheads, std::string* owned);
+OpenResult read_document(std::string_view bytes, std::string* owned);
 }  // namespace
 
-OpenResult read_dxf_document(std::string_view bytes) { return read_dxf_document(bytes, builtin_arrowhead_definition()); }
+OpenResult read_dxf_document(std::string_view bytes) { return read_document(bytes, nullptr); }
 
-OpenResult read_dxf_document(std::string&& bytes) { return read_document(bytes, builtin_arrowhead_definition(), &bytes); }
-
-OpenResult read_dxf_document(std::string_view bytes, const ArrowheadDefinition& arrowheads) {
-  return read_document(bytes, arrowheads, nullptr);
-}
+OpenResult read_dxf_document(std::string&& bytes) { return read_document(bytes, &bytes); }
 
 namespace {
 
-OpenResult read_document(std::string_view bytes, const ArrowheadDefinition& arrowheads, std::string* owned) {
+OpenResult read_document(std::string_view bytes, std::string* owned) {
   static constexpr std::string_view kBinaryPrefix = "AutoCAD Binary DXF";
   if (bytes.size() >= kBinaryPrefix.size() && bytes.starts_with(kBinaryPrefix) && !dxf::is_binary_dxf(bytes))
     return std::unexpected(OpenError::message(std::string(kBinarySentinelMessage)));
@@ -282,7 +278,7 @@ OpenResult read_document(std::string_view bytes, const ArrowheadDefinition& arro
   const auto stored_seed = handle_seed_payload(objects);
   const LayoutBlockIndex layout_index = assemble_layouts(drawing, std::move(layout_objects), state);
   PlacementTally tally;
-  build_block_definitions(drawing, std::move(blocks), state, layout_index, arrowheads, tally);
+  build_block_definitions(drawing, std::move(blocks), state, layout_index, tally);
   times.lap("assemble");
   place_section_entities(drawing, std::move(entities), state, layout_index, tally);
   times.lap("place");

@@ -22,8 +22,6 @@ OpenResult read_dxf_document(std::string_view bytes);
 // The same with the bytes handed over: they are let go (emptied) as soon as the file's groups are
 // read, before the drawing is built.
 OpenResult read_dxf_document(std::string&& bytes);
-// The same with the arrowhead catalogue given (the built-in one by default).
-OpenResult read_dxf_document(std::string_view bytes, const ArrowheadDefinition& arrowheads);
 
 // Code-0 records that stand outside every SECTION ... ENDSEC pair (EOF not counted).
 std::uint64_t count_records_outside_sections(Groups tags);

@@ -131,8 +131,8 @@ EntityScan scan_entities(const doc::Drawing& drawing, bool identities) {
 // entities are of these kinds, so they are kept as read only for what a save would not make
 // again (a transparency, or a common group standing after the subclass marker).
 bool exact_kind(std::string_view kind) {
-  static constexpr std::string_view kExact[] = {"LINE", "POINT", "CIRCLE", "ARC", "ELLIPSE",
-                                                "RAY",  "XLINE", "SOLID",  "TRACE", "3DFACE"};
+  static constexpr std::string_view kExact[] = {"LINE",  "POINT", "CIRCLE", "ARC",
+                                                "RAY",   "XLINE", "SOLID",  "TRACE", "3DFACE"};
   return std::find(std::begin(kExact), std::end(kExact), kind) != std::end(kExact);
 }
 

@@ -36,7 +36,6 @@ std::optional<std::uint64_t> parse_collection_index(std::string_view text) {
 }
 
 void post_read_insert(const doc::Insert& ins, Groups tags, doc::Handle handle, DxfReadState& state) {
-  state.referenced_block_names.insert(base::to_ascii_upper(ins.block));
   // The program marks the references that make up a multileader's collection: the marker, then
   // the collection's name and the reference's index, each a group 1000. Only the first marker
   // counts.
@@ -100,7 +99,6 @@ void post_read_mleader(doc::MLeader& m, Groups tags, doc::Handle handle, DxfRead
     if (name && !name->empty()) m.blocks.front().block = std::move(*name);
     else m.blocks.clear();
   }
-  for (const auto& b : m.blocks) state.referenced_block_names.insert(base::to_ascii_upper(b.block));
   state.pending_multileaders.push_back(
       PendingMultileader{handle, std::move(g.block_attributes), std::move(g.leader_style_handle)});
 }

@@ -84,7 +84,8 @@ doc::Tolerance read_dxf_tolerance(Groups tags) {
   const geom::Vec3 dir{group_real_or(tags, 11, 0.0), group_real_or(tags, 21, 0.0), group_real_or(tags, 31, 0.0)};
   t.dir = std::hypot(dir.x, dir.y) <= 1e-12 ? geom::Vec3{1.0, 0.0, 0.0} : dir;
   t.style = first_group(tags, 3) ? group_text_or_empty(tags, 3) : std::string("Standard");
-  t.text = std::string(base::utf8_prefix(group_text_or_empty(tags, 1), kMaxToleranceChars));
+  // A line break between the frame's rows is a line feed, "^J" in text DXF.
+  t.text = std::string(base::utf8_prefix(decode_caret_codes(group_text_or_empty(tags, 1), true), kMaxToleranceChars));
   return t;
 }
 

@@ -95,7 +95,6 @@ struct DxfReadState {
 
   // Filled by the entity readers.
   std::unordered_set<std::string> generated_block_names;
-  std::unordered_set<std::string> referenced_block_names;  // upper-cased
   std::vector<CollectionInsert> collection_inserts;
   std::vector<PendingMultileader> pending_multileaders;
   std::vector<std::pair<doc::Handle, std::string>> table_style_refs;  // (table, style handle text)

@@ -25,7 +25,7 @@ void write_class_record(DxfTagWriter& w, const ClassEntry& c) {
   write_text_group(w, 0, "CLASS");
   write_text_group(w, 1, c.record);
   write_text_group(w, 2, c.class_name);
-  write_text_group(w, 3, "ObjectDBX Classes");
+  write_text_group(w, 3, "Drawing object classes");
   write_int_group(w, 90, c.proxy_flags);
   write_int_group(w, 280, 0);
   write_int_group(w, 281, c.is_entity);

@@ -34,6 +34,8 @@
 
 namespace ovik::doc {
 
+struct TablesAtRead;
+
 // What the drawing keeps of the file it was read from without modelling it, so that a save
 // can write it back: the non-graphical objects by handle (in the order they were added), the
 // CLASS records and class names, the root-dictionary entries naming kept objects, the ACDSDATA
@@ -77,6 +79,9 @@ class KeptRecordStore {
   // Model space as the read left it (sharing its parts with the drawing): while the drawing's
   // model space is still that one, what the file said of it (its extents) is written as read.
   std::shared_ptr<const EntityStore> model_space_at_read;
+  // The tables and blocks as the read left them: a table record or block the drawing still
+  // holds as it was then is written as read (its record extras hold its groups as read).
+  std::shared_ptr<const TablesAtRead> tables_at_read;
   bool all_classes_kept = false;
 
   // True when nothing at all is kept.
@@ -261,6 +266,21 @@ struct RefEditState {
   Handle reference;              // the block reference being edited
   bool referenceVisible = false;  // its visibility before the edit began
   friend bool operator==(const RefEditState&, const RefEditState&) = default;
+};
+
+// The tables and blocks of a drawing as the read of its file left them. Copies share what they
+// can with the drawing (blocks by reference), so a block is unchanged while the drawing still
+// holds the very block the read made.
+struct TablesAtRead {
+  NamedTable<Layer> layers;
+  NamedTable<Linetype> linetypes;
+  NamedTable<TextStyle> text_styles;
+  NamedTable<DimStyle> dim_styles;
+  std::vector<NamedView> views;
+  std::vector<ViewportConfig> viewport_configs;
+  std::vector<NamedUcs> ucs_list;
+  BlockMap<Block> blocks;
+  std::vector<std::string> layout_names;
 };
 
 // The first handle a new drawing hands out.

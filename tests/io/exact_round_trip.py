@@ -28,6 +28,35 @@ ALLOWED = {
     ('header', '$HANDSEED'): 'the next free handle follows the records the writer made',
 }
 
+# Kinds a save writes from the drawing rather than keeping them as read, so that a drawing of
+# millions of them stays small and fast: an optional group at its default value may be written
+# where the file left it out, or left out where the file wrote it, and reads the same.
+WRITTEN_FROM_THE_DRAWING = {'LINE', 'POINT', 'CIRCLE', 'ARC', 'RAY', 'XLINE', 'SOLID', 'TRACE', '3DFACE'}
+
+# The program's own data (associations, overrides and the like) goes with the entities it
+# belongs to as extended data of its own application, which other programs pass over.
+OWN_APPLICATION = 'OVIK'
+
+# Releases before 2007 have no multileader record: a multileader of such a file is written as
+# the leader, text and block reference it shows, under new handles (and the notes say so).
+PARTS_BEFORE_2007 = {'MULTILEADER', 'MLEADER'}
+MULTILEADER_PARTS = {'LEADER', 'MTEXT', 'INSERT', 'LINE', 'SOLID', 'TEXT'}
+
+
+def caret_form(v):
+    """A text value with its control characters in the caret form of text DXF, the only form
+    a text file has for them ("^J" for a line feed)."""
+    if isinstance(v, str):
+        return ''.join('^' + chr(ord(c) + 64) if ord(c) < 32 else c for c in v)
+    if isinstance(v, tuple):
+        return tuple(caret_form(x) for x in v)
+    if isinstance(v, list):
+        return [caret_form(x) for x in v]
+    if isinstance(v, dict):
+        return {k: caret_form(x) for k, x in v.items()}
+    return v
+
+
 # Header variables that only say what wrote the file or when.
 HEADER_SKIP = {'$HANDSEED'}
 
@@ -61,11 +90,43 @@ def plain(v):
         return str(v)
 
 
+def file_records(path):
+    """(table, NAME) of every table record and ('block', NAME) of every block the file holds
+    itself; ezdxf adds default records a file lacks when it loads it."""
+    from ezdxf.lldxf.tagger import ascii_tags_loader, binary_tags_loader
+    with open(path, 'rb') as f:
+        data = f.read()
+    if data.startswith(b'AutoCAD Binary DXF'):
+        tags = list(binary_tags_loader(data))
+    else:
+        tags = list(ascii_tags_loader(__import__('io').StringIO(data.decode('utf-8', errors='replace'))))
+    out = set()
+    section = None
+    kinds = {'LAYER': 'layers', 'LTYPE': 'linetypes', 'STYLE': 'styles', 'DIMSTYLE': 'dimstyles', 'UCS': 'ucs',
+             'VIEW': 'views', 'VPORT': 'viewports', 'APPID': 'appids', 'BLOCK': 'block'}
+    for i, t in enumerate(tags):
+        if t.code != 0:
+            continue
+        if t.value == 'SECTION' and i + 1 < len(tags):
+            section = tags[i + 1].value
+            continue
+        if section not in ('TABLES', 'BLOCKS') or t.value not in kinds:
+            continue
+        for u in tags[i + 1:]:
+            if u.code == 0:
+                break
+            if u.code == 2:
+                out.add((kinds[t.value], str(u.value).strip().upper()))
+                break
+    return out
+
+
 class Reader:
     """One drawing with the identities of its non-entity records."""
 
     def __init__(self, path):
         self.doc = ezdxf.readfile(path)
+        self.records = file_records(path)
 
     def identity(self, handle):
         h = str(handle).strip().upper()
@@ -197,46 +258,78 @@ def check_pair(pair):
 
 def check_read(src, out, output):
     problems = []
+    with open(output, 'rb') as f:
+        text_output = not f.read(22).startswith(b'AutoCAD Binary DXF')
 
     # Header.
     def header(r):
         return {n: plain(r.doc.header.get(n)) for n in r.doc.header.varnames() if n not in HEADER_SKIP}
     compare_maps(('header',), header(src), header(out), problems)
 
-    # Table records by name.
+    # Table records by name. A record the source file lacks is one ezdxf made on loading it; the
+    # writer writes the defaults every drawing holds (layer 0 and Defpoints, the Standard styles,
+    # the standard line types), which are compared with nothing.
     for table in TABLES:
         def records(r):
-            return {e.dxf.name.upper(): (r.attribs(e), r.xdata(e)) for e in getattr(r.doc, table)}
+            return {e.dxf.name.upper(): (r.attribs(e), r.xdata(e)) for e in getattr(r.doc, table)
+                    if (table, e.dxf.name.upper()) in src.records}
         compare_maps(('table', table), records(src), records(out), problems)
     def linetype_patterns(r):
-        return {e.dxf.name.upper(): plain([(t.code, t.value) for t in e.pattern_tags.tags]) if e.pattern_tags else None
-                for e in r.doc.linetypes}
+        return {e.dxf.name.upper(): plain([(t.code, r.identity(t.value) if t.code in HANDLE_CODES else t.value)
+                                           for t in e.pattern_tags.tags]) if e.pattern_tags else None
+                for e in r.doc.linetypes if ('linetypes', e.dxf.name.upper()) in src.records}
     compare_maps(('linetype pattern',), linetype_patterns(src), linetype_patterns(out), problems)
 
     # Blocks: the BLOCK record and the block record.
     def blocks(r):
         return {b.name.upper(): (r.attribs(b.block), r.attribs(b.block_record), r.xdata(b.block_record))
-                for b in r.doc.blocks}
+                for b in r.doc.blocks if ('block', b.name.upper()) in src.records}
     compare_maps(('block',), blocks(src), blocks(out), problems)
 
     # Entities by handle.
+    before_2007 = out.doc.dxfversion < 'AC1021'
     a, b = src.entities(), out.entities()
+    parts_of = set()  # handles of entities a multileader was written as
+    if before_2007:
+        for h, (where, e) in b.items():
+            if h not in a:
+                parts_of.add(h)
     for h in sorted(set(a) | set(b), key=lambda x: int(x, 16)):
         if h not in b:
             where, e = a[h]
-            compare_maps(('entity', h), {'present': (where, e.dxftype())}, {}, problems)
+            if not (before_2007 and e.dxftype() in PARTS_BEFORE_2007):
+                compare_maps(('entity', h), {'present': (where, e.dxftype())}, {}, problems)
             continue
         if h not in a:
             where, e = b[h]
-            compare_maps(('entity', h), {}, {'present': (where, e.dxftype())}, problems)
+            if not (h in parts_of and e.dxftype() in MULTILEADER_PARTS and
+                    any(x.dxftype() in PARTS_BEFORE_2007 for _, x in a.values())):
+                compare_maps(('entity', h), {}, {'present': (where, e.dxftype())}, problems)
             continue
         (wa, ea), (wb, eb) = a[h], b[h]
-        key = ('entity', h, ea.dxftype())
-        compare(key + ('place',), (wa, ea.dxftype()), (wb, eb.dxftype()), problems)
-        if ea.dxftype() != eb.dxftype():
+        t = ea.dxftype()
+        key = ('entity', h, t)
+        compare(key + ('place',), (wa, t), (wb, eb.dxftype()), problems)
+        if t != eb.dxftype():
             continue
-        compare_maps(key, src.attribs(ea), out.attribs(eb), problems)
-        compare_maps(key, src.extras(ea), out.extras(eb), problems)
+        va, vb = src.attribs(ea), out.attribs(eb)
+        xa, xb = src.extras(ea), out.extras(eb)
+        if text_output:
+            va, xa = caret_form(va), caret_form(xa)
+        if t in WRITTEN_FROM_THE_DRAWING:
+            for k in set(va) ^ set(vb):
+                d = ea.DXFATTRIBS.get(k)
+                default = plain(d.default) if d is not None else None
+                if close(va.get(k, default), vb.get(k, default)):
+                    va.pop(k, None)
+                    vb.pop(k, None)
+        for x in (xa, xb):
+            if 'xdata' in x:
+                x['xdata'].pop(OWN_APPLICATION, None)
+                if not x['xdata']:
+                    del x['xdata']
+        compare_maps(key, va, vb, problems)
+        compare_maps(key, xa, xb, problems)
     return ['%s: %s' % (output, p) for p in problems]
 
 

@@ -183,6 +183,42 @@ bool push_head_groups(TagSpan groups, doc::GroupList& out) {
   return true;
 }
 
+// A table record's or block's own groups as read: from its first group on, without its handle
+// (5, or 105 for a dimension style), its application groups and its owner; its extended data
+// but the program's own, which a save writes from the drawing.
+std::shared_ptr<const doc::AsReadRecords> record_as_read(std::string_view kind, TagSpan groups) {
+  auto out = std::make_shared<doc::AsReadRecords>();
+  out->type = std::string(kind);
+  bool in_app = false, owner_seen = false, subclass_seen = false, handle_seen = false, own_app = false;
+  for (const auto& t : groups) {
+    if (t.code == 1001) {
+      const std::string app = upper_trim(value_text(t.value));
+      own_app = app == "OVIK" || app == "TESSARON";
+    }
+    if (t.code >= 1000) {
+      if (!own_app && !out->groups.push_back(t.code, value_text(t.value))) return nullptr;
+      continue;
+    }
+    if (t.code == 102) {
+      in_app = t.value.is_text() && base::trim(t.value.text()).starts_with('{');
+      continue;
+    }
+    if (in_app) continue;
+    if ((t.code == 5 || t.code == 105) && !handle_seen && !subclass_seen) {
+      handle_seen = true;
+      continue;
+    }
+    if (t.code == 330 && !owner_seen && !subclass_seen) {
+      owner_seen = true;
+      continue;
+    }
+    if (t.code == 100) subclass_seen = true;
+    if (!out->groups.push_back(t.code, value_text(t.value))) return nullptr;
+  }
+  out->head_size = out->groups.size();
+  return out;
+}
+
 // The indexes every step of the capture shares.
 struct Capture {
   std::vector<RawRecord> classes, tables, blocks, entities, objects;
@@ -662,19 +698,22 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
   as_read_pass(c.entities);
 
   // Table and block record extras.
-  auto record_pass = [&](const RawRecord& r) {
+  auto record_pass = [&](const RawRecord& r, bool keep_as_read) {
     const RecordLinks l = record_links(r.groups);
     if (!l.handle) return;
     const auto ctx = c.contexts.find(*l.handle);
     if (ctx == c.contexts.end()) return;
     doc::RecordExtras ex = read_record_extras(c, r.kind, r.groups, r.kind == "BLOCK", false);
+    // Table records and blocks are kept as read too, for a save to write back while the drawing
+    // holds them unchanged.
+    if (keep_as_read) ex.as_read = record_as_read(r.kind, r.groups);
     if (!ex.empty()) store->record_extras.try_emplace(ctx->second, std::move(ex));
   };
-  for (const auto& r : c.tables) record_pass(r);
+  for (const auto& r : c.tables) record_pass(r, r.kind != "TABLE" && r.kind != "ENDTAB");
   for (const auto& r : c.objects)
-    if (const auto h = record_links(r.groups).handle; h && is_written_object(c, *h)) record_pass(r);
+    if (const auto h = record_links(r.groups).handle; h && is_written_object(c, *h)) record_pass(r, false);
   for (const auto& r : c.blocks)
-    if (r.kind == "BLOCK") record_pass(r);
+    if (r.kind == "BLOCK" || r.kind == "ENDBLK") record_pass(r, true);
 
   // Classes: those kept objects and proxies need, or all of them when a proxy keeps its number.
   std::unordered_set<std::string> used;
@@ -747,6 +786,10 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
   for (const auto& [ctx, ex] : store->record_extras) {
     collect_handle_references(ex.xdata, refs);
     collect_handle_references(ex.extra_groups, refs);
+    if (ex.as_read)
+      for (std::size_t i = 0; i < ex.as_read->groups.size(); ++i)
+        if (is_handle_reference_code(ex.as_read->groups.code(i)))
+          refs.push_back(doc::normalize_handle_text(ex.as_read->groups.text(i)));
   }
   for (const doc::Entity* e : entities.with_raw) {
     collect_handle_references(e->raw_groups(), refs);
@@ -837,6 +880,19 @@ void attach_as_read_states(doc::Drawing& drawing) {
     doc::KeptRecordStore& store = doc::objects_mut(drawing);
     store.header_at_read = drawing.header;
     store.model_space_at_read = std::make_shared<const doc::EntityStore>(drawing.model_space);
+  }
+  if (!drawing.objects->record_extras.empty()) {
+    auto tables = std::make_shared<doc::TablesAtRead>();
+    tables->layers = drawing.layers;
+    tables->linetypes = drawing.linetypes;
+    tables->text_styles = drawing.text_styles;
+    tables->dim_styles = drawing.dim_styles;
+    tables->views = drawing.views;
+    tables->viewport_configs = drawing.viewport_configs;
+    tables->ucs_list = drawing.ucs_list;
+    tables->blocks = drawing.blocks;
+    for (const auto& l : drawing.layouts) tables->layout_names.push_back(l.name);
+    doc::objects_mut(drawing).tables_at_read = std::move(tables);
   }
   std::size_t wanted = 0;
   for (const auto& [h, ex] : drawing.objects->entity_extras)

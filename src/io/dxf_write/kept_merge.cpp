@@ -845,7 +845,7 @@ struct AsReadSubstitute {
 // another type, names another block, or when a handle of the records as read leads nowhere in
 // the file being written.
 std::optional<AsReadSubstitute> as_read_substitute(const KeptHandleMap& m, std::string_view written_kind,
-                                                   TagSpan body, const doc::AsReadRecords& r) {
+                                                   TagSpan body, const doc::AsReadRecords& r, bool entity) {
   const bool same_type = written_kind == r.type || (written_kind == "LWPOLYLINE" && r.type == "POLYLINE");
   if (!same_type) return std::nullopt;
   std::size_t xstart = body.size();
@@ -859,7 +859,7 @@ std::optional<AsReadSubstitute> as_read_substitute(const KeptHandleMap& m, std::
   bool in_app = false, paper = false;
   for (std::size_t i = 0; i < xstart; ++i) {
     const auto& t = body[i];
-    if (t.code == 67 && dxf::dxf_value_as_i64(t.value) == 1) paper = true;
+    if (entity && t.code == 67 && dxf::dxf_value_as_i64(t.value) == 1) paper = true;
     if (prefix_end > 0) continue;
     if (t.code == 102) {
       in_app = base::trim(text_of(t)).starts_with('{');
@@ -905,7 +905,16 @@ std::optional<AsReadSubstitute> as_read_substitute(const KeptHandleMap& m, std::
     }
   }
   if (!flag_placed) out.body.insert(out.body.begin() + static_cast<std::ptrdiff_t>(prefix_end), DxfTag(67, DxfValue::from_integer(1)));
-  out.body.insert(out.body.end(), body.begin() + static_cast<std::ptrdiff_t>(xstart), body.end());
+  // The written extended data follows, but for the applications the groups as read already
+  // carry (a table record's are kept with it).
+  std::unordered_set<std::string> read_apps;
+  for (std::size_t i = 0; i < r.head_size; ++i)
+    if (r.groups.code(i) == 1001) read_apps.insert(upper_trim(r.groups.text(i)));
+  bool skip = false;
+  for (std::size_t i = xstart; i < body.size(); ++i) {
+    if (body[i].code == 1001) skip = read_apps.contains(upper_trim(text_of(body[i])));
+    if (!skip) out.body.push_back(body[i]);
+  }
   for (std::size_t i = r.head_size; i < r.groups.size(); ++i) {
     if (r.groups.code(i) == 0) {
       out.parts.emplace_back(0, DxfValue::from_text(r.groups.text(i)));
@@ -917,6 +926,85 @@ std::optional<AsReadSubstitute> as_read_substitute(const KeptHandleMap& m, std::
   }
   return out;
 }
+
+// Which table records and blocks the drawing still holds as the read left them, by identity.
+class UnchangedRecords {
+ public:
+  UnchangedRecords(const doc::Drawing& d, const doc::KeptRecordStore& store)
+      : d_(d), t_(*store.tables_at_read), store_(store) {}
+
+  bool unchanged(const doc::HandleContext& ctx) {
+    const std::string& kind = ctx.context;
+    const std::string& n = ctx.name;
+    if (kind == "LAYER") return same_record(d_.layers, t_.layers, n);
+    if (kind == "LTYPE") return same_record(d_.linetypes, t_.linetypes, n);
+    if (kind == "STYLE") return same_record(d_.text_styles, t_.text_styles, n);
+    if (kind == "DIMSTYLE") return same_record(d_.dim_styles, t_.dim_styles, n);
+    if (kind == "UCS") return same_entry(d_.ucs_list, t_.ucs_list, n);
+    if (kind == "VIEW") return same_entry(d_.views, t_.views, n);
+    if (kind == "VPORT") {
+      // The active viewport says where the drawing was looked at: as read while the drawing's
+      // view settings and model space are.
+      if (n == "*ACTIVE") {
+        if (!(store_.header_at_read && *store_.header_at_read == d_.header && model_space_unchanged())) return false;
+        return d_.viewport_configs == t_.viewport_configs;
+      }
+      return same_entry(d_.viewport_configs, t_.viewport_configs, n);
+    }
+    if (kind == "APPID") return true;
+    if (kind == "BLOCK_RECORD" || kind == "BLOCK" || kind == "ENDBLK") {
+      if (n == "*MODEL_SPACE") return true;
+      if (n.starts_with("*PAPER_SPACE")) {
+        std::vector<std::string> names;
+        for (const auto& l : d_.layouts) names.push_back(l.name);
+        return names == t_.layout_names;
+      }
+      index_blocks();
+      const auto a = now_.find(n);
+      const auto b = then_.find(n);
+      return a != now_.end() && b != then_.end() && a->second == b->second;
+    }
+    return false;
+  }
+
+ private:
+  template <class T>
+  static bool same_record(const doc::NamedTable<T>& now, const doc::NamedTable<T>& then, std::string_view name) {
+    const T* a = now.find(name);
+    const T* b = then.find(name);
+    return a && b && *a == *b;
+  }
+  template <class T>
+  static bool same_entry(const std::vector<T>& now, const std::vector<T>& then, std::string_view name) {
+    const auto find = [&](const std::vector<T>& list) -> const T* {
+      const T* found = nullptr;
+      for (const auto& r : list)
+        if (upper_trim(r.name) == name) {
+          if (found) return nullptr;  // two of one name: which is which cannot be told
+          found = &r;
+        }
+      return found;
+    };
+    const T* a = find(now);
+    const T* b = find(then);
+    return a && b && *a == *b;
+  }
+  bool model_space_unchanged() const {
+    return store_.model_space_at_read && store_.model_space_at_read->chunks() == d_.model_space.chunks();
+  }
+  void index_blocks() {
+    if (indexed_) return;
+    indexed_ = true;
+    for (const auto& [name, b] : d_.blocks) now_.emplace(upper_trim(name), b.get());
+    for (const auto& [name, b] : t_.blocks) then_.emplace(upper_trim(name), b.get());
+  }
+
+  const doc::Drawing& d_;
+  const doc::TablesAtRead& t_;
+  const doc::KeptRecordStore& store_;
+  bool indexed_ = false;
+  std::unordered_map<std::string, const doc::Block*> now_, then_;
+};
 
 // Registers every application extended data names (and the file read had) in the APPID table,
 // then raises $HANDSEED above every handle of the list.
@@ -1236,6 +1324,10 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
     written_contexts = build_handle_context_index(tables, blocks, objects);
   }
   std::unordered_map<std::string, const doc::KeptRecord*> replaced_into;  // written xdict -> kept one
+  // The identity of each written table record and block kept as read, and how many written
+  // records have that identity: only one that is alone in it stands for the record as read.
+  std::vector<const doc::HandleContext*> contexts(spans.size(), nullptr);
+  std::map<doc::HandleContext, std::size_t> written_of_context;
   const bool entity_data = (store && !store->entity_extras.empty()) || !with_xdata.empty();
   for (std::size_t i = 0; i < spans.size(); ++i) {
     const auto& s = spans[i];
@@ -1252,11 +1344,17 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
     const auto links = record_links(body_of(tags, s));
     if (!links.handle) continue;
     if (entity) {
-    } else if ((s.section == "TABLES" || s.section == "OBJECTS" || (s.section == "BLOCKS" && s.kind == "BLOCK")) && store) {
+    } else if ((s.section == "TABLES" || s.section == "OBJECTS" ||
+                (s.section == "BLOCKS" && (s.kind == "BLOCK" || s.kind == "ENDBLK"))) &&
+               store) {
       const auto ctx = written_contexts.find(*links.handle);
       if (ctx == written_contexts.end()) continue;
       const auto it = store->record_extras.find(ctx->second);
       if (it != store->record_extras.end()) cp.extras = &it->second;
+      if (cp.extras && cp.extras->as_read && s.section != "OBJECTS") {
+        contexts[i] = &ctx->second;
+        ++written_of_context[ctx->second];
+      }
     }
     if (cp.extras && cp.extras->extension_dictionary && links.extension_dictionary) {
       const std::string k = doc::handle_hex(doc::Handle{*cp.extras->extension_dictionary});
@@ -1269,6 +1367,9 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
   }
   std::unordered_set<const doc::KeptRecord*> replaced;
   for (const auto& [w_handle, rec] : replaced_into) replaced.insert(rec);
+
+  std::optional<UnchangedRecords> tables_as_read;
+  if (store && store->tables_at_read && !opt.for_dwg) tables_as_read.emplace(d, *store);
 
   // The copy.
   std::vector<DxfTag> out;
@@ -1331,7 +1432,7 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
     const auto hv = entity_handles[i] ? std::optional(doc::Handle{*entity_handles[i]}) : std::nullopt;
     if (hv && !as_read.empty())
       if (const auto r = as_read.find(hv->value); r != as_read.end())
-        if (auto sub = as_read_substitute(m, s.kind, body, *r->second)) {
+        if (auto sub = as_read_substitute(m, s.kind, body, *r->second, true)) {
           out.emplace_back(0, DxfValue::from_text(sub->type));
           Counterpart cp = counterparts[i];
           cp.as_read = true;
@@ -1344,6 +1445,15 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
             ++parts_end;
           continue;
         }
+    if (contexts[i] && written_of_context[*contexts[i]] == 1 && tables_as_read &&
+        tables_as_read->unchanged(*contexts[i]))
+      if (auto sub = as_read_substitute(m, s.kind, body, *counterparts[i].extras->as_read, false)) {
+        out.push_back(tags[s.start]);
+        Counterpart cp = counterparts[i];
+        cp.as_read = true;
+        rewrite_record_body(m, s, TagSpan(sub->body), cp, false, {}, out);
+        continue;
+      }
     out.push_back(tags[s.start]);
     const bool kept_body = hv && unknown.contains(hv->value);
     const Counterpart& cp = counterparts[i];

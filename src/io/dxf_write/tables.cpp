@@ -1,6 +1,7 @@
 #include "io/dxf_write/tables.hpp"
 
 #include <cmath>
+#include <span>
 
 #include "base/strings.hpp"
 
@@ -126,9 +127,14 @@ void write_ucs_table(DxfTagWriter& w, const doc::Drawing& d) {
   }
 }
 
-void write_appid_table(DxfTagWriter& w) {
-  const std::string table = write_table_head(w, "APPID", static_cast<std::int64_t>(std::size(kWrittenAppNames)), std::nullopt);
-  for (std::string_view app : kWrittenAppNames) {
+void write_appid_table(DxfTagWriter& w, const doc::Drawing& d) {
+  // A drawing read from a file registers the applications that file did, and those the extended
+  // data written names (the merge of kept records adds both): no name it never used.
+  const bool as_read = d.objects && !d.objects->appids.empty();
+  const std::span<const std::string_view> apps =
+      as_read ? std::span<const std::string_view>(kWrittenAppNames, 1) : std::span<const std::string_view>(kWrittenAppNames);
+  const std::string table = write_table_head(w, "APPID", static_cast<std::int64_t>(apps.size()), std::nullopt);
+  for (std::string_view app : apps) {
     write_table_record_head(w, "APPID", table, "AcDbRegAppTableRecord");
     write_text_group(w, 2, app);
     write_int_group(w, 70, 0);
@@ -149,7 +155,7 @@ TablesResult write_dxf_tables(DxfTagWriter& w, const TablesRequest& request) {
   write_style_table(w, d, ctx, style_refs);
   write_view_table(w, d);
   write_ucs_table(w, d);
-  write_appid_table(w);
+  write_appid_table(w, d);
   write_dimstyle_table(w, d, ctx, request.version);
   return result;
 }

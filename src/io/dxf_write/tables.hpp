@@ -69,7 +69,8 @@ void write_ucs_table(DxfTagWriter& w, const doc::Drawing& d);
 // The registered applications every file is written with.
 inline constexpr std::string_view kWrittenAppNames[] = {"ACAD", "OVIK", "AcadAnnotative", "AcCmTransparency",
                                                         "AcAecLayerStandard"};
-void write_appid_table(DxfTagWriter& w);
+// ACAD first, then the program's own applications; a drawing read from a file only ACAD here.
+void write_appid_table(DxfTagWriter& w, const doc::Drawing& d);
 void write_dimstyle_table(DxfTagWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx, std::uint8_t version);
 
 // (1001 "AcadAnnotative") (1000 "AnnotativeData") (1002 "{") (1070 1) (1070 1) (1002 "}").

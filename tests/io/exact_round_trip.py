@@ -1,7 +1,7 @@
 """Compares drawings saved by ovik-cli with the drawings they were read from, value by value,
 through ezdxf as the independent reader.
 
-    exact_round_trip.py SOURCE OUTPUT [SOURCE OUTPUT ...]
+    exact_round_trip.py [--edited=H,...] SOURCE OUTPUT [SOURCE OUTPUT ...]
 
 For each pair: every header variable, every table record (by table and name), every block (its
 BLOCK record and block record) and every entity of every layout and block (by handle): every
@@ -9,6 +9,10 @@ DXF attribute ezdxf reads, and what an entity holds beyond its attributes (verti
 of block references, boundary paths, knots and points, extended data). Numbers are equal within
 1e-9 relative. A handle that names a record other than an entity is compared by what it names
 (its type and name), since the writer gives those records handles of its own.
+
+With --edited, the outputs were saved after an edit of the entities of those handles: their
+values may differ (but for their colour, which the edit did not change), and so may the
+model-space extents the header holds.
 
 Every difference not in ALLOWED below is printed; the exit status is 1 when there is one.
 """
@@ -36,6 +40,15 @@ WRITTEN_FROM_THE_DRAWING = {'LINE', 'POINT', 'CIRCLE', 'ARC', 'RAY', 'XLINE', 'S
 # The program's own data (associations, overrides and the like) goes with the entities it
 # belongs to as extended data of its own application, which other programs pass over.
 OWN_APPLICATION = 'OVIK'
+
+# A layout whose viewports include none numbered 1 (the sheet's own) gets one, marked as the
+# program's (a PAPERVIEW group of its application), so that no reader takes the first of the
+# user's viewports for the sheet; the program leaves it out again when it reads the file.
+def is_added_sheet_viewport(reader, e):
+    if e.dxftype() != 'VIEWPORT' or not e.has_xdata(OWN_APPLICATION):
+        return False
+    return any(t.code == 1000 and t.value == 'PAPERVIEW' for t in e.get_xdata(OWN_APPLICATION))
+
 
 # Releases before 2007 have no multileader record: a multileader of such a file is written as
 # the leader, text and block reference it shows, under new handles (and the notes say so).
@@ -243,6 +256,9 @@ def compare_maps(key, a, b, problems):
             compare(key + (k,), a[k], b[k], problems)
 
 
+EDITED = set()
+
+
 def check_pair(pair):
     source, output = pair
     try:
@@ -263,7 +279,8 @@ def check_read(src, out, output):
 
     # Header.
     def header(r):
-        return {n: plain(r.doc.header.get(n)) for n in r.doc.header.varnames() if n not in HEADER_SKIP}
+        skip = HEADER_SKIP | ({'$EXTMIN', '$EXTMAX'} if EDITED else set())
+        return {n: plain(r.doc.header.get(n)) for n in r.doc.header.varnames() if n not in skip}
     compare_maps(('header',), header(src), header(out), problems)
 
     # Table records by name. A record the source file lacks is one ezdxf made on loading it; the
@@ -302,6 +319,8 @@ def check_read(src, out, output):
             continue
         if h not in a:
             where, e = b[h]
+            if is_added_sheet_viewport(out, e):
+                continue
             if not (h in parts_of and e.dxftype() in MULTILEADER_PARTS and
                     any(x.dxftype() in PARTS_BEFORE_2007 for _, x in a.values())):
                 compare_maps(('entity', h), {}, {'present': (where, e.dxftype())}, problems)
@@ -323,6 +342,10 @@ def check_read(src, out, output):
                 if close(va.get(k, default), vb.get(k, default)):
                     va.pop(k, None)
                     vb.pop(k, None)
+        if h in EDITED:
+            va = {k: v for k, v in va.items() if k in ('color', 'true_color', 'layer')}
+            vb = {k: v for k, v in vb.items() if k in ('color', 'true_color', 'layer')}
+            xa, xb = {}, {}
         for x in (xa, xb):
             if 'xdata' in x:
                 x['xdata'].pop(OWN_APPLICATION, None)
@@ -334,6 +357,10 @@ def check_read(src, out, output):
 
 
 def main(args):
+    global EDITED
+    for a in [a for a in args if a.startswith('--edited=')]:
+        EDITED = {h.strip().upper() for h in a.split('=', 1)[1].split(',') if h.strip()}
+        args.remove(a)
     pairs = list(zip(args[0::2], args[1::2]))
     bad = []
     with ProcessPoolExecutor(max_workers=2) as pool:

@@ -945,8 +945,18 @@ class UnchangedRecords {
     if (kind == "VPORT") {
       // The active viewport says where the drawing was looked at: as read while the drawing's
       // view settings and model space are.
+      // The active viewport says where the drawing was looked at from: as read while the view
+      // settings it is made from are as read (an edit of model space does not move the view).
       if (n == "*ACTIVE") {
-        if (!(store_.header_at_read && *store_.header_at_read == d_.header && model_space_unchanged())) return false;
+        if (!store_.header_at_read) return false;
+        static constexpr std::string_view kViewSettings[] = {"VIEWCTR",  "VIEWSIZE", "SNAPBASE", "SNAPUNIT",
+                                                             "GRIDUNIT", "SNAPANG",  "UCSICON",  "UCSORG",
+                                                             "UCSXDIR",  "UCSYDIR",  "UCSNAME"};
+        for (std::string_view v : kViewSettings) {
+          const doc::HeaderValue* now = doc::header_var(d_.header, v);
+          const doc::HeaderValue* then = doc::header_var(*store_.header_at_read, v);
+          if (!((!now && !then) || (now && then && *now == *then))) return false;
+        }
         return d_.viewport_configs == t_.viewport_configs;
       }
       return same_entry(d_.viewport_configs, t_.viewport_configs, n);
@@ -988,9 +998,6 @@ class UnchangedRecords {
     const T* a = find(now);
     const T* b = find(then);
     return a && b && *a == *b;
-  }
-  bool model_space_unchanged() const {
-    return store_.model_space_at_read && store_.model_space_at_read->chunks() == d_.model_space.chunks();
   }
   void index_blocks() {
     if (indexed_) return;

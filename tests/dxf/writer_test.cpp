@@ -82,7 +82,7 @@ TEST(DxfTextWriter, TextValuesByTarget) {
       {utf8(U"\u00E9\u4E00"), cp1252, "\xE9\\U+4E00"},
       {"100%", dos864, "100\\U+0025"},
       {utf8(U"\u066A"), dos864, "\x25"},
-      {"a\nb\rc", kAscii, "a\\U+000Ab\\U+000Dc"},
+      {"a\nb\rc", kAscii, "a^Jb^Mc"},
       // 表 is 0x95 0x5C in Shift_JIS: before "U+" its trail byte would read as an escape.
       {utf8(U"\u8868U+"), cp932, "\\U+8868U+"},
       {utf8(U"\u8868x"), cp932, "\x95\x5Cx"},
@@ -170,7 +170,6 @@ TEST(DxfRoundTrip, TextAndBinaryGiveTheSameGroups) {
       {{text(1, "\\U+D83D\\U+DE00 \\M+182A0 \\")}, {}},
       {{text(1, utf8(U"outside the BMP: \U0001F600 \U00010348"))}, {}},
       {{text(1, utf8(U"caf\u00E9 \u4E2D\u6587 \u0414"))}, {}},
-      {{text(1, "line\r\nbreak\rand\nmore")}, {}},
       {{text(1, "  spaces kept  "), text(1, ""), text(999, "comment")}, {}},
       {{binary(310, d600)}, {binary(310, d600.substr(0, 254)), binary(310, d600.substr(254, 254)),
                              binary(310, d600.substr(508))}},
@@ -193,6 +192,13 @@ TEST(DxfRoundTrip, TextAndBinaryGiveTheSameGroups) {
       EXPECT_EQ(read(dxf_tags_to_binary(c.in, target)), want) << "binary: " << label;
     }
   }
+  // A control character is held as it is in binary DXF; text DXF has only its caret form for it,
+  // which readers of text DXF turn back into the character where a value may hold one.
+  const std::vector<DxfTag> breaks{text(1, "line\r\nbreak\rand\nmore\ttab")};
+  for (const auto& target : {kUtf8, kAscii}) {
+    EXPECT_EQ(read(format_dxf_text(breaks, target)), std::vector<DxfTag>{text(1, "line^M^Jbreak^Mand^Jmore^Itab")});
+    EXPECT_EQ(read(dxf_tags_to_binary(breaks, target)), breaks);
+  }
 }
 
 // Every drawing of the shared corpus, text and binary, from R12 to 2018, reads without error.
@@ -212,13 +218,27 @@ TEST(DxfCorpus, RealDrawingsTokenize) {
     EXPECT_GT(r->tags.size(), 10u);
     ++files;
     if (is_binary_dxf(bytes)) ++binary_files;
-    // What we write from a real drawing reads back as the same groups, line breaks inside text
-    // values (binary files have some) included.
-    const auto& want = r->tags;
-    for (const auto& written : {format_dxf_text(r->tags, kUtf8), dxf_tags_to_binary(r->tags, kAscii)}) {
+    // What we write from a real drawing reads back as the same groups; a line break inside a
+    // text value (binary files have some) comes back from text DXF in its caret form.
+    std::vector<DxfTag> caret_form;
+    for (const auto& t : r->tags) {
+      if (t.value.kind() != DxfValue::Kind::Text) {
+        caret_form.push_back(t);
+        continue;
+      }
+      std::string v;
+      for (const char ch : t.value.text()) {
+        if (static_cast<unsigned char>(ch) < 0x20) v += {'^', static_cast<char>(ch + 0x40)};
+        else v.push_back(ch);
+      }
+      caret_form.push_back(text(t.code, v));
+    }
+    using Case = std::pair<std::string, const std::vector<DxfTag>*>;
+    for (const auto& [written, want] : {Case{format_dxf_text(r->tags, kUtf8), &caret_form},
+                                        Case{dxf_tags_to_binary(r->tags, kAscii), &r->tags}}) {
       const auto back = read(written);
-      ASSERT_EQ(back.size(), want.size()) << entry.path();
-      for (std::size_t i = 0; i < back.size(); ++i) ASSERT_EQ(back[i], want[i]) << entry.path() << " group " << i;
+      ASSERT_EQ(back.size(), want->size()) << entry.path();
+      for (std::size_t i = 0; i < back.size(); ++i) ASSERT_EQ(back[i], (*want)[i]) << entry.path() << " group " << i;
     }
   }
   EXPECT_GT(files, 0);

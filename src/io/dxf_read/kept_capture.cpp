@@ -661,6 +661,7 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
     std::uint64_t current_handle = 0;
     std::string owner_text;
     bool whole = true;
+    std::size_t next_position = 0;  // where the record after the last one taken starts
     auto finish = [&] {
       if (current && whole) store->entity_extras[current_handle].as_read = std::move(current);
       current.reset();
@@ -668,12 +669,14 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
     for (const auto& r : records) {
       if (is_part_record(r.kind)) {
         if (!current) continue;
+        // A part stands right after its entity or the part before (some programs name the
+        // block record as its owner); one standing elsewhere is not written back as read.
         const RecordLinks l = record_links(r.groups);
-        if (!l.owner || doc::normalize_handle_text(*l.owner) != owner_text) {
-          // A part that does not name the entity as its owner is not written back as read.
+        if (r.position != next_position && (!l.owner || doc::normalize_handle_text(*l.owner) != owner_text)) {
           whole = false;
           continue;
         }
+        next_position = r.position + 1 + r.groups.size();
         whole = whole && current->groups.push_back(0, r.kind);
         for (const auto& t : r.groups) whole = whole && current->groups.push_back(t.code, value_text(t.value));
         continue;
@@ -691,6 +694,7 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
       owner_text = doc::normalize_handle_text(*l.handle);
       whole = push_head_groups(r.groups, current->groups);
       current->head_size = current->groups.size();
+      next_position = r.position + 1 + r.groups.size();
     }
     finish();
   };

@@ -540,10 +540,19 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
   // or the few kept entity groups are looked at (and the block heads and ends), so that a
   // drawing of millions of plain entities costs one scan of their groups.
   auto may_keep = [](std::string_view kind, TagSpan groups) {
-    return kind == "MTEXT" || kind == "BLOCK" || kind == "ENDBLK" || keeps_as_read(kind, groups) ||
-           is_part_record(kind) || has_code(groups, [](std::int32_t code) {
-             return code == 102 || code >= 1000 || code == 420 || code == 430 || code == 284 || code == 347;
-           });
+    // Every record of a kind kept as read, and of the others (most of a big drawing's) those
+    // with something to keep, in one look at their groups.
+    if (!exact_kind(kind)) return true;
+    bool past_common = false;
+    for (const auto& t : groups) {
+      const std::int32_t code = t.code;
+      if (code == 102 || code >= 1000 || code == 420 || code == 430 || code == 284 || code == 347 || code == 440)
+        return true;
+      if (code == 100) past_common = past_common || !(t.value.is_text() && t.value.text() == "AcDbEntity");
+      else if (past_common && (code == 8 || code == 6 || code == 62 || code == 370 || code == 48 || code == 60))
+        return true;
+    }
+    return false;
   };
   auto split_entities = [&](std::string_view name) {
     std::vector<RawRecord> out;

@@ -227,11 +227,14 @@ void write_blocks_section(DxfTagWriter& w, const doc::Drawing& d, const DxfWrite
 void write_entities_section(DxfTagWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx, const BlocksInput& in) {
   write_text_group(w, 0, "SECTION");
   write_text_group(w, 2, "ENTITIES");
+  const std::size_t first = w.tags.size();
   write_entity_records(w, d, ctx, block_store_entities(d.model_space), in.model_handle, false);
   if (!in.layouts.empty() && in.layouts.front().layout) {
-    const PaperSpaceBlock& first = in.layouts.front();
-    write_entity_records(w, d, ctx, layout_entities_viewport_first(first.layout->entities), first.handle, true);
+    const PaperSpaceBlock& first_layout = in.layouts.front();
+    write_entity_records(w, d, ctx, layout_entities_viewport_first(first_layout.layout->entities), first_layout.handle,
+                         true);
   }
+  w.entity_records.emplace(first, w.tags.size());
   write_text_group(w, 0, "ENDSEC");
 }
 

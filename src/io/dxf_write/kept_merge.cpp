@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 
+#include "base/phase_times.hpp"
 #include "base/strings.hpp"
 #include "doc/kinds/unknown.hpp"
 #include "doc/proxy_graphics.hpp"
@@ -94,7 +95,7 @@ std::optional<std::string> remap_handle(const KeptHandleMap& m, std::string_view
       return w->second;
     }
   }
-  if (m.kept_as_written.contains(h->value)) return n;
+  if (m.holds_entity(h->value)) return n;
   return std::nullopt;
 }
 
@@ -335,13 +336,19 @@ struct Span {
   std::size_t start = 0, end = 0;  // code-0 index, one past the last group
 };
 
-// The records in list order; with `until`, the indexing stops where that section begins.
-std::vector<Span> index_written_records(const std::vector<DxfTag>& tags, std::string_view until = {}) {
+// The records in list order; with `until`, the indexing stops where that section begins. The
+// records of `skip` (a range of whole records) are passed over.
+std::vector<Span> index_written_records(const std::vector<DxfTag>& tags, std::string_view until = {},
+                                        std::optional<std::pair<std::size_t, std::size_t>> skip = std::nullopt) {
   std::vector<Span> out;
   std::string_view section;
   std::size_t i = 0;
   while (i < tags.size() && tags[i].code != 0) ++i;
   while (i < tags.size()) {
+    if (skip && i == skip->first && skip->second > i) {
+      i = skip->second;
+      continue;
+    }
     std::size_t j = i + 1;
     while (j < tags.size() && tags[j].code != 0) ++j;
     Span s{{}, tags[i].value.text(), i, j};
@@ -457,11 +464,11 @@ struct HandleGroupsScan {
   }
 };
 
-bool is_handseed_value(const std::vector<DxfTag>& tags, std::size_t i) {
+bool is_handseed_value(std::span<const DxfTag> tags, std::size_t i) {
   return tags[i].code == 5 && i > 0 && tags[i - 1].code == 9 && tags[i - 1].value.text() == "$HANDSEED";
 }
 
-HandleGroupsScan scan_handle_groups(const std::vector<DxfTag>& tags) {
+HandleGroupsScan scan_handle_groups(std::span<const DxfTag> tags) {
   const auto scan = [&](std::size_t from, std::size_t to) {
     HandleGroupsScan r;
     for (std::size_t i = from; i < to; ++i) {
@@ -494,7 +501,7 @@ HandleGroupsScan scan_handle_groups(const std::vector<DxfTag>& tags) {
 }
 
 // The positions of the groups with the code, in list order.
-std::vector<std::size_t> positions_of_code(const std::vector<DxfTag>& tags, std::int32_t code) {
+std::vector<std::size_t> positions_of_code(std::span<const DxfTag> tags, std::int32_t code) {
   const auto scan = [&](std::size_t from, std::size_t to, std::vector<std::size_t>& out) {
     for (std::size_t i = from; i < to; ++i)
       if (tags[i].code == code) out.push_back(i);
@@ -812,7 +819,7 @@ std::unordered_map<std::uint64_t, const doc::AsReadRecords*> unchanged_as_read(c
 }
 
 // The handles of the parts (attributes, vertices, sequence ends) of records as read.
-void add_part_handles(const doc::AsReadRecords& r, std::unordered_set<std::uint64_t>& out) {
+void add_part_handles(const doc::AsReadRecords& r, HandleSet& out) {
   for (std::size_t i = r.head_size; i < r.groups.size(); ++i)
     if (r.groups.code(i) == 0) {
       for (std::size_t k = i + 1; k < r.groups.size() && r.groups.code(k) != 0; ++k)
@@ -1013,77 +1020,129 @@ class UnchangedRecords {
   std::unordered_map<std::string, const doc::Block*> now_, then_;
 };
 
-// Registers every application extended data names (and the file read had) in the APPID table,
-// then raises $HANDSEED above every handle of the list.
-void register_applications_and_seed(std::vector<DxfTag>& out, const doc::KeptRecordStore* store) {
-  // Applications every extended data names are registered.
-  {
-    std::map<std::string, std::string> apps;
-    for (const std::size_t i : positions_of_code(out, 1001))
-      apps[upper_trim(text_of(out[i]))] = std::string(base::trim(text_of(out[i])));
-    if (store)
-      for (const auto& a : store->appids) apps.try_emplace(upper_trim(a), a);
-    apps.erase("");
-    const std::vector<Span> now = index_written_records(out, "BLOCKS");
-    std::optional<std::size_t> table;
-    for (std::size_t i = 0; i < now.size(); ++i)
-      if (now[i].section == "TABLES" && now[i].kind == "TABLE" && record_identity_name(body_of(out, now[i])) == "APPID") {
-        table = i;
-        break;
-      }
-    if (table) {
-      std::optional<std::size_t> endtab;
-      std::unordered_set<std::string> registered;
-      for (std::size_t i = *table + 1; i < now.size(); ++i) {
-        if (now[i].kind == "ENDTAB") {
-          endtab = i;
-          break;
-        }
-        if (now[i].kind == "APPID") registered.insert(record_identity_name(body_of(out, now[i])));
-      }
-      if (endtab) {
-        const std::string owner = record_links(body_of(out, now[*table])).handle.value_or("0");
-        MergeHandles app_handles(out);
-        std::vector<DxfTag> added;
-        std::int64_t n = 0;
-        for (const auto& [key, spelling] : apps) {
-          if (registered.contains(key)) continue;
-          const auto h = app_handles.take();
-          if (!h) break;
-          added.emplace_back(0, DxfValue::from_text("APPID"));
-          added.emplace_back(5, DxfValue::from_text(doc::handle_hex(doc::Handle{*h})));
-          added.emplace_back(330, DxfValue::from_text(owner));
-          added.emplace_back(100, DxfValue::from_text("AcDbSymbolTableRecord"));
-          added.emplace_back(100, DxfValue::from_text("AcDbRegAppTableRecord"));
-          added.emplace_back(2, DxfValue::from_text(spelling));
-          added.emplace_back(70, DxfValue::from_integer(0));
-          ++n;
-        }
-        if (n > 0) {
-          out.insert(out.begin() + static_cast<std::ptrdiff_t>(now[*endtab].start), added.begin(), added.end());
-          for (std::size_t k = now[*table].start + 1; k < now[*table].end; ++k)
-            if (out[k].code == 70) {
-              out[k] = DxfTag(70, DxfValue::from_integer(dxf::dxf_value_as_i64(out[k].value) + n));
-              break;
-            }
-        }
-      }
-    }
-  }
+using ApplicationNames = std::map<std::string, std::string>;  // upper-cased -> as spelled
 
-  // $HANDSEED above every handle.
-  {
-    const HandleGroupsScan scan = scan_handle_groups(out);
-    const std::uint64_t top = scan.any ? scan.top : 0;
-    const std::uint64_t next = top == std::numeric_limits<std::uint64_t>::max() ? top : top + 1;
-    if (scan.seed) {
-      const auto v = doc::parse_handle_hex(text_of(out[*scan.seed]));
-      if (!v || v->value < next) out[*scan.seed] = DxfTag(5, DxfValue::from_text(doc::handle_hex(doc::Handle{next})));
+// The applications the extended data of the groups names.
+void add_applications(std::span<const DxfTag> tags, ApplicationNames& apps) {
+  for (const std::size_t i : positions_of_code(tags, 1001))
+    apps[upper_trim(text_of(tags[i]))] = std::string(base::trim(text_of(tags[i])));
+}
+
+// Registers the applications (and those the file read had) in the APPID table of the list, which
+// holds the TABLES section, under handles above every handle of the list and above `top`.
+void register_applications(std::vector<DxfTag>& out, ApplicationNames apps, const doc::KeptRecordStore* store,
+                           std::uint64_t top) {
+  if (store)
+    for (const auto& a : store->appids) apps.try_emplace(upper_trim(a), a);
+  apps.erase("");
+  const std::vector<Span> now = index_written_records(out, "BLOCKS");
+  std::optional<std::size_t> table;
+  for (std::size_t i = 0; i < now.size(); ++i)
+    if (now[i].section == "TABLES" && now[i].kind == "TABLE" && record_identity_name(body_of(out, now[i])) == "APPID") {
+      table = i;
+      break;
     }
+  if (!table) return;
+  std::optional<std::size_t> endtab;
+  std::unordered_set<std::string> registered;
+  for (std::size_t i = *table + 1; i < now.size(); ++i) {
+    if (now[i].kind == "ENDTAB") {
+      endtab = i;
+      break;
+    }
+    if (now[i].kind == "APPID") registered.insert(record_identity_name(body_of(out, now[i])));
+  }
+  if (!endtab) return;
+  const std::string owner = record_links(body_of(out, now[*table])).handle.value_or("0");
+  MergeHandles app_handles(out);
+  if (top != std::numeric_limits<std::uint64_t>::max()) app_handles.next = std::max(app_handles.next, top + 1);
+  std::vector<DxfTag> added;
+  std::int64_t n = 0;
+  for (const auto& [key, spelling] : apps) {
+    if (registered.contains(key)) continue;
+    const auto h = app_handles.take();
+    if (!h) break;
+    added.emplace_back(0, DxfValue::from_text("APPID"));
+    added.emplace_back(5, DxfValue::from_text(doc::handle_hex(doc::Handle{*h})));
+    added.emplace_back(330, DxfValue::from_text(owner));
+    added.emplace_back(100, DxfValue::from_text("AcDbSymbolTableRecord"));
+    added.emplace_back(100, DxfValue::from_text("AcDbRegAppTableRecord"));
+    added.emplace_back(2, DxfValue::from_text(spelling));
+    added.emplace_back(70, DxfValue::from_integer(0));
+    ++n;
+  }
+  if (n == 0) return;
+  out.insert(out.begin() + static_cast<std::ptrdiff_t>(now[*endtab].start), added.begin(), added.end());
+  for (std::size_t k = now[*table].start + 1; k < now[*table].end; ++k)
+    if (out[k].code == 70) {
+      out[k] = DxfTag(70, DxfValue::from_integer(dxf::dxf_value_as_i64(out[k].value) + n));
+      break;
+    }
+}
+
+// $HANDSEED above every handle of the list and above `elsewhere`.
+void raise_handle_seed(std::vector<DxfTag>& out, std::uint64_t elsewhere = 0) {
+  const HandleGroupsScan scan = scan_handle_groups(out);
+  const std::uint64_t top = std::max(scan.any ? scan.top : 0, elsewhere);
+  const std::uint64_t next = top == std::numeric_limits<std::uint64_t>::max() ? top : top + 1;
+  if (scan.seed) {
+    const auto v = doc::parse_handle_hex(text_of(out[*scan.seed]));
+    if (!v || v->value < next) out[*scan.seed] = DxfTag(5, DxfValue::from_text(doc::handle_hex(doc::Handle{next})));
   }
 }
 
+// What the merge needs of the records it leaves in place: the applications their extended data
+// names and their highest handle.
+struct InPlaceScan {
+  ApplicationNames apps;
+  std::uint64_t top = 0;
+};
+
+InPlaceScan scan_in_place(std::span<const DxfTag> tags) {
+  const auto scan = [&](std::size_t from, std::size_t to, InPlaceScan acc) {
+    for (std::size_t i = from; i < to; ++i) {
+      const DxfTag& t = tags[i];
+      if (t.code == 5) {
+        if (const auto h = handle_of(t)) acc.top = std::max(acc.top, h->value);
+      } else if (t.code == 1001) {
+        acc.apps[upper_trim(text_of(t))] = std::string(base::trim(text_of(t)));
+      }
+    }
+    return acc;
+  };
+  constexpr std::size_t kGroupsPerRange = std::size_t(1) << 16;
+  if (tags.size() < 4 * kGroupsPerRange || tbb::this_task_arena::max_concurrency() < 2) return scan(0, tags.size(), {});
+  return tbb::parallel_deterministic_reduce(
+      tbb::blocked_range<std::size_t>(0, tags.size(), kGroupsPerRange), InPlaceScan{},
+      [&](const tbb::blocked_range<std::size_t>& r, InPlaceScan acc) { return scan(r.begin(), r.end(), std::move(acc)); },
+      [](InPlaceScan a, const InPlaceScan& b) {
+        a.top = std::max(a.top, b.top);
+        a.apps.insert(b.apps.begin(), b.apps.end());
+        return a;
+      });
+}
+
+// Registers every application extended data names (and the file read had) in the APPID table,
+// then raises $HANDSEED above every handle of the list.
+void register_applications_and_seed(std::vector<DxfTag>& out, const doc::KeptRecordStore* store) {
+  ApplicationNames apps;
+  add_applications(out, apps);
+  register_applications(out, std::move(apps), store, 0);
+  raise_handle_seed(out);
+}
+
 }  // namespace
+
+bool KeptHandleMap::holds_entity(std::uint64_t h) const {
+  if (kept_as_written.contains(h)) return true;
+  if (in_place_records.empty()) return false;
+  std::call_once(in_place_once_, [&] {
+    in_place_handles_ = HandleSet(0);
+    for (const std::size_t i : positions_of_code(in_place_records, 5))
+      if (const auto v = handle_of(in_place_records[i])) in_place_handles_.insert(v->value);
+  });
+  return in_place_handles_.contains(h);
+}
 
 HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d, DxfTagWriter& w,
                                const KeptMergeOptions& opt) {
@@ -1106,9 +1165,21 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
     return {};
   }
 
-  const std::vector<Span> spans = index_written_records(tags);
+  // When no entity record of the ENTITIES section changes, the section's records (most of a big
+  // drawing) are neither indexed nor copied: they stay where they are in the written list, the
+  // copy holds what comes before and after them, and the list is put together again in place.
+  const bool entity_data = (store && !store->entity_extras.empty()) || !with_xdata.empty();
+  std::optional<std::pair<std::size_t, std::size_t>> in_place;
+  if (!entity_data && unknown.empty() && w.entity_records && w.entity_records->first < w.entity_records->second &&
+      w.entity_records->second <= tags.size())
+    in_place = w.entity_records;
+  base::PhaseTimes times("kept-merge");
+  const std::vector<Span> spans = index_written_records(tags, {}, in_place);
+  times.lap("index");
   KeptHandleMap m;
   m.store = store;
+  m.kept_as_written = HandleSet(d.handle_seed);
+  if (in_place) m.in_place_records = std::span<const DxfTag>(tags.data() + in_place->first, in_place->second - in_place->first);
   {
     const auto tables = section_records(tags, spans, "TABLES");
     const auto blocks = section_records(tags, spans, "BLOCKS");
@@ -1335,7 +1406,6 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
   // records have that identity: only one that is alone in it stands for the record as read.
   std::vector<const doc::HandleContext*> contexts(spans.size(), nullptr);
   std::map<doc::HandleContext, std::size_t> written_of_context;
-  const bool entity_data = (store && !store->entity_extras.empty()) || !with_xdata.empty();
   for (std::size_t i = 0; i < spans.size(); ++i) {
     const auto& s = spans[i];
     const bool entity = is_entity_record(s);
@@ -1375,12 +1445,13 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
   std::unordered_set<const doc::KeptRecord*> replaced;
   for (const auto& [w_handle, rec] : replaced_into) replaced.insert(rec);
 
+  times.lap("decisions");
   std::optional<UnchangedRecords> tables_as_read;
   if (store && store->tables_at_read && !opt.for_dwg) tables_as_read.emplace(d, *store);
 
   // The copy.
   std::vector<DxfTag> out;
-  out.reserve(tags.size() + (store ? store->size() * 16 : 0));
+  out.reserve(tags.size() - (in_place ? in_place->second - in_place->first : 0) + (store ? store->size() * 16 : 0));
   std::optional<std::size_t> root_index;
   for (std::size_t i = 0; i < spans.size(); ++i)
     if (spans[i].section == "OBJECTS" && spans[i].kind != "SECTION") {
@@ -1388,8 +1459,10 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
       break;
     }
   out.insert(out.end(), tags.begin(), tags.begin() + static_cast<std::ptrdiff_t>(spans.empty() ? tags.size() : spans.front().start));
+  std::optional<std::size_t> in_place_at;  // where the records left in place go in the copy
   std::size_t parts_end = 0;
   for (std::size_t i = 0; i < spans.size(); ++i) {
+    if (in_place && !in_place_at && spans[i].start >= in_place->second) in_place_at = out.size();
     const Span& s = spans[i];
     const TagSpan body = body_of(tags, s);
     if (s.section == "CLASSES" && s.kind == "CLASS" && classes_as_read) continue;
@@ -1544,8 +1617,41 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
   }
   out.insert(out.end(), tags.begin() + static_cast<std::ptrdiff_t>(spans.empty() ? tags.size() : spans.back().end), tags.end());
 
-  tags = std::move(out);
-  register_applications_and_seed(tags, store);
+  times.lap("copy");
+  if (!in_place || !in_place_at) {
+    tags = std::move(out);
+    register_applications_and_seed(tags, store);
+  } else {
+    const std::size_t from = in_place->first;
+    const std::size_t to = in_place->second;
+    const std::span<const DxfTag> middle(tags.data() + from, to - from);
+    // The applications the records left in place name and their highest handle, in one pass on
+    // all cores; the applications are registered in the copy, which holds the TABLES section,
+    // under handles above those of the records left in place too.
+    const InPlaceScan scanned = scan_in_place(middle);
+    ApplicationNames apps = scanned.apps;
+    add_applications(out, apps);
+    times.lap("apps-scan");
+    const std::size_t before = out.size();
+    register_applications(out, std::move(apps), store, scanned.top);
+    raise_handle_seed(out, scanned.top);
+    const std::size_t at = *in_place_at + (out.size() - before);  // the added stand in TABLES, before
+    // The copy's head, the section's records moved to their place, and the copy's tail.
+    const std::size_t n = to - from;
+    const std::size_t total = out.size() + n;
+    if (at < from) {
+      std::move(tags.begin() + static_cast<std::ptrdiff_t>(from), tags.begin() + static_cast<std::ptrdiff_t>(to),
+                tags.begin() + static_cast<std::ptrdiff_t>(at));
+    } else if (at > from) {
+      if (tags.size() < at + n) tags.resize(at + n);
+      std::move_backward(tags.begin() + static_cast<std::ptrdiff_t>(from), tags.begin() + static_cast<std::ptrdiff_t>(to),
+                         tags.begin() + static_cast<std::ptrdiff_t>(at + n));
+    }
+    tags.resize(total);
+    std::move(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(at), tags.begin());
+    std::move(out.begin() + static_cast<std::ptrdiff_t>(at), out.end(), tags.begin() + static_cast<std::ptrdiff_t>(at + n));
+    times.lap("assemble");
+  }
 
   HandleRemap remap;
   for (const auto& [from, to] : m.renumbering)

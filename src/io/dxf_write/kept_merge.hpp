@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +18,7 @@
 #include "doc/drawing.hpp"
 #include "io/dxf_write/context.hpp"
 #include "io/dxf_write/writer.hpp"
+#include "io/handle_set.hpp"
 
 namespace ovik::io {
 
@@ -37,7 +39,16 @@ struct KeptHandleMap {
   std::unordered_map<std::string, std::string> renumbering;  // kept object -> new handle
   std::unordered_set<std::string> renumbered;                // every kept object's handle
   std::map<doc::HandleContext, std::string> written_identities;
-  std::unordered_set<std::uint64_t> kept_as_written;          // handles valid as they are (entities)
+  HandleSet kept_as_written;  // handles valid as they are (entities)
+  // Entity records the merge left where they stand; their handles are valid as they are too,
+  // looked up only once a handle is asked for that the others do not hold.
+  std::span<const DxfTag> in_place_records;
+
+  bool holds_entity(std::uint64_t h) const;
+
+ private:
+  mutable std::once_flag in_place_once_;
+  mutable HandleSet in_place_handles_;
 };
 // The handle text in the written file: "0" for a null handle, none when it leads nowhere.
 std::optional<std::string> remap_handle(const KeptHandleMap& m, std::string_view text);

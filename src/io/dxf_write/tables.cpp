@@ -1,5 +1,6 @@
 #include "io/dxf_write/tables.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 
@@ -128,11 +129,20 @@ void write_ucs_table(DxfTagWriter& w, const doc::Drawing& d) {
 }
 
 void write_appid_table(DxfTagWriter& w, const doc::Drawing& d) {
-  // A drawing read from a file registers the applications that file did, and those the extended
-  // data written names (the merge of kept records adds both): no name it never used.
-  const bool as_read = d.objects && !d.objects->appids.empty();
-  const std::span<const std::string_view> apps =
-      as_read ? std::span<const std::string_view>(kWrittenAppNames, 1) : std::span<const std::string_view>(kWrittenAppNames);
+  // A drawing read from a file registers the applications that file did (ACAD first), and the
+  // merge of kept records adds those the extended data written names: no name it never used.
+  std::vector<std::string_view> apps;
+  if (d.objects && !d.objects->appids.empty()) {
+    apps.push_back(kWrittenAppNames[0]);
+    for (const auto& a : d.objects->appids) {
+      const std::string_view name = base::trim(a);
+      if (name.empty() || std::any_of(apps.begin(), apps.end(), [&](std::string_view b) { return base::iequals_ascii(b, name); }))
+        continue;
+      apps.push_back(name);
+    }
+  } else {
+    apps.assign(std::begin(kWrittenAppNames), std::end(kWrittenAppNames));
+  }
   const std::string table = write_table_head(w, "APPID", static_cast<std::int64_t>(apps.size()), std::nullopt);
   for (std::string_view app : apps) {
     write_table_record_head(w, "APPID", table, "AcDbRegAppTableRecord");

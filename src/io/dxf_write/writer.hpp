@@ -82,6 +82,9 @@ struct DxfTagWriter {
   const doc::Drawing* drawing = nullptr;
   // Block record handle -> its extension dictionary (which holds the space's sort table).
   std::unordered_map<std::string, std::string> block_record_xdicts;
+  // Where the records of the ENTITIES section stand in `tags` (from the first record to the
+  // section's end), once it is written.
+  std::optional<std::pair<std::size_t, std::size_t>> entity_records;
 };
 
 // A handle that is never 0 and never one in `used_handles`; it is added to the set. Values

@@ -94,6 +94,25 @@ bool matches_one(char32_t p, char32_t t) {
 
 }  // namespace
 
+std::string lower_unicode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::u32string lowered;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[pos]);
+    if (c < 0x80) {
+      out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : static_cast<char>(c));
+      ++pos;
+      continue;
+    }
+    lowered.clear();
+    append_lower(lowered, base::decode_utf8(text, pos));
+    for (const char32_t l : lowered) base::append_utf8(out, l);
+  }
+  return out;
+}
+
 bool eq_ignore_case(std::string_view a, std::string_view b) noexcept { return base::iequals_ascii(a, b); }
 
 bool wildcard_match(std::string_view pattern_text, std::string_view text_in) {

@@ -35,6 +35,10 @@ bool eq_ignore_case(std::string_view a, std::string_view b) noexcept;
 // 4096 characters take part (so a huge entry cannot make matching slow).
 bool wildcard_match(std::string_view pattern, std::string_view text);
 
+// The text with every character lower-cased by the full Unicode mapping (one character may
+// become several), as UTF-8.
+std::string lower_unicode(std::string_view text);
+
 // Whether a text may name a layer, line type, style, block or other table record: not blank
 // after trimming Unicode white space, at most 255 bytes, not starting with "*", and none of
 // < > / \ " : ; ? * | , = `.

@@ -9,6 +9,8 @@
 #include "engine/cmd/layer/registrar.hpp"
 #include "engine/cmd/modify/catalogue.hpp"
 #include "engine/cmd/props/registrar.hpp"
+#include "engine/cmd/select/qselect.hpp"
+#include "engine/cmd/select/similar.hpp"
 
 namespace ovik::engine {
 
@@ -16,6 +18,8 @@ FamilyRegistrars command_families() {
   FamilyRegistrars f;
   f.file = register_file_commands;
   f.edit = register_edit_commands;
+  f.qselect = register_qselect_actions;
+  f.selectsimilar = register_selectsimilar_action;
   f.draw = register_draw_commands;
   f.draw_variants = register_draw_variant_commands;
   f.layer = register_layer_commands;

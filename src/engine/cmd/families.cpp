@@ -11,6 +11,7 @@
 #include "engine/cmd/props/registrar.hpp"
 #include "engine/cmd/select/qselect.hpp"
 #include "engine/cmd/select/similar.hpp"
+#include "engine/cmd/ucs/actions.hpp"
 
 namespace ovik::engine {
 
@@ -20,6 +21,7 @@ FamilyRegistrars command_families() {
   f.edit = register_edit_commands;
   f.qselect = register_qselect_actions;
   f.selectsimilar = register_selectsimilar_action;
+  f.ucs = register_ucs_actions;
   f.draw = register_draw_commands;
   f.draw_variants = register_draw_variant_commands;
   f.layer = register_layer_commands;

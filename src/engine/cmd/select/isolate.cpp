@@ -9,7 +9,7 @@
 #include "doc/placement.hpp"
 #include "doc/store.hpp"
 #include "engine/cmd/descriptor.hpp"
-#include "engine/cmd/select/qselect.hpp"
+#include "engine/cmd/select/space_walk.hpp"
 #include "engine/document/edit.hpp"
 #include "engine/document/view.hpp"
 #include "engine/json_args.hpp"
@@ -49,13 +49,9 @@ std::vector<doc::Handle> hideable_handles(const doc::Drawing& drawing, std::span
 
 std::vector<doc::Handle> other_space_handles(const doc::EntityStore& store,
                                              const std::unordered_set<doc::Handle>& keep) {
-  std::vector<doc::Handle> out;
-  std::size_t examined = 0;
-  for (const doc::Entity& e : store) {
-    if (examined++ == kSpaceWalkLimit) break;
-    if (!keep.contains(e.handle)) out.push_back(e.handle);
-  }
-  return out;
+  return walk_space_objects(store, [&](const doc::Entity& e) {
+           return keep.contains(e.handle) ? WalkVerdict::Skip : WalkVerdict::First;
+         }).first;
 }
 
 CommandResult<std::uint64_t> hide_objects(Session& session, std::span<const doc::Handle> handles) {

@@ -66,6 +66,36 @@ void walk_space(const doc::EntityStore& store, F&& f) {
   }
 }
 
+// The conditions of one quick select, tested object by object (from any thread).
+struct QuickSelectFilters {
+  const doc::Drawing* drawing = nullptr;
+  std::optional<std::string_view> type;
+  std::optional<std::string_view> layer;
+  const json* color = nullptr;
+  bool property = false;
+  std::string wanted_name;
+  QuickSelectOperator op = QuickSelectOperator::Equal;
+  json wanted;
+
+  // Skip: the type does not match; First: every condition holds; Second: one does not.
+  WalkVerdict verdict(const doc::Entity& e) const {
+    if (!quick_select_type_matches(e, type)) return WalkVerdict::Skip;
+    bool pass = !layer || base::iequals_ascii(e.common.layer.str(), *layer);
+    if (pass && color)
+      pass = quick_select_compare(json(colour::color_name(e.common.color)), QuickSelectOperator::Equal, *color);
+    if (pass && property) {
+      if (wanted_name == "objecttype") {
+        pass = quick_select_compare(json(std::string(doc::kind_display_name(e.kind))), op, wanted);
+      } else {
+        const std::vector<QuickSelectProperty> props = quick_select_properties(*drawing, e);
+        const QuickSelectProperty* p = find_quick_select_property(props, wanted_name);
+        pass = p && quick_select_compare(p->value, op, wanted);
+      }
+    }
+    return pass ? WalkVerdict::First : WalkVerdict::Second;
+  }
+};
+
 CommandResult<Scope> quick_select_scope(const Session& session, const json& args) {
   const DocumentSlot* slot = active_slot(session);
   if (!slot) return std::unexpected(no_active_document());
@@ -286,30 +316,39 @@ CommandResult<json> run_qselect(Session& session, const json& args) {
   const std::optional<std::string_view> layer = string_arg(args, "layer");
   const json* color = arg_value(args, "color");
   if (color && color->is_null()) color = nullptr;
-  CommandResult<Scope> scope = quick_select_scope(session, args);
-  if (!scope) return std::unexpected(std::move(scope.error()));
+  const DocumentSlot* slot = active_slot(session);
+  if (!slot) return std::unexpected(no_active_document());
+  const std::shared_ptr<const doc::Drawing> drawing = slot->drawing;
 
-  const json wanted = value ? *value : json("*");
-  const std::string wanted_name = property ? normalize_property_name(*property) : std::string();
-  const doc::Drawing& d = *scope->drawing;
+  QuickSelectFilters filters;
+  filters.drawing = drawing.get();
+  filters.type = type;
+  filters.layer = layer;
+  filters.color = color;
+  filters.property = property.has_value();
+  filters.wanted_name = property ? normalize_property_name(*property) : std::string();
+  filters.op = op;
+  filters.wanted = value ? *value : json("*");
+
   std::vector<doc::Handle> matched;
   std::vector<doc::Handle> unmatched;
-  for (const Candidate& c : scope->candidates) {
-    if (!c.entity || !quick_select_type_matches(*c.entity, type)) continue;
-    const doc::Entity& e = *c.entity;
-    bool pass = !layer || base::iequals_ascii(e.common.layer.str(), *layer);
-    if (pass && color)
-      pass = quick_select_compare(json(colour::color_name(e.common.color)), QuickSelectOperator::Equal, *color);
-    if (pass && property) {
-      if (wanted_name == "objecttype") {
-        pass = quick_select_compare(json(std::string(doc::kind_display_name(e.kind))), op, wanted);
-      } else {
-        const std::vector<QuickSelectProperty> props = quick_select_properties(d, e);
-        const QuickSelectProperty* p = find_quick_select_property(props, wanted_name);
-        pass = p && quick_select_compare(p->value, op, wanted);
-      }
+  if (scope_is_selection(args)) {
+    for (doc::Handle h : slot_visible_selection(*slot)) {
+      const std::shared_ptr<const doc::Entity> e = doc::find_entity(*drawing, h);
+      if (!e) continue;
+      const WalkVerdict v = filters.verdict(*e);
+      if (v == WalkVerdict::First) matched.push_back(h);
+      else if (v == WalkVerdict::Second) unmatched.push_back(h);
     }
-    (pass ? matched : unmatched).push_back(c.handle);
+  } else if (const doc::EntityStore* store = doc::space_store(*drawing, slot_current_space(*slot))) {
+    const bool exclude = mode == QuickSelectMode::Exclude;
+    WalkLists lists = walk_space_objects(*store, [&](const doc::Entity& e) {
+      if (is_foreign_proxy(e)) return WalkVerdict::Skip;
+      const WalkVerdict v = filters.verdict(e);
+      return v == WalkVerdict::Second && !exclude ? WalkVerdict::Skip : v;
+    });
+    matched = std::move(lists.first);
+    unmatched = std::move(lists.second);
   }
 
   std::vector<doc::Handle> selection;
@@ -325,8 +364,7 @@ CommandResult<json> run_qselect(Session& session, const json& args) {
     }
   }
   set_selection(session, std::move(selection));
-  const DocumentSlot* slot = active_slot(session);
-  const std::vector<doc::Handle> now = slot ? slot_visible_selection(*slot) : std::vector<doc::Handle>{};
+  const std::vector<doc::Handle> now = slot_visible_selection(*active_slot(session));
   json result = json::object();
   result["selected"] = now.size();
   result["handles"] = handles_json(now);

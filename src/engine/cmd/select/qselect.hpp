@@ -16,6 +16,7 @@
 #include "doc/entity_fwd.hpp"
 #include "doc/handle.hpp"
 #include "engine/command/error.hpp"
+#include "engine/cmd/select/space_walk.hpp"
 #include "engine/command/registry.hpp"
 
 namespace ovik::doc {
@@ -26,9 +27,6 @@ struct Drawing;
 namespace ovik::engine {
 
 struct Session;
-
-// Walks over every object of a space examine at most this many, in store order.
-inline constexpr std::size_t kSpaceWalkLimit = 2'000'000;
 
 enum class QuickSelectOperator : std::uint8_t { Equal, NotEqual, Greater, Less, Wildcard };
 enum class QuickSelectMode : std::uint8_t { New, Append, Exclude };

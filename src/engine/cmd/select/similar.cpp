@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -15,7 +16,7 @@
 #include "doc/store.hpp"
 #include "engine/cmd/descriptor.hpp"
 #include "engine/cmd/select/isolate.hpp"
-#include "engine/cmd/select/qselect.hpp"
+#include "engine/cmd/select/space_walk.hpp"
 #include "engine/document/edit.hpp"
 #include "engine/document/view.hpp"
 #include "engine/json_args.hpp"
@@ -58,8 +59,24 @@ bool names_agree(std::optional<std::string_view> a, std::optional<std::string_vi
   return !a || !b || base::iequals_ascii(*a, *b);
 }
 
+// The type name of each kind; a proxy (the last kind) carries its own.
+constexpr std::array<std::string_view, doc::kKindCount> kTypeNames{
+#define OVIK_KIND(Type, Index, InPlace, Display, Json, Dxf) Dxf,
+#include "doc/kinds.def"
+};
+
+bool same_type(const doc::Entity& ref, const doc::Entity& c) {
+  const auto a = static_cast<std::size_t>(ref.kind.index());
+  const auto b = static_cast<std::size_t>(c.kind.index());
+  if (a == b && a != static_cast<std::size_t>(doc::KindIndex::Unknown)) return true;
+  // Different kinds of one type name (3D polylines and polyface meshes), or proxies by class.
+  const std::string_view ta = kTypeNames[a].empty() ? doc::kind_dxf_type(ref.kind) : kTypeNames[a];
+  const std::string_view tb = kTypeNames[b].empty() ? doc::kind_dxf_type(c.kind) : kTypeNames[b];
+  return base::iequals_ascii(ta, tb);
+}
+
 bool agrees(const doc::Entity& ref, const doc::Entity& c, std::uint32_t mode) {
-  if (!base::iequals_ascii(doc::kind_dxf_type(ref.kind), doc::kind_dxf_type(c.kind))) return false;
+  if (!same_type(ref, c)) return false;
   const doc::EntityCommon& r = ref.common;
   const doc::EntityCommon& o = c.common;
   if ((mode & 1) && !(r.color == o.color)) return false;
@@ -163,25 +180,27 @@ std::vector<std::shared_ptr<const doc::Entity>> similar_references(const doc::Dr
 bool is_similar_object(const doc::Drawing& drawing, std::span<const std::string> excluded_layers,
                        std::span<const std::shared_ptr<const doc::Entity>> references, std::uint32_t mode,
                        const doc::Entity& candidate) {
-  if (!is_selectable(drawing, candidate, excluded_layers)) return false;
-  for (const auto& ref : references)
-    if (agrees(*ref, candidate, mode)) return true;
-  return false;
+  // Both tests must hold; the agreement is the cheaper one to refuse most objects with.
+  bool similar = false;
+  for (const auto& ref : references) {
+    if (agrees(*ref, candidate, mode)) {
+      similar = true;
+      break;
+    }
+  }
+  return similar && is_selectable(drawing, candidate, excluded_layers);
 }
 
 std::vector<doc::Handle> collect_similar_handles(const doc::Drawing& drawing, const doc::SpaceRef& space,
                                                  std::span<const std::string> excluded_layers,
                                                  std::span<const std::shared_ptr<const doc::Entity>> references,
                                                  std::uint32_t mode) {
-  std::vector<doc::Handle> out;
   const doc::EntityStore* store = doc::space_store(drawing, space);
-  if (!store || references.empty()) return out;
-  std::size_t examined = 0;
-  for (const doc::Entity& e : *store) {
-    if (examined++ == kSpaceWalkLimit) break;
-    if (is_similar_object(drawing, excluded_layers, references, mode, e)) out.push_back(e.handle);
-  }
-  return out;
+  if (!store || references.empty()) return {};
+  return walk_space_objects(*store, [&](const doc::Entity& e) {
+           return is_similar_object(drawing, excluded_layers, references, mode, e) ? WalkVerdict::First
+                                                                                   : WalkVerdict::Skip;
+         }).first;
 }
 
 CommandResult<json> run_selectsimilar(Session& session, const json& args) {

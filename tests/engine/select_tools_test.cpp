@@ -76,14 +76,7 @@ struct Fixture {
   std::vector<doc::Handle> selection() const { return current_selection(s); }
 };
 
-std::vector<std::string> typed(Session& s, std::string_view script) {
-  const std::size_t before = s.output->lines.size();
-  (void)run_script(s, script);
-  std::vector<std::string> out;
-  for (std::size_t i = before; i < s.output->lines.size(); ++i)
-    if (!s.output->lines[i].starts_with("Command:")) out.push_back(s.output->lines[i]);
-  return out;
-}
+std::vector<std::string> typed(Session& s, std::string_view script) { return engine_test::script_output(s, script); }
 
 TEST(QuickSelect, TypeAndLayerAtTheCommandLine) {
   Fixture f;

@@ -44,14 +44,7 @@ using ovik::geom::Vec3;
 
 constexpr double kPi = 3.141592653589793;
 
-std::vector<std::string> typed(Session& s, std::string_view script) {
-  const std::size_t before = s.output->lines.size();
-  (void)run_script(s, script);
-  std::vector<std::string> out;
-  for (std::size_t i = before; i < s.output->lines.size(); ++i)
-    if (!s.output->lines[i].starts_with("Command:")) out.push_back(s.output->lines[i]);
-  return out;
-}
+std::vector<std::string> typed(Session& s, std::string_view script) { return engine_test::script_output(s, script); }
 
 bool has(const std::vector<std::string>& lines, std::string_view line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();

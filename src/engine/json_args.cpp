@@ -150,6 +150,11 @@ std::optional<doc::Handle> json_handle(const json& value) {
   return std::nullopt;
 }
 
+std::optional<doc::Handle> handle_from_json(const json& value) {
+  if (!value.is_string()) return std::nullopt;
+  return doc::parse_handle_hex(value.get_ref<const std::string&>());
+}
+
 CommandResult<std::vector<doc::Handle>> handles_arg(const json& args, std::span<const doc::Handle> current_selection) {
   if (const json* many = arg_value(args, "handles"); many && !many->is_null()) {
     if (!many->is_array()) {

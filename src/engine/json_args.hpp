@@ -59,6 +59,9 @@ std::optional<std::vector<geom::Vec2>> points_arg(const nlohmann::json& args, st
 
 // A handle: hexadecimal digits in a string (see parse_handle_hex) or a non-negative integer.
 std::optional<doc::Handle> json_handle(const nlohmann::json& value);
+// A handle given only as hexadecimal text (white space trimmed, either case, at most 64 bits);
+// none for any other value, numbers included.
+std::optional<doc::Handle> handle_from_json(const nlohmann::json& value);
 // Hexadecimal digits of either case, white space trimmed, no sign or prefix, at most 64 bits.
 
 // The objects an action works on: `handles` (an array), else `handle`, else the current

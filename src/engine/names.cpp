@@ -1,11 +1,19 @@
 #include "engine/names.hpp"
 
+#include <nlohmann/json.hpp>
+
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/strings.hpp"
+#include "doc/drawing.hpp"
+#include "doc/header.hpp"
+#include "doc/kinds/text.hpp"
+#include "doc/tables.hpp"
+#include "engine/document/edit.hpp"
 
 namespace ovik::engine {
 
@@ -86,6 +94,25 @@ bool matches_one(char32_t p, char32_t t) {
 
 }  // namespace
 
+std::string lower_unicode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::u32string lowered;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[pos]);
+    if (c < 0x80) {
+      out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : static_cast<char>(c));
+      ++pos;
+      continue;
+    }
+    lowered.clear();
+    append_lower(lowered, base::decode_utf8(text, pos));
+    for (const char32_t l : lowered) base::append_utf8(out, l);
+  }
+  return out;
+}
+
 bool eq_ignore_case(std::string_view a, std::string_view b) noexcept { return base::iequals_ascii(a, b); }
 
 bool wildcard_match(std::string_view pattern_text, std::string_view text_in) {
@@ -118,6 +145,45 @@ bool valid_table_name(std::string_view name) {
   if (base::trim(name).empty()) return false;
   if (name.starts_with('*')) return false;
   return name.find_first_of("<>/\\\":;?*|,=`") == std::string_view::npos;
+}
+
+std::optional<std::pair<doc::HAlign, doc::VAlign>> parse_text_justification(std::string_view text) {
+  using H = doc::HAlign;
+  using V = doc::VAlign;
+  struct Word {
+    std::string_view short_form, long_form;
+    H h;
+    V v;
+  };
+  static constexpr std::array<Word, 15> kWords{{
+      {"L", "LEFT", H::Left, V::Baseline},    {"C", "CENTER", H::Center, V::Baseline},
+      {"R", "RIGHT", H::Right, V::Baseline},  {"A", "ALIGN", H::Aligned, V::Baseline},
+      {"M", "MIDDLE", H::Middle, V::Baseline}, {"F", "FIT", H::Fit, V::Baseline},
+      {"TL", "", H::Left, V::Top},            {"TC", "", H::Center, V::Top},
+      {"TR", "", H::Right, V::Top},           {"ML", "", H::Left, V::Middle},
+      {"MC", "", H::Center, V::Middle},       {"MR", "", H::Right, V::Middle},
+      {"BL", "", H::Left, V::Bottom},         {"BC", "", H::Center, V::Bottom},
+      {"BR", "", H::Right, V::Bottom},
+  }};
+  if (text.empty() || text.size() > 6) return std::nullopt;
+  const std::string upper = base::to_ascii_upper(text);
+  for (const Word& w : kWords)
+    if (upper == w.short_form || (!w.long_form.empty() && upper == w.long_form)) return std::pair{w.h, w.v};
+  return std::nullopt;
+}
+
+std::string current_dimstyle_name(const Session& session) {
+  const doc::Drawing* d = active_drawing(session);
+  return d ? doc::header_text(d->header, "DIMSTYLE", "Standard") : std::string("Standard");
+}
+
+nlohmann::json mleader_content_kind_to_json(doc::MLeaderContent kind) {
+  switch (kind) {
+    case doc::MLeaderContent::MText: return "mText";
+    case doc::MLeaderContent::Block: return "block";
+    case doc::MLeaderContent::None: break;
+  }
+  return "none";
 }
 
 }  // namespace ovik::engine

@@ -18,4 +18,8 @@ void append_entity_record_json(std::string& out, const doc::Entity& entity) { Re
 
 bool kind_is_finite(const doc::EntityKind& kind) { return KindForm::finite(kind); }
 
+bool hatch_is_finite(const doc::Hatch& hatch) { return members_finite(hatch); }
+
+bool mpolygon_is_finite(const doc::MPolygon& polygon) { return members_finite(polygon); }
+
 }  // namespace ovik::forms

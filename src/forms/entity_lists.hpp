@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "doc/entity.hpp"
+#include "doc/kinds/all.hpp"
 #include "doc/visit_kind.hpp"
 #include "forms/entity.hpp"
 #include "forms/members.hpp"
@@ -274,6 +275,220 @@ struct Members<doc::Unknown> {
   using T = doc::Unknown;
   static constexpr auto list = std::tuple{member("dxf_type", &T::dxf_type), member("tags", &T::tags),
                                           member("graphics", &T::graphics, Presence::UnlessEmpty)};
+};
+
+// ---- texts and tolerance frames ----------------------------------------------------------------
+
+// The second alignment point is written as null when the text has none.
+template <>
+struct Members<doc::Text> {
+  using T = doc::Text;
+  static constexpr auto list = std::tuple{
+      member("insert", &T::insert),   member("alignPt", &T::alignPt),   member("height", &T::height),
+      member("value", &T::value),     member("rotation", &T::rotation), member("widthFactor", &T::widthFactor),
+      member("oblique", &T::oblique), member("style", &T::style),       member("halign", &T::halign),
+      member("valign", &T::valign),
+  };
+};
+
+template <>
+struct Members<doc::MTextColumns> {
+  using T = doc::MTextColumns;
+  static constexpr auto list = std::tuple{
+      member("type", &T::type),
+      member("count", &T::count),
+      member("gutter", &T::gutter),
+      member("height", &T::height),
+      member("autoHeight", &T::autoHeight),
+      member("heights", &T::heights, Presence::UnlessEmpty),
+      member("flowReversed", &T::flowReversed),
+  };
+};
+
+template <>
+struct Members<doc::MText> {
+  using T = doc::MText;
+  static constexpr auto list = std::tuple{
+      member("insert", &T::insert),
+      member("height", &T::height),
+      member("width", &T::width),
+      member("attach", &T::attach),
+      member("rotation", &T::rotation),
+      member("style", &T::style),
+      member("contents", &T::contents),
+      member("lineSpacing", &T::lineSpacing),
+      member("lineSpacingExact", &T::lineSpacingExact),
+      member("columns", &T::columns, Presence::UnlessNone),
+  };
+};
+
+template <>
+struct Members<doc::Tolerance> {
+  using T = doc::Tolerance;
+  static constexpr auto list = std::tuple{member("insert", &T::insert), member("dir", &T::dir),
+                                          member("style", &T::style), member("text", &T::text)};
+};
+
+// ---- multilines, wipeouts and clip boundaries ---------------------------------------------------
+
+template <>
+struct Members<doc::MLineElement> {
+  using T = doc::MLineElement;
+  static constexpr auto list =
+      std::tuple{member("offset", &T::offset), member("color", &T::color), member("linetype", &T::linetype)};
+};
+
+template <>
+struct Members<doc::MLineCap> {
+  using T = doc::MLineCap;
+  static constexpr auto list = std::tuple{member("line", &T::line), member("outerArc", &T::outerArc),
+                                          member("innerArcs", &T::innerArcs), member("angle", &T::angle)};
+};
+
+// The fill is written as null when the style has none.
+template <>
+struct Members<doc::MLineStyle> {
+  using T = doc::MLineStyle;
+  static constexpr auto list = std::tuple{
+      member("name", &T::name),           member("description", &T::description), member("elements", &T::elements),
+      member("startCaps", &T::startCaps), member("endCaps", &T::endCaps),         member("joints", &T::joints),
+      member("fill", &T::fill),
+  };
+};
+
+template <>
+struct Members<doc::MLineCut> {
+  using T = doc::MLineCut;
+  static constexpr auto list =
+      std::tuple{member("element", &T::element), member("start", &T::start), member("end", &T::end)};
+};
+
+template <>
+struct Members<doc::MLineVertex> {
+  using T = doc::MLineVertex;
+  static constexpr auto list = std::tuple{member("p", &T::p), member("cuts", &T::cuts, Presence::UnlessEmpty)};
+};
+
+template <>
+struct Members<doc::MLine> {
+  using T = doc::MLine;
+  static constexpr auto list = std::tuple{
+      member("style", &T::style),
+      member("def", &T::def),
+      member("scale", &T::scale),
+      member("justification", &T::justification),
+      member("closed", &T::closed),
+      member("noStartCaps", &T::noStartCaps),
+      member("noEndCaps", &T::noEndCaps),
+      member("vertices", &T::vertices),
+  };
+};
+
+template <>
+struct Members<doc::Wipeout> {
+  using T = doc::Wipeout;
+  static constexpr auto list = std::tuple{member("boundary", &T::boundary)};
+};
+
+template <>
+struct Members<doc::InsertClip> {
+  using T = doc::InsertClip;
+  static constexpr auto list =
+      std::tuple{member("points", &T::points), member("enabled", &T::enabled), member("inverted", &T::inverted)};
+};
+
+// Only the clip boundary so far: a reference without one carries its "type" alone.
+template <>
+struct Members<doc::Insert> {
+  using T = doc::Insert;
+  static constexpr auto list = std::tuple{member("clip", &T::clip, Presence::UnlessNone)};
+};
+
+// ---- hatches, multi-polygons and regions ----------------------------------------------------------
+
+// A 2D value as the array [x, y] (the origin and offset of a pattern line, as a pattern file has
+// them).
+struct PairArray {
+  using Value = geom::Vec2;
+  static void text(std::string& out, const geom::Vec2& v) {
+    JsonTextArray a(out);
+    append_json_real(a.next(), v.x);
+    append_json_real(a.next(), v.y);
+    a.end();
+  }
+  template <class J>
+  static J tree(const geom::Vec2& v) {
+    J a = J::array();
+    a.push_back(Real::tree<J>(v.x));
+    a.push_back(Real::tree<J>(v.y));
+    return a;
+  }
+  static bool finite(const geom::Vec2& v) { return v.is_finite(); }
+};
+
+// Angles in degrees, as in a pattern file.
+template <>
+struct Members<doc::PatternLine> {
+  using T = doc::PatternLine;
+  static constexpr auto list = std::tuple{member("angle", &T::angle), member<PairArray>("origin", &T::origin),
+                                          member<PairArray>("delta", &T::delta), member("dashes", &T::dashes)};
+};
+
+// Source objects are handles as plain integers.
+template <>
+struct Members<doc::BoundaryLoop> {
+  using T = doc::BoundaryLoop;
+  static constexpr auto list = std::tuple{
+      member("vertices", &T::vertices),
+      member("outer", &T::outer),
+      member("boundary_flags", &T::boundary_flags, Presence::UnlessNone),
+      member("sources", &T::sources, Presence::UnlessEmpty),
+  };
+};
+
+template <>
+struct Members<doc::Gradient> {
+  using T = doc::Gradient;
+  static constexpr auto list = std::tuple{member("name", &T::name), member("color1", &T::color1),
+                                          member("color2", &T::color2), member("angle", &T::angle),
+                                          member("centered", &T::centered)};
+};
+
+// The gradient and the background are written as null when absent.
+template <>
+struct Members<doc::Hatch> {
+  using T = doc::Hatch;
+  static constexpr auto list = std::tuple{
+      member("pattern", &T::pattern),
+      member("solid", &T::solid),
+      member("loops", &T::loops),
+      member("scale", &T::scale),
+      member("angle", &T::angle),
+      member("associative", &T::associative),
+      member("style", &T::style),
+      member("elevation", &T::elevation),
+      member("gradient", &T::gradient),
+      member("origin", &T::origin),
+      member("background", &T::background),
+      member("patternLines", &T::patternLines, Presence::UnlessEmpty),
+  };
+};
+
+template <>
+struct Members<doc::MPolygon> {
+  using T = doc::MPolygon;
+  static constexpr auto list = std::tuple{
+      member("loops", &T::loops),   member("pattern", &T::pattern),     member("solid", &T::solid),
+      member("fill", &T::fill),     member("scale", &T::scale),         member("angle", &T::angle),
+      member("origin", &T::origin), member("elevation", &T::elevation),
+      member("patternLines", &T::patternLines, Presence::UnlessEmpty),
+  };
+};
+
+template <>
+struct Members<doc::Region> {
+  using T = doc::Region;
+  static constexpr auto list = std::tuple{member("loops", &T::loops)};
 };
 
 // ---- the kind object, now that every list is known ----------------------------------------------

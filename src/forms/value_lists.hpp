@@ -21,6 +21,9 @@ template <>
 inline constexpr auto kEnumNames<doc::HelixConstrain> =
     NameList<3>{"enum HelixConstrain", {"turnHeight", "turns", "height"}};
 template <>
+inline constexpr auto kEnumNames<doc::HAlign> =
+    NameList<6>{"enum HAlign", {"left", "center", "right", "aligned", "middle", "fit"}};
+template <>
 inline constexpr auto kEnumNames<doc::VAlign> = NameList<4>{"enum VAlign", {"baseline", "bottom", "middle", "top"}};
 template <>
 inline constexpr auto kEnumNames<doc::MLineJust> = NameList<3>{"enum MLineJust", {"top", "zero", "bottom"}};

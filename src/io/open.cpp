@@ -19,28 +19,9 @@ std::string OpenError::text() const {
   return "unsupported file type `" + std::get<UnsupportedFileType>(kind).extension + "`";
 }
 
-std::string lowercase_extension(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  if (name.empty() || name == "..") return {};
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return {};
-  return base::to_ascii_lower(name.substr(dot + 1));
-}
+std::string lowercase_extension(std::string_view path) { return sys::lowercase_extension(path); }
 
-FileFormat file_format_from_extension(std::string_view path) {
-  const std::string ext = lowercase_extension(path);
-  if (ext.empty() || ext == "dxf") return FileFormat::Dxf;
-  if (ext == "dwg") return FileFormat::Dwg;
-  if (ext == "dwt") return FileFormat::Dwt;
-  if (ext == "svg") return FileFormat::Svg;
-  if (ext == "svgz") return FileFormat::Svgz;
-  if (ext == "png") return FileFormat::Png;
-  if (ext == "pdf") return FileFormat::Pdf;
-  if (ext == "eps") return FileFormat::Eps;
-  if (ext == "wmf") return FileFormat::Wmf;
-  return FileFormat::Other;
-}
+FileFormat file_format_from_extension(std::string_view path) { return sys::file_format_of_path(path); }
 
 namespace {
 

@@ -13,11 +13,12 @@
 #include <vector>
 
 #include "doc/drawing.hpp"
+#include "sys/paths.hpp"
 
 namespace ovik::io {
 
 // The kind of a file by its extension; a path without an extension counts as DXF.
-enum class FileFormat : std::uint8_t { Dxf, Dwg, Dwt, Svg, Svgz, Png, Pdf, Eps, Wmf, Other };
+using FileFormat = sys::FileFormat;
 
 // Why a file could not be opened.
 struct OpenError {

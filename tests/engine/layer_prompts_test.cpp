@@ -46,14 +46,7 @@ Session session_with_layers() {
 }
 
 // Runs the script and gives the lines it printed.
-std::vector<std::string> typed(Session& s, std::string_view script) {
-  const std::size_t before = s.output->lines.size();
-  (void)run_script(s, script);
-  std::vector<std::string> out;
-  for (std::size_t i = before; i < s.output->lines.size(); ++i)
-    if (!s.output->lines[i].starts_with("Command:")) out.push_back(s.output->lines[i]);
-  return out;
-}
+std::vector<std::string> typed(Session& s, std::string_view script) { return engine_test::script_output(s, script); }
 
 bool command_active(const Session& s) { return s.command->active_command.has_value(); }
 Prompt current_prompt(const Session& s) { return s.command->active_command->machine->machine_prompt(s); }

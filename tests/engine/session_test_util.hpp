@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "doc/drawing.hpp"
+#include "engine/command/cmdline.hpp"
 #include "engine/document/edit.hpp"
 #include "engine/session/output.hpp"
 #include "engine/session/session.hpp"
@@ -33,6 +34,16 @@ inline std::size_t model_count(const ovik::engine::Session& s) {
 
 inline bool printed(const ovik::engine::Session& s, std::string_view line) {
   return std::find(s.output->lines.begin(), s.output->lines.end(), line) != s.output->lines.end();
+}
+
+// Runs the script and gives the lines it printed, without the "Command:" lines.
+inline std::vector<std::string> script_output(ovik::engine::Session& s, std::string_view script) {
+  const std::size_t before = s.output->lines.size();
+  (void)ovik::engine::run_script(s, script);
+  std::vector<std::string> out;
+  for (std::size_t i = before; i < s.output->lines.size(); ++i)
+    if (!s.output->lines[i].starts_with("Command:")) out.push_back(s.output->lines[i]);
+  return out;
 }
 
 // Adds a point entity to the active drawing's model space; its handle.

@@ -15,6 +15,8 @@
 #include "doc/kinds/surface.hpp"
 #include "doc/kinds/text.hpp"
 #include "doc/kinds/unknown.hpp"
+#include "doc/kinds/viewport.hpp"
+#include "doc/kinds/dimension.hpp"
 #include "forms/colour.hpp"
 #include "forms/common.hpp"
 #include "forms/entity.hpp"
@@ -188,9 +190,10 @@ TEST(JsonFormEntity, InvalidUtf8PrintsTheSameFromBothRenderings) {
 }
 
 TEST(JsonFormEntity, KindsNotWrittenHereYetCarryTheirType) {
-  const auto text = kind_text(doc::make_kind(doc::Text{}));
-  EXPECT_EQ(text, R"({"type":"text"})");
-  EXPECT_TRUE(kind_is_finite(doc::make_kind(doc::Text{})));
+  const auto text = kind_text(doc::make_kind(doc::Tolerance{}));
+  EXPECT_TRUE(text.starts_with(R"({"type":"tolerance",)")) << text;
+  EXPECT_EQ(kind_text(doc::make_kind(doc::Viewport{})), R"({"type":"viewport"})");
+  EXPECT_TRUE(kind_is_finite(doc::make_kind(doc::Viewport{})));
 }
 
 TEST(JsonFormCommon, TheCommonPropertiesObject) {

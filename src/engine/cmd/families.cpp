@@ -9,6 +9,9 @@
 #include "engine/cmd/layer/registrar.hpp"
 #include "engine/cmd/modify/catalogue.hpp"
 #include "engine/cmd/props/registrar.hpp"
+#include "engine/cmd/select/qselect.hpp"
+#include "engine/cmd/select/similar.hpp"
+#include "engine/cmd/ucs/actions.hpp"
 
 namespace ovik::engine {
 
@@ -16,6 +19,9 @@ FamilyRegistrars command_families() {
   FamilyRegistrars f;
   f.file = register_file_commands;
   f.edit = register_edit_commands;
+  f.qselect = register_qselect_actions;
+  f.selectsimilar = register_selectsimilar_action;
+  f.ucs = register_ucs_actions;
   f.draw = register_draw_commands;
   f.draw_variants = register_draw_variant_commands;
   f.layer = register_layer_commands;

@@ -37,8 +37,6 @@ namespace {
 
 // aliasedit, reinit
 std::vector<ActionDescriptor> registry_alias_tools() { return {}; }
-// qselect, qselect.info
-std::vector<ActionDescriptor> registry_qselect_tools() { return {}; }
 // dimoverride.clear, dimstyle.saveas, -dimstyle, dimstyle.overrides
 std::vector<ActionDescriptor> registry_dimstyle_tools() { return {}; }
 // overkill
@@ -84,7 +82,7 @@ std::vector<ActionDescriptor> build_action_registry() {
       registry_alias_tools,
       f.audit,
       f.edit,
-      registry_qselect_tools,
+      f.qselect,
       f.selectsimilar,
       f.view,
       f.ucs,

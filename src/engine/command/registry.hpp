@@ -55,6 +55,8 @@ struct FamilyRegistrars {
   ActionRegistrar file = nullptr;
   ActionRegistrar audit = nullptr;
   ActionRegistrar edit = nullptr;
+  // qselect, qselect.info
+  ActionRegistrar qselect = nullptr;
   ActionRegistrar selectsimilar = nullptr;
   ActionRegistrar view = nullptr;
   ActionRegistrar ucs = nullptr;

@@ -17,6 +17,7 @@
 #include "engine/session/session.hpp"
 #include "sys/file_access.hpp"
 #include "sys/files.hpp"
+#include "sys/paths.hpp"
 
 namespace ovik::engine {
 namespace {
@@ -25,16 +26,6 @@ constexpr std::string_view kOpenId = "open";
 constexpr std::string_view kPdfMagic = "%PDF-";
 constexpr std::string_view kNoVectorContent =
     "PDF page 1 has no editable vector content; scanned drawings need manual tracing";
-
-// The extension of the path's last component in ASCII lower case; empty when there is none (a
-// name that only starts with a dot has none).
-std::string open_path_extension(std::string_view path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return {};
-  return base::to_ascii_lower(name.substr(dot + 1));
-}
 
 bool starts_as_pdf(std::string_view bytes) { return bytes.size() >= kPdfMagic.size() && bytes.starts_with(kPdfMagic); }
 
@@ -63,8 +54,9 @@ std::optional<CommandResult<doc::Drawing>> try_open_pdf_as_drawing(std::string_v
 // whose content is not a PDF, so a quick save never writes a drawing over a file of another
 // kind.
 bool records_file_path(const std::filesystem::path& path, std::string_view bytes) {
-  const std::string ext = open_path_extension(path.native());
-  const bool drawing_kind = ext.empty() || ext == "dxf" || ext == "dwg" || ext == "dwt";
+  const sys::FileFormat format = sys::file_format_of_path(path);
+  const bool drawing_kind =
+      format == sys::FileFormat::Dxf || format == sys::FileFormat::Dwg || format == sys::FileFormat::Dwt;
   return drawing_kind && !starts_as_pdf(bytes);
 }
 
@@ -99,8 +91,8 @@ std::optional<std::string> decode_base64_lenient(std::string_view text) {
 }
 
 base::Result<std::string> read_drawing_file(std::string_view path) {
-  const std::string ext = open_path_extension(path);
-  const bool dwg = ext == "dwg" || ext == "dwt";
+  const sys::FileFormat format = sys::file_format_of_path(path);
+  const bool dwg = format == sys::FileFormat::Dwg || format == sys::FileFormat::Dwt;
   const std::uint64_t limit = dwg ? 536870912u : 1073741824u;
   base::Result<std::string> bytes = sys::read_file_checked(std::filesystem::path(std::string(path)), limit);
   if (bytes) return bytes;

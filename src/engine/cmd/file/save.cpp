@@ -16,6 +16,7 @@
 #include "engine/session/session.hpp"
 #include "sys/file_access.hpp"
 #include "sys/files.hpp"
+#include "sys/paths.hpp"
 
 namespace ovik::engine {
 namespace {
@@ -36,20 +37,7 @@ constexpr std::array<ReleaseRow, 6> kReleaseRows{{
 
 constexpr ReleaseIndex kLatestRelease = 5;
 
-// The lower-cased extension of the path's file name; empty when there is none (a name whose
-// only dot is its first character has none).
-std::string save_path_extension(std::string_view path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return {};
-  return base::to_ascii_lower(name.substr(dot + 1));
-}
-
-bool is_dxf_path(std::string_view path) {
-  const std::string ext = save_path_extension(path);
-  return ext.empty() || ext == "dxf";
-}
+bool is_dxf_path(std::string_view path) { return sys::file_format_of_path(path) == sys::FileFormat::Dxf; }
 
 // A flag argument: absent or null is false.
 CommandResult<bool> read_flag(std::string_view action, const nlohmann::json& args, const char* key) {
@@ -175,8 +163,8 @@ std::optional<ReleaseIndex> parse_release_name(std::string_view text) {
 }
 
 bool is_drawing_format_path(std::string_view path) {
-  const std::string ext = save_path_extension(path);
-  return ext.empty() || ext == "dxf" || ext == "dwg" || ext == "dwt";
+  const sys::FileFormat format = sys::file_format_of_path(path);
+  return format == sys::FileFormat::Dxf || format == sys::FileFormat::Dwg || format == sys::FileFormat::Dwt;
 }
 
 CommandResult<SaveOptions> read_save_options(std::string_view action, const nlohmann::json& args) {

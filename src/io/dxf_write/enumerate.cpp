@@ -6,6 +6,7 @@
 
 #include "doc/kinds/viewport.hpp"
 #include "io/dxf_write/entity.hpp"
+#include "io/dxf_write/shape_records.hpp"
 
 namespace ovik::io {
 

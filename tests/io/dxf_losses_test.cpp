@@ -134,7 +134,10 @@ TEST(DxfLosses, KindsFromTheFileAreShownShortAndPrintable) {
       .add({T(0, "\x1B]2;owned\x07" + std::string(200, 'X')), T(5, "D"), T(330, "C")})
       .endsec()
       .eof();
-  const auto read = read_ok(d.text());
+  // Text DXF is written with control characters in their caret form: the file holds them raw.
+  std::string text = d.text();
+  for (const auto& [caret, raw] : {std::pair{"^[", "\x1B"}, std::pair{"^G", "\x07"}}) text.replace(text.find(caret), 2, raw);
+  const auto read = read_ok(text);
   ASSERT_EQ(read.drawing.read_losses.size(), 1u);
   EXPECT_EQ(read.drawing.read_losses.begin()->first, "\\x1B]2;owned\\x07" + std::string(70, 'X') + "\u2026 object");
 }

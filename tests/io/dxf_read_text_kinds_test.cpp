@@ -89,7 +89,9 @@ TEST(DxfTextReader, AlignmentTable) {
 
 TEST(DxfTextReader, ValuesAndCarets) {
   EXPECT_EQ(text({T(1, "a^ b")}).value, "a^b");
-  EXPECT_EQ(text({T(1, "a^Jb")}).value, "a^Jb");  // line feeds are not converted in TEXT
+  // A line feed in its caret form, as text DXF gives it (and as a save writes one).
+  EXPECT_EQ(text({T(1, "a^Jb")}).value, "a\nb");
+  EXPECT_EQ(text({T(1, "a^ Jb")}).value, "a^Jb");
   EXPECT_EQ(text({T(1, "a^Ib")}).value, "a\tb");
   const doc::Text t = text({T(1, "x"), R(50, 90), R(41, 0.5), R(51, 15), T(7, "Notes"), T(1, "second")});
   EXPECT_EQ(t.value, "x");

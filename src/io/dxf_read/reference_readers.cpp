@@ -70,7 +70,7 @@ doc::Dimension read_dxf_dimension(Groups tags, const doc::EntityCommon& common) 
   d.p14 = read_group_point(tags, 14);
   d.p15 = read_group_point(tags, 15);
   d.p16 = read_group_point(tags, 16);
-  d.text = decode_caret_codes(group_text_or_empty(tags, 1), false);
+  d.text = decode_caret_codes(group_text_or_empty(tags, 1), true);
   d.style = first_group(tags, 3) ? group_text_or_empty(tags, 3) : std::string("Standard");
   d.measurement = group_real_or(tags, 42, 0.0);
   d.textRotation = group_real_or(tags, 53, 0.0) * kDegreesToRadians;

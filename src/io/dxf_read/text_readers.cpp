@@ -300,7 +300,7 @@ doc::Text read_dxf_text(Groups tags) {
   const bool aligned = t.halign != doc::HAlign::Left || t.valign != doc::VAlign::Baseline;
   if (aligned && first_group(tags, 11)) t.alignPt = read_group_point(tags, 11);
   t.height = text_height_of(tags);
-  if (const auto* v = first_group(tags, 1)) t.value = decode_caret_codes(v->value.is_text() ? v->value.text() : value_text(v->value), false);
+  if (const auto* v = first_group(tags, 1)) t.value = decode_caret_codes(v->value.is_text() ? v->value.text() : value_text(v->value), true);
   t.rotation = group_real_or(tags, 50, 0.0) * kDegreesToRadians;
   t.widthFactor = group_real_or(tags, 41, 1.0);
   t.oblique = group_real_or(tags, 51, 0.0) * kDegreesToRadians;
@@ -385,7 +385,7 @@ doc::AttribProps read_attrib_props(Groups tags, std::string_view insert_layer) {
 doc::AttDef read_dxf_attdef(Groups tags, const doc::EntityCommon& common) {
   doc::AttDef a = read_attribute_record(tags, common);
   const SplitRecord split = split_at_embedded_object(tags);
-  if (const auto* prompt = first_group(split.main, 3)) a.prompt = decode_caret_codes(value_text(prompt->value), false);
+  if (const auto* prompt = first_group(split.main, 3)) a.prompt = decode_caret_codes(value_text(prompt->value), true);
   return a;
 }
 

@@ -22,7 +22,7 @@ void transform_text_groups(std::string_view kind, std::vector<dxf::DxfTag>& tags
     const std::string text = dxf::dxf_value_to_string(t.value);
     t = dxf::DxfTag(t.code, dxf::DxfValue::from_text(direction == CaretDirection::Encode
                                                          ? escape_caret_text(text)
-                                                         : decode_caret_codes(text, false)));
+                                                         : decode_caret_codes(text, true)));
   }
 }
 

@@ -58,6 +58,10 @@ struct AsReadRecords {
   std::string type;
   GroupList groups;
   std::size_t head_size = 0;  // the groups of the entity's own record
+  // The other entities the record was read as, in order (the faces of a polygon mesh after the
+  // first, which keeps the record's handle): written as read only while they are unchanged too,
+  // and then left out.
+  std::vector<std::uint64_t> also;
   friend bool operator==(const AsReadRecords&, const AsReadRecords&) = default;
 };
 
@@ -82,6 +86,7 @@ struct RecordExtras {
   // the records as read instead of making them from the model.
   std::shared_ptr<const AsReadRecords> as_read;
   std::shared_ptr<const Entity> read_state;
+  std::vector<std::shared_ptr<const Entity>> also_states;  // those of `as_read->also`, in order
   bool empty() const noexcept {
     return !extension_dictionary && reactors.empty() && xdata.empty() && extra_groups.empty() && !true_color &&
            settings.empty() && !colour_number && !as_read;

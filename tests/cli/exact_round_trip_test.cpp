@@ -6,7 +6,8 @@
 // 2018, not at their own release) and small drawings made by tests/io/exact_round_trip_fixtures.py,
 // each holding values saves used to change (a colour number beside a true colour, multiline text
 // widths and mirrored frames, a wipeout that is not square, hatch boundaries of edges, a helix's
-// start point, a sheet viewport's view, a line break in a tolerance frame, header variables).
+// start point, a sheet viewport's view, a line break in a tolerance frame, heavy polylines and
+// meshes, header variables).
 // Skipped without python3 and ezdxf.
 
 #include <gtest/gtest.h>
@@ -110,7 +111,7 @@ TEST(ExactRoundTrip, DrawingsHoldingValuesSavesUsedToChange) {
       pairs.emplace_back(e.path(), binary);
     }
   }
-  ASSERT_EQ(pairs.size(), 9u);
+  ASSERT_EQ(pairs.size(), 10u);
   expect_exact(py, pairs);
 }
 

@@ -102,6 +102,23 @@ def tolerance_line_break(folder):
         f.write(data.replace(b'%%v2BREAK10', b'%%v2\n10'))
 
 
+def heavy_polylines_and_meshes(folder):
+    # A 2D polyline with a bulge (held as a lightweight one), a polygon mesh (held as its faces)
+    # and a polyface mesh, with vertices that name the block record as their owner.
+    doc = ezdxf.new('R2000')
+    msp = doc.modelspace()
+    p = msp.add_polyline2d([(0, 0), (10, 0), (10, 10)], format='xy')
+    p.vertices[0].dxf.bulge = 0.5
+    p.dxf.flags |= 1
+    m = msp.add_polymesh((3, 3))
+    for i in range(3):
+        for j in range(3):
+            m.set_mesh_vertex((i, j), (i, j, i * j))
+    f = msp.add_polyface()
+    f.append_face([(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)])
+    doc.saveas(os.path.join(folder, 'heavy_polylines_and_meshes.dxf'))
+
+
 def header_variables(folder):
     # Variables the program has no row for go back as read.
     doc = ezdxf.new('R2018')
@@ -116,7 +133,8 @@ def header_variables(folder):
 def main(folder):
     os.makedirs(folder, exist_ok=True)
     for make in (colour_beside_true_colour, mtext_width_height_flow_and_mirror, wipeout_not_square, hatch_edge_paths,
-                 helix_start_point, viewport_view_centre, tolerance_line_break, header_variables):
+                 helix_start_point, viewport_view_centre, tolerance_line_break, heavy_polylines_and_meshes,
+                 header_variables):
         make(folder)
 
 

@@ -297,7 +297,7 @@ OpenResult read_document(std::string_view bytes, std::string* owned) {
     layers.insert(layers.begin(), doc::default_layer());
   }
   times.lap("late");
-  capture_raw_dxf_records(sections, drawing);
+  capture_raw_dxf_records(sections, drawing, state.mesh_faces);
   times.lap("capture");
   if (drawing.objects)
     for (const auto& r : drawing.objects->records()) state.kept_object_keys.insert(doc::handle_hex(r.handle));

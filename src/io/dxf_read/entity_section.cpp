@@ -370,13 +370,16 @@ void read_prepared_entity_records(PreparedEntityRecords& prepared, doc::Drawing&
           post_read_entity(kind, tags, entity->handle, entity->kind, state);
           const doc::EntityCommon common = entity->common;
           out.push_back(ReadEntity{owner, paper_space, std::move(entity)});
+          std::vector<std::uint64_t> faces;
           for (auto& face : sequence->further) {
             doc::Entity part;
             part.common = common;
             part.kind = std::move(face);
             part.handle = assign_entity_handle(drawing, sets.assigned, sets.entities_section_handles);
+            faces.push_back(part.handle.value);
             out.push_back(ReadEntity{owner, paper_space, std::make_shared<doc::Entity>(std::move(part))});
           }
+          if (!faces.empty()) state.mesh_faces.insert_or_assign(out[out.size() - faces.size() - 1].entity->handle.value, std::move(faces));
           continue;
         }
       }

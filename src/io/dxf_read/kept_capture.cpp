@@ -523,7 +523,8 @@ std::optional<std::int64_t> proxy_class_number(std::span<const doc::DxfGroup> gr
 
 }  // namespace
 
-void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Drawing& drawing) {
+void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Drawing& drawing,
+                             const std::unordered_map<std::uint64_t, std::vector<std::uint64_t>>& mesh_faces) {
   Capture c;
   const EntityScan identities = scan_entities(drawing, true);
   c.images = identities.images;
@@ -700,6 +701,7 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
       current = std::make_shared<doc::AsReadRecords>();
       current->type = r.kind;
       current_handle = *h;
+      if (const auto faces = mesh_faces.find(*h); faces != mesh_faces.end()) current->also = faces->second;
       owner_text = doc::normalize_handle_text(*l.handle);
       whole = push_head_groups(r.groups, current->groups);
       current->head_size = current->groups.size();
@@ -914,7 +916,10 @@ void attach_as_read_states(doc::Drawing& drawing) {
   doc::KeptRecordStore& store = doc::objects_mut(drawing);
   HandleSet handles(drawing.handle_seed);
   for (const auto& [h, ex] : store.entity_extras)
-    if (ex.as_read) handles.insert(h);
+    if (ex.as_read) {
+      handles.insert(h);
+      for (const std::uint64_t a : ex.as_read->also) handles.insert(a);
+    }
   // The states are found on all cores; the few entities kept as read are gathered in order.
   std::vector<std::shared_ptr<const doc::Entity>> found;
   for_each_store(drawing, [&](const doc::EntityStore& s) {
@@ -927,11 +932,28 @@ void attach_as_read_states(doc::Drawing& drawing) {
     });
     for (auto& part : parts) found.insert(found.end(), part.begin(), part.end());
   });
-  for (auto& e : found)
+  std::unordered_map<std::uint64_t, std::shared_ptr<const doc::Entity>> others;
+  for (auto& e : found) {
     if (const auto it = store.entity_extras.find(e->handle.value); it != store.entity_extras.end() && it->second.as_read)
       it->second.read_state = std::move(e);
+    else
+      others.emplace(e->handle.value, std::move(e));
+  }
+  for (auto& [h, ex] : store.entity_extras) {
+    if (!ex.as_read || ex.as_read->also.empty()) continue;
+    for (const std::uint64_t a : ex.as_read->also) {
+      const auto it = others.find(a);
+      if (it == others.end()) break;
+      ex.also_states.push_back(it->second);
+    }
+    // A record whose other entities are not all there any more is not written as read.
+    if (ex.also_states.size() != ex.as_read->also.size()) ex.read_state.reset();
+  }
   for (auto it = store.entity_extras.begin(); it != store.entity_extras.end();) {
-    if (it->second.as_read && !it->second.read_state) it->second.as_read.reset();
+    if (it->second.as_read && !it->second.read_state) {
+      it->second.as_read.reset();
+      it->second.also_states.clear();
+    }
     if (it->second.empty()) it = store.entity_extras.erase(it);
     else ++it;
   }

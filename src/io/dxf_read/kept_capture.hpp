@@ -5,7 +5,9 @@
 // data of entities is put on the entities themselves.
 
 #include <span>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "doc/drawing.hpp"
 #include "doc/kinds/reference.hpp"
@@ -13,7 +15,10 @@
 
 namespace ovik::io {
 
-void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Drawing& drawing);
+// `mesh_faces`: polygon meshes read as 3D faces, the first face's handle (the record's) -> those
+// of the others.
+void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Drawing& drawing,
+                             const std::unordered_map<std::uint64_t, std::vector<std::uint64_t>>& mesh_faces);
 
 // Gives every entity kept as read the state the drawing holds it in now that the read is done,
 // and forgets the records as read of entities the drawing no longer holds. Run last in a read.

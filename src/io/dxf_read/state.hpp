@@ -95,6 +95,8 @@ struct DxfReadState {
 
   // Filled by the entity readers.
   std::unordered_set<std::string> generated_block_names;
+  // A polygon mesh read as 3D faces: the handle of the first (the record's) -> those of the rest.
+  std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> mesh_faces;
   std::vector<CollectionInsert> collection_inserts;
   std::vector<PendingMultileader> pending_multileaders;
   std::vector<std::pair<doc::Handle, std::string>> table_style_refs;  // (table, style handle text)

@@ -784,20 +784,16 @@ std::unordered_map<std::uint64_t, const doc::AsReadRecords*> unchanged_as_read(c
   for (const auto& [h, ex] : store.entity_extras)
     if (ex.as_read && ex.read_state) {
       wanted.insert(h);
+      for (const std::uint64_t a : ex.as_read->also) wanted.insert(a);
       ++n;
     }
   if (n == 0) return out;
   const std::vector<const doc::EntityStore::Chunk*> chunks = drawing_chunks(d);
-  using Found = std::vector<std::pair<std::uint64_t, const doc::AsReadRecords*>>;
+  using Found = std::vector<const doc::Entity*>;
   const auto scan = [&](std::size_t from, std::size_t to, Found acc) {
     for (std::size_t i = from; i < to; ++i)
-      for (const auto& e : chunks[i]->entities()) {
-        if (!wanted.contains(e->handle.value)) continue;
-        const auto it = store.entity_extras.find(e->handle.value);
-        if (it == store.entity_extras.end() || !it->second.read_state) continue;
-        if (it->second.read_state.get() == e.get() || *it->second.read_state == *e)
-          acc.emplace_back(e->handle.value, it->second.as_read.get());
-      }
+      for (const auto& e : chunks[i]->entities())
+        if (wanted.contains(e->handle.value)) acc.push_back(e.get());
     return acc;
   };
   constexpr std::size_t kChunksPerRange = 16;
@@ -813,8 +809,23 @@ std::unordered_map<std::uint64_t, const doc::AsReadRecords*> unchanged_as_read(c
           return a;
         });
   }
-  out.reserve(found.size());
-  for (const auto& [h, r] : found) out.emplace(h, r);
+  std::unordered_map<std::uint64_t, const doc::Entity*> held;
+  held.reserve(found.size());
+  for (const doc::Entity* e : found) held.emplace(e->handle.value, e);
+  const auto same = [](const std::shared_ptr<const doc::Entity>& then, const doc::Entity* now) {
+    return now && (then.get() == now || *then == *now);
+  };
+  for (const auto& [h, ex] : store.entity_extras) {
+    if (!ex.as_read || !ex.read_state) continue;
+    const auto e = held.find(h);
+    if (e == held.end() || !same(ex.read_state, e->second)) continue;
+    bool all = ex.also_states.size() == ex.as_read->also.size();
+    for (std::size_t k = 0; all && k < ex.also_states.size(); ++k) {
+      const auto a = held.find(ex.as_read->also[k]);
+      all = a != held.end() && same(ex.also_states[k], a->second);
+    }
+    if (all) out.emplace(h, ex.as_read.get());
+  }
   return out;
 }
 
@@ -853,7 +864,9 @@ struct AsReadSubstitute {
 // the file being written.
 std::optional<AsReadSubstitute> as_read_substitute(const KeptHandleMap& m, std::string_view written_kind,
                                                    TagSpan body, const doc::AsReadRecords& r, bool entity) {
-  const bool same_type = written_kind == r.type || (written_kind == "LWPOLYLINE" && r.type == "POLYLINE");
+  // A 2D polyline is held as a lightweight one, a polygon mesh as its 3D faces.
+  const bool same_type = written_kind == r.type ||
+                         ((written_kind == "LWPOLYLINE" || written_kind == "3DFACE") && r.type == "POLYLINE");
   if (!same_type) return std::nullopt;
   std::size_t xstart = body.size();
   for (std::size_t i = 0; i < body.size(); ++i)
@@ -1445,6 +1458,19 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
   std::unordered_set<const doc::KeptRecord*> replaced;
   for (const auto& [w_handle, rec] : replaced_into) replaced.insert(rec);
 
+  // A polygon mesh written as read stands for all its faces: the written faces after the first
+  // are left out. Decided before the copy, so that no face goes before its mesh is known.
+  std::unordered_set<std::uint64_t> left_out;
+  std::unordered_map<std::size_t, AsReadSubstitute> mesh_substitutes;
+  for (std::size_t i = 0; i < spans.size() && !as_read.empty(); ++i) {
+    if (!entity_handles[i]) continue;
+    const auto r = as_read.find(*entity_handles[i]);
+    if (r == as_read.end() || r->second->also.empty()) continue;
+    if (auto sub = as_read_substitute(m, spans[i].kind, body_of(tags, spans[i]), *r->second, true)) {
+      left_out.insert(r->second->also.begin(), r->second->also.end());
+      mesh_substitutes.emplace(i, std::move(*sub));
+    }
+  }
   times.lap("decisions");
   std::optional<UnchangedRecords> tables_as_read;
   if (store && store->tables_at_read && !opt.for_dwg) tables_as_read.emplace(d, *store);
@@ -1510,9 +1536,12 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
     if (i < parts_end) continue;  // the written parts of an entity written as read
     const std::size_t record_start = out.size();
     const auto hv = entity_handles[i] ? std::optional(doc::Handle{*entity_handles[i]}) : std::nullopt;
+    if (hv && left_out.contains(hv->value)) continue;
     if (hv && !as_read.empty())
       if (const auto r = as_read.find(hv->value); r != as_read.end())
-        if (auto sub = as_read_substitute(m, s.kind, body, *r->second, true)) {
+        if (auto sub = r->second->also.empty() ? as_read_substitute(m, s.kind, body, *r->second, true)
+                       : mesh_substitutes.contains(i) ? std::optional(std::move(mesh_substitutes.at(i)))
+                                                     : std::nullopt) {
           out.emplace_back(0, DxfValue::from_text(sub->type));
           Counterpart cp = counterparts[i];
           cp.as_read = true;

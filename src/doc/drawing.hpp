@@ -67,6 +67,8 @@ class KeptRecordStore {
   std::vector<std::string> appids;
   std::optional<std::string> source_version;
   std::map<std::uint64_t, RecordExtras> entity_extras;  // never holds extended data
+  // Entities kept as read, by handle.
+  std::unordered_map<std::uint64_t, AsReadEntity> as_read_entities;
   std::map<HandleContext, RecordExtras> record_extras;
   // Handles of the file read that kept data names, and the records they named there.
   std::map<std::uint64_t, HandleContext> referenced_contexts;
@@ -88,7 +90,8 @@ class KeptRecordStore {
   bool empty() const noexcept {
     return records_.empty() && classes.empty() && root_entries.empty() && class_names.empty() &&
            acds_groups.empty() && appids.empty() && entity_extras.empty() && record_extras.empty() &&
-           referenced_contexts.empty() && source_contexts.empty() && header_variables.empty();
+           referenced_contexts.empty() && source_contexts.empty() && header_variables.empty() &&
+           as_read_entities.empty();
   }
 
  private:

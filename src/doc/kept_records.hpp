@@ -37,6 +37,10 @@ class GroupList {
  public:
   // False, adding nothing, once the texts would pass 4 GiB.
   bool push_back(std::int32_t code, std::string_view text);
+  void reserve(std::size_t groups) {
+    codes_.reserve(groups);
+    ends_.reserve(groups);
+  }
   std::size_t size() const noexcept { return codes_.size(); }
   bool empty() const noexcept { return codes_.empty(); }
   std::int32_t code(std::size_t i) const { return codes_.at(i); }
@@ -81,12 +85,9 @@ struct RecordExtras {
   // The colour number read beside a true colour, and the 420 text it went with: kept while the
   // record still carries that true colour, since the number is not always the one nearest to it.
   std::optional<std::pair<std::string, std::string>> colour_number;
-  // An entity's records as read, and the entity as the drawing held it once the read was done:
-  // while the entity is still that one (or equal to it), a save at the file's own release writes
-  // the records as read instead of making them from the model.
+  // A table record's or block's groups as read (written back while the drawing holds the record
+  // as the read left it).
   std::shared_ptr<const AsReadRecords> as_read;
-  std::shared_ptr<const Entity> read_state;
-  std::vector<std::shared_ptr<const Entity>> also_states;  // those of `as_read->also`, in order
   bool empty() const noexcept {
     return !extension_dictionary && reactors.empty() && xdata.empty() && extra_groups.empty() && !true_color &&
            settings.empty() && !colour_number && !as_read;
@@ -100,6 +101,16 @@ struct KeptHeaderVariable {
   std::string name;
   std::vector<RawDxfTag> groups;
   friend bool operator==(const KeptHeaderVariable&, const KeptHeaderVariable&) = default;
+};
+
+// An entity's records as read, and the entity as the drawing held it once the read was done:
+// while the entity is still that one (or equal to it), a save at the file's own release writes
+// the records as read instead of making them from the model.
+struct AsReadEntity {
+  std::shared_ptr<const AsReadRecords> records;
+  std::shared_ptr<const Entity> state;
+  std::vector<std::shared_ptr<const Entity>> also_states;  // those of `records->also`, in order
+  friend bool operator==(const AsReadEntity&, const AsReadEntity&) = default;
 };
 
 // An entry of the file's root dictionary that names a kept object.

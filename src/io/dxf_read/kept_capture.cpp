@@ -1,5 +1,7 @@
 #include "io/dxf_read/kept_capture.hpp"
 
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -7,6 +9,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "base/phase_times.hpp"
 #include "base/strings.hpp"
 #include "colour/color.hpp"
 #include "doc/insert_clip.hpp"
@@ -155,6 +158,16 @@ bool keeps_as_read(std::string_view kind, TagSpan groups) {
   return false;
 }
 
+// One group's value as kept text, without a copy of a text value.
+bool push_value(doc::GroupList& out, const dxf::DxfTag& t) {
+  if (t.value.is_text()) return out.push_back(t.code, t.value.text());
+  thread_local std::string number;
+  number.clear();
+  if (t.value.kind() == dxf::DxfValue::Kind::Real) dxf::append_dxf_double(number, t.value.real());
+  else number = dxf::dxf_value_to_string(t.value);
+  return out.push_back(t.code, number);
+}
+
 // An entity record's own groups as read: from its first group on, without its handle, its
 // application groups (reactors and extension dictionary among them), its owner, its
 // paper-space flag and its extended data, which a save writes from the drawing. False when the
@@ -178,7 +191,7 @@ bool push_head_groups(TagSpan groups, doc::GroupList& out) {
     }
     if (t.code == 67) continue;
     if (t.code == 100) subclass_seen = true;
-    if (!out.push_back(t.code, value_text(t.value))) return false;
+    if (!push_value(out, t)) return false;
   }
   return true;
 }
@@ -525,6 +538,7 @@ std::optional<std::int64_t> proxy_class_number(std::span<const doc::DxfGroup> gr
 
 void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Drawing& drawing,
                              const std::unordered_map<std::uint64_t, std::vector<std::uint64_t>>& mesh_faces) {
+  base::PhaseTimes times("capture");
   Capture c;
   const EntityScan identities = scan_entities(drawing, true);
   c.images = identities.images;
@@ -572,6 +586,7 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
     }
     return out;
   };
+  times.lap("split");
   c.classes = split("CLASSES");
   c.tables = split("TABLES");
   c.blocks = split_entities("BLOCKS");
@@ -613,6 +628,7 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
     }
   }
 
+  times.lap("index");
   auto store = std::make_shared<doc::KeptRecordStore>();
   // Kept objects.
   const auto decisions = select_kept_objects(c);
@@ -646,6 +662,7 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
     if (store->add(std::move(rec))) c.kept_handles.insert(key);
   }
 
+  times.lap("objects");
   // Entity extras and the entities' kept extended data.
   std::map<std::uint64_t, std::vector<doc::RawDxfTag>> entity_xdata;
   auto entity_pass = [&](const RawRecord& r) {
@@ -660,58 +677,112 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
     ex.xdata.clear();
     if (!ex.empty()) store->entity_extras.try_emplace(*h, std::move(ex));
   };
+  // Records taken only to be kept as read carry none of this.
+  auto has_extras = [](const RawRecord& r) {
+    return r.kind == "MTEXT" || has_code(r.groups, [](std::int32_t code) {
+             return code == 102 || code >= 1000 || code == 420 || code == 430 || code == 284 || code == 347;
+           });
+  };
   for (const auto& r : c.blocks)
-    if (r.kind != "BLOCK" && r.kind != "ENDBLK") entity_pass(r);
-  for (const auto& r : c.entities) entity_pass(r);
+    if (r.kind != "BLOCK" && r.kind != "ENDBLK" && has_extras(r)) entity_pass(r);
+  for (const auto& r : c.entities)
+    if (has_extras(r)) entity_pass(r);
   attach_entity_xdata(drawing, entity_xdata);
 
-  // The records of modelled entities as read, each with the parts that follow it.
+  times.lap("extras");
+  // The records of modelled entities as read, each with the parts that follow it: which records
+  // go together is found in file order, the records are copied on all cores.
+  std::vector<std::string> as_read_refs;
+  struct AsReadItem {
+    std::size_t head = 0;
+    std::size_t parts_begin = 0, parts_end = 0;  // positions in the record list
+    std::uint64_t handle = 0;
+  };
   auto as_read_pass = [&](const std::vector<RawRecord>& records) {
-    std::shared_ptr<doc::AsReadRecords> current;
-    std::uint64_t current_handle = 0;
+    std::vector<AsReadItem> items;
+    std::optional<AsReadItem> current;
     std::string owner_text;
     bool whole = true;
     std::size_t next_position = 0;  // where the record after the last one taken starts
     auto finish = [&] {
-      if (current && whole) store->entity_extras[current_handle].as_read = std::move(current);
+      if (current && whole) items.push_back(*current);
       current.reset();
     };
-    for (const auto& r : records) {
+    for (std::size_t k = 0; k < records.size(); ++k) {
+      const RawRecord& r = records[k];
       if (is_part_record(r.kind)) {
         if (!current) continue;
         // A part stands right after its entity or the part before (some programs name the
         // block record as its owner); one standing elsewhere is not written back as read.
-        const RecordLinks l = record_links(r.groups);
-        if (r.position != next_position && (!l.owner || doc::normalize_handle_text(*l.owner) != owner_text)) {
-          whole = false;
-          continue;
+        if (r.position != next_position) {
+          const RecordLinks l = record_links(r.groups);
+          if (!l.owner || doc::normalize_handle_text(*l.owner) != owner_text) {
+            whole = false;
+            continue;
+          }
         }
         next_position = r.position + 1 + r.groups.size();
-        whole = whole && current->groups.push_back(0, r.kind);
-        for (const auto& t : r.groups) whole = whole && current->groups.push_back(t.code, value_text(t.value));
+        current->parts_end = k + 1;
         continue;
       }
       finish();
       if (r.kind == "BLOCK" || r.kind == "ENDBLK" || !keeps_as_read(r.kind, r.groups)) continue;
-      const RecordLinks l = record_links(r.groups);
-      if (!l.handle) continue;
-      const std::optional<bool> unmodelled = c.entity(*l.handle);
-      const auto h = handle_value(*l.handle);
-      if (!unmodelled || *unmodelled || !h) continue;
-      current = std::make_shared<doc::AsReadRecords>();
-      current->type = r.kind;
-      current_handle = *h;
-      if (const auto faces = mesh_faces.find(*h); faces != mesh_faces.end()) current->also = faces->second;
-      owner_text = doc::normalize_handle_text(*l.handle);
-      whole = push_head_groups(r.groups, current->groups);
-      current->head_size = current->groups.size();
+      // The record's own handle: its first group 5 before any application group.
+      std::optional<std::uint64_t> h;
+      for (const auto& t : r.groups) {
+        if (t.code == 102 || t.code == 100 || t.code >= 1000) break;
+        if (t.code == 5) {
+          if (const auto v = doc::parse_handle_hex(t.value.is_text() ? t.value.text() : std::string_view()))
+            if (v->value != 0) h = v->value;
+          break;
+        }
+      }
+      if (!h || !c.entity_handles.contains(*h) || c.unmodelled_handles.contains(*h)) continue;
+      current = AsReadItem{k, k + 1, k + 1, *h};
+      owner_text = doc::handle_hex(doc::Handle{*h});
+      whole = true;
       next_position = r.position + 1 + r.groups.size();
     }
     finish();
+    std::vector<std::shared_ptr<doc::AsReadRecords>> made(items.size());
+    std::vector<std::vector<std::string>> named(items.size());  // references to records, not entities
+    tbb::parallel_for(std::size_t{0}, items.size(), [&](std::size_t i) {
+      const AsReadItem& item = items[i];
+      std::size_t groups = records[item.head].groups.size();
+      for (std::size_t k = item.parts_begin; k < item.parts_end; ++k) groups += 1 + records[k].groups.size();
+      auto out = std::make_shared<doc::AsReadRecords>();
+      out->type = records[item.head].kind;
+      out->groups.reserve(groups);
+      bool ok = push_head_groups(records[item.head].groups, out->groups);
+      out->head_size = out->groups.size();
+      for (std::size_t k = item.parts_begin; ok && k < item.parts_end; ++k) {
+        ok = out->groups.push_back(0, records[k].kind);
+        for (const auto& t : records[k].groups) ok = ok && push_value(out->groups, t);
+      }
+      if (const auto faces = mesh_faces.find(item.handle); faces != mesh_faces.end()) out->also = faces->second;
+      if (!ok) return;
+      // An entity keeps its handle on a save: only references to other records need their
+      // identity found.
+      for (std::size_t g = 0; g < out->groups.size(); ++g) {
+        if (!is_handle_reference_code(out->groups.code(g))) continue;
+        const auto v = doc::parse_handle_hex(out->groups.text(g));
+        if (v && v->value != 0 && c.entity_handles.contains(v->value)) continue;
+        named[i].push_back(doc::normalize_handle_text(out->groups.text(g)));
+      }
+      made[i] = std::move(out);
+    });
+    store->as_read_entities.reserve(store->as_read_entities.size() + items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+      if (made[i]) {
+        store->as_read_entities[items[i].handle].records = std::move(made[i]);
+        as_read_refs.insert(as_read_refs.end(), std::make_move_iterator(named[i].begin()),
+                            std::make_move_iterator(named[i].end()));
+      }
   };
   as_read_pass(c.blocks);
   as_read_pass(c.entities);
 
+  times.lap("as-read");
   // Table and block record extras.
   auto record_pass = [&](const RawRecord& r, bool keep_as_read) {
     const RecordLinks l = record_links(r.groups);
@@ -730,6 +801,7 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
   for (const auto& r : c.blocks)
     if (r.kind == "BLOCK" || r.kind == "ENDBLK") record_pass(r, true);
 
+  times.lap("records");
   // Classes: those kept objects and proxies need, or all of them when a proxy keeps its number.
   std::unordered_set<std::string> used;
   for (const auto& o : store->records()) used.insert(upper_trim(o.type));
@@ -786,18 +858,14 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
     store->classes.push_back(std::move(groups));
   }
 
+  times.lap("classes");
   // Identities of the records kept data names.
   std::vector<std::string> refs;
   for (const auto& o : store->records())
     for (const auto& g : o.groups)
       if (is_handle_reference_code(g.code)) refs.push_back(doc::normalize_handle_text(g.value));
-  for (const auto& [h, ex] : store->entity_extras) {
-    collect_handle_references(ex.extra_groups, refs);
-    if (ex.as_read)
-      for (std::size_t i = 0; i < ex.as_read->groups.size(); ++i)
-        if (is_handle_reference_code(ex.as_read->groups.code(i)))
-          refs.push_back(doc::normalize_handle_text(ex.as_read->groups.text(i)));
-  }
+  for (const auto& [h, ex] : store->entity_extras) collect_handle_references(ex.extra_groups, refs);
+  refs.insert(refs.end(), std::make_move_iterator(as_read_refs.begin()), std::make_move_iterator(as_read_refs.end()));
   for (const auto& [ctx, ex] : store->record_extras) {
     collect_handle_references(ex.xdata, refs);
     collect_handle_references(ex.extra_groups, refs);
@@ -818,6 +886,7 @@ void capture_raw_dxf_records(std::span<const dxf::DxfSection> sections, doc::Dra
     if (const auto ctx = c.contexts.find(t); ctx != c.contexts.end()) store->referenced_contexts[*v] = ctx->second;
   }
 
+  times.lap("refs");
   for (const auto& s : sections)
     if (base::iequals_ascii(s.name, "ACDSDATA")) {
       const std::size_t n = std::min(s.tags.size(), kMaxAcdsGroups);
@@ -909,18 +978,14 @@ void attach_as_read_states(doc::Drawing& drawing) {
     for (const auto& l : drawing.layouts) tables->layout_names.push_back(l.name);
     doc::objects_mut(drawing).tables_at_read = std::move(tables);
   }
-  std::size_t wanted = 0;
-  for (const auto& [h, ex] : drawing.objects->entity_extras)
-    if (ex.as_read) ++wanted;
-  if (wanted == 0) return;
+  if (drawing.objects->as_read_entities.empty()) return;
   doc::KeptRecordStore& store = doc::objects_mut(drawing);
   HandleSet handles(drawing.handle_seed);
-  for (const auto& [h, ex] : store.entity_extras)
-    if (ex.as_read) {
-      handles.insert(h);
-      for (const std::uint64_t a : ex.as_read->also) handles.insert(a);
-    }
-  // The states are found on all cores; the few entities kept as read are gathered in order.
+  for (const auto& [h, e] : store.as_read_entities) {
+    handles.insert(h);
+    for (const std::uint64_t a : e.records->also) handles.insert(a);
+  }
+  // The states are found on all cores; the entities kept as read are gathered in order.
   std::vector<std::shared_ptr<const doc::Entity>> found;
   for_each_store(drawing, [&](const doc::EntityStore& s) {
     const std::vector<doc::ChunkRun> runs = doc::store_chunk_runs(s);
@@ -934,29 +999,22 @@ void attach_as_read_states(doc::Drawing& drawing) {
   });
   std::unordered_map<std::uint64_t, std::shared_ptr<const doc::Entity>> others;
   for (auto& e : found) {
-    if (const auto it = store.entity_extras.find(e->handle.value); it != store.entity_extras.end() && it->second.as_read)
-      it->second.read_state = std::move(e);
+    if (const auto it = store.as_read_entities.find(e->handle.value); it != store.as_read_entities.end())
+      it->second.state = std::move(e);
     else
       others.emplace(e->handle.value, std::move(e));
   }
-  for (auto& [h, ex] : store.entity_extras) {
-    if (!ex.as_read || ex.as_read->also.empty()) continue;
-    for (const std::uint64_t a : ex.as_read->also) {
+  for (auto& [h, e] : store.as_read_entities) {
+    if (e.records->also.empty()) continue;
+    for (const std::uint64_t a : e.records->also) {
       const auto it = others.find(a);
       if (it == others.end()) break;
-      ex.also_states.push_back(it->second);
+      e.also_states.push_back(it->second);
     }
     // A record whose other entities are not all there any more is not written as read.
-    if (ex.also_states.size() != ex.as_read->also.size()) ex.read_state.reset();
+    if (e.also_states.size() != e.records->also.size()) e.state.reset();
   }
-  for (auto it = store.entity_extras.begin(); it != store.entity_extras.end();) {
-    if (it->second.as_read && !it->second.read_state) {
-      it->second.as_read.reset();
-      it->second.also_states.clear();
-    }
-    if (it->second.empty()) it = store.entity_extras.erase(it);
-    else ++it;
-  }
+  std::erase_if(store.as_read_entities, [](const auto& e) { return !e.second.state; });
 }
 
 namespace {

@@ -781,12 +781,11 @@ std::unordered_map<std::uint64_t, const doc::AsReadRecords*> unchanged_as_read(c
   std::unordered_map<std::uint64_t, const doc::AsReadRecords*> out;
   HandleSet wanted(d.handle_seed);
   std::size_t n = 0;
-  for (const auto& [h, ex] : store.entity_extras)
-    if (ex.as_read && ex.read_state) {
-      wanted.insert(h);
-      for (const std::uint64_t a : ex.as_read->also) wanted.insert(a);
-      ++n;
-    }
+  for (const auto& [h, e] : store.as_read_entities) {
+    wanted.insert(h);
+    for (const std::uint64_t a : e.records->also) wanted.insert(a);
+    ++n;
+  }
   if (n == 0) return out;
   const std::vector<const doc::EntityStore::Chunk*> chunks = drawing_chunks(d);
   using Found = std::vector<const doc::Entity*>;
@@ -815,16 +814,15 @@ std::unordered_map<std::uint64_t, const doc::AsReadRecords*> unchanged_as_read(c
   const auto same = [](const std::shared_ptr<const doc::Entity>& then, const doc::Entity* now) {
     return now && (then.get() == now || *then == *now);
   };
-  for (const auto& [h, ex] : store.entity_extras) {
-    if (!ex.as_read || !ex.read_state) continue;
+  for (const auto& [h, ex] : store.as_read_entities) {
     const auto e = held.find(h);
-    if (e == held.end() || !same(ex.read_state, e->second)) continue;
-    bool all = ex.also_states.size() == ex.as_read->also.size();
+    if (e == held.end() || !same(ex.state, e->second)) continue;
+    bool all = ex.also_states.size() == ex.records->also.size();
     for (std::size_t k = 0; all && k < ex.also_states.size(); ++k) {
-      const auto a = held.find(ex.as_read->also[k]);
+      const auto a = held.find(ex.records->also[k]);
       all = a != held.end() && same(ex.also_states[k], a->second);
     }
-    if (all) out.emplace(h, ex.as_read.get());
+    if (all) out.emplace(h, ex.records.get());
   }
   return out;
 }
@@ -1172,7 +1170,8 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
   // record: only the APPID table and the handle seed are brought up to date.
   const bool records_kept = !unknown.empty() || !with_xdata.empty() ||
                             (store && (store->size() > 0 || !store->classes.empty() || !store->root_entries.empty() ||
-                                       !store->entity_extras.empty() || !store->record_extras.empty()));
+                                       !store->entity_extras.empty() || !store->record_extras.empty() ||
+                                       !store->as_read_entities.empty()));
   if (!records_kept) {
     register_applications_and_seed(tags, store);
     return {};
@@ -1181,7 +1180,8 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
   // When no entity record of the ENTITIES section changes, the section's records (most of a big
   // drawing) are neither indexed nor copied: they stay where they are in the written list, the
   // copy holds what comes before and after them, and the list is put together again in place.
-  const bool entity_data = (store && !store->entity_extras.empty()) || !with_xdata.empty();
+  const bool entity_data =
+      (store && (!store->entity_extras.empty() || !store->as_read_entities.empty())) || !with_xdata.empty();
   std::optional<std::pair<std::size_t, std::size_t>> in_place;
   if (!entity_data && unknown.empty() && w.entity_records && w.entity_records->first < w.entity_records->second &&
       w.entity_records->second <= tags.size())

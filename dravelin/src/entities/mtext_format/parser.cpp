@@ -507,15 +507,17 @@ class Parse {
   }
 
   void multibyte() {
-    // The position is after "M": the seven characters from the backslash on, when all are there.
+    // The position is after "M". A whole code is "\M+", the code page's digit and the two bytes'
+    // four hex digits: eight characters from the backslash on.
     const std::size_t backslash = p_.position - 2;
-    if (peek() == U'+' && p_.position + 6 <= p_.code_points.size()) {
+    constexpr std::size_t kEscapeLength = 8;
+    if (peek() == U'+' && backslash + kEscapeLength <= p_.code_points.size()) {
       std::string escape;
-      for (std::size_t i = backslash; i < backslash + 7; ++i) append_utf8(escape, p_.code_points[i]);
+      for (std::size_t i = backslash; i < backslash + kEscapeLength; ++i) append_utf8(escape, p_.code_points[i]);
       const std::string decoded = decode_text_escapes(escape);
       if (decoded != escape) {
         p_.buffer += decoded;
-        p_.position = backslash + 7;
+        p_.position = backslash + kEscapeLength;
         return;
       }
     }

@@ -23,7 +23,8 @@ constexpr CadVersion kVersions[] = {CadVersion::AC1012, CadVersion::AC1014, CadV
                                     CadVersion::AC1021, CadVersion::AC1024, CadVersion::AC1027, CadVersion::AC1032};
 
 // Keep in step with CLASS_NAMES of fuzz/dwg_record_seeds.py.
-constexpr const char* kClassNames[] = {"ARC_DIMENSION", "LARGE_RADIAL_DIMENSION", "HELIX", "LWPOLYLINE", "ACIDBLOCKREFERENCE"};
+constexpr const char* kClassNames[] = {"ARC_DIMENSION", "LARGE_RADIAL_DIMENSION", "HELIX", "LWPOLYLINE",
+                                       "ACIDBLOCKREFERENCE"};
 
 dravelin::DwgClassMaps entity_classes() {
   dravelin::DwgClassMaps classes;

@@ -146,13 +146,13 @@ TEST(DwgDimensionRecords, RadiusAndDiameterGiveTheSameBytesTheirOwnMeaning) {
   ASSERT_EQ(radius.size(), 1u);
   ASSERT_EQ(diameter.size(), 1u);
   // Radius: the centre, then the point on the curve, which the definition point mirrors.
-  const auto& r = std::get<RadialDimension>(std::get<DimensionType>(radius[0]->record()).kind);
+  const auto& r = std::get<RadialDimension>(std::get<Boxed<DimensionType>>(radius[0]->record())->kind);
   EXPECT_EQ(r.center, (Vector3{1, 0, 0}));
   EXPECT_EQ(r.chord_point, (Vector3{4, 4, 0}));
   EXPECT_EQ(r.geometry.definition_point, r.chord_point);
   EXPECT_EQ(r.leader_length, 2.5);
   // Diameter: the point on the curve, then the far end (group 10), which the definition point mirrors.
-  const auto& d = std::get<DiametricDimension>(std::get<DimensionType>(diameter[0]->record()).kind);
+  const auto& d = std::get<DiametricDimension>(std::get<Boxed<DimensionType>>(diameter[0]->record())->kind);
   EXPECT_EQ(d.chord_point, (Vector3{1, 0, 0}));
   EXPECT_EQ(d.far_chord_point, (Vector3{4, 4, 0}));
   EXPECT_EQ(d.geometry.definition_point, d.far_chord_point);
@@ -189,7 +189,7 @@ TEST(DwgDimensionRecords, SharedPartRules) {
     bd3(w, 1.5, 1, 0).bd(0).bd(0.75);
     const auto got = decode(21, w, style_and_block(), c.version, c.known_names ? names : DwgHandleNames{});
     ASSERT_EQ(got.size(), 1u);
-    const auto& k = std::get<LinearDimension>(std::get<DimensionType>(got[0]->record()).kind);
+    const auto& k = std::get<LinearDimension>(std::get<Boxed<DimensionType>>(got[0]->record())->kind);
     const DimensionGeometry& g = k.geometry;
     EXPECT_EQ(got[0]->handle(), 0x40u);
     EXPECT_EQ(got[0]->layer(), "L");
@@ -239,7 +239,7 @@ TEST(DwgDimensionRecords, EveryKindAndTheClassKinds) {
     const auto got = decode(code, w, style_and_block(), CadVersion::AC1018, {}, &error);
     EXPECT_EQ(error, "");
     ASSERT_EQ(got.size(), 1u);
-    const DimensionType& d = std::get<DimensionType>(got[0]->record());
+    const DimensionType& d = *std::get<Boxed<DimensionType>>(got[0]->record());
     // The definition point mirrors the primary point: always the first stored point but for the
     // linear and aligned kinds (their third) and the two-line angular kind (its last).
     const Vector3 primary = primary_point(d);

@@ -379,7 +379,7 @@ void compare_entity(const EntityType& e, const TwinEntity& t, const DwgHandleNam
       EXPECT_EQ(sp.knots.size(), t.all(40).size());
     }
   } else if (k == "DIMENSION" || k == "ARC_DIMENSION") {
-    compare_dimension(std::get<DimensionType>(e.record()), t, names);
+    compare_dimension(*std::get<Boxed<DimensionType>>(e.record()), t, names);
   } else if (k == "BLOCK") {
     if (!t.first(2).starts_with("*")) EXPECT_EQ(as<BlockBegin>(e).name, t.first(2));
   } else if (k == "ENDBLK") {

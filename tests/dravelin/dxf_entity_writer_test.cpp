@@ -1032,7 +1032,7 @@ TEST(DxfEntityRecords, DimensionSharedPartConditions) {
     const Groups og = shared(o);
     EXPECT_EQ(values_of(og, 42), std::vector<std::string>{x_type ? "3.0" : "4.0"});
     EXPECT_EQ(values_of(og, 70).front(), x_type ? "   198" : "   134");
-    EXPECT_EQ(dimension_geometry(std::get<DimensionType>(e.record())).measurement, 99);
+    EXPECT_EQ(dimension_geometry(*std::get<Boxed<DimensionType>>(e.record())).measurement, 99);
   }
 }
 

@@ -126,7 +126,8 @@ def dimension_problems(o, t, ours):
         out.append('style %s, the twin %s' % (o.dxf.get('dimstyle'), t.dxf.get('dimstyle')))
     block = o.dxf.get('geometry', '')
     if not block or ours.blocks.get(block) is None: out.append('block %r is not a block of ours' % block)
-    if o.dxf.get('text', '') != t.dxf.get('text', ''): out.append('text %r, the twin %r' % (o.dxf.get('text'), t.dxf.get('text')))
+    if o.dxf.get('text', '') != t.dxf.get('text', ''):
+        out.append('text %r, the twin %r' % (o.dxf.get('text'), t.dxf.get('text')))
     for p in DIMENSION_POINTS:
         if not o.dxf.is_supported(p): continue
         a, b = o.dxf.get(p), t.dxf.get(p)
@@ -191,8 +192,9 @@ def compare_space(name, space, our_entities, twin_entities, left_out, names, our
             for p in spline_problems(o, e): bad('%s: %s SPLINE %s: %s' % (name, space, e.dxf.handle, p))
             continue
         if e.dxftype() in DIMENSIONS:
-            if o.dxf.handle != e.dxf.handle: bad('%s: %s %s %s has no equal handle' % (name, space, e.dxftype(), e.dxf.handle))
-            for p in dimension_problems(o, e, ours_doc): bad('%s: %s %s %s: %s' % (name, space, e.dxftype(), e.dxf.handle, p))
+            where = '%s: %s %s %s' % (name, space, e.dxftype(), e.dxf.handle)
+            if o.dxf.handle != e.dxf.handle: bad('%s has no equal handle' % where)
+            for p in dimension_problems(o, e, ours_doc): bad('%s: %s' % (where, p))
             continue
         go, gt = geometry(o), geometry(e)
         if e.dxftype() == 'INSERT':

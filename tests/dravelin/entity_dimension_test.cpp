@@ -209,12 +209,12 @@ TEST(DimensionModel, TransformThenTheInverseGivesThePointsBack) {
       EntityType e(original);
       e.common_mut().raw_record = std::make_shared<RawRecordCache>();
       e.transform(tc.forward);
-      const DimensionType& moved = std::get<DimensionType>(e.record());
+      const DimensionType& moved = *std::get<Boxed<DimensionType>>(e.record());
       EXPECT_FALSE(e.common().raw_record) << what;
       EXPECT_EQ(dimension_geometry(moved).definition_point, primary_point(moved)) << what;
       EXPECT_NEAR(dimension_geometry(moved).measurement, dimension_measurement(moved), 1e-9) << what;
       e.transform(tc.back);
-      const DimensionType& back = std::get<DimensionType>(e.record());
+      const DimensionType& back = *std::get<Boxed<DimensionType>>(e.record());
       const auto want = points_of(original), got = points_of(back);
       ASSERT_EQ(want.size(), got.size());
       for (std::size_t i = 0; i < want.size(); ++i) near(got[i], want[i], what + " point " + std::to_string(i));
@@ -338,10 +338,10 @@ TEST(DimensionModel, BoxesAndMoves) {
   for (const auto& c : cases) EXPECT_EQ(EntityType(c.d).bounding_box(), c.want) << dimension_type_name(c.d);
 
   EntityType radial(new_dimension_radius({0, 0, 0}, {3, 4, 0}));
-  dimension_geometry(std::get<DimensionType>(radial.record_mut())).insertion_point = {1, 1, 0};
-  dimension_geometry(std::get<DimensionType>(radial.record_mut())).text_middle_point = {2, 2, 0};
+  dimension_geometry(*std::get<Boxed<DimensionType>>(radial.record_mut())).insertion_point = {1, 1, 0};
+  dimension_geometry(*std::get<Boxed<DimensionType>>(radial.record_mut())).text_middle_point = {2, 2, 0};
   radial.translate({10, 0, 0});
-  const auto& k = std::get<RadialDimension>(std::get<DimensionType>(radial.record()).kind);
+  const auto& k = std::get<RadialDimension>(std::get<Boxed<DimensionType>>(radial.record())->kind);
   EXPECT_EQ(k.chord_point, (Vector3{13, 4, 0}));
   EXPECT_EQ(k.center, (Vector3{10, 0, 0}));
   EXPECT_EQ(k.geometry.definition_point, k.chord_point);

@@ -136,7 +136,9 @@ double ordinate_measurement(const DimensionGeometry& g, const Vector3& origin, c
 
 double dimension_measurement(const DimensionType& d) noexcept {
   struct Measure {
-    double operator()(const AlignedDimension& k) const noexcept { return point_distance(k.first_point, k.second_point); }
+    double operator()(const AlignedDimension& k) const noexcept {
+      return point_distance(k.first_point, k.second_point);
+    }
     double operator()(const LinearDimension& k) const noexcept {
       const OcsBasis ocs = ocs_basis_from_normal(k.geometry.normal);
       const Vector3 offset = k.second_point - k.first_point;

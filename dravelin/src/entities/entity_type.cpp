@@ -26,11 +26,12 @@ constexpr std::array<std::string_view, 3> kUnderlayTypeNames = {"PDFUNDERLAY", "
 template <class Common, class Record>
 Common& common_of(Record& record) noexcept {
   return std::visit(
-      [](auto& r) -> Common& {
+      [](auto& boxed) -> Common& {
+        auto& r = unbox(boxed);
         if constexpr (std::is_same_v<std::remove_cvref_t<decltype(r)>, DimensionType>) {
           return std::visit([](auto& d) -> Common& { return d.common; }, r.kind);
         } else {
-          return unbox(r).common;
+          return r.common;
         }
       },
       record);
@@ -45,7 +46,7 @@ CadEntityCommon& EntityType::common_mut() noexcept { return common_of<CadEntityC
 std::string_view EntityType::type_name() const noexcept {
   switch (kind()) {
     case EntityKind::DIMENSION:
-      return dimension_type_name(std::get<DimensionType>(record_));
+      return dimension_type_name(*std::get<Boxed<DimensionType>>(record_));
     case EntityKind::INSERT:
       return is_minsert(std::get<Insert>(record_)) ? "MINSERT" : "INSERT";
     case EntityKind::UNDERLAY: {

@@ -198,15 +198,16 @@ struct ExtendedEntity {
 class EntityType {
  public:
   using Record = std::variant<PointEntity, LineEntity, CircleEntity, ArcEntity, EllipseEntity, SimplePolyline3D,
-                              Polyline2D, Polyline3D, LwPolyline, TextEntity, Boxed<MText>, SplineEntity, Boxed<HelixEntity>,
-                              DimensionType, Hatch, Solid, Face3d, Insert, BlockBegin, BlockEnd, RayEntity,
-                              XLineEntity, Viewport, AttributeDefinition, Attribute, LeaderEntity,
+                              Polyline2D, Polyline3D, LwPolyline, TextEntity, Boxed<MText>, SplineEntity,
+                              Boxed<HelixEntity>, Boxed<DimensionType>, Hatch, Solid, Face3d, Insert, BlockBegin, BlockEnd,
+                              RayEntity, XLineEntity, Viewport, AttributeDefinition, Attribute, LeaderEntity,
                               MultiLeaderEntity, MLineEntity, Mesh, RasterImage, ModelerGeometry, ModelerGeometry,
                               ModelerGeometry, Surface, TableEntity, ToleranceEntity, PolyfaceMesh, WipeoutEntity,
                               Shape, UnderlayEntity, SequenceEnd, Ole2Frame, PolygonMesh, LightEntity, SectionLine,
                               DrawingView, ExtendedEntity, UnknownEntity>;
   static_assert(std::variant_size_v<Record> == kEntityKindCount);
-  // MTEXT and HELIX are held boxed, so that their large records do not widen every entity.
+  // MTEXT, HELIX and DIMENSION are held boxed, so that their large records do not widen every
+  // entity.
 
   // From a record whose type stands for one kind only.
   template <class R>

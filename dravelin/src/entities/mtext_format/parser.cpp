@@ -420,7 +420,8 @@ class Parse {
         i += 2;
       } else if (c == U's' && (next == U'e' || next == U'm')) {
         i += 2;
-        if (const auto v = number()) par.line_spacing = MTextLineSpacing{next == U'e' ? std::uint8_t{1} : std::uint8_t{2}, *v};
+        const std::uint8_t kind = next == U'e' ? 1 : 2;
+        if (const auto v = number()) par.line_spacing = MTextLineSpacing{kind, *v};
       } else if (c == U't') {
         ++i;
         std::string run;

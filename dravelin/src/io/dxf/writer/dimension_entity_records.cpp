@@ -144,12 +144,12 @@ WriteResult write_dimension_common(DxfWriterContext& ctx, const DimensionGeometr
 }
 
 WriteResult write_dimension_entity(DxfWriterContext& ctx, const EntityType& entity, Handle owner) {
-  const auto* d = std::get_if<DimensionType>(&entity.record());
+  const auto* d = std::get_if<Boxed<DimensionType>>(&entity.record());
   if (d == nullptr) {
     return std::unexpected(CodecError(codec_error::NotImplemented{
         "DXF output of " + std::string(entity.type_name()) + " is not available in this build"}));
   }
-  return std::visit(KindWriter{ctx, owner}, d->kind);
+  return std::visit(KindWriter{ctx, owner}, (*d)->kind);
 }
 
 }  // namespace dravelin

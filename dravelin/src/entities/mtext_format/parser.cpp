@@ -272,7 +272,8 @@ class Parse {
         break;
       }
       case U'c': {
-        const std::string_view arg = trim(plain_argument());
+        const std::string raw = plain_argument();
+        const std::string_view arg = trim(raw);
         const auto n = arg.empty() ? std::optional<std::uint64_t>(0) : parse_unsigned(arg, 0xFFFFFFFFu);
         if (n) {
           f.true_color = std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(*n & 0xFF),
@@ -322,7 +323,8 @@ class Parse {
       case U'O': f.overline = true; break;
       case U'o': f.overline = false; break;
       case U'b': {
-        const std::string_view arg = trim(plain_argument());
+        const std::string raw = plain_argument();
+        const std::string_view arg = trim(raw);
         if (arg.empty()) f.strikethrough = false;
         else if (const auto n = parse_integer(arg)) f.strikethrough = *n == 1;
         break;

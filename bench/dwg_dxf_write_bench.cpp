@@ -1,8 +1,10 @@
 // The codec's DXF writer: group writing in text and binary form, a document with large tables,
-// and the DXF of each corpus DWG as the conversion worker writes it; throughput in bytes written.
+// one with many dimensions and splines, and the DXF of each corpus DWG as the conversion worker
+// writes it; throughput in bytes written.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "dravelin/src/document/cad_document.hpp"
@@ -87,6 +90,55 @@ void BM_DxfWriteLargeTables(benchmark::State& state, bool binary) {
 }
 BENCHMARK_CAPTURE(BM_DxfWriteLargeTables, text, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DxfWriteLargeTables, binary, true)->Unit(benchmark::kMillisecond);
+
+// 50,000 dimensions of the nine kinds in turn and 10,000 splines of 100 weighted control points
+// each, in model space.
+dravelin::CadDocument dimensions_and_splines() {
+  dravelin::CadDocument doc;
+  constexpr std::uint8_t kCodes[] = {0, 1, 2, 3, 4, 5, 6, 8, 9};
+  for (int i = 0; i < 50000; ++i) {
+    const double x = i * 0.5;
+    dravelin::DimensionType d = dravelin::new_dimension_entity(kCodes[i % 9]);
+    std::visit(
+        [&](auto& k) {
+          if constexpr (requires { k.first_point; }) k.first_point = {x, 1, 0}, k.second_point = {x + 3, 5, 0};
+          if constexpr (requires { k.feature_location; }) k.feature_location = {x, 2, 0}, k.leader_end = {x, 7, 0};
+        },
+        d.kind);
+    dravelin::DimensionGeometry& g = dravelin::dimension_geometry(d);
+    g.text_middle_point = {x + 1.5, 3.25, 0};
+    g.block_name = "*D" + std::to_string(i + 1);
+    g.measurement = dravelin::dimension_measurement(d);
+    (void)doc.add_entity_to_space(std::move(d));
+  }
+  for (int i = 0; i < 10000; ++i) {
+    std::vector<dravelin::Vector3> points;
+    points.reserve(100);
+    for (int j = 0; j < 100; ++j) points.push_back({i + j * 0.01, std::sin(j * 0.1) * i, 0});
+    dravelin::SplineEntity s = dravelin::new_spline_from_points(3, std::move(points));
+    s.rational = true;
+    s.weights.assign(100, 1.25);
+    (void)doc.add_entity_to_space(std::move(s));
+  }
+  doc.next_handle_seed();
+  return doc;
+}
+
+void BM_DxfWriteDimensionsAndSplines(benchmark::State& state, bool binary) {
+  const dravelin::CadDocument doc = dimensions_and_splines();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto written = dravelin::write_dxf_to_bytes({doc, 9, binary});
+    if (!written) {
+      state.SkipWithError("write failed");
+      return;
+    }
+    bytes += written->bytes.size();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK_CAPTURE(BM_DxfWriteDimensionsAndSplines, text, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DxfWriteDimensionsAndSplines, binary, true)->Unit(benchmark::kMillisecond);
 
 // The document read once; each iteration writes its text DXF into a size-limited sink.
 void BM_DxfWriteCorpusDwg(benchmark::State& state, const char* release) {

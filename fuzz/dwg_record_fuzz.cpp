@@ -1,12 +1,15 @@
 // One record of the object data, decoded as the document builder decodes it: the framing, the
 // common data, then the reader of the record's kind (entities, objects and table records), for
 // the release the first byte picks. A record is a few framing bytes, so this reaches the readers
-// far faster than whole files do; seeds may be empty.
+// far faster than whole files do; seeds may be empty. Class numbers from 500 on stand for the
+// entity classes of kClassNames in that order (fuzz/dwg_record_seeds.py numbers the records of a
+// drawing so), so that the readers of class-based kinds are reached too.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <vector>
 
+#include "dravelin/src/io/dwg/builder/type_codes.hpp"
 #include "dravelin/src/io/dwg/common_data.hpp"
 #include "dravelin/src/io/dwg/object_dispatch.hpp"
 #include "dravelin/src/io/dwg/read_context.hpp"
@@ -18,6 +21,22 @@ using dravelin::CadVersion;
 
 constexpr CadVersion kVersions[] = {CadVersion::AC1012, CadVersion::AC1014, CadVersion::AC1015, CadVersion::AC1018,
                                     CadVersion::AC1021, CadVersion::AC1024, CadVersion::AC1027, CadVersion::AC1032};
+
+// Keep in step with CLASS_NAMES of fuzz/dwg_record_seeds.py.
+constexpr const char* kClassNames[] = {"ARC_DIMENSION", "LARGE_RADIAL_DIMENSION", "HELIX", "LWPOLYLINE",
+                                       "ACIDBLOCKREFERENCE"};
+
+dravelin::DwgClassMaps entity_classes() {
+  dravelin::DwgClassMaps classes;
+  std::uint16_t number = 500;
+  for (const char* name : kClassNames) {
+    classes.entity_class_numbers.insert(number);
+    classes.dxf_names[number] = name;
+    classes.class_names[number] = name;
+    ++number;
+  }
+  return classes;
+}
 
 void read_table_record(std::uint16_t type, dravelin::DwgMergedReader& r, dravelin::DwgVersionClass vc,
                        CadVersion version) {
@@ -42,11 +61,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const CadVersion version = kVersions[data[0] % std::size(kVersions)];
   auto context = dravelin::new_read_context(std::vector<std::uint8_t>(data + 1, data + size), version, {});
   if (!context) return 0;
-  const dravelin::DwgClassMaps classes;
+  static const dravelin::DwgClassMaps classes = entity_classes();
   const dravelin::DwgHandleNames names;
   auto opened = dravelin::open_object_record_at(*context, 0);
   if (!opened) return 0;
   const std::uint16_t type = opened->first;
+  // A class number the builder would give a type code of its own reads as that code.
+  std::uint16_t code = type;
+  if (const auto name = classes.dxf_names.find(type); name != classes.dxf_names.end()) {
+    if (const auto mapped = dravelin::class_name_to_type_code(name->second)) code = *mapped;
+  }
   dravelin::DwgMergedReader& r = opened->second;
   const auto branch = dravelin::dwg_record_branch(type, classes);
   if (branch == dravelin::DwgRecordBranch::table) {
@@ -65,6 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   dravelin::DwgRecordBatch batch;
   batch.version = version;
-  dravelin::read_dwg_object(*context, handle, type, type, r, batch, names, classes);
+  dravelin::read_dwg_object(*context, handle, type, code, r, batch, names, classes);
   return 0;
 }

@@ -343,68 +343,8 @@ TEST(DwgEntityBranch, RecordsFailingInTheirDataAddNothing) {
     EXPECT_TRUE(d.batch.owned_handles.empty());
   }
   // Kinds without a reader are left to the caller.
-  EXPECT_FALSE(decode(36, BitWriter{}).handled);
+  EXPECT_FALSE(decode(34, BitWriter{}).handled);
   EXPECT_FALSE(decode(47, BitWriter{}).handled);
-}
-
-}  // namespace dwg_entity_branch
-
-namespace dwg_entity_branch {
-
-TEST(DwgEntityConstructors, Dimensions) {
-  const Vector3 a{0, 0, 0}, b{3, 4, 0};
-  struct Case {
-    const char* what;
-    DimensionType d;
-    std::size_t kind;
-    std::int16_t flags;
-  };
-  const std::vector<Case> cases = {
-      {"aligned", new_dimension_aligned(a, b), 0, 1},
-      {"linear: the straight distance, not a projection", new_dimension_linear(a, b), 1, 0},
-      {"radius", new_dimension_radius(a, b), 2, 4},
-      {"diameter", new_dimension_diameter(a, b), 3, 3},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(c.d.kind.index(), c.kind);
-    const DimensionGeometry& g = dimension_geometry(c.d);
-    EXPECT_EQ(g.measurement, 5.0);
-    EXPECT_EQ(g.flags, c.flags);
-    EXPECT_EQ(g.first_point, a);
-    EXPECT_EQ(g.second_point, b);
-    EXPECT_EQ(g.leader_length, 0.0);
-  }
-}
-
-TEST(DwgEntityConstructors, OrdinateMeasurement) {
-  struct Case {
-    const char* what;
-    Vector3 normal, feature;
-    double theta;
-    double x, y;
-  };
-  const double half_turn = std::numbers::pi / 2;
-  const std::vector<Case> cases = {
-      {"plan", {0, 0, 1}, {3, 4, 0}, 0.0, 3, 4},
-      {"turned a quarter", {0, 0, 1}, {3, 4, 0}, half_turn, 4, 3},
-      {"seen from below", {0, 0, -1}, {3, 4, 0}, 0.0, 3, 4},
-      {"at the origin", {0, 0, 1}, {0, 0, 0}, 0.3, 0, 0},
-      {"a zero normal is kept", {0, 0, 0}, {3, 4, 0}, 0.0, 0, 0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    for (const bool x_type : {true, false}) {
-      DimensionType d = new_dimension_ordinate(c.feature, {9, 9, 0}, x_type);
-      EXPECT_EQ(d.kind.index(), 6u);
-      DimensionGeometry& g = dimension_geometry(d);
-      g.normal = c.normal;
-      g.horizontal_direction = c.theta;
-      EXPECT_NEAR(update_ordinate_measurement(g), x_type ? c.x : c.y, 1e-12) << x_type;
-      EXPECT_NEAR(g.measurement, x_type ? c.x : c.y, 1e-12);
-      EXPECT_EQ((g.flags & kOrdinateXType) != 0, x_type);
-    }
-  }
 }
 
 }  // namespace dwg_entity_branch

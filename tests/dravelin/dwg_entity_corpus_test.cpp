@@ -1,6 +1,6 @@
 // The entity records of the corpus drawings decoded one by one, through the handle map, and
 // compared with the same handle's entity in the drawing's DXF twin: kind, coordinates, radii,
-// angles and bulges within 1e-9, texts, block names and attributes.
+// angles and bulges within 1e-9, texts, block names and attributes, spline data and dimensions.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -74,6 +75,15 @@ struct TwinEntity {
     return v.empty() ? fallback : std::strtod(v.front().c_str(), nullptr);
   }
   Vector3 point(int code) const { return {real(code), real(code + 10), real(code + 20)}; }
+  // Every point of a repeated group, in order.
+  std::vector<Vector3> points(int code) const {
+    const auto x = all(code), y = all(code + 10), z = all(code + 20);
+    std::vector<Vector3> out;
+    for (std::size_t i = 0; i < x.size() && i < y.size() && i < z.size(); ++i)
+      out.push_back({std::strtod(x[i].c_str(), nullptr), std::strtod(y[i].c_str(), nullptr),
+                     std::strtod(z[i].c_str(), nullptr)});
+    return out;
+  }
 };
 
 // Twins before 2007 are written in their drawing's code page (ANSI_1252 for all of them).
@@ -139,11 +149,12 @@ OpenedFile open_file(const Bytes& bytes) {
     auto opened = open_object_record_at(c, offset);
     if (!opened) continue;
     auto& [type, r] = *opened;
-    if (type != 49 && type != 51 && type != 53) continue;
+    if (type != 49 && type != 51 && type != 53 && type != 69) continue;
     (void)read_common_object_data(c, r, type);
     if (type == 51) f.names.layers[h] = read_dwg_layer_record(r, c.version_class, c.version).name;
     if (type == 53) f.names.text_styles[h] = read_dwg_style_record(r, c.version_class).name;
     if (type == 49) f.names.block_records[h] = read_dwg_block_header_record(r, c.version_class).name;
+    if (type == 69) f.names.dim_styles[h] = read_dwg_dimstyle_record(r, c.version_class).name;
   }
   return f;
 }
@@ -156,6 +167,9 @@ std::uint16_t type_code_of(const DwgClassMaps& classes, std::uint16_t type) {
   for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   if (name == "LWPOLYLINE") return 77;
   if (name == "ACIDBLOCKREFERENCE" || name == "ACDBVIEWREPBLOCKREFERENCE") return 7;
+  if (name == "ARC_DIMENSION") return 0xFFEE;
+  if (name == "LARGE_RADIAL_DIMENSION") return 0xFFED;
+  if (name == "HELIX") return 0xFFF1;
   return type;
 }
 
@@ -183,6 +197,65 @@ const T& as(const EntityType& e) {
   const T* p = std::get_if<T>(&e.record());
   if (!p) throw std::runtime_error("entity of kind " + std::to_string(static_cast<int>(e.kind())));
   return *p;
+}
+
+// The kind (the low bits of 70 and its ordinate bit), style, block, text, text midpoint, the
+// kind's points under their groups, the rotation of a linear dimension; an ordinate dimension's
+// measurement from its origin.
+void compare_dimension(const DimensionType& d, const TwinEntity& t, const DwgHandleNames& names) {
+  const DimensionGeometry& g = dimension_geometry(d);
+  const int flags = static_cast<int>(t.real(70));
+  static constexpr std::size_t kIndexOfType[] = {1, 0, 4, 3, 2, 5, 6};
+  if (t.kind == "ARC_DIMENSION") {
+    EXPECT_TRUE(std::holds_alternative<ArcDimension>(d.kind));
+  } else {
+    EXPECT_EQ(d.kind.index(), kIndexOfType[flags & 7]);
+  }
+  EXPECT_EQ(g.user_text_position, (flags & 128) != 0);
+  EXPECT_EQ((g.dwg_flags & 2) != 0, (flags & 32) != 0);  // the block is the dimension's own
+  EXPECT_EQ(g.style_name, t.first(3, "Standard"));
+  EXPECT_TRUE(g.block_name.starts_with("*D")) << g.block_name;
+  EXPECT_TRUE(std::ranges::any_of(names.block_records, [&](const auto& b) { return b.second == g.block_name; }));
+  EXPECT_EQ(effective_text(g).value_or(""), t.first(1));
+  near(g.text_middle_point, t.point(11), "text midpoint");
+  std::map<int, Vector3> points;
+  std::visit(
+      [&](const auto& k) {
+        using K = std::remove_cvref_t<decltype(k)>;
+        if constexpr (std::is_same_v<K, AlignedDimension> || std::is_same_v<K, LinearDimension>) {
+          points = {{10, k.dimension_line_point}, {13, k.first_point}, {14, k.second_point}};
+          if constexpr (std::is_same_v<K, LinearDimension>) near_angle(k.rotation, t.real(50), "rotation");
+        } else if constexpr (std::is_same_v<K, RadialDimension>) {
+          points = {{10, k.center}, {15, k.chord_point}};
+        } else if constexpr (std::is_same_v<K, DiametricDimension>) {
+          points = {{10, k.far_chord_point}, {15, k.chord_point}};
+        } else if constexpr (std::is_same_v<K, Angular2LineDimension>) {
+          points = {{10, k.second_line_end}, {13, k.first_line_start}, {14, k.first_line_end},
+                    {15, k.second_line_start}, {16, k.arc_point}};
+        } else if constexpr (std::is_same_v<K, Angular3PointDimension>) {
+          points = {{10, k.arc_point}, {13, k.first_point}, {14, k.second_point}, {15, k.vertex}};
+        } else if constexpr (std::is_same_v<K, OrdinateDimension>) {
+          points = {{10, k.origin}, {13, k.feature_location}, {14, k.leader_end}};
+          EXPECT_EQ(k.x_type, (flags & 64) != 0);
+          if (t.has(42)) near(ordinate_measurement(k), t.real(42), "ordinate measurement");
+        } else if constexpr (std::is_same_v<K, ArcDimension>) {
+          points = {{10, k.arc_point}, {13, k.first_point}, {14, k.second_point}, {15, k.arc_center}};
+        } else {
+          points = {{10, k.center}, {13, k.override_center}, {14, k.jog_point}, {15, k.chord_point}};
+        }
+      },
+      d.kind);
+  for (const auto& [code, p] : points) {
+    // The two-line angular arc point is stored without its z; the twin writes the elevation.
+    if (code == 16) {
+      near(p.x, t.real(16), "16.x");
+      near(p.y, t.real(26), "16.y");
+      continue;
+    }
+    near(p, t.point(code), "point " + std::to_string(code));
+  }
+  EXPECT_EQ(g.definition_point, primary_point(d));
+  if (t.has(42) && !std::holds_alternative<OrdinateDimension>(d.kind)) near(g.measurement, t.real(42), "measurement");
 }
 
 // The checks of one decoded entity against its twin.
@@ -286,6 +359,27 @@ void compare_entity(const EntityType& e, const TwinEntity& t, const DwgHandleNam
     }
     EXPECT_EQ(p.closed, (static_cast<int>(t.real(70)) & 1) != 0);
     near(p.elevation, t.real(38), "elevation");
+  } else if (k == "SPLINE") {
+    // The corpus splines are held by their fit points: the twin's writer added the control
+    // points it worked out; what the record holds must equal the twin's.
+    const auto& sp = as<SplineEntity>(e);
+    EXPECT_EQ(sp.degree, static_cast<int>(t.real(71)));
+    EXPECT_FALSE(sp.fit_points.empty() && sp.control_points.empty());
+    if (!sp.fit_points.empty()) {
+      const auto want = t.points(11);
+      ASSERT_EQ(sp.fit_points.size(), want.size());
+      for (std::size_t i = 0; i < want.size(); ++i) near(sp.fit_points[i], want[i], "fit point");
+      near(sp.start_tangent, t.point(12), "start tangent");
+      near(sp.end_tangent, t.point(13), "end tangent");
+    }
+    if (!sp.control_points.empty()) {
+      const auto want = t.points(10);
+      ASSERT_EQ(sp.control_points.size(), want.size());
+      for (std::size_t i = 0; i < want.size(); ++i) near(sp.control_points[i], want[i], "control point");
+      EXPECT_EQ(sp.knots.size(), t.all(40).size());
+    }
+  } else if (k == "DIMENSION" || k == "ARC_DIMENSION") {
+    compare_dimension(*std::get<Boxed<DimensionType>>(e.record()), t, names);
   } else if (k == "BLOCK") {
     if (!t.first(2).starts_with("*")) EXPECT_EQ(as<BlockBegin>(e).name, t.first(2));
   } else if (k == "ENDBLK") {
@@ -298,7 +392,8 @@ void compare_entity(const EntityType& e, const TwinEntity& t, const DwgHandleNam
 
 const std::set<std::string> kDecoded = {"LINE",   "CIRCLE", "ARC",   "POINT",    "ELLIPSE", "SOLID",  "TRACE",
                                         "3DFACE", "RAY",    "XLINE", "TEXT",     "MTEXT",   "INSERT", "ATTDEF",
-                                        "ATTRIB", "BLOCK",  "ENDBLK", "SEQEND",  "LWPOLYLINE", "POLYLINE", "VERTEX"};
+                                        "ATTRIB", "BLOCK",  "ENDBLK", "SEQEND",  "LWPOLYLINE", "POLYLINE", "VERTEX",
+                                        "SPLINE", "DIMENSION", "ARC_DIMENSION"};
 
 TEST(DwgEntityRecords, CorpusTwins) {
   if (!fs::is_directory(corpus_dir() / "dwg")) GTEST_SKIP() << "no corpus";
@@ -324,7 +419,8 @@ TEST(DwgEntityRecords, CorpusTwins) {
       auto opened = open_object_record_at(c, at->second);
       ASSERT_TRUE(opened.has_value());
       auto& [type, r] = *opened;
-      if (type >= 500 && type_code_of(f.classes, type) == type) {
+      const std::uint16_t code = type_code_of(f.classes, type);
+      if ((type >= 500 && code == type) || (t.kind == "INSERT" && code == 0xFFEE)) {
         // A class entity the release's DXF cannot hold, written by the twin as a stand-in.
         ++stand_ins;
         continue;
@@ -408,6 +504,10 @@ TEST(DwgEntityRecords, CorpusTwins) {
     for (const char* kind : {"LINE", "CIRCLE", "ARC", "POINT", "ELLIPSE", "SOLID", "3DFACE", "RAY", "XLINE", "TEXT",
                              "MTEXT", "INSERT", "ATTDEF", "ATTRIB", "LWPOLYLINE", "POLYLINE", "VERTEX", "SEQEND"})
       EXPECT_GT(checked[kind], 0u) << kind;
+    // The two splines and the nine dimensions of every drawing; the arc dimension from 2000 on.
+    EXPECT_EQ(checked["SPLINE"], 2u);
+    EXPECT_EQ(checked["DIMENSION"], 9u);
+    EXPECT_EQ(checked["ARC_DIMENSION"], c.version >= CadVersion::AC1015 ? 1u : 0u);
   }
 }
 

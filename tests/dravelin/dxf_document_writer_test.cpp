@@ -429,8 +429,8 @@ TEST(DxfDocumentWriter, TablesComeInOrderWithTheirRecords) {
 
 TEST(DxfDocumentWriter, WhatThisBuildCannotWriteIsNamedInOneNote) {
   CadDocument doc;
-  ASSERT_TRUE(doc.add_entity_to_space(SplineEntity{}));
-  ASSERT_TRUE(doc.add_entity_to_space(SplineEntity{}));
+  ASSERT_TRUE(doc.add_entity_to_space(LeaderEntity{}));
+  ASSERT_TRUE(doc.add_entity_to_space(LeaderEntity{}));
   ASSERT_TRUE(doc.add_entity_to_space(Hatch{}));
   UnknownEntity unknown;
   unknown.name = "ACAD_PROXY_ENTITY";
@@ -443,7 +443,7 @@ TEST(DxfDocumentWriter, WhatThisBuildCannotWriteIsNamedInOneNote) {
   ASSERT_EQ(written->report.notes.size(), 1u);
   const std::string& note = written->report.notes[0];
   EXPECT_TRUE(note.starts_with("DWG: ")) << note;
-  EXPECT_NE(note.find("SPLINE \xC3\x97 2"), std::string::npos) << note;
+  EXPECT_NE(note.find("LEADER \xC3\x97 2"), std::string::npos) << note;
   EXPECT_NE(note.find("HATCH \xC3\x97 1"), std::string::npos) << note;
   EXPECT_EQ(written->report.left_out.counts.at("ACAD_PROXY_ENTITY"), 1u);
   EXPECT_EQ(written->report.left_out.counts.at("CAMERA"), 1u);
@@ -468,12 +468,12 @@ TEST(DxfDocumentWriter, WhatThisBuildCannotWriteIsNamedInOneNote) {
   // A default document written as it is leaves out only its objects without a writer.
   const auto plain = write_dxf_to_bytes({CadDocument(), 255, false});
   ASSERT_TRUE(plain);
-  EXPECT_EQ(plain->report.left_out.counts.count("SPLINE"), 0u);
+  EXPECT_EQ(plain->report.left_out.counts.count("LEADER"), 0u);
 }
 
 TEST(DxfDocumentWriter, ObjectsGoWithTheOwnersTheFileLeavesOut) {
   CadDocument doc;
-  const auto line = doc.add_entity_to_space(SplineEntity{});
+  const auto line = doc.add_entity_to_space(LeaderEntity{});
   ASSERT_TRUE(line);
   const Handle root = doc.header.named_objects_dictionary_handle;
   // An entity's extension dictionary, a dictionary inside it, and one whose owner is nowhere.

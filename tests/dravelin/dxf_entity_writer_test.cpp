@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -811,6 +812,282 @@ for f in sys.argv[1:]:
     faces = [p for p in msp.query('POLYLINE') if p.is_poly_face_mesh]
     if len(faces) != 1 or len(list(faces[0].faces())) != 1:
         problems.append('polyface')
+    if problems:
+        bad += 1
+        print(f, problems)
+sys.exit(1 if bad else 0)
+)";
+  const auto ran = ovik_test::run_shell(py + " '" + script.string() + "'" + files + " 2>&1");
+  EXPECT_EQ(ran.status, 0) << ran.output;
+}
+
+// The groups a record sequence gives in binary DXF, values in their text form.
+Groups write_one_binary(const EntityType& entity) {
+  DxfBufferSink sink;
+  auto writer = DxfBinaryWriter::create(sink);  // the sentinel first, as in a file
+  EXPECT_TRUE(writer.has_value());
+  if (!writer) return {};
+  DxfWriterContext ctx(*writer, 0x100, 0x10000);
+  ctx.version = CadVersion::AC1032;
+  CadDocument doc;
+  const auto r = write_entity(ctx, doc, entity);
+  EXPECT_TRUE(r) << (r ? "" : r.error().text());
+  return binary_groups(sink.bytes());
+}
+
+// Text and binary give the same groups; the kind's own groups of the text form.
+Groups own_groups_both_ways(const EntityType& e, const std::string& what) {
+  const Groups text = write_one(e).groups;
+  EXPECT_EQ(canonical_groups(text), canonical_groups(write_one_binary(e))) << what;
+  return own_groups(text);
+}
+
+std::vector<int> codes_of(const Groups& g) {
+  std::vector<int> out;
+  for (const auto& [code, value] : g) out.push_back(code);
+  return out;
+}
+
+TEST(DxfEntityRecords, SplinesAndHelixes) {
+  SplineEntity plain = with_handle(new_spline(), 0x50);
+  plain.knots = {0, 0, 0, 0, 1, 1, 1, 1};
+  plain.control_points = {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}};
+  plain.weights = {0.5, 2};  // not written: the spline is not rational
+  {
+    const Groups g = own_groups_both_ways(plain, "plain");
+    EXPECT_EQ(values_of(g, 70), std::vector<std::string>{"     0"});
+    EXPECT_EQ(values_of(g, 71), std::vector<std::string>{"     3"});
+    EXPECT_EQ(values_of(g, 72), std::vector<std::string>{"     8"});
+    EXPECT_EQ(values_of(g, 73), std::vector<std::string>{"     4"});
+    EXPECT_EQ(values_of(g, 74), std::vector<std::string>{"     0"});
+    EXPECT_EQ(values_of(g, 40).size(), 8u);
+    EXPECT_EQ(values_of(g, 10).size(), 4u);
+    for (const int absent : {41, 210, 12, 13, 11}) EXPECT_TRUE(values_of(g, absent).empty()) << absent;
+    const std::vector<int> codes = codes_of(g);
+    EXPECT_EQ(std::vector<int>(codes.begin(), codes.begin() + 10),
+              (std::vector<int>{100, 70, 71, 72, 73, 74, 42, 43, 44, 40}));
+  }
+  SplineEntity rational = plain;
+  rational.rational = true;
+  {
+    const Groups g = own_groups_both_ways(rational, "rational");
+    EXPECT_EQ(values_of(g, 41), (std::vector<std::string>{"0.5", "2.0", "1.0", "1.0"}));
+    EXPECT_EQ(values_of(g, 70), std::vector<std::string>{"     4"});
+  }
+  SplineEntity fit = with_handle(new_spline(), 0x51);
+  fit.fit_points = {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}, {4, 0, 0}};
+  fit.start_tangent = {0, 0, -1};
+  fit.end_tangent = {0, 0, 0};
+  fit.normal = {0, 0, -1};
+  {
+    const Groups g = own_groups_both_ways(fit, "fit");
+    EXPECT_EQ(values_of(g, 72), std::vector<std::string>{"     0"});
+    EXPECT_EQ(values_of(g, 73), std::vector<std::string>{"     0"});
+    EXPECT_EQ(values_of(g, 74), std::vector<std::string>{"     5"});
+    EXPECT_EQ(values_of(g, 11).size(), 5u);
+    EXPECT_EQ(values_of(g, 12).size(), 1u);
+    EXPECT_TRUE(values_of(g, 13).empty());
+    EXPECT_EQ(values_of(g, 70), std::vector<std::string>{"  1056"});
+    // The normal right after the marker, before 70.
+    const std::vector<int> codes = codes_of(g);
+    EXPECT_EQ(std::vector<int>(codes.begin(), codes.begin() + 5), (std::vector<int>{100, 210, 220, 230, 70}));
+    EXPECT_EQ(values_of(g, 230), std::vector<std::string>{"-1.0"});
+  }
+  HelixEntity helix = new_helix_entity();
+  helix.common.handle = 0x52;
+  helix.common.owner = 0x1F;
+  helix.spline = fit;
+  helix.spline.common.layer = "never written";
+  helix.constraint = 1;
+  {
+    const Groups g = own_groups_both_ways(EntityType(Boxed<HelixEntity>(helix)), "helix");
+    const auto all = write_one(EntityType(Boxed<HelixEntity>(helix))).groups;
+    EXPECT_EQ(all[0], (Group{0, "HELIX"}));
+    EXPECT_EQ(values_of(all, 8), std::vector<std::string>{"0"});
+    const auto codes = codes_of(g);
+    const auto helix_marker = std::find(g.begin(), g.end(), Group{100, "AcDbHelix"}) - g.begin();
+    EXPECT_EQ(g.front(), (Group{100, "AcDbSpline"}));
+    EXPECT_EQ(std::vector<int>(codes.begin() + helix_marker, codes.end()),
+              (std::vector<int>{100, 90, 91, 10, 20, 30, 11, 21, 31, 12, 22, 32, 40, 41, 42, 290, 280}));
+    EXPECT_EQ(g[g.size() - 2], (Group{290, "     1"}));
+    EXPECT_EQ(g.back(), (Group{280, "1"}));
+  }
+  // A NaN component counts as not 0 (text DXF writes what is not finite as 0.0).
+  SplineEntity nan_tangent = fit;
+  nan_tangent.start_tangent = {0, 0, std::nan("")};
+  EXPECT_EQ(values_of(own_groups(write_one(nan_tangent).groups), 12).size(), 1u);
+  // More items than a 16-bit count holds: the count says 32767 and every item follows.
+  SplineEntity many = with_handle(new_spline(), 0x53);
+  many.fit_points.assign(40000, Vector3{1, 2, 3});
+  const Groups g = own_groups_both_ways(many, "many");
+  EXPECT_EQ(values_of(g, 74), std::vector<std::string>{" 32767"});
+  EXPECT_EQ(values_of(g, 11).size(), 40000u);
+}
+
+TEST(DxfEntityRecords, DimensionsOfEveryKind) {
+  const auto named = [](DimensionType d, Handle h) {
+    std::visit([&](auto& k) { k.common.handle = h, k.common.owner = 0x1F; }, d.kind);
+    dimension_geometry(d).block_name = "*D3";
+    return EntityType(std::move(d));
+  };
+  struct Case {
+    const char* what;
+    EntityType entity;
+    std::string name;
+    std::string marker;
+    std::vector<int> kind_codes;  // the groups after the kind's marker
+    std::string seventy;
+  };
+  DimensionType arc = new_dimension_entity(8);
+  std::get<ArcDimension>(arc.kind).is_partial = true;
+  DimensionType placed = new_dimension_entity(8);
+  dimension_geometry(placed).user_text_position = true;
+  dimension_geometry(placed).dwg_flags = 2;  // its block is its own: 32
+  const std::vector<Case> cases = {
+      {"aligned", named(new_dimension_aligned({0, 0, 0}, {1, 0, 0}), 0x60), "DIMENSION", "AcDbAlignedDimension",
+       {13, 23, 33, 14, 24, 34}, "     1"},
+      {"linear", named(new_dimension_linear({0, 0, 0}, {1, 0, 0}), 0x61), "DIMENSION", "AcDbAlignedDimension",
+       {13, 23, 33, 14, 24, 34, 50, 100}, "     0"},
+      {"radius", named(new_dimension_radius({0, 0, 0}, {1, 0, 0}), 0x62), "DIMENSION", "AcDbRadialDimension",
+       {15, 25, 35, 40}, "     4"},
+      {"diameter", named(new_dimension_diameter({0, 0, 0}, {1, 0, 0}), 0x63), "DIMENSION", "AcDbDiametricDimension",
+       {15, 25, 35, 40}, "     3"},
+      {"two lines", named(new_dimension_entity(2), 0x64), "DIMENSION", "AcDb2LineAngularDimension",
+       {13, 23, 33, 14, 24, 34, 15, 25, 35, 16, 26, 36}, "     2"},
+      {"three points", named(new_dimension_entity(5), 0x65), "DIMENSION", "AcDb3PointAngularDimension",
+       {13, 23, 33, 14, 24, 34, 15, 25, 35}, "     5"},
+      {"ordinate", named(new_dimension_ordinate({3, 4, 0}, {5, 5, 0}, false), 0x66), "DIMENSION",
+       "AcDbOrdinateDimension", {13, 23, 33, 14, 24, 34}, "     6"},
+      {"arc", named(arc, 0x67), "ARC_DIMENSION", "AcDbArcDimension",
+       {13, 23, 33, 14, 24, 34, 15, 25, 35, 70, 40, 41, 71, 16, 26, 36, 17, 27, 37}, "     8"},
+      {"arc, text placed, own block", named(placed, 0x68), "ARC_DIMENSION", "AcDbArcDimension",
+       {13, 23, 33, 14, 24, 34, 15, 25, 35, 70, 40, 41, 71, 16, 26, 36, 17, 27, 37}, "   168"},
+      {"large radial", named(new_dimension_entity(9), 0x69), "LARGE_RADIAL_DIMENSION", "AcDbRadialDimensionLarge",
+       {13, 23, 33, 14, 24, 34, 15, 25, 35, 40}, "     4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Groups all = write_one(c.entity).groups;
+    EXPECT_EQ(all[0], (Group{0, c.name}));
+    const Groups g = own_groups_both_ways(c.entity, c.what);
+    ASSERT_FALSE(g.empty());
+    const std::vector<int> shared = {100, 2, 10, 20, 30, 11, 21, 31, 70, 42, 53, 71, 72, 3};
+    const auto codes = codes_of(g);
+    ASSERT_GE(codes.size(), shared.size() + 1);
+    EXPECT_EQ(std::vector<int>(codes.begin(), codes.begin() + 14), shared);
+    EXPECT_EQ(g[14], (Group{100, c.marker}));
+    EXPECT_EQ(std::vector<int>(codes.begin() + 15, codes.end()), c.kind_codes);
+    EXPECT_EQ(values_of(g, 70).front(), c.seventy);
+    EXPECT_EQ(values_of(g, 3), std::vector<std::string>{"Standard"});
+  }
+}
+
+TEST(DxfEntityRecords, DimensionSharedPartConditions) {
+  const auto shared = [](const DimensionType& d) {
+    const Groups g = own_groups_both_ways(EntityType(d), "shared");
+    return g;
+  };
+  DimensionType d = new_dimension_aligned({0, 0, 0}, {1, 0, 0});
+  DimensionGeometry& g = dimension_geometry(d);
+  EXPECT_TRUE(values_of(shared(d), 1).empty());  // no override, empty text
+  EXPECT_TRUE(values_of(shared(d), 2).empty());
+  EXPECT_TRUE(values_of(shared(d), 12).empty());
+  g.text = "<> mm";
+  EXPECT_EQ(values_of(shared(d), 1), std::vector<std::string>{"<> mm"});
+  g.text_override = "";
+  EXPECT_EQ(values_of(shared(d), 1), std::vector<std::string>{""});
+  g.style_name.clear();
+  EXPECT_EQ(values_of(shared(d), 3), std::vector<std::string>{""});
+  g.insertion_point = {0, 0, std::nan("")};
+  EXPECT_EQ(values_of(own_groups(write_one(EntityType(d)).groups), 12).size(), 1u);
+  g.insertion_point = {0, 0, 1e-300};
+  EXPECT_EQ(values_of(shared(d), 12).size(), 1u);
+  struct Near {
+    Vector3 normal;
+    bool written;
+  };
+  for (const auto& n : {Near{{1e-13, 0, 1}, false}, Near{{0, 0, -1}, true}, Near{{std::nan(""), 0, 1}, false}}) {
+    g.normal = n.normal;
+    EXPECT_EQ(values_of(own_groups(write_one(EntityType(d)).groups), 210).size(), n.written ? 1u : 0u) << n.normal.x;
+  }
+  g.normal = kWorldZ;
+  g.horizontal_direction = 1e-12;
+  g.line_spacing_factor = 1 + 1e-11;
+  EXPECT_TRUE(values_of(shared(d), 51).empty());
+  EXPECT_TRUE(values_of(shared(d), 41).empty());
+  g.horizontal_direction = 2e-12;
+  g.line_spacing_factor = 1.5;
+  EXPECT_EQ(values_of(shared(d), 51).size(), 1u);
+  EXPECT_EQ(values_of(shared(d), 41), std::vector<std::string>{"1.5"});
+  // An aligned dimension never writes 50; a linear one always does.
+  EXPECT_TRUE(values_of(shared(d), 50).empty());
+  EXPECT_EQ(values_of(shared(new_dimension_linear({0, 0, 0}, {1, 0, 0})), 50), std::vector<std::string>{"0.0"});
+
+  // The ordinate's 42 comes from its points, whatever it stores; the entity is not changed.
+  for (const bool x_type : {true, false}) {
+    DimensionType o = new_dimension_ordinate({3, 4, 0}, {5, 5, 0}, x_type);
+    dimension_geometry(o).measurement = 99;
+    dimension_geometry(o).user_text_position = true;
+    const EntityType e(o);
+    const Groups og = shared(o);
+    EXPECT_EQ(values_of(og, 42), std::vector<std::string>{x_type ? "3.0" : "4.0"});
+    EXPECT_EQ(values_of(og, 70).front(), x_type ? "   198" : "   134");
+    EXPECT_EQ(dimension_geometry(*std::get<Boxed<DimensionType>>(e.record())).measurement, 99);
+  }
+}
+
+TEST(DxfEntitySections, EzdxfReadsBackSplinesHelixesAndDimensions) {
+  const std::string py = ovik_test::python_with_ezdxf();
+  if (py.empty()) GTEST_SKIP() << "python3 with ezdxf is not installed";
+  CadDocument doc;
+  SplineEntity s = new_spline_from_points(3, {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}});
+  s.rational = true;
+  s.weights = {1, 2, 2, 1};
+  ASSERT_TRUE(doc.add_entity_to_space(s));
+  HelixEntity h = new_helix_entity();
+  h.spline = new_spline_from_points(3, {{1, 0, 0}, {0, 1, 0.5}, {-1, 0, 1}, {0, -1, 1.5}});
+  h.start_point = {1, 0, 0};
+  ASSERT_TRUE(doc.add_entity_to_space(EntityType(Boxed<HelixEntity>(h))));
+  // Each dimension names a block of the drawing (ezdxf's audit drops one without).
+  for (const std::uint8_t code : {0, 1, 2, 3, 4, 5, 6, 8, 9}) {
+    DimensionType d = new_dimension_entity(code);
+    dimension_geometry(d).text_middle_point = {static_cast<double>(code), 1, 0};
+    dimension_geometry(d).block_name = add_block(doc, BlockRecord("*D" + std::to_string(code + 1))).name;
+    ASSERT_TRUE(doc.add_entity_to_space(d));
+  }
+  doc.next_handle_seed();
+  const ovik_test::TempFolder dir;
+  std::string files;
+  for (const bool binary : {false, true}) {
+    const auto written = write_dxf_to_bytes({doc, 9, binary});
+    ASSERT_TRUE(written) << written.error().text();
+    for (const std::string& note : written->report.notes) {
+      for (const char* kind : {"SPLINE", "HELIX", "DIMENSION"}) EXPECT_EQ(note.find(kind), std::string::npos) << note;
+    }
+    const auto path = dir.path() / (binary ? "b.dxf" : "t.dxf");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(written->bytes.data()),
+                                                static_cast<std::streamsize>(written->bytes.size()));
+    files += " '" + path.string() + "'";
+  }
+  const auto script = dir.path() / "check.py";
+  std::ofstream(script) << R"(import sys, ezdxf
+bad = 0
+for f in sys.argv[1:]:
+    doc = ezdxf.readfile(f)
+    problems = [str(e.message) for e in doc.audit().errors]
+    msp = doc.modelspace()
+    kinds = sorted(e.dxftype() for e in msp)
+    if kinds != sorted(['SPLINE', 'HELIX', 'ARC_DIMENSION', 'LARGE_RADIAL_DIMENSION'] + ['DIMENSION'] * 7):
+        problems.append('kinds %s' % kinds)
+    s = msp.query('SPLINE')[0]
+    if list(s.weights) != [1, 2, 2, 1] or len(s.knots) != 8 or s.dxf.degree != 3:
+        problems.append('spline')
+    h = msp.query('HELIX')[0]
+    if len(h.control_points) != 4 or h.dxf.turns != 3 or h.dxf.handedness != 1:
+        problems.append('helix')
+    types = sorted(d.dxf.dimtype for d in msp.query('DIMENSION'))
+    if types != [0, 1, 2, 3, 4, 5, 6]:
+        problems.append('dimension types %s' % types)
     if problems:
         bad += 1
         print(f, problems)

@@ -1,7 +1,7 @@
 // The DXF the DWG conversion gives for each corpus drawing, read by ezdxf beside the DXF twin that
 // was saved from the same drawing: the same entities of the written kinds in every layout and
-// block with the same geometry, texts and attributes, the same named objects, no handle twice, and
-// one note that counts what was left out.
+// block with the same geometry, texts and attributes, splines and dimensions held to the twin's by
+// handle, the same named objects, no handle twice, and one note that counts what was left out.
 
 #include <gtest/gtest.h>
 
@@ -54,8 +54,9 @@ def vec(v):
     return tuple(float(c) for c in v)
 
 # The kinds compared; 2D polylines count alike whether light or heavy.
+DIMENSIONS = {'DIMENSION', 'ARC_DIMENSION', 'LARGE_RADIAL_DIMENSION'}
 KINDS = {'POINT', 'LINE', 'CIRCLE', 'ARC', 'ELLIPSE', 'RAY', 'XLINE', 'SOLID', '3DFACE', 'POLYLINE2D',
-         'POLYLINE3D', 'POLYFACE', 'TEXT', 'MTEXT', 'INSERT', 'ATTDEF'}
+         'POLYLINE3D', 'POLYFACE', 'TEXT', 'MTEXT', 'INSERT', 'ATTDEF', 'SPLINE', 'HELIX'} | DIMENSIONS
 NAMES = KINDS | {'LWPOLYLINE', 'POLYLINE'}
 
 def kind(e):
@@ -94,6 +95,49 @@ def geometry(e):
                 d.get('rotation', 0.0), [(a.dxf.tag, text(a.dxf.text)) for a in e.attribs]]
     return []
 
+# A DWG holds a spline by its control points or by its fit points alone; for the latter the twin's
+# writer worked out control points and knots, and the planar bit (8), which no DWG record holds.
+# What ours holds is held to the twin's.
+def spline_problems(o, t):
+    out = []
+    if o.dxf.degree != t.dxf.degree: out.append('degree %s, the twin %s' % (o.dxf.degree, t.dxf.degree))
+    if (o.dxf.flags | 8) != (t.dxf.flags | 8): out.append('70 %s, the twin %s' % (o.dxf.flags, t.dxf.flags))
+    if not len(o.fit_points) and not len(o.control_points): out.append('no points')
+    if len(o.fit_points) and not close([vec(p) for p in o.fit_points], [vec(p) for p in t.fit_points]):
+        out.append('fit points %s, the twin %s' % (list(o.fit_points), list(t.fit_points)))
+    if len(o.control_points):
+        for what in ('knots', 'control_points', 'weights'):
+            a = [vec(p) if what == 'control_points' else p for p in getattr(o, what)]
+            b = [vec(p) if what == 'control_points' else p for p in getattr(t, what)]
+            if not close(a, b): out.append('%s %s, the twin %s' % (what, a, b))
+    return out
+
+# The kind (70 but for the kind of an arc dimension, which the twin writes as 5 and ours as its
+# own 8: its record name says it), style, a block of ours, points, text, text midpoint and the
+# measurement where the twin gives one (R13 and R14 records store none).
+DIMENSION_POINTS = ('defpoint', 'defpoint2', 'defpoint3', 'defpoint4', 'defpoint5', 'text_midpoint', 'leader_point1',
+                    'leader_point2')
+def dimension_problems(o, t, ours):
+    out = []
+    fo, ft = o.dxf.dimtype, t.dxf.dimtype
+    if o.dxftype() == 'ARC_DIMENSION': fo, ft = fo & 0xF0, ft & 0xF0
+    if fo != ft: out.append('70 %s, the twin %s' % (o.dxf.dimtype, t.dxf.dimtype))
+    if o.dxf.get('dimstyle') != t.dxf.get('dimstyle'):
+        out.append('style %s, the twin %s' % (o.dxf.get('dimstyle'), t.dxf.get('dimstyle')))
+    block = o.dxf.get('geometry', '')
+    if not block or ours.blocks.get(block) is None: out.append('block %r is not a block of ours' % block)
+    if o.dxf.get('text', '') != t.dxf.get('text', ''):
+        out.append('text %r, the twin %r' % (o.dxf.get('text'), t.dxf.get('text')))
+    for p in DIMENSION_POINTS:
+        if not o.dxf.is_supported(p): continue
+        a, b = o.dxf.get(p), t.dxf.get(p)
+        if (a is None) != (b is None) or (a is not None and not close(vec(a), vec(b))):
+            out.append('%s %s, the twin %s' % (p, a, b))
+    m = t.dxf.get('actual_measurement')
+    if m is not None and not close(o.dxf.get('actual_measurement', 0.0), m):
+        out.append('measurement %s, the twin %s' % (o.dxf.get('actual_measurement'), m))
+    return out
+
 def layout_spaces(doc):
     return {layout.name: list(layout) for layout in doc.layouts}
 
@@ -123,9 +167,9 @@ def match_blocks(ours, twin):
         out[b.name.upper()] = ob
     return out
 
-def compare_space(name, space, our_entities, twin_entities, left_out, names):
+def compare_space(name, space, our_entities, twin_entities, left_out, names, ours_doc):
     twin_entities = [e for e in twin_entities if kind(e) in KINDS and e.dxf.handle not in left_out]
-    our_entities = [e for e in our_entities if kind(e) in KINDS]
+    our_entities = [e for e in our_entities if kind(e) in KINDS and e.dxf.handle not in left_out]
     co = collections.Counter(kind(e) for e in our_entities)
     ct = collections.Counter(kind(e) for e in twin_entities)
     if co != ct: bad('%s: %s holds %s, the twin %s' % (name, space, dict(co), dict(ct)))
@@ -144,17 +188,31 @@ def compare_space(name, space, our_entities, twin_entities, left_out, names):
         if o is None or kind(o) != kind(e):
             bad('%s: %s %s %s is not written' % (name, space, e.dxftype(), e.dxf.handle))
             continue
+        if e.dxftype() == 'SPLINE':
+            for p in spline_problems(o, e): bad('%s: %s SPLINE %s: %s' % (name, space, e.dxf.handle, p))
+            continue
+        if e.dxftype() in DIMENSIONS:
+            where = '%s: %s %s %s' % (name, space, e.dxftype(), e.dxf.handle)
+            if o.dxf.handle != e.dxf.handle: bad('%s has no equal handle' % where)
+            for p in dimension_problems(o, e, ours_doc): bad('%s: %s' % (where, p))
+            continue
         go, gt = geometry(o), geometry(e)
         if e.dxftype() == 'INSERT':
             go[0], gt[0] = go[0].upper(), names.get(gt[0].upper(), gt[0].upper())
         if not close(go, gt): bad('%s: %s %s %s: %s, the twin %s' % (name, space, e.dxftype(), e.dxf.handle, go, gt))
 
 def compare_entities(name, ours, twin, left_out):
+    # Twins before 2000 hold an arc dimension as a reference to an *X block, the block drawing it;
+    # ours writes it as what it is. Neither side of such a pair is compared.
+    for e in twin.entitydb.values():
+        o = ours.entitydb.get(e.dxf.handle)
+        if e.dxftype() == 'INSERT' and o is not None and o.dxftype() in DIMENSIONS | {'HELIX'}:
+            left_out = left_out | {e.dxf.handle}
     blocks = match_blocks(ours, twin)
     names = {n: b.name.upper() for n, b in blocks.items() if b is not None}
     ol = layout_spaces(ours)
     for layout, entities in layout_spaces(twin).items():
-        compare_space(name, 'layout ' + layout, ol.get(layout, []), entities, left_out, names)
+        compare_space(name, 'layout ' + layout, ol.get(layout, []), entities, left_out, names, ours)
     # A block the twin made for a record ours leaves out is not compared: only left-out records use it.
     used = collections.defaultdict(set)
     for e in twin.entitydb.values():
@@ -162,7 +220,8 @@ def compare_entities(name, ours, twin, left_out):
     for b in blocks_of(twin):
         n = b.name.upper()
         if used[n] and used[n] <= left_out and blocks[n] is None: continue
-        compare_space(name, 'block ' + b.name, list(blocks[n]) if blocks[n] is not None else [], list(b), left_out, names)
+        compare_space(name, 'block ' + b.name, list(blocks[n]) if blocks[n] is not None else [], list(b), left_out, names,
+                      ours)
 
 def record_pairs(path):
     with open(path, 'rb') as f:

@@ -17,6 +17,10 @@ a line (its note names only the first six). Checked for each, with ezdxf as the 
   polylines, texts and multiline texts equal the twin's (coordinates within 1e-9), and so do
   attribute definitions, block references with their attributes, ellipses, points, solids, 3D
   faces, rays and construction lines;
+- every SPLINE of the DWG's conversion has the twin's spline of its handle in the same layout or
+  block, with its degree and its fit points (control points when either has no fit points)
+  within 1e-9: the DWG may hold a spline by its fit points alone, whose control points each
+  program works out in its own way;
 - `info DWG` exits 0 and its layers, line types, text and dimension styles, blocks, layouts and
   current layer equal those of `info TWIN`; every count it shows (proxies aside) equals the
   twin's, and when a kind of the twin is missing its read notes hold the left-out note.
@@ -24,8 +28,8 @@ a line (its note names only the first six). Checked for each, with ezdxf as the 
 Proxy entities are left aside throughout. Twins of releases before 2000 differ from their DWG in
 ways of their release: they have no layout records (the DWG may keep more, empty, layouts), and
 they write records of later kinds as references to anonymous blocks, *T for tables and *X for
-others such as arc dimensions; where the DWG's conversion leaves those records out, as many of
-those references may be missing.
+others such as arc dimensions; where the DWG's conversion leaves those records out, or writes
+them as what they are (arc dimensions), as many of those references may be missing.
 
 Prints one line per difference and exits 1 when there is any; the last line says how many
 drawings were compared.
@@ -158,6 +162,7 @@ class Drawing:
         self.problems = []
         self.matched = 0
         self.left_out_noted = False
+        self.arc_dimensions = 0  # written by the DWG's conversion
 
     def problem(self, text):
         self.problems.append(f"{os.path.basename(self.dwg)}: {text}")
@@ -183,6 +188,7 @@ class Drawing:
                     self.problem(f"convert note: {note}")
             self.left_out_noted = any(LEFT_OUT_NOTE.match(n) for n in notes)
             ours = ezdxf.readfile(y)
+            self.arc_dimensions = sum(1 for e in ours.entitydb.values() if e.dxftype() == "ARC_DIMENSION")
             for error in ours.audit().errors:
                 self.problem(f"ezdxf audit of the DWG's conversion: {error.message}")
             code, _, err = run(self.cli, "convert", self.twin, t)
@@ -235,6 +241,8 @@ class Drawing:
             for kind in sorted(set(a) | set(b)):
                 if a[kind] == b[kind] or kind == "ACAD_PROXY_ENTITY":
                     continue
+                if old and kind == "ARC_DIMENSION" and b[kind] == 0:
+                    continue  # the twin holds it as a reference to an *X block
                 if kind in allowance and a[kind] < b[kind] and b[kind] - a[kind] <= allowance[kind]:
                     continue
                 if a[kind] == 0:
@@ -245,11 +253,33 @@ class Drawing:
                 if a[kind] and a[kind] == b[kind] == c[kind]:
                     self.matched += self.match(where, kind, [e for e in mine[where] if e.dxftype() == kind],
                                                [e for e in original[where] if e.dxftype() == kind])
+            self.matched += self.match_splines(where, mine[where], original.get(where, []))
+
+    def match_splines(self, where, ours, twins):
+        """Each spline with the twin's of the same handle; how many were equal."""
+        by_handle = {e.dxf.handle: e for e in twins if e.dxftype() == "SPLINE"}
+        n = 0
+        for e in ours:
+            if e.dxftype() != "SPLINE":
+                continue
+            t = by_handle.get(e.dxf.handle)
+            if t is None:
+                self.problem(f"{where}: SPLINE {e.dxf.handle} is not a spline of the twin")
+                continue
+            fit = len(e.fit_points) > 0 and len(t.fit_points) > 0
+            a = [vec(p) for p in (e.fit_points if fit else e.control_points)]
+            b = [vec(p) for p in (t.fit_points if fit else t.control_points)]
+            if e.dxf.degree != t.dxf.degree or not close(a, b):
+                self.problem(f"{where}: SPLINE {e.dxf.handle}: degree {e.dxf.degree} and points {a} against the "
+                             f"twin's {t.dxf.degree} and {b}")
+            else:
+                n += 1
+        return n
 
     def old_release_references(self):
         """How many references to anonymous blocks a twin before 2000 may hold for records the DWG's
         conversion leaves out."""
-        later = self.left_out["ARC_DIMENSION"] + self.left_out["MULTILEADER"]
+        later = self.left_out["ARC_DIMENSION"] + self.left_out["MULTILEADER"] + self.arc_dimensions
         return {"INSERT *T": self.left_out["ACAD_TABLE"], "INSERT *X": later}
 
     def multileader_parts(self, a, b, c):

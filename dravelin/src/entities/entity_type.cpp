@@ -17,12 +17,6 @@ constexpr std::array<std::string_view, kEntityKindCount> kKindTypeNames = {
     "POLYLINE",   "LIGHT",     "SECTIONLINE", "DRAWINGVIEW", "EXTENDED_ENTITY", "UNKNOWN",
 };
 
-constexpr std::array<std::string_view, 9> kDimensionTypeNames = {
-    "DIMENSION_ALIGNED",       "DIMENSION_LINEAR",        "DIMENSION_RADIUS",
-    "DIMENSION_DIAMETER",      "DIMENSION_ANGULAR_2LINE", "DIMENSION_ANGULAR_3POINT",
-    "DIMENSION_ORDINATE",      "ARC_DIMENSION",           "LARGE_RADIAL_DIMENSION",
-};
-
 constexpr std::array<std::string_view, 7> kSurfaceTypeNames = {
     "SURFACE", "PLANESURFACE", "EXTRUDEDSURFACE", "LOFTEDSURFACE", "REVOLVEDSURFACE", "SWEPTSURFACE", "NURBSURFACE",
 };
@@ -32,11 +26,12 @@ constexpr std::array<std::string_view, 3> kUnderlayTypeNames = {"PDFUNDERLAY", "
 template <class Common, class Record>
 Common& common_of(Record& record) noexcept {
   return std::visit(
-      [](auto& r) -> Common& {
+      [](auto& boxed) -> Common& {
+        auto& r = unbox(boxed);
         if constexpr (std::is_same_v<std::remove_cvref_t<decltype(r)>, DimensionType>) {
           return std::visit([](auto& d) -> Common& { return d.common; }, r.kind);
         } else {
-          return unbox(r).common;
+          return r.common;
         }
       },
       record);
@@ -51,7 +46,7 @@ CadEntityCommon& EntityType::common_mut() noexcept { return common_of<CadEntityC
 std::string_view EntityType::type_name() const noexcept {
   switch (kind()) {
     case EntityKind::DIMENSION:
-      return kDimensionTypeNames[std::get<DimensionType>(record_).kind.index()];
+      return dimension_type_name(*std::get<Boxed<DimensionType>>(record_));
     case EntityKind::INSERT:
       return is_minsert(std::get<Insert>(record_)) ? "MINSERT" : "INSERT";
     case EntityKind::UNDERLAY: {

@@ -25,6 +25,7 @@
 #include "dravelin/src/entities/meshes.hpp"
 #include "dravelin/src/entities/mtext.hpp"
 #include "dravelin/src/entities/polylines.hpp"
+#include "dravelin/src/entities/splines.hpp"
 #include "dravelin/src/entities/table_cells.hpp"
 #include "dravelin/src/entities/text.hpp"
 
@@ -87,82 +88,6 @@ inline constexpr std::size_t kEntityKindCount = 48;
 // The kinds whose records arrive with their own families. Until then they hold the common data
 // and the few fields the document reads; the geometric operations leave them as they are and
 // their box is the zero box, as for the kinds without geometry.
-struct SplineEntity {
-  CadEntityCommon common;
-  std::int32_t degree = 3;
-  std::int32_t flags = 0;  // DXF 70
-  std::int32_t knot_parameterization = 0;
-  Vector3 normal = kWorldZ;
-  std::vector<double> knots;
-  std::vector<Vector3> control_points;
-  std::vector<double> weights;  // one per control point when weighted, else empty
-  std::vector<Vector3> fit_points;
-  double knot_tolerance = 0.0;
-  double control_tolerance = 0.0;
-  double fit_tolerance = 0.0;
-  Vector3 start_tangent;
-  Vector3 end_tangent;
-  friend bool operator==(const SplineEntity&, const SplineEntity&) = default;
-};
-struct HelixEntity {
-  CadEntityCommon common;
-  friend bool operator==(const HelixEntity&, const HelixEntity&) = default;
-};
-
-struct AlignedDimension {
-  CadEntityCommon common;
-  DimensionGeometry geometry;
-  friend bool operator==(const AlignedDimension&, const AlignedDimension&) = default;
-};
-struct LinearDimension {
-  CadEntityCommon common;
-  DimensionGeometry geometry;
-  friend bool operator==(const LinearDimension&, const LinearDimension&) = default;
-};
-struct RadialDimension {
-  CadEntityCommon common;
-  DimensionGeometry geometry;
-  friend bool operator==(const RadialDimension&, const RadialDimension&) = default;
-};
-struct DiametricDimension {
-  CadEntityCommon common;
-  DimensionGeometry geometry;
-  friend bool operator==(const DiametricDimension&, const DiametricDimension&) = default;
-};
-struct Angular2LineDimension {
-  CadEntityCommon common;
-  DimensionGeometry geometry;
-  friend bool operator==(const Angular2LineDimension&, const Angular2LineDimension&) = default;
-};
-struct Angular3PointDimension {
-  CadEntityCommon common;
-  DimensionGeometry geometry;
-  friend bool operator==(const Angular3PointDimension&, const Angular3PointDimension&) = default;
-};
-struct OrdinateDimension {
-  CadEntityCommon common;
-  DimensionGeometry geometry;
-  friend bool operator==(const OrdinateDimension&, const OrdinateDimension&) = default;
-};
-struct ArcDimension {
-  CadEntityCommon common;
-  DimensionGeometry geometry;
-  friend bool operator==(const ArcDimension&, const ArcDimension&) = default;
-};
-struct LargeRadialDimension {
-  CadEntityCommon common;
-  DimensionGeometry geometry;
-  friend bool operator==(const LargeRadialDimension&, const LargeRadialDimension&) = default;
-};
-
-// The payload of DIMENSION: one of nine dimension kinds, each with its own common data.
-struct DimensionType {
-  std::variant<AlignedDimension, LinearDimension, RadialDimension, DiametricDimension, Angular2LineDimension,
-               Angular3PointDimension, OrdinateDimension, ArcDimension, LargeRadialDimension>
-      kind;
-  friend bool operator==(const DimensionType&, const DimensionType&) = default;
-};
-
 struct Hatch {
   CadEntityCommon common;
   bool is_mpolygon = false;  // written as an MPOLYGON record
@@ -273,15 +198,16 @@ struct ExtendedEntity {
 class EntityType {
  public:
   using Record = std::variant<PointEntity, LineEntity, CircleEntity, ArcEntity, EllipseEntity, SimplePolyline3D,
-                              Polyline2D, Polyline3D, LwPolyline, TextEntity, Boxed<MText>, SplineEntity, HelixEntity,
-                              DimensionType, Hatch, Solid, Face3d, Insert, BlockBegin, BlockEnd, RayEntity,
-                              XLineEntity, Viewport, AttributeDefinition, Attribute, LeaderEntity,
+                              Polyline2D, Polyline3D, LwPolyline, TextEntity, Boxed<MText>, SplineEntity,
+                              Boxed<HelixEntity>, Boxed<DimensionType>, Hatch, Solid, Face3d, Insert, BlockBegin, BlockEnd,
+                              RayEntity, XLineEntity, Viewport, AttributeDefinition, Attribute, LeaderEntity,
                               MultiLeaderEntity, MLineEntity, Mesh, RasterImage, ModelerGeometry, ModelerGeometry,
                               ModelerGeometry, Surface, TableEntity, ToleranceEntity, PolyfaceMesh, WipeoutEntity,
                               Shape, UnderlayEntity, SequenceEnd, Ole2Frame, PolygonMesh, LightEntity, SectionLine,
                               DrawingView, ExtendedEntity, UnknownEntity>;
   static_assert(std::variant_size_v<Record> == kEntityKindCount);
-  // MTEXT is held boxed, so that its large record does not widen every entity.
+  // MTEXT, HELIX and DIMENSION are held boxed, so that their large records do not widen every
+  // entity.
 
   // From a record whose type stands for one kind only.
   template <class R>

@@ -129,4 +129,48 @@ void transform_ellipse(EllipseEntity& e, const Matrix4& m) noexcept {
   e.end_parameter = e.start_parameter + sweep;
 }
 
+namespace {
+
+// The factor tolerances scale by: the longest column of L when the columns are perpendicular to
+// one another, else the root of the sum of the squares of all nine entries.
+double tolerance_factor(const Matrix4& m) noexcept {
+  const Vector3 c[3] = {{m.at(0, 0), m.at(1, 0), m.at(2, 0)},
+                        {m.at(0, 1), m.at(1, 1), m.at(2, 1)},
+                        {m.at(0, 2), m.at(1, 2), m.at(2, 2)}};
+  const double g = std::fmax(std::fmax(length(c[0]), length(c[1])), length(c[2]));
+  const double limit = g * g * 1e-12;
+  const bool perpendicular = std::fabs(dot(c[0], c[1])) <= limit && std::fabs(dot(c[0], c[2])) <= limit &&
+                             std::fabs(dot(c[1], c[2])) <= limit;
+  if (perpendicular) return g;
+  return std::sqrt(length_squared(c[0]) + length_squared(c[1]) + length_squared(c[2]));
+}
+
+}  // namespace
+
+void transform_spline(SplineEntity& e, const Matrix4& m) noexcept {
+  e.common.raw_record.reset();
+  for (Vector3& p : e.control_points) p = m.transform_point(p);
+  for (Vector3& p : e.fit_points) p = m.transform_point(p);
+  e.start_tangent = m.transform_vector(e.start_tangent);
+  e.end_tangent = m.transform_vector(e.end_tangent);
+  const double f = tolerance_factor(m);
+  e.control_point_tolerance *= f;
+  e.fit_tolerance *= f;
+  e.normal = transform_normal(m, e.normal);
+}
+
+void transform_helix(HelixEntity& e, const Matrix4& m) noexcept {
+  e.common.raw_record.reset();
+  transform_spline(e.spline, m);
+  const Vector3 base = e.axis_base_point;
+  const Vector3 start = e.start_point;
+  e.axis_base_point = m.transform_point(base);
+  e.start_point = m.transform_point(start);
+  const Vector3 axis = m.transform_vector(normalized(e.axis_vector));
+  e.axis_vector = normalized(axis);
+  e.radius = length(m.transform_vector(start - base));
+  e.turn_height *= length(axis);
+  if (m.linear_determinant() < 0) e.handedness = e.handedness == 0 ? 1 : 0;
+}
+
 }  // namespace dravelin

@@ -10,12 +10,14 @@
 
 #include "dravelin/src/entities/blocks.hpp"
 #include "dravelin/src/entities/curves.hpp"
+#include "dravelin/src/entities/dimensions.hpp"
 #include "dravelin/src/entities/faces.hpp"
 #include "dravelin/src/entities/lines.hpp"
 #include "dravelin/src/entities/lwpolyline.hpp"
 #include "dravelin/src/entities/meshes.hpp"
 #include "dravelin/src/entities/mtext.hpp"
 #include "dravelin/src/entities/polylines.hpp"
+#include "dravelin/src/entities/splines.hpp"
 #include "dravelin/src/entities/text.hpp"
 #include "dravelin/src/geometry/ocs.hpp"
 
@@ -43,6 +45,13 @@ void transform_ray(XLineEntity& e, const Matrix4& m) noexcept;
 void transform_circle(CircleEntity& e, const Matrix4& m) noexcept;
 void transform_arc(ArcEntity& e, const Matrix4& m) noexcept;
 void transform_ellipse(EllipseEntity& e, const Matrix4& m) noexcept;
+// Points through the point transform, tangents through L, the normal through the inverse
+// transpose; the control-point and fit tolerances scale with the matrix, the knot tolerance,
+// knots, weights, degree and flags stay.
+void transform_spline(SplineEntity& e, const Matrix4& m) noexcept;
+// The spline as above; the axis kept a unit vector, the radius and turn height measured anew,
+// the handedness turned by a mirror; the number of turns stays.
+void transform_helix(HelixEntity& e, const Matrix4& m) noexcept;
 
 void transform_lwpolyline(LwPolyline& e, const Matrix4& m) noexcept;
 void transform_simple_polyline_3d(SimplePolyline3D& e, const Matrix4& m) noexcept;
@@ -65,6 +74,16 @@ void transform_mtext(MText& e, const Matrix4& m) noexcept;
 void transform_mtext_checked(MText& e, const Matrix4& m, const TransformOptions& options) noexcept;
 
 void transform_insert(Insert& e, const Matrix4& m) noexcept;
+
+// An angle of the plane `from` carried through L into the plane `to`; unchanged when its
+// direction has (nearly) no image.
+double transform_angle_between_normals(double angle, const OcsBasis& from, const OcsBasis& to,
+                                       const Matrix4& m) noexcept;
+// Every point of the kind through the point transform, the definition point with its primary
+// point, the insertion point from the OCS of the old normal to that of the new one (the normal
+// through the inverse transpose), the angles carried along (a mirror keeps the text's), and the
+// measurement taken again from the points. The drawn block is not touched.
+void transform_dimension(DimensionType& d, const Matrix4& m) noexcept;
 void transform_block_begin(BlockBegin& e, const Matrix4& m) noexcept;
 
 }  // namespace dravelin

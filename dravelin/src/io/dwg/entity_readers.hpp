@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <variant>
 #include <vector>
 
 #include "dravelin/src/entities/lwpolyline.hpp"
@@ -165,5 +167,71 @@ struct DwgSplineData {
 };
 
 DwgSplineData read_dwg_spline(DwgMergedReader& r, CadVersion version);
+
+// What every dimension record holds before the points of its kind (read by dimension_readers.hpp).
+struct DwgDimensionCommon {
+  std::uint8_t version = 0;  // from 2010 on
+  DwgPoint3 normal;
+  DwgPoint3 text_midpoint;  // z: the elevation
+  std::uint8_t dimension_flags = 0;
+  std::string user_text;
+  double text_rotation = 0.0, horizontal_direction = 0.0;
+  DwgPoint3 insert_scale;
+  double insert_rotation = 0.0;
+  std::int16_t attachment = 0;  // from 2000 on
+  std::int16_t line_spacing_style = 1;
+  double line_spacing_factor = 1.0;
+  double actual_measurement = 0.0;
+  bool spare_flag = false, flip_arrow_1 = false, flip_arrow_2 = false;  // from 2007 on
+  std::array<double, 2> clone_insert_point{};
+  std::uint64_t style_handle = 0;
+  std::uint64_t block_handle = 0;
+};
+
+// The points of each kind, in record order. The two points of a radius or diameter record are
+// kept in that order; what each means is the conversion's to say.
+struct DwgOrdinateDimensionData {
+  DwgPoint3 definition_point, feature_point, leader_end_point;
+  bool is_x_type = false;  // the type byte is 1
+};
+struct DwgLinearDimensionData {
+  DwgPoint3 first_extension_point, second_extension_point, definition_point;
+  double oblique_angle = 0.0, rotation = 0.0;
+};
+struct DwgAlignedDimensionData {
+  DwgPoint3 first_extension_point, second_extension_point, definition_point;
+  double oblique_angle = 0.0;
+};
+struct DwgAngular3PointDimensionData {
+  DwgPoint3 definition_point, first_extension_point, second_extension_point, angle_vertex;
+};
+struct DwgAngular2LineDimensionData {
+  std::array<double, 2> arc_point{};
+  DwgPoint3 first_line_start, first_line_end, second_line_start, definition_point;
+};
+struct DwgRadialDimensionData {
+  DwgPoint3 first_point, second_point;
+  double leader_length = 0.0;
+};
+struct DwgLargeRadialDimensionData {
+  DwgPoint3 definition_point, chord_point;
+  double leader_length = 0.0;
+  DwgPoint3 jog_point, override_center;
+};
+struct DwgArcDimensionData {
+  DwgPoint3 definition_point, first_extension_point, second_extension_point, arc_center;
+  bool is_partial = false;
+  double arc_start_angle = 0.0, arc_end_angle = 0.0;
+  bool has_leader = false;
+  DwgPoint3 leader_point_1, leader_point_2;
+};
+
+struct DwgDimensionData {
+  DwgDimensionCommon common;
+  std::variant<DwgOrdinateDimensionData, DwgLinearDimensionData, DwgAlignedDimensionData,
+               DwgAngular3PointDimensionData, DwgAngular2LineDimensionData, DwgRadialDimensionData,
+               DwgLargeRadialDimensionData, DwgArcDimensionData>
+      kind;
+};
 
 }  // namespace dravelin

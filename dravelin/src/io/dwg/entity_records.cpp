@@ -5,9 +5,11 @@
 #include <cmath>
 #include <limits>
 
+#include "dravelin/src/io/dwg/dimension_readers.hpp"
 #include "dravelin/src/io/dwg/entity_constructors.hpp"
 #include "dravelin/src/io/dwg/entity_readers.hpp"
 #include "dravelin/src/io/dwg/object_dispatch.hpp"
+#include "dravelin/src/io/dwg/record_access.hpp"
 #include "dravelin/src/io/dwg/record_completion.hpp"
 #include "dravelin/src/io/dwg/text_readers.hpp"
 
@@ -102,6 +104,136 @@ void fill_attribute(AttributeFields& a, const DwgAttributeData& d, const DwgHand
 // The handles a polyline lists after its record, from 2004 on.
 std::vector<Handle> owned_handles_of(DwgMergedReader& r, std::int32_t count) {
   return read_handle_list(r, 0, std::clamp<std::int64_t>(count, 0, 16777216));
+}
+
+SplineEntity spline_of(DwgSplineData&& d) {
+  SplineEntity s = new_spline();
+  s.scenario = static_cast<std::int32_t>(d.scenario);
+  s.spline_flags = static_cast<std::uint32_t>(d.spline_flags);
+  s.knot_parameterization = d.knot_parameterization;
+  s.degree = d.degree;
+  s.rational = d.rational;
+  s.closed = d.closed;
+  s.periodic = d.periodic;
+  s.flag_512 = (d.spline_flags & 2) != 0;
+  s.knot_tolerance = d.knot_tolerance;
+  s.control_point_tolerance = d.control_tolerance;
+  s.fit_tolerance = d.fit_tolerance;
+  s.start_tangent = v3(d.start_tangent);
+  s.end_tangent = v3(d.end_tangent);
+  s.knots = std::move(d.knots);
+  s.control_points.reserve(d.control_points.size());
+  for (const DwgPoint3& p : d.control_points) s.control_points.push_back(v3(p));
+  s.weights = std::move(d.weights);
+  s.fit_points.reserve(d.fit_points.size());
+  for (const DwgPoint3& p : d.fit_points) s.fit_points.push_back(v3(p));
+  return s;
+}
+
+// A dimension record read and given its meaning: the kind built from its points, then the shared
+// part from the data every record holds, the definition point mirroring the kind's primary point.
+DimensionType dimension_of(std::uint16_t type_code, DwgMergedReader& r, DwgVersionClass vc,
+                           const DwgHandleNames& names) {
+  DwgDimensionData data;
+  DimensionType d;
+  switch (type_code) {
+    case 20: {
+      data = read_dwg_dimension_ordinate(r, vc);
+      const auto& k = std::get<DwgOrdinateDimensionData>(data.kind);
+      d = new_dimension_ordinate(v3(k.feature_point), v3(k.leader_end_point), k.is_x_type);
+      std::get<OrdinateDimension>(d.kind).origin = v3(k.definition_point);
+      break;
+    }
+    case 21: {
+      data = read_dwg_dimension_linear(r, vc);
+      const auto& k = std::get<DwgLinearDimensionData>(data.kind);
+      d = new_dimension_linear(v3(k.first_extension_point), v3(k.second_extension_point), k.rotation);
+      auto& linear = std::get<LinearDimension>(d.kind);
+      linear.dimension_line_point = v3(k.definition_point);
+      linear.oblique_angle = k.oblique_angle;
+      break;
+    }
+    case 22: {
+      data = read_dwg_dimension_aligned(r, vc);
+      const auto& k = std::get<DwgAlignedDimensionData>(data.kind);
+      d = new_dimension_aligned(v3(k.first_extension_point), v3(k.second_extension_point));
+      auto& aligned = std::get<AlignedDimension>(d.kind);
+      aligned.dimension_line_point = v3(k.definition_point);
+      aligned.oblique_angle = k.oblique_angle;
+      break;
+    }
+    case 23: {
+      data = read_dwg_dimension_angular_3pt(r, vc);
+      const auto& k = std::get<DwgAngular3PointDimensionData>(data.kind);
+      d = new_dimension_entity(5);
+      auto& angular = std::get<Angular3PointDimension>(d.kind);
+      angular.arc_point = v3(k.definition_point);
+      angular.first_point = v3(k.first_extension_point);
+      angular.second_point = v3(k.second_extension_point);
+      angular.vertex = v3(k.angle_vertex);
+      break;
+    }
+    case 24: {
+      data = read_dwg_dimension_angular_2line(r, vc);
+      const auto& k = std::get<DwgAngular2LineDimensionData>(data.kind);
+      d = new_dimension_entity(2);
+      auto& angular = std::get<Angular2LineDimension>(d.kind);
+      angular.arc_point = {k.arc_point[0], k.arc_point[1], 0.0};
+      angular.first_line_start = v3(k.first_line_start);
+      angular.first_line_end = v3(k.first_line_end);
+      angular.second_line_start = v3(k.second_line_start);
+      angular.second_line_end = v3(k.definition_point);
+      break;
+    }
+    case 25:
+    case 26: {
+      data = read_dwg_dimension_radial(r, vc);
+      const auto& k = std::get<DwgRadialDimensionData>(data.kind);
+      // A radius record stores the centre (10), then the point on the curve (15); a diameter
+      // record the point on the curve (15), then the far end of the diameter (10).
+      if (type_code == 25) {
+        d = new_dimension_radius(v3(k.first_point), v3(k.second_point));
+        std::get<RadialDimension>(d.kind).leader_length = k.leader_length;
+      } else {
+        d = new_dimension_diameter(v3(k.first_point), v3(k.second_point));
+        std::get<DiametricDimension>(d.kind).leader_length = k.leader_length;
+      }
+      break;
+    }
+    case 0xFFED: {
+      data = read_dwg_large_radial_dimension(r, vc);
+      const auto& k = std::get<DwgLargeRadialDimensionData>(data.kind);
+      d = new_dimension_entity(9);
+      auto& large = std::get<LargeRadialDimension>(d.kind);
+      large.center = v3(k.definition_point);
+      large.chord_point = v3(k.chord_point);
+      large.leader_length = k.leader_length;
+      large.jog_point = v3(k.jog_point);
+      large.override_center = v3(k.override_center);
+      break;
+    }
+    default: {
+      data = read_dwg_arc_dimension(r, vc);
+      const auto& k = std::get<DwgArcDimensionData>(data.kind);
+      d = new_dimension_entity(8);
+      auto& arc = std::get<ArcDimension>(d.kind);
+      arc.arc_point = v3(k.definition_point);
+      arc.first_point = v3(k.first_extension_point);
+      arc.second_point = v3(k.second_extension_point);
+      arc.arc_center = v3(k.arc_center);
+      arc.is_partial = k.is_partial;
+      arc.start_parameter = k.arc_start_angle;
+      arc.end_parameter = k.arc_end_angle;
+      arc.has_leader = k.has_leader;
+      arc.first_leader_point = v3(k.leader_point_1);
+      arc.second_leader_point = v3(k.leader_point_2);
+      break;
+    }
+  }
+  DimensionGeometry& g = dimension_geometry(d);
+  convert_dimension_record(data.common, g, names);
+  g.definition_point = primary_point(d);
+  return d;
 }
 
 }  // namespace
@@ -371,6 +503,47 @@ bool read_dwg_entity_data(const DwgReadContext& context, std::uint16_t type_numb
       e.start_parameter = d.start_parameter;
       e.end_parameter = d.end_parameter;
       push(std::move(e));
+      return true;
+    }
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+    case 0xFFED:
+    case 0xFFEE: {
+      DimensionType d = dimension_of(type_code, r, vc, names);
+      std::visit([&](auto& k) { k.common = std::move(common); }, d.kind);
+      push(EntityType(std::move(d)));
+      return true;
+    }
+    case 36:
+    case 0xFFF1: {
+      SplineEntity spline = spline_of(read_dwg_spline(r, version));
+      if (type_code == 36) {
+        spline.common = std::move(common);
+        push(std::move(spline));
+        return true;
+      }
+      // A helix is its whole spline, then its own values; a record that fails in either adds
+      // nothing, never a spline without its helix.
+      HelixEntity helix = new_helix_entity();
+      helix.common = std::move(common);
+      helix.spline = std::move(spline);
+      helix.major_release = r.main.read_bit_long();
+      helix.maintenance_release = r.main.read_bit_long();
+      helix.axis_base_point = v3(read_3bd(r));
+      helix.start_point = v3(read_3bd(r));
+      helix.axis_vector = v3(read_3bd(r));
+      helix.radius = r.main.read_bit_double();
+      helix.turns = r.main.read_bit_double();
+      helix.turn_height = r.main.read_bit_double();
+      helix.handedness = r.main.read_bit() ? 1 : 0;
+      const std::uint8_t constraint = r.main.read_byte();
+      helix.constraint = constraint == 1 || constraint == 2 ? constraint : 0;
+      push(EntityType(Boxed<HelixEntity>(std::move(helix))));
       return true;
     }
     case 40:

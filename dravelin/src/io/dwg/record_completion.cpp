@@ -95,6 +95,29 @@ MText new_embedded_mtext(const DwgMTextData& data, const DwgHandleNames& names) 
   return convert_mtext_record(data, default_codec_entity_common(), names);
 }
 
+void convert_dimension_record(const DwgDimensionCommon& d, DimensionGeometry& g, const DwgHandleNames& names) {
+  g.text = d.user_text;
+  g.text_middle_point = {d.text_midpoint.x, d.text_midpoint.y, d.text_midpoint.z};
+  g.insertion_point = {d.clone_insert_point[0], d.clone_insert_point[1], 0.0};
+  g.normal = {d.normal.x, d.normal.y, d.normal.z};
+  g.text_rotation = d.text_rotation;
+  g.horizontal_direction = d.horizontal_direction;
+  g.measurement = d.actual_measurement;
+  g.line_spacing_factor = d.line_spacing_factor;
+  g.insertion_scale = {d.insert_scale.x, d.insert_scale.y, d.insert_scale.z};
+  g.insertion_rotation = d.insert_rotation;
+  g.line_spacing_style = d.line_spacing_style;
+  g.leading_dwg_flag = d.spare_flag;
+  g.flip_arrow_1 = d.flip_arrow_1;
+  g.flip_arrow_2 = d.flip_arrow_2;
+  g.attachment_point = d.attachment >= 1 && d.attachment <= 9 ? static_cast<std::uint8_t>(d.attachment) : 5;
+  g.class_version = d.version;
+  g.dwg_flags = d.dimension_flags;
+  g.user_text_position = (d.dimension_flags & 1) == 0;
+  g.style_name = dim_style_name_by_handle(names, d.style_handle);
+  g.block_name = block_name_by_handle(names, d.block_handle);
+}
+
 std::array<bool, 6> split_attribute_flags(std::uint8_t f) noexcept {
   return {(f & 1) != 0, (f & 2) != 0, (f & 4) != 0, (f & 8) != 0, (f & 16) != 0, (f & 128) != 0};
 }

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dravelin/src/io/dwg/entity_readers.hpp"
 #include "dravelin/src/io/dwg/object_dispatch.hpp"
 #include "dravelin/src/io/dwg/text_readers.hpp"
 
@@ -30,6 +31,13 @@ std::optional<std::string> lookup_name_by_handle(const std::unordered_map<Handle
 MText convert_mtext_record(const DwgMTextData& data, CadEntityCommon common, const DwgHandleNames& names);
 // The same with the common data of a new entity, for the text inside a multi-line attribute.
 MText new_embedded_mtext(const DwgMTextData& data, const DwgHandleNames& names);
+
+// The shared part of a dimension from the data every dimension record holds: the values as read,
+// the elevation as the text midpoint's z, the attachment 1-9 (else 5: R13 and R14 store none),
+// the flag byte kept and its bit 0 inverted as the user-placed-text mark, the style ("Standard"
+// when unknown) and block ("*U" and the handle in decimal when unknown) named through their
+// handles. A block name that names no block of the drawing is kept: the writer decides.
+void convert_dimension_record(const DwgDimensionCommon& data, DimensionGeometry& g, const DwgHandleNames& names);
 
 // Bits 1, 2, 4, 8, 16 and 128: invisible, constant, verify, preset and the two others.
 std::array<bool, 6> split_attribute_flags(std::uint8_t flags) noexcept;

@@ -49,6 +49,19 @@ WriteResult write_mtext_contents(DxfGroupWriter& w, std::string_view contents);
 WriteResult write_simple_entity(DxfWriterContext& ctx, const EntityType& entity, Handle owner);
 WriteResult write_polyline_entity(DxfWriterContext& ctx, const EntityType& entity, Handle owner);
 WriteResult write_text_entity(DxfWriterContext& ctx, const EntityType& entity, Handle owner);
+WriteResult write_spline_entity(DxfWriterContext& ctx, const EntityType& entity, Handle owner);
+WriteResult write_dimension_entity(DxfWriterContext& ctx, const EntityType& entity, Handle owner);
+
+// Group 70 of a spline: the flag rule of flags.hpp over the spline's fields.
+std::uint16_t spline_dxf_flags(const SplineEntity& e) noexcept;
+// The spline groups from 100 "AcDbSpline" to the last fit point, for SPLINE and for the curve of
+// HELIX (whose own common data is written nowhere).
+WriteResult write_spline_data(DxfGroupWriter& w, const SplineEntity& e);
+
+// The common groups and the AcDbDimension part of every dimension kind: `point10` is the kind's
+// group-10 point, `kind_code` the whole of group 70 but the user-placed-text bit 128.
+WriteResult write_dimension_common(DxfWriterContext& ctx, const DimensionGeometry& g, const CadEntityCommon& common,
+                                   const Vector3& point10, std::uint16_t kind_code, Handle owner);
 
 // One ATTRIB record with its extended data.
 WriteResult write_attribute_entity(DxfWriterContext& ctx, const Attribute& attribute, Handle owner);

@@ -60,7 +60,7 @@ WriteResult write_block_end_entity(DxfWriterContext& ctx, const BlockEnd& b, Han
 
 // The writer that takes each kind; one list, so that asking whether a kind is written and
 // writing it cannot disagree.
-enum class EntityWriter { none, simple, polyline, text, block, block_end };
+enum class EntityWriter { none, simple, polyline, text, spline, dimension, block, block_end };
 
 EntityWriter entity_writer(EntityKind kind) {
   switch (kind) {
@@ -90,6 +90,11 @@ EntityWriter entity_writer(EntityKind kind) {
     case EntityKind::ATTRIB:
     case EntityKind::INSERT:
       return EntityWriter::text;
+    case EntityKind::SPLINE:
+    case EntityKind::HELIX:
+      return EntityWriter::spline;
+    case EntityKind::DIMENSION:
+      return EntityWriter::dimension;
     case EntityKind::BLOCK:
       return EntityWriter::block;
     case EntityKind::ENDBLK:
@@ -107,6 +112,10 @@ WriteResult write_entity_record(DxfWriterContext& ctx, const EntityType& entity,
       return write_polyline_entity(ctx, entity, owner);
     case EntityWriter::text:
       return write_text_entity(ctx, entity, owner);
+    case EntityWriter::spline:
+      return write_spline_entity(ctx, entity, owner);
+    case EntityWriter::dimension:
+      return write_dimension_entity(ctx, entity, owner);
     case EntityWriter::block:
       return write_block_entity(ctx, std::get<BlockBegin>(entity.record()), owner);
     case EntityWriter::block_end:

@@ -85,6 +85,19 @@ std::optional<SizeGroup> find_graphics_size_group(std::string_view type, std::sp
 
 }  // namespace
 
+std::optional<RgbaRaster> rgba_raster_new(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels) {
+  // Two 32-bit factors never overflow 64 bits.
+  const std::uint64_t count = std::uint64_t{width} * height;
+  if (count == 0 || count >= (std::uint64_t{1} << 62) || pixels.size() != count * 4) return std::nullopt;
+  bool opaque = true;
+  for (std::size_t i = 3; i < pixels.size(); i += 4)
+    if (pixels[i] != 255) {
+      opaque = false;
+      break;
+    }
+  return RgbaRaster{std::move(pixels), width, height, opaque};
+}
+
 std::optional<GraphicsSizeGroup> graphics_size_group(std::string_view type, std::span<const DxfGroup> groups) {
   const auto g = find_graphics_size_group(type, groups);
   if (!g) return std::nullopt;

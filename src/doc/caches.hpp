@@ -27,6 +27,20 @@ struct DecodedImage {
   std::vector<std::uint8_t> rgba;
 };
 
+// Pixels as imported images bring them: four bytes per pixel (red, green, blue, alpha), row
+// after row, and whether every alpha byte is 255.
+struct RgbaRaster {
+  std::vector<std::uint8_t> pixels;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool opaque = false;
+  friend bool operator==(const RgbaRaster&, const RgbaRaster&) = default;
+};
+
+// The raster of width × height pixels holding the bytes; none (the bytes dropped) when the
+// pixel count is 0 or 2^62 or more, or the bytes are not exactly four per pixel.
+std::optional<RgbaRaster> rgba_raster_new(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels);
+
 // One rendered page of a PDF underlay: its size in points and its drawing as entities.
 struct UnderlayPage {
   double width = 0.0;

@@ -1,5 +1,11 @@
 #include "doc/mline_style.hpp"
 
+#include <variant>
+
+#include "base/strings.hpp"
+#include "doc/drawing.hpp"
+#include "doc/names.hpp"
+
 namespace ovik::doc {
 
 MLineStyle standard_mline_style() {
@@ -12,6 +18,23 @@ MLineStyle standard_mline_style() {
   s.joints = false;
   s.fill = std::nullopt;
   return s;
+}
+
+const MLineStyle* find_mline_style(const Drawing& d, std::string_view name) {
+  const std::string_view wanted = base::trim(name);
+  for (const MLineStyle& s : d.mline_styles)
+    if (names_equal_ignore_case(s.name, wanted)) return &s;
+  return nullptr;
+}
+
+MLineStyle current_mline_style(const Drawing& d) {
+  std::string_view name = "STANDARD";
+  const HeaderValue* v = header_var(d.header, "CMLSTYLE");
+  if (const auto* text = v ? std::get_if<std::string>(v) : nullptr) name = *text;
+  if (const MLineStyle* s = find_mline_style(d, name)) return *s;
+  for (const MLineStyle& s : d.mline_styles)
+    if (names_equal_ignore_case(s.name, "STANDARD")) return s;
+  return standard_mline_style();
 }
 
 }  // namespace ovik::doc

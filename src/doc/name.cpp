@@ -18,7 +18,7 @@ struct TextHash {
 
 // The texts, split over shards by hash so that threads making different new names rarely wait
 // for each other. Set nodes never move, so a text's address is its identity for good.
-class Table {
+class InternTable {
  public:
   const std::string* intern(std::string_view s, std::size_t hash) {
     Shard& shard = shards_[hash % kShards];
@@ -43,8 +43,8 @@ class Table {
 };
 
 // Never destroyed: names held by other static objects stay valid through program exit.
-Table& table() {
-  static Table* const t = new Table;
+InternTable& table() {
+  static InternTable* const t = new InternTable;
   return *t;
 }
 

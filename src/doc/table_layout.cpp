@@ -216,7 +216,7 @@ std::optional<TableCellIndex> table_cell_at_point(const Table& t, Vec2 point) {
   return std::nullopt;
 }
 
-geom::Box2 table_extents(const Table& t) {
+geom::Box2 table_break_extents(const Table& t) {
   geom::Box2 box;
   const double width = total_width(t);
   for (const TablePart& part : table_layout(t)) {

@@ -76,8 +76,9 @@ bool set_column_width_by_grip(Table& table, std::size_t number, double x);
 // above. Repeated heading and bottom rows report their own row index.
 std::optional<TableCellIndex> table_cell_at_point(const Table& table, Vec2 point);
 
-// The box of every part; empty when nothing finite was found.
-geom::Box2 table_extents(const Table& table);
+// The box of every part of the table as its breaks lay it out (one part when they are not in
+// force); empty when nothing finite was found.
+geom::Box2 table_break_extents(const Table& table);
 
 // The data of a new empty table.
 Table new_table();

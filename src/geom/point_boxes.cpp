@@ -4,16 +4,30 @@
 
 namespace ovik::geom {
 
-Box2 finite_points_box(std::span<const Vec2> points) noexcept {
+Box2 box_of_point(Vec2 p) noexcept {
+  Box2 b;
+  b.add(p);
+  return b;
+}
+
+Box2 box_of_points4(const std::array<Vec2, 4>& points) noexcept { return box_of_points(points); }
+
+Box2 box_of_points5(const std::array<Vec2, 5>& points) noexcept { return box_of_points(points); }
+
+Box2 box_of_points(std::span<const Vec2> points) noexcept {
   Box2 b;
   for (const Vec2 p : points) b.add(p);
   return b;
 }
 
-Box2 affine_points_box(std::span<const Vec2> points, const Affine2& m) noexcept {
+Box2 box_of_transformed_points(std::span<const Vec2> points, const Affine2& m) noexcept {
   Box2 b;
   for (const Vec2 p : points) b.add(m.apply(p));
   return b;
+}
+
+std::array<Vec2, 4> transform_points4(const std::array<Vec2, 4>& points, const Affine2& m) noexcept {
+  return {m.apply(points[0]), m.apply(points[1]), m.apply(points[2]), m.apply(points[3])};
 }
 
 Box2 rotated_points_box(std::span<const Vec2> first, std::span<const std::vector<Vec2>> middle,

@@ -1,9 +1,10 @@
 #pragma once
-// Boxes of point sets for hit tests: of the points as they are, as a transform places them, or
-// as seen in a frame turned by an angle (the points turned by minus the angle). Points with a
-// coordinate that is not finite, before or after mapping, are skipped, so a stray infinite or
-// NaN value cannot spoil a box; no usable point gives the empty box.
+// Boxes of point sets, one rule for them all: a point counts only when both its coordinates are
+// finite (after mapping, for a mapped point), so a stray infinite or NaN value cannot spoil a
+// box; no usable point gives the empty box. Extents, hit tests and clip checks reduce their
+// point sets through these.
 
+#include <array>
 #include <span>
 #include <vector>
 
@@ -11,12 +12,27 @@
 
 namespace ovik::geom {
 
-Box2 finite_points_box(std::span<const Vec2> points) noexcept;
-// Each point mapped by the transform.
-Box2 affine_points_box(std::span<const Vec2> points, const Affine2& m) noexcept;
+Box2 box_of_point(Vec2 p) noexcept;
+Box2 box_of_points4(const std::array<Vec2, 4>& points) noexcept;
+Box2 box_of_points5(const std::array<Vec2, 5>& points) noexcept;
+// A list of points, borrowed or owned alike.
+Box2 box_of_points(std::span<const Vec2> points) noexcept;
+// Each point mapped by the transform; a point whose image overflows is skipped.
+Box2 box_of_transformed_points(std::span<const Vec2> points, const Affine2& m) noexcept;
+
+// The four points mapped: x' = a·x + c·y + e, y' = b·x + d·y + f.
+std::array<Vec2, 4> transform_points4(const std::array<Vec2, 4>& points, const Affine2& m) noexcept;
+
 // The points of a first list, a list of lists and a last list, each seen in the frame turned by
 // theta: (x cos θ + y sin θ, y cos θ − x sin θ).
 Box2 rotated_points_box(std::span<const Vec2> first, std::span<const std::vector<Vec2>> middle,
                         std::span<const Vec2> last, double theta) noexcept;
+
+// Earlier names of box_of_points and box_of_transformed_points, kept while callers outside the
+// geometry and document libraries still use them.
+inline Box2 finite_points_box(std::span<const Vec2> points) noexcept { return box_of_points(points); }
+inline Box2 affine_points_box(std::span<const Vec2> points, const Affine2& m) noexcept {
+  return box_of_transformed_points(points, m);
+}
 
 }  // namespace ovik::geom

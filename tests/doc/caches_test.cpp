@@ -85,3 +85,20 @@ TEST(KeptRecordGraphics, Bytes) {
             (Bytes{0x06}));
   EXPECT_EQ(kept_record_graphics(record("ACAD_PROXY_ENTITY", {{100, "AcDbProxyEntity"}, {90, "1"}})), Bytes{});
 }
+
+TEST(RgbaRaster, FourBytesPerPixel) {
+  const Bytes opaque_pixels(16, 255);
+  const auto r = rgba_raster_new(2, 2, opaque_pixels);
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->opaque);
+  EXPECT_EQ(r->width, 2u);
+  EXPECT_EQ(r->pixels, opaque_pixels);
+  Bytes see_through = opaque_pixels;
+  see_through[15] = 254;
+  EXPECT_FALSE(rgba_raster_new(2, 2, see_through)->opaque);
+  EXPECT_FALSE(rgba_raster_new(2, 2, Bytes(15, 255)));
+  EXPECT_FALSE(rgba_raster_new(2, 2, Bytes(17, 255)));
+  EXPECT_FALSE(rgba_raster_new(0, 2, Bytes{}));
+  // 2^62 pixels or more are refused before any size is compared.
+  EXPECT_FALSE(rgba_raster_new(0xFFFFFFFFu, 0xFFFFFFFFu, Bytes(4, 255)));
+}

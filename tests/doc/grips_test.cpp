@@ -380,6 +380,10 @@ TEST(GripPieces, NestedListsAreConcatenatedAsTheyAre) {
   u.size = {1, 1};
   u.clip = {{1, 1}, {0, 0}};
   EXPECT_EQ(underlay_grip_points(u), (Points{{1, 2}, {1, 2}, {3, 2}, {3, 4}, {1, 4}}));
+  // Without a clip: the frame of the page, placed as the outline places it.
+  u.clip.clear();
+  u.size = {2, 4};
+  EXPECT_EQ(underlay_grip_points(u), (Points{{1, 2}, {1, 2}, {3, 2}, {3, 4}, {1, 4}}));
 }
 
 TEST(PointList, SetVertex) {

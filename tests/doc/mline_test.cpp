@@ -6,7 +6,9 @@
 #include <limits>
 #include <variant>
 
+#include "doc/drawing.hpp"
 #include "doc/entity/mline.hpp"
+#include "doc/mline_style.hpp"
 
 namespace ovik::doc {
 namespace {
@@ -350,6 +352,31 @@ TEST(MlineStyle, Sanitize) {
   EXPECT_EQ(out.elements[0], (MLineElement{0.0, colour::ByLayer{}, "ByLayer"}));
   EXPECT_DOUBLE_EQ(out.startCaps.angle, kPi / 2);
   EXPECT_DOUBLE_EQ(out.endCaps.angle, kPi / 3);
+}
+
+TEST(MlineStyle, FoundByNameAndCurrent) {
+  Drawing d = new_drawing();
+  MLineStyle named;
+  named.name = "Walls";
+  MLineStyle trailing;
+  trailing.name = "Pipe ";
+  d.mline_styles = {named, trailing};
+  EXPECT_EQ(find_mline_style(d, "  WALLS ")->name, "Walls");
+  EXPECT_FALSE(find_mline_style(d, "Pipe"));  // the stored name is not trimmed
+  EXPECT_FALSE(find_mline_style(d, "Standard"));
+
+  // No CMLSTYLE and no "STANDARD" in the list: the built-in style.
+  EXPECT_EQ(current_mline_style(d), standard_mline_style());
+  MLineStyle standard = two_element_style();
+  standard.name = "Standard";
+  d.mline_styles.push_back(standard);
+  EXPECT_EQ(current_mline_style(d), standard);
+  set_header_text(d.header, "CMLSTYLE", "walls");
+  EXPECT_EQ(current_mline_style(d).name, "Walls");
+  set_header_text(d.header, "CMLSTYLE", "Missing");
+  EXPECT_EQ(current_mline_style(d), standard);
+  set_header_int(d.header, "CMLSTYLE", 1);  // not a text
+  EXPECT_EQ(current_mline_style(d), standard);
 }
 
 }  // namespace

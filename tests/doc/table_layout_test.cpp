@@ -285,16 +285,16 @@ TEST(TableHitTest, CellUnderPoint) {
 
 TEST(TableExtents, BoxOfAllParts) {
   Table t = grid({3, kNaN, 4}, {2, 2, 2}, {1, 1, 0});
-  EXPECT_EQ(table_extents(t), (ovik::geom::Box2{{1, -5}, {8, 1}}));
+  EXPECT_EQ(table_break_extents(t), (ovik::geom::Box2{{1, -5}, {8, 1}}));
   t.breaks = breaks(4);
   t.breaks->direction = TableBreakDirection::Down;
   t.breaks->offsets = {{-3, 0}};
   // Parts {0, 1} at (1, 1) and {2} at (-2, -3).
-  EXPECT_EQ(table_extents(t), (ovik::geom::Box2{{-2, -5}, {8, 1}}));
+  EXPECT_EQ(table_break_extents(t), (ovik::geom::Box2{{-2, -5}, {8, 1}}));
 
   // Nothing finite: the empty box.
   t = grid({1}, {1}, {kNaN, 0, 0});
-  EXPECT_FALSE(table_extents(t).is_valid());
+  EXPECT_FALSE(table_break_extents(t).is_valid());
 }
 
 TEST(TableNew, EmptyTableData) {

@@ -6,6 +6,7 @@
 
 #include "doc/entity/transform.hpp"
 #include "doc/visit_kind.hpp"
+#include "test_util.hpp"
 
 using namespace ovik::doc;
 using ovik::geom::Affine2;
@@ -688,4 +689,39 @@ TEST(ScaleEntityElevation, ScalesHeightsAboutABase) {
   EntityKind pl = make_kind(LwPolyline{{{{0, 0}, 0, 0, 0}}, false, 0, 4, false});
   scale_entity_elevation(pl, 1, 2);
   EXPECT_EQ(data<LwPolyline>(pl).elevation, 7);
+}
+
+TEST(TransformDimMarks, AnglesPointsAndSizes) {
+  struct Case {
+    double theta, oblique;
+    bool mirror;
+    double want;
+  };
+  for (const Case c : {Case{0.1, kTwoPi - 0.05, false, 0.05}, Case{0.5, 0.2, true, 0.3}, Case{0, -1, false, kTwoPi - 1},
+                       Case{0.2, kNaN, false, 0}}) {
+    DimMarks m;
+    m.oblique = c.oblique;
+    transform_dim_marks(m, Affine2{}, c.theta, 1, c.mirror);
+    EXPECT_NEAR(*m.oblique, c.want, kEps) << c.theta << ' ' << c.oblique;
+  }
+
+  DimMarks m;
+  m.jogLine = Vec3{1, 2, 3};
+  m.jogged = DimJogged{{0, 0, 1}, {1, 1, 2}};
+  m.breaks = {DimBreak{{Handle{5}}, {2, 0, 4}, 0.5, true}};
+  m.inspect = DimInspect{};
+  transform_dim_marks(m, Affine2::translation({10, 0}), 0, 3, false);
+  EXPECT_FALSE(m.oblique);
+  EXPECT_EQ(*m.jogLine, (Vec3{11, 2, 3}));
+  EXPECT_EQ(m.jogged->jog, (Vec3{11, 1, 2}));
+  EXPECT_EQ(m.breaks[0].at, (Vec3{12, 0, 4}));
+  EXPECT_EQ(m.breaks[0].size, 1.5);
+  EXPECT_TRUE(m.breaks[0].auto_);
+  EXPECT_EQ(m.breaks[0].objects, std::vector<Handle>{Handle{5}});
+
+  EXPECT_TRUE(dim_marks_is_empty(DimMarks{}));
+  DimMarks inspect_only;
+  inspect_only.inspect = DimInspect{};
+  EXPECT_FALSE(dim_marks_is_empty(inspect_only));
+  EXPECT_FALSE(dim_marks_is_empty(m));
 }

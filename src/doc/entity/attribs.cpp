@@ -21,32 +21,45 @@ AttDefsByTag block_attdefs(const EntityStore& store) {
   return out;
 }
 
-EntityCommon overlay_entity_properties(const AttribProps& own, const EntityCommon& base) {
-  EntityCommon out = base;
+AttribsByTag attributes_by_tag(const Insert& reference) {
+  AttribsByTag out;
+  for (const Attrib& a : reference.attribs) out.emplace(a.tag, &a);
+  return out;
+}
+
+EntityCommon attrib_common(const AttribProps& own, const EntityCommon& owner) {
+  EntityCommon out = owner;
   if (own.layer) out.layer = *own.layer;
-  if (own.linetype) out.linetype = *own.linetype;
   if (own.color) out.color = *own.color;
+  if (own.linetype) out.linetype = *own.linetype;
   if (own.lineweight) out.lineweight = *own.lineweight;
   return out;
 }
 
-std::optional<MText> attribute_mtext(const Attrib& a) {
+std::optional<MText> effective_attrib_multiline(const Attrib& a) {
   if (!a.multiline) return std::nullopt;
   MText m = a.multiline->mtext;
-  if (a.text.value != a.multiline->readAs) {
-    std::string contents;
-    contents.reserve(a.text.value.size());
-    for (char c : a.text.value) {
-      if (c == '\n') {
-        contents += "\\P";
-        continue;
-      }
-      if (c == '\\' || c == '{' || c == '}') contents.push_back('\\');
-      contents.push_back(c);
-    }
-    m.contents = std::move(contents);
-  }
+  if (a.text.value != a.multiline->readAs) m.contents = mtext_escape(a.text.value);
   return m;
+}
+
+std::string mtext_escape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '\n': out += "\\P"; break;
+      case '\r': break;
+      case '\\':
+      case '{':
+      case '}':
+        out.push_back('\\');
+        out.push_back(c);
+        break;
+      default: out.push_back(c);
+    }
+  }
+  return out;
 }
 
 }  // namespace ovik::doc

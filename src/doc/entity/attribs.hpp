@@ -1,12 +1,14 @@
 #pragma once
-// Attributes and attribute definitions: a block's definitions by tag, an attribute's own
-// property overrides laid over a base, and the multiline text of a multiline attribute.
+// Attributes and attribute definitions: a block's definitions by tag, a reference's attributes
+// by tag, the properties an attribute is written, drawn and exploded with, and the multiline
+// text of a multiline attribute.
 
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "doc/kinds/reference.hpp"
 #include "doc/kinds/text.hpp"
 #include "doc/store.hpp"
 
@@ -24,13 +26,32 @@ struct AttributeTagLess {
 using AttDefsByTag = std::map<std::string, const Entity*, AttributeTagLess>;
 AttDefsByTag block_attdefs(const EntityStore& store);
 
-// The base properties with the attribute's own layer, line type, colour and line weight laid
-// over them where it sets them.
-EntityCommon overlay_entity_properties(const AttribProps& own, const EntityCommon& base);
+// The attributes of a block reference by tag, ordered by `AttributeTagLess`; of two whose tags
+// differ only in letter case the earlier is kept. The keys and records are the reference's own.
+using AttribsByTag = std::map<std::string_view, const Attrib*, AttributeTagLess>;
+AttribsByTag attributes_by_tag(const Insert& reference);
 
-// The multiline text of a multiline attribute; none for a single-line one. When the attribute's
-// value is no longer the text its multiline part was read with, the contents are made from the
-// value (line feeds as paragraph breaks, backslashes and braces escaped).
-std::optional<MText> attribute_mtext(const Attrib& a);
+// True when the attribute sets none of its own layer, colour, line type and line weight.
+inline bool attrib_props_is_empty(const AttribProps& props) noexcept { return props.empty(); }
+
+// The owner's common properties with the attribute's own layer, colour, line type and line
+// weight laid over them where it sets them ("ByBlock" and "ByLayer" taken as they stand).
+EntityCommon attrib_common(const AttribProps& own, const EntityCommon& owner);
+
+// The multiline text a multiline attribute shows; none for a single-line one. When the
+// attribute's value is no longer the text its multiline part was read with, the contents are
+// made from the value (`mtext_escape`), without the stored formatting.
+std::optional<MText> effective_attrib_multiline(const Attrib& a);
+
+// Plain text as multiline-text contents: a line feed becomes "\P", a carriage return is
+// dropped, and a backslash or brace is escaped with a backslash.
+std::string mtext_escape(std::string_view text);
+
+// Earlier names of attrib_common and effective_attrib_multiline, kept while callers outside
+// the document library still use them.
+inline EntityCommon overlay_entity_properties(const AttribProps& own, const EntityCommon& base) {
+  return attrib_common(own, base);
+}
+inline std::optional<MText> attribute_mtext(const Attrib& a) { return effective_attrib_multiline(a); }
 
 }  // namespace ovik::doc

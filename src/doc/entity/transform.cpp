@@ -85,7 +85,7 @@ struct Xf {
 
   void attdef(AttDef& a) const noexcept {
     text(a.text);
-    if (a.multiline) mtext(a.multiline->mtext);
+    transform_attrib_multiline_in_place(a, m);
   }
 
   // An attribute of a block reference turns with the reference, mirrored or not.
@@ -94,7 +94,7 @@ struct Xf {
     if (a.text.alignPt) point(*a.text.alignPt);
     size(a.text.height);
     a.text.rotation = turn(a.text.rotation);
-    if (a.multiline) mtext(a.multiline->mtext);
+    transform_attrib_multiline_in_place(a, m);
   }
 
   void insert(Insert& r) const noexcept {
@@ -199,19 +199,7 @@ struct Xf {
     if (auto* lin = std::get_if<DimLinear>(&d.kind)) {
       lin->rotation = mirror ? normalize_angle(theta - lin->rotation) : turn(lin->rotation);
     }
-    if (d.marks.oblique) {
-      const double v = *d.marks.oblique;
-      d.marks.oblique = mirror ? normalize_angle(theta - v) : turn(v);
-    }
-    if (d.marks.jogLine) point(*d.marks.jogLine);
-    if (d.marks.jogged) {
-      point(d.marks.jogged->center);
-      point(d.marks.jogged->jog);
-    }
-    for (auto& b : d.marks.breaks) {
-      point(b.at);
-      size(b.size);
-    }
+    transform_dim_marks(d.marks, m, theta, s, mirror);
     // The drawn graphics are built again from the new geometry.
     d.block.reset();
   }
@@ -411,6 +399,37 @@ void scale_entity_elevation(EntityKind& kind, double base, double factor) {
 
 void transform_point_list_linear(std::span<Vec2> points, const geom::Affine2& m) {
   for (auto& p : points) p = m.apply_vector(p);
+}
+
+AttribMultiline transform_attrib_multiline(const AttribMultiline& multiline, const geom::Affine2& m) {
+  AttribMultiline out = multiline;
+  Xf(m).mtext(out.mtext);
+  return out;
+}
+
+void transform_attrib_multiline_in_place(Attrib& a, const geom::Affine2& m) {
+  if (a.multiline) Xf(m).mtext(a.multiline->mtext);
+}
+
+void transform_dim_marks(DimMarks& marks, const geom::Affine2& m, double theta, double s, bool mirror) {
+  const auto point = [&](Vec3& p) {
+    const Vec2 q = m.apply(p.xy());
+    p.x = q.x;
+    p.y = q.y;
+  };
+  if (marks.oblique) {
+    const double v = *marks.oblique;
+    marks.oblique = normalize_angle(mirror ? theta - v : theta + v);
+  }
+  if (marks.jogLine) point(*marks.jogLine);
+  if (marks.jogged) {
+    point(marks.jogged->center);
+    point(marks.jogged->jog);
+  }
+  for (DimBreak& b : marks.breaks) {
+    point(b.at);
+    b.size *= s;
+  }
 }
 
 }  // namespace ovik::doc

@@ -69,9 +69,14 @@ struct DimMarks {
   std::optional<DimJogged> jogged;
   std::vector<DimBreak> breaks;
   std::optional<DimInspect> inspect;
-  bool any() const noexcept { return oblique || jogLine || jogged || !breaks.empty() || inspect; }
   friend bool operator==(const DimMarks&, const DimMarks&) = default;
 };
+
+// True when the marks are all at their defaults: no oblique angle, jog line, jog or inspection
+// record, and no break.
+inline bool dim_marks_is_empty(const DimMarks& m) noexcept {
+  return !m.oblique && !m.jogLine && !m.jogged && m.breaks.empty() && !m.inspect;
+}
 
 // A dimension-style override value as given in JSON: a number, a text or a boolean.
 // Integers and reals are kept apart so values write back as they came.

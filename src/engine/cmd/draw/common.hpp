@@ -3,6 +3,7 @@
 // commands start from, and the answer of tools not built yet. New objects are placed with
 // session_add_entity (engine/document/edit.hpp).
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,10 @@ double draw_setting_real(const Session& session, std::string_view name, double f
 
 // "5.0000": current values in prompts and messages.
 std::string four_decimals(double value);
+
+// Runs an edit of the active drawing that counts only whole: when it fails, the drawing and the
+// selection go back to what they were, so nothing made before the failure stays behind.
+CommandResult<nlohmann::json> edit_whole(Session& session, const std::function<CommandResult<nlohmann::json>()>& edit);
 
 // The answer of a draw command whose interactive form is not built yet.
 CommandError draw_command_not_yet(std::string_view id);

@@ -3,6 +3,9 @@
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <charconv>
+
 #include "base/strings.hpp"
 #include "doc/drawing.hpp"
 #include "engine/document/edit.hpp"
@@ -14,6 +17,19 @@ namespace ovik::engine {
 double draw_setting_real(const Session& session, std::string_view name, double fallback) {
   const doc::Drawing* drawing = active_drawing(session);
   return drawing ? doc::header_real(drawing->header, name, fallback) : fallback;
+}
+
+std::optional<std::int64_t> typed_count(std::string_view text, std::int64_t lo, std::int64_t hi) {
+  text = base::trim(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  std::int64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  if (value < lo || value > hi) return std::nullopt;
+  return value;
 }
 
 std::string four_decimals(double value) { return fmt::format("{:.4f}", value); }

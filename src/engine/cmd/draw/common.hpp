@@ -3,7 +3,9 @@
 // commands start from, and the answer of tools not built yet. New objects are placed with
 // session_add_entity (engine/document/edit.hpp).
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,9 @@ struct Session;
 // A header variable of the active drawing as a real (integer converted, text parsed); the
 // fallback when there is no drawing or the value is missing, unreadable or not finite.
 double draw_setting_real(const Session& session, std::string_view name, double fallback);
+
+// A typed count: white space trimmed, an optional "+", then decimal digits only, from lo to hi.
+std::optional<std::int64_t> typed_count(std::string_view text, std::int64_t lo, std::int64_t hi);
 
 // "5.0000": current values in prompts and messages.
 std::string four_decimals(double value);

@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string_view>
 
@@ -133,19 +132,6 @@ bool measure_from_far_end(const doc::EntityKind& kind, const SegmentPath& path, 
   return path_nearest_param(path, from) >= static_cast<double>(path.segments.size()) * 0.5;
 }
 
-// "+" and decimal digits only, 2 to 32767.
-std::optional<std::int64_t> typed_segments(std::string_view text) {
-  text = base::trim(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return std::nullopt;
-  }
-  std::int64_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  if (value < kMinSegments || value > kMaxSegments) return std::nullopt;
-  return value;
-}
 
 // `segments` written as a non-negative whole JSON number (4.0 and 4e0 are not).
 CommandResult<std::int64_t> segments_arg(const json& args) {
@@ -300,7 +286,7 @@ StepResult DivideMeasureCommand::machine_on_input(Session& session, CommandInput
       }
       if (!measure) {
         const auto* t = input.get_if<CommandInput::Text>();
-        const std::optional<std::int64_t> n = t ? typed_segments(t->text) : std::nullopt;
+        const std::optional<std::int64_t> n = t ? typed_count(t->text, kMinSegments, kMaxSegments) : std::nullopt;
         if (!n) {
           return std::unexpected(failed(block ? "Requires an integer between 2 and 32767."
                                               : "Requires an integer between 2 and 32767, or option keyword."));

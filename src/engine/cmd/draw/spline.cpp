@@ -42,12 +42,6 @@ void print_fit_settings(Session& session, geom::KnotParam knots) {
   print_line(session, fmt::format("Current settings: Method=Fit   Knots={}", knot_param_name(knots)));
 }
 
-// A JSON array whose every element is a point; none otherwise.
-std::optional<std::vector<geom::Vec2>> all_points(const json& args, std::string_view key, const PointTextReader& reader) {
-  const json* v = arg_value(args, key);
-  if (!v || !v->is_array()) return std::nullopt;
-  return points_arg(args, key, reader);
-}
 
 }  // namespace
 
@@ -221,7 +215,7 @@ CommandResult<json> spline_action(Session& session, const json& args) {
   if (arg_value(args, "object")) return spline_from_objects_action(session, args);
   const PointTextReader reader = typed_point_reader(session);
   geom::Spline spline;
-  if (const auto fit = all_points(args, "fit", reader)) {
+  if (const auto fit = points_arg(args, "fit", reader)) {
     if (dedupe_consecutive_points(*fit).size() < 2) {
       return std::unexpected(invalid_params(kSplineId, "need 2+ different fit points"));
     }
@@ -229,7 +223,7 @@ CommandResult<json> spline_action(Session& session, const json& args) {
     CommandResult<geom::FitOptions> options = spline_options_from_args(session, args);
     if (!options) return std::unexpected(std::move(options.error()));
     spline = fit_through(*fit, closed, *options);
-  } else if (const auto control = all_points(args, "control", reader)) {
+  } else if (const auto control = points_arg(args, "control", reader)) {
     if (control->size() < 2 || control->size() > kMaxSplinePoints) {
       return std::unexpected(invalid_params(kSplineId, "need 2+ control points"));
     }

@@ -35,7 +35,8 @@ bool tool_built(std::string_view id) {
   static const std::vector<std::string_view> kBuilt = {
       "line",    "pline",   "circle",  "arc",     "point",   "point.multiple", "ray",     "donut",
       "solid",   "arc.sce", "arc.sca", "arc.scl", "arc.sea", "arc.sed",        "arc.ser", "arc.cse",
-      "arc.csa", "arc.csl", "arc.continue", "circle.cd", "circle.2p", "circle.3p", "circle.ttr", "circle.ttt", "rectang", "polygon", "ellipse", "ellipse.axis", "ellipse.arc", "xline"};
+      "arc.csa", "arc.csl", "arc.continue", "circle.cd", "circle.2p", "circle.3p", "circle.ttr", "circle.ttt", "rectang", "polygon", "ellipse", "ellipse.axis", "ellipse.arc", "xline",
+      "spline",  "text",    "divide",  "measure", "revcloud", "revcloud.polygonal", "revcloud.freehand"};
   return std::find(kBuilt.begin(), kBuilt.end(), id) != kBuilt.end();
 }
 
@@ -136,7 +137,9 @@ TEST(DrawCatalogue, FactoriesStartTheirMachinesUnderTheirNames) {
       {"circle.cd", "CIRCLE"},   {"circle.2p", "CIRCLE"},  {"circle.3p", "CIRCLE"},   {"circle.ttr", "CIRCLE"},
       {"circle.ttt", "CIRCLE"},  {"rectang", "RECTANG"},  {"polygon", "POLYGON"},
       {"ellipse", "ELLIPSE"},    {"ellipse.axis", "ELLIPSE"}, {"ellipse.arc", "ELLIPSE"},
-      {"xline", "XLINE"},
+      {"xline", "XLINE"},        {"spline", "SPLINE"},    {"spline.cv", "SPLINE"},   {"text", "TEXT"},
+      {"divide", "DIVIDE"},      {"measure", "MEASURE"},  {"revcloud", "REVCLOUD"},  {"revcloud.polygonal", "REVCLOUD"},
+      {"revcloud.freehand", "REVCLOUD"},
   };
   for (const auto& [id, name] : started) {
     Session s = engine_test::session_with_drawing();
@@ -147,7 +150,7 @@ TEST(DrawCatalogue, FactoriesStartTheirMachinesUnderTheirNames) {
     ASSERT_TRUE(machine) << id << ": " << machine.error().to_string();
     EXPECT_EQ((*machine)->machine_name(), name) << id;
   }
-  for (std::string_view id : {"spline", "text", "divide", "wipeout"}) {
+  for (std::string_view id : {"mtext", "wipeout", "3dpoly"}) {
     Session s = engine_test::session_with_drawing();
     auto machine = find_action(id)->factory(s);
     ASSERT_FALSE(machine) << id;
@@ -159,13 +162,14 @@ TEST(DrawCatalogue, ToolsNotBuiltYetSaySo) {
   Session s = engine_test::session_with_drawing();
   const auto before = s.documents[0].drawing;
 
-  auto tool = execute_action(s, "spline", nlohmann::json::object());
+  // The control-vertex tool is not built, though its command is.
+  auto tool = execute_action(s, "spline.cv", nlohmann::json::object());
   ASSERT_FALSE(tool);
-  EXPECT_EQ(tool.error(), failed("`spline` is not available yet"));
+  EXPECT_EQ(tool.error(), failed("`spline.cv` is not available yet"));
 
-  auto typed = submit_line(s, "spl");
+  auto typed = submit_line(s, "wipeout");
   ASSERT_FALSE(typed);
-  EXPECT_EQ(typed.error().to_string(), "SPLINE is not available yet.");
+  EXPECT_EQ(typed.error().to_string(), "WIPEOUT is not available yet.");
   EXPECT_FALSE(s.command->active_command);
 
   auto style = execute_action(s, "mlstyle", nlohmann::json::object());

@@ -11,6 +11,7 @@
 #include "engine/cmd/draw/arc.hpp"
 #include "engine/cmd/draw/circle.hpp"
 #include "engine/cmd/draw/common.hpp"
+#include "engine/cmd/draw/divide.hpp"
 #include "engine/cmd/draw/donut.hpp"
 #include "engine/cmd/draw/ellipse.hpp"
 #include "engine/cmd/draw/line.hpp"
@@ -19,8 +20,11 @@
 #include "engine/cmd/draw/polygon.hpp"
 #include "engine/cmd/draw/ray.hpp"
 #include "engine/cmd/draw/rectang.hpp"
+#include "engine/cmd/draw/revcloud.hpp"
 #include "engine/cmd/draw/solid.hpp"
+#include "engine/cmd/draw/spline.hpp"
 #include "engine/cmd/draw/tangent_circle.hpp"
+#include "engine/cmd/draw/text.hpp"
 #include "engine/cmd/draw/xline.hpp"
 
 namespace ovik::engine {
@@ -101,18 +105,21 @@ std::vector<ActionDescriptor> register_draw_commands() {
                                 machine_of(new_xline_command), xline_action));
   out.push_back(draw_descriptor("ray", "Ray", {"Draw", "Ray"}, {}, "{base, through}", machine_of(new_ray_command),
                                 ray_tool));
-  out.push_back(later_tool("spline", "Spline", {"Draw", "Spline", "Fit Points"}, {"spl"},
-                           "{fit: [[x,y],...], closed?, knots?: chord|sqrt|uniform, startTangent?, endTangent? "
-                           "([dx,dy]), tolerance?} | {control: [...], degree?} | {object: handle|true, handles?} "
-                           "(polyline to spline)"));
+  out.push_back(draw_descriptor("spline", "Spline", {"Draw", "Spline", "Fit Points"}, {"spl"},
+                                "{fit: [[x,y],...], closed?, knots?: chord|sqrt|uniform, startTangent?, endTangent? "
+                                "([dx,dy]), tolerance?} | {control: [...], degree?} | {object: handle|true, handles?} "
+                                "(polyline to spline)",
+                                machine_of(new_spline_command), spline_action));
   out.push_back(draw_descriptor("donut", "Donut", {"Draw", "Donut"}, {"do", "doughnut"}, "{center, inside, outside}",
                                 machine_of(new_donut_command), donut_tool));
   out.push_back(draw_descriptor("solid", "2D Solid", {"Draw", "2D Solid"}, {"so"},
                                 "{points: [[x,y],...]} (three or four for the first solid, two more for each next "
                                 "one, chained on its last two corners)",
                                 machine_of(new_solid_command), solid_tool));
-  out.push_back(later_tool("text", "Single Line Text", {"Draw", "Text", "Single Line Text"}, {"dt", "dtext"},
-                           "{at, text, height?, rotation? (degrees), justify?: L|C|R|M|TL|TC|TR|ML|MC|MR|BL|BC|BR}"));
+  out.push_back(draw_descriptor(
+      "text", "Single Line Text", {"Draw", "Text", "Single Line Text"}, {"dt", "dtext"},
+      "{at, text, height?, rotation? (degrees), justify?: L|C|R|M|TL|TC|TR|ML|MC|MR|BL|BC|BR}",
+      [](Session& session) -> CommandResult<MachinePtr> { return new_text_command(session); }, text_action));
   out.push_back(later_tool(
       "mtext", "Multiline Text", {"Draw", "Text", "Multiline Text..."}, {"t", "mt"},
       "{at, text, height?, width?, attach?: 1..9 | justify?: TL..BR, rotation?, style?, lineSpacing?, "
@@ -193,6 +200,18 @@ std::vector<ActionDescriptor> register_draw_variant_commands() {
       const bool arc = v.id == "ellipse.arc";
       d.factory = [arc](Session&) -> CommandResult<MachinePtr> { return new_ellipse_command(false, arc); };
       d.handler = arc ? ellipse_arc_action : ellipse_axis_action;
+    } else if (v.id == "divide" || v.id == "measure") {
+      d.factory = machine_of(v.id == "divide" ? new_divide_command : new_measure_command);
+      d.handler = v.id == "divide" ? divide_action : measure_action;
+    } else if (v.id.starts_with("revcloud")) {
+      const RevcloudMode mode = v.id == "revcloud"             ? RevcloudMode::Rectangular
+                                : v.id == "revcloud.polygonal" ? RevcloudMode::Polygonal
+                                                               : RevcloudMode::Freehand;
+      d.factory = [mode](Session& session) -> CommandResult<MachinePtr> { return new_revcloud_command(session, mode); };
+      d.handler = revcloud_action;
+    } else if (v.id == "spline.cv") {
+      // The tool keeps answering that it is not available yet; the command draws by control vertices.
+      d.factory = machine_of(new_spline_cv_command);
     } else if (v.id == "arc.continue") {
       d.factory = machine_of(new_arc_continue_command);
       d.handler = arc_continue_action;

@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string_view>
 
@@ -11,6 +10,7 @@
 #include "doc/drawing.hpp"
 #include "doc/header.hpp"
 #include "doc/kinds/curves.hpp"
+#include "engine/cmd/draw/common.hpp"
 #include "engine/command/state.hpp"
 #include "engine/document/edit.hpp"
 #include "engine/document/units.hpp"
@@ -44,19 +44,6 @@ std::optional<std::int64_t> polysides(const Session& session) {
   return v ? doc::header_value_as_int(*v) : std::nullopt;
 }
 
-// "+" and decimal digits only, 3 to 1024.
-std::optional<std::int64_t> typed_sides(std::string_view text) {
-  text = base::trim(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return std::nullopt;
-  }
-  std::int64_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  if (value < kMinSides || value > kMaxSides) return std::nullopt;
-  return value;
-}
 
 StepResult add_polygon(Session& session, std::vector<geom::BulgeVertex> vertices) {
   CommandResult<doc::Handle> h = session_add_entity(session, polygon_kind(std::move(vertices)));
@@ -140,7 +127,7 @@ StepResult PolygonCommand::machine_on_input(Session& session, CommandInput input
   if (!sides) {
     std::int64_t value = 0;
     if (const auto* t = input.get_if<CommandInput::Text>()) {
-      const auto typed = typed_sides(t->text);
+      const auto typed = typed_count(t->text, kMinSides, kMaxSides);
       if (!typed) return std::unexpected(failed("Requires an integer between 3 and 1024."));
       value = *typed;
     } else if (input.is<CommandInput::Enter>()) {

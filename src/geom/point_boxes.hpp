@@ -28,11 +28,4 @@ std::array<Vec2, 4> transform_points4(const std::array<Vec2, 4>& points, const A
 Box2 rotated_points_box(std::span<const Vec2> first, std::span<const std::vector<Vec2>> middle,
                         std::span<const Vec2> last, double theta) noexcept;
 
-// Earlier names of box_of_points and box_of_transformed_points, kept while callers outside the
-// geometry and document libraries still use them.
-inline Box2 finite_points_box(std::span<const Vec2> points) noexcept { return box_of_points(points); }
-inline Box2 affine_points_box(std::span<const Vec2> points, const Affine2& m) noexcept {
-  return box_of_transformed_points(points, m);
-}
-
 }  // namespace ovik::geom

@@ -88,7 +88,7 @@ void emit_constant_definition(DisplayListBuilder& b, const doc::Drawing& d, cons
   doc::Entity text;
   text.handle = def.handle;
   text.common = def.common;
-  if (std::optional<doc::MText> m = doc::attribute_mtext(a)) text.kind = doc::make_kind(std::move(*m));
+  if (std::optional<doc::MText> m = doc::effective_attrib_multiline(a)) text.kind = doc::make_kind(std::move(*m));
   else text.kind = doc::make_kind(a.text);
   emit_entity(b, d, text, child);
 }
@@ -104,7 +104,7 @@ void draw_attributes(DisplayListBuilder& b, const doc::Drawing& d, const RenderF
     if (a.invisible && mode != 2) continue;
     // A multi-line attribute shows its current value, even when its multi-line text was written
     // for an older one.
-    const std::optional<doc::MText> mtext = doc::attribute_mtext(a);
+    const std::optional<doc::MText> mtext = doc::effective_attrib_multiline(a);
     const auto def = defs.find(a.tag);
     ColorWord word = colour;
     float width = width_mm;
@@ -121,7 +121,7 @@ void draw_attributes(DisplayListBuilder& b, const doc::Drawing& d, const RenderF
         base_props.lineweight = doc::LineweightByBlock{};
         base_props.transparency = doc::TransparencyByBlock{};
       }
-      const doc::EntityCommon props = doc::overlay_entity_properties(a.props, base_props);
+      const doc::EntityCommon props = doc::attrib_common(a.props, base_props);
       if (!child) child = derive_child_frame(frame, d, entity, Transform2{});
       StyleContext ctx;
       ctx.drawing = &d;

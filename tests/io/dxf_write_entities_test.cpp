@@ -2,6 +2,7 @@
 // that cannot be written yet, which a save reports instead of dropping them silently.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "doc/kinds/curves.hpp"
@@ -13,6 +14,7 @@
 #include "dxf_write_check.hpp"
 #include "dxf_write_test_util.hpp"
 #include "io/dxf_write/entity.hpp"
+#include "io/open.hpp"
 #include "io/save.hpp"
 #include "test_util.hpp"
 
@@ -191,4 +193,29 @@ TEST(DxfWriteEntities, ReactorsOfAssociativeHatchesAreWrittenBothWays) {
   EXPECT_NE(saved.bytes.find("97\r\n1\r\n330\r\n" + doc::handle_hex(boundary) + "\r\n"), std::string::npos);
   EXPECT_EQ(saved.bytes.find("FFFF0"), std::string::npos);
   EXPECT_EQ(dxf_check::check_file(saved.bytes, "AC1032"), Lines{});
+}
+
+// Extended data the drawing gave an entity (a command, a tool or Lisp set it) is written with it,
+// its application registered; a handle in it names the drawing's entity as it is.
+TEST(DxfWriteEntities, TheDrawingsOwnExtendedDataIsWritten) {
+  doc::Drawing d = doc::new_drawing();
+  doc::Entity target = make_entity(doc::make_kind(doc::Line{{0, 0, 0}, {1, 0, 0}}), 0x200);
+  doc::Entity tagged = make_entity(doc::make_kind(doc::Circle{{5, 5, 0}, 1.0}), 0x201);
+  tagged.common.xdata_mut() = {{1001, "MyApp"}, {1000, "hello"}, {1040, "2.5"}, {1005, "200"}};
+  ASSERT_TRUE(doc::store_insert(d.model_space, target));
+  ASSERT_TRUE(doc::store_insert(d.model_space, tagged));
+  d.handle_seed = 0x300;
+  for (const auto format : {io::DxfFileFormat::Text, io::DxfFileFormat::Binary}) {
+    const auto saved = io::save_dxf_bytes(d, std::nullopt, format);
+    auto back = io::open_drawing(saved.bytes, "x.dxf");
+    ASSERT_TRUE(back.has_value());
+    const doc::Entity* e = doc::store_find(back->drawing.model_space, doc::Handle{0x201});
+    ASSERT_NE(e, nullptr);
+    std::vector<std::pair<int, std::string>> got;
+    for (const auto& g : e->raw_groups()) got.emplace_back(g.code, g.text);
+    EXPECT_EQ(got, (std::vector<std::pair<int, std::string>>{{1001, "MyApp"}, {1000, "hello"}, {1040, "2.5"}, {1005, "200"}}));
+    ASSERT_TRUE(back->drawing.objects);
+    const auto& apps = back->drawing.objects->appids;
+    EXPECT_NE(std::find(apps.begin(), apps.end(), "MyApp"), apps.end());
+  }
 }

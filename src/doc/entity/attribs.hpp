@@ -47,11 +47,4 @@ std::optional<MText> effective_attrib_multiline(const Attrib& a);
 // dropped, and a backslash or brace is escaped with a backslash.
 std::string mtext_escape(std::string_view text);
 
-// Earlier names of attrib_common and effective_attrib_multiline, kept while callers outside
-// the document library still use them.
-inline EntityCommon overlay_entity_properties(const AttribProps& own, const EntityCommon& base) {
-  return attrib_common(own, base);
-}
-inline std::optional<MText> attribute_mtext(const Attrib& a) { return effective_attrib_multiline(a); }
-
 }  // namespace ovik::doc

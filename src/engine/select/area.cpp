@@ -217,7 +217,7 @@ std::vector<doc::Handle> select_fence(const doc::Drawing& d, const doc::SpaceRef
   if (fence.size() < 2) return out;
   const SpaceSearch s = search_of(d, space);
   if (!s.store) return out;
-  const Box2 box = geom::finite_points_box(fence);
+  const Box2 box = geom::box_of_points(fence);
   const double tolerance = area_tolerance(box);
   const Box2 wide = box_widened(box, tolerance);
   std::vector<std::array<Vec2, 2>> edges;
@@ -239,7 +239,7 @@ std::vector<doc::Handle> select_in_polygon(const doc::Drawing& d, const doc::Spa
   if (polygon.size() < 3) return out;
   const SpaceSearch s = search_of(d, space);
   if (!s.store) return out;
-  const Box2 box = geom::finite_points_box(polygon);
+  const Box2 box = geom::box_of_points(polygon);
   const double spans = box_is_empty(box) ? 0.0 : (box.max.x - box.min.x) + (box.max.y - box.min.y);
   const double tolerance = std::fmax(spans, 1e-9) / 2000.0;
   // The closing edge first, then the others in order.

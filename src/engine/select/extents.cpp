@@ -46,18 +46,6 @@ Box2 box_widened(const Box2& b, double by) noexcept {
   return out;
 }
 
-bool is_blank_text(std::string_view text) {
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    if (text.compare(pos, 2, "\\~") == 0) {
-      pos += 2;
-      continue;
-    }
-    if (!base::is_unicode_space(base::decode_utf8(text, pos))) return false;
-  }
-  return true;
-}
-
 std::optional<BlankTextFrame> blank_text_frame(const doc::Drawing& d, const doc::Entity& e) {
   (void)d;
   const doc::MText* text = nullptr;

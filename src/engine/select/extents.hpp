@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "doc/drawing.hpp"
+#include "doc/extents.hpp"
 #include "doc/entity_fwd.hpp"
 #include "geom/vec.hpp"
 
@@ -38,8 +39,8 @@ struct BlankTextFrame {
   friend bool operator==(const BlankTextFrame&, const BlankTextFrame&) = default;
 };
 
-// Empty, or only Unicode white space once every "\~" is cut out.
-bool is_blank_text(std::string_view text);
+// Empty, or only Unicode white space once every "\~" reads as a space: the drawing's rule.
+using doc::is_blank_text;
 
 // The frame of a blank MText or of a multileader with blank text content; none for everything
 // else, and when the height is not positive and finite or the insertion point or rotation is

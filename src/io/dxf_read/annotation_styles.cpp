@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/strings.hpp"
+#include "doc/entity/reference.hpp"
 #include "doc/entity/transform.hpp"
 #include "doc/handle.hpp"
 #include "doc/kinds/leader.hpp"
@@ -42,20 +43,6 @@ doc::EntityStore* space_store_holding(doc::Drawing& drawing, doc::Handle h) {
   return nullptr;
 }
 
-// Places an attribute definition's text where the block content puts it.
-geom::Affine2 content_placement(const doc::Insert& ins, const geom::Vec3& base) {
-  const double c = std::cos(ins.rotation);
-  const double s = std::sin(ins.rotation);
-  geom::Affine2 m;
-  m.a = c * ins.scale.x;
-  m.b = s * ins.scale.x;
-  m.c = -s * ins.scale.y;
-  m.d = c * ins.scale.y;
-  m.e = ins.insert.x - (m.a * base.x + m.c * base.y);
-  m.f = ins.insert.y - (m.b * base.x + m.d * base.y);
-  return m;
-}
-
 const doc::Block* find_block_any_case(const doc::Drawing& d, std::string_view name) {
   if (const doc::Block* b = d.blocks.find(name)) return b;
   return doc::drawing_find_block(d, name);
@@ -69,7 +56,7 @@ void resolve_attributes(const doc::Drawing& d, doc::MLeader& m, const PendingMul
     content.attribs.clear();
     return;
   }
-  const geom::Affine2 place = content_placement(content, block->base);
+  const geom::Affine2 place = doc::block_ref_transform(content, {block->base.x, block->base.y});
   std::vector<doc::Attrib> attribs;
   for (const auto& [handle_text, value] : p.attributes) {
     const auto h = doc::parse_handle_hex(handle_text);

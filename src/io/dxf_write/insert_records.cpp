@@ -31,7 +31,7 @@ AttributeProperties resolve_attrib_properties(const doc::Entity& reference, cons
   AttributeProperties out;
   const auto it = definitions.find(attribute.tag);
   out.base = it != definitions.end() ? it->second->common : doc::entity_common_default();
-  out.effective = doc::overlay_entity_properties(attribute.props, out.base);
+  out.effective = doc::attrib_common(attribute.props, out.base);
   if (out.effective.layer == "0") out.effective.layer = reference.common.layer;
   return out;
 }

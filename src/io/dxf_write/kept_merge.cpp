@@ -555,6 +555,7 @@ struct MergeHandles {
 struct Counterpart {
   const doc::RecordExtras* extras = nullptr;
   std::span<const doc::RawDxfTag> xdata;  // an entity's own kept extended data
+  std::span<const doc::DxfGroup> drawing_xdata;  // the extended data the drawing gave the entity
   bool as_read = false;  // the body holds the record as read, with its own kept groups
 };
 
@@ -644,8 +645,21 @@ void rewrite_record_body(const KeptHandleMap& m, const Span& span, TagSpan body,
     }
   };
   auto xdata = [&] {
-    if (ex) add_xdata_excluding(m, ex->xdata, own_apps, out);
-    add_xdata_excluding(m, cp.xdata, own_apps, out);
+    // The drawing's own extended data of an entity (set by a command, a tool or Lisp) names
+    // handles of the drawing as it is: written as it stands, and an application it holds is not
+    // written again from what the file read kept.
+    std::unordered_set<std::string> taken = own_apps;
+    bool skip = false;
+    for (const auto& g : cp.drawing_xdata) {
+      if (g.code == 1001) {
+        const std::string app = upper_trim(g.value);
+        skip = own_apps.contains(app);
+        if (!skip) taken.insert(app);
+      }
+      if (!skip && g.code >= 1000) out.push_back(typed_tag_from_raw(g.code, g.value));
+    }
+    if (ex) add_xdata_excluding(m, ex->xdata, taken, out);
+    add_xdata_excluding(m, cp.xdata, taken, out);
   };
   const std::size_t xdict_pos = reactors_close ? *reactors_close : handle_pos.value_or(body.size());
   // The colour number read beside a true colour goes back while the record carries that colour.
@@ -757,7 +771,8 @@ std::vector<const doc::Entity*> entities_with_kept_groups(const doc::Drawing& d)
   const auto scan = [&](std::size_t from, std::size_t to, std::vector<const doc::Entity*> acc) {
     for (std::size_t i = from; i < to; ++i)
       for (const auto& e : chunks[i]->entities())
-        if (doc::kind_if<doc::Unknown>(e->kind) || !e->raw_groups().empty()) acc.push_back(e.get());
+        if (doc::kind_if<doc::Unknown>(e->kind) || !e->raw_groups().empty() || !e->common.xdata().empty())
+          acc.push_back(e.get());
     return acc;
   };
   constexpr std::size_t kChunksPerRange = 16;
@@ -1163,7 +1178,7 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
   std::unordered_map<std::uint64_t, const doc::Entity*> with_xdata;
   for (const doc::Entity* e : entities_with_kept_groups(d)) {
     if (doc::kind_if<doc::Unknown>(e->kind)) unknown.insert(e->handle.value);
-    if (!e->raw_groups().empty()) with_xdata.emplace(e->handle.value, e);
+    if (!e->raw_groups().empty() || !e->common.xdata().empty()) with_xdata.emplace(e->handle.value, e);
   }
   if (!store && unknown.empty() && with_xdata.empty()) return {};
   // A store that holds only the file's application names and record identities changes no
@@ -1428,8 +1443,11 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
       if (!entity_handles[i]) continue;
       const std::uint64_t h = *entity_handles[i];
       cp.extras = entity_extras_of(store, h);
-      if (const auto x = with_xdata.find(h); x != with_xdata.end()) cp.xdata = x->second->raw_groups();
-      if (!cp.extras && cp.xdata.empty()) continue;
+      if (const auto x = with_xdata.find(h); x != with_xdata.end()) {
+        cp.xdata = x->second->raw_groups();
+        cp.drawing_xdata = x->second->common.xdata();
+      }
+      if (!cp.extras && cp.xdata.empty() && cp.drawing_xdata.empty()) continue;
     }
     const auto links = record_links(body_of(tags, s));
     if (!links.handle) continue;
@@ -1566,7 +1584,7 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
     out.push_back(tags[s.start]);
     const bool kept_body = hv && unknown.contains(hv->value);
     const Counterpart& cp = counterparts[i];
-    if (kept_body || cp.extras || !cp.xdata.empty()) {
+    if (kept_body || cp.extras || !cp.xdata.empty() || !cp.drawing_xdata.empty()) {
       std::optional<std::vector<DxfTag>> with_settings;
       if (cp.extras && !cp.extras->settings.empty() && s.section == "OBJECTS") {
         with_settings = body_with_kept_settings(m, body, *cp.extras);

@@ -410,7 +410,7 @@ void write_mtext_record(DxfTagWriter& w, const doc::Entity& e, const doc::MText&
 }
 
 void write_attribute_mtext(DxfTagWriter& w, const doc::Attrib& a, bool definition, const std::optional<geom::Vec3>& tilted) {
-  const auto m = doc::attribute_mtext(a);
+  const auto m = doc::effective_attrib_multiline(a);
   if (!m) return;
   write_int_group(w, 71, definition ? 4 : 2);
   write_int_group(w, 72, definition ? 0 : 1);

@@ -839,6 +839,8 @@ TEST(CliExecutable, ReaderErrorsOfInfo) {
       // DWG goes to the program's own worker process, whose reader finds the file cut short.
       {"a.dwg", "AC1032 header",
        "DWG: file header read failed, returning partial document: IO error: failed to fill whole buffer", {}},
+      {"empty.dwg", "", "the file is empty, not a DWG file", {}},
+      {"text.dwg", "not a drawing", "not a DWG file: it does not begin with a DWG version such as AC1032", {}},
       {"a.svg", "<svg/>", "SVG files are not available in this build", {}},
       {"a.png", "\x89PNG\r\n\x1a\n", "unsupported file type `png`", {}},
       {"a.pdf", "%PDF-1.4\n", "PDF import is not available in this build", {}},

@@ -70,6 +70,13 @@ const std::string_view kSpanishCatalog = R"ovikcat(# Spanish translation catalog
 	    --script 'line 0,0 10,0\n\ncircle 5,5 2'   draws a line, then a circle	    --script 'line 0,0 10,0\n\ncircle 5,5 2'   dibuja una línea y después un círculo
 	    --script 'line 0,0 10,0 \ncircle 5,5 2'    LINE takes `circle` as its next point and refuses it	    --script 'line 0,0 10,0 \ncircle 5,5 2'    LINE toma `circle` como su siguiente punto y lo rechaza
 
+# File access of the automation server (mcp --help and its start)
+	File access:	Acceso a archivos:
+	  Without --automation-read-root and --automation-write-root, file access is not confined: the	  Sin --automation-read-root ni --automation-write-root, el acceso a archivos no está limitado: los
+	  client's commands may read and write any file this user may. The headless server says so on	  comandos del cliente pueden leer y escribir cualquier archivo que pueda este usuario. El servidor sin interfaz
+	  standard error when it starts.	  lo indica en la salida de error estándar al iniciarse.
+	ovik-cli mcp: file access is not confined: without --automation-read-root or --automation-write-root the client's commands may read and write any file this user may	ovik-cli mcp: el acceso a archivos no está limitado: sin --automation-read-root ni --automation-write-root los comandos del cliente pueden leer y escribir cualquier archivo que pueda este usuario
+
 # Command-line diagnostics
 	the file name is not valid Unicode	el nombre de archivo no es Unicode válido
 # Automation server (MCP)

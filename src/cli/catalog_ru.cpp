@@ -70,6 +70,13 @@ const std::string_view kRussianCatalog = R"ovikcat(# Russian translation catalog
 	    --script 'line 0,0 10,0\n\ncircle 5,5 2'   draws a line, then a circle	    --script 'line 0,0 10,0\n\ncircle 5,5 2'   рисует отрезок, затем окружность
 	    --script 'line 0,0 10,0 \ncircle 5,5 2'    LINE takes `circle` as its next point and refuses it	    --script 'line 0,0 10,0 \ncircle 5,5 2'    LINE принимает `circle` как следующую точку и отклоняет её
 
+# File access of the automation server (mcp --help and its start)
+	File access:	Доступ к файлам:
+	  Without --automation-read-root and --automation-write-root, file access is not confined: the	  Без --automation-read-root и --automation-write-root доступ к файлам не ограничен: команды
+	  client's commands may read and write any file this user may. The headless server says so on	  клиента могут читать и записывать любой файл, доступный этому пользователю. Сервер без интерфейса
+	  standard error when it starts.	  сообщает об этом в стандартный поток ошибок при запуске.
+	ovik-cli mcp: file access is not confined: without --automation-read-root or --automation-write-root the client's commands may read and write any file this user may	ovik-cli mcp: доступ к файлам не ограничен: без --automation-read-root и --automation-write-root команды клиента могут читать и записывать любой файл, доступный этому пользователю
+
 # Command-line diagnostics
 	the file name is not valid Unicode	имя файла не является допустимым Unicode
 # Automation server (MCP)

@@ -148,6 +148,13 @@ constexpr std::string_view kScriptLines =
     "    --script 'line 0,0 10,0\\n\\ncircle 5,5 2'   draws a line, then a circle\n"
     "    --script 'line 0,0 10,0 \\ncircle 5,5 2'    LINE takes `circle` as its next point and refuses it";
 
+// What the automation server may reach on disk; each line is translated on its own.
+constexpr std::string_view kMcpFileAccess =
+    "File access:\n"
+    "  Without --automation-read-root and --automation-write-root, file access is not confined: the\n"
+    "  client's commands may read and write any file this user may. The headless server says so on\n"
+    "  standard error when it starts.";
+
 constexpr std::string_view kCmdChaining =
     "--cmd chaining:\n"
     "  A --cmd parameter value of exactly \"{last}\" is replaced with the last object handle an\n"
@@ -258,6 +265,8 @@ Command mcp_command(const EnvLookup& env) {
                           "The only folder the agent's commands may write to, never the folder itself (headless only)",
                           true));
   add_settings(c, env);
+  c.after_help = std::string(kMcpFileAccess);
+  c.after_long_help = c.after_help;
   return c;
 }
 

@@ -1,7 +1,9 @@
 #include "io/dxf_write/kept_merge.hpp"
 
 #include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
 #include <tbb/parallel_reduce.h>
+#include <tbb/parallel_sort.h>
 #include <tbb/task_arena.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <cmath>
 #include <map>
 
+#include "base/phase_times.hpp"
 #include "base/strings.hpp"
 #include "doc/kinds/unknown.hpp"
 #include "doc/proxy_graphics.hpp"
@@ -93,7 +96,9 @@ std::optional<std::string> remap_handle(const KeptHandleMap& m, std::string_view
       return w->second;
     }
   }
-  if (m.kept_as_written.contains(h->value)) return n;
+  if (m.kept_as_written.contains(h->value) ||
+      std::binary_search(m.kept_as_written_sorted.begin(), m.kept_as_written_sorted.end(), h->value))
+    return n;
   return std::nullopt;
 }
 
@@ -334,13 +339,25 @@ struct Span {
   std::size_t start = 0, end = 0;  // code-0 index, one past the last group
 };
 
-// The records in list order; with `until`, the indexing stops where that section begins.
-std::vector<Span> index_written_records(const std::vector<DxfTag>& tags, std::string_view until = {}) {
+// The records of a section the merge leaves as written: [start, end) runs from the first record
+// to the section's ENDSEC.
+struct LeftRun {
+  std::size_t start = 0, end = 0;
+};
+
+// The records in list order; with `until`, the indexing stops where that section begins. The
+// records of `skip` are passed over: no span stands for them.
+std::vector<Span> index_written_records(const std::vector<DxfTag>& tags, std::string_view until = {},
+                                        std::optional<LeftRun> skip = std::nullopt) {
   std::vector<Span> out;
   std::string_view section;
   std::size_t i = 0;
   while (i < tags.size() && tags[i].code != 0) ++i;
   while (i < tags.size()) {
+    if (skip && i == skip->start && skip->end > skip->start) {
+      i = skip->end;
+      continue;
+    }
     std::size_t j = i + 1;
     while (j < tags.size() && tags[j].code != 0) ++j;
     Span s{{}, tags[i].value.text(), i, j};
@@ -518,11 +535,112 @@ std::vector<std::size_t> positions_of_code(const std::vector<DxfTag>& tags, std:
 
 // New handles for records the merge adds: above every handle of the list and below its
 // $HANDSEED, never one handed out before.
+// What a section the merge leaves as written holds that the merge must know: the handles of
+// its records (sorted), the highest handle of its handle groups, and the applications its
+// extended data names.
+struct LeftRunFacts {
+  std::vector<std::uint64_t> record_handles;
+  HandleGroupsScan handles;
+  std::map<std::string, std::string> apps;  // upper-cased name -> spelling
+};
+
+// The first group of code 0 with this text at or after `from`, found on all cores in a long list.
+std::optional<std::size_t> find_record(const std::vector<DxfTag>& tags, std::size_t from, std::string_view kind) {
+  const auto scan = [&](std::size_t a, std::size_t b) -> std::optional<std::size_t> {
+    for (std::size_t i = a; i < b; ++i)
+      if (tags[i].code == 0 && tags[i].value.is_text() && tags[i].value.text() == kind) return i;
+    return std::nullopt;
+  };
+  constexpr std::size_t kGroupsPerRange = std::size_t(1) << 16;
+  if (from >= tags.size()) return std::nullopt;
+  if (tags.size() - from < 4 * kGroupsPerRange || tbb::this_task_arena::max_concurrency() < 2)
+    return scan(from, tags.size());
+  const std::size_t none = tags.size();
+  const std::size_t at = tbb::parallel_reduce(
+      tbb::blocked_range<std::size_t>(from, tags.size(), kGroupsPerRange), none,
+      [&](const tbb::blocked_range<std::size_t>& r, std::size_t best) {
+        if (r.begin() >= best) return best;
+        const auto hit = scan(r.begin(), std::min(r.end(), best));
+        return hit ? std::min(best, *hit) : best;
+      },
+      [](std::size_t a, std::size_t b) { return std::min(a, b); });
+  if (at == none) return std::nullopt;
+  return at;
+}
+
+// The records of the ENTITIES section, when there is one with records.
+std::optional<LeftRun> entities_run(const std::vector<DxfTag>& tags) {
+  for (std::size_t i = 0; i + 1 < tags.size(); ++i) {
+    if (tags[i].code != 0 || !tags[i].value.is_text() || tags[i].value.text() != "SECTION") continue;
+    if (tags[i + 1].code != 2 || !tags[i + 1].value.is_text() || tags[i + 1].value.text() != "ENTITIES") continue;
+    std::size_t first = i + 2;
+    while (first < tags.size() && tags[first].code != 0) ++first;
+    const std::optional<std::size_t> endsec = find_record(tags, first, "ENDSEC");
+    if (!endsec || *endsec <= first) return std::nullopt;
+    return LeftRun{first, *endsec};
+  }
+  return std::nullopt;
+}
+
+LeftRunFacts left_run_facts(const std::vector<DxfTag>& tags, LeftRun run) {
+  // Ranges of the section read side by side, each into its own part, joined once at the end:
+  // the handles of a million records are copied once, not at every step of a reduction.
+  struct Part {
+    std::vector<std::uint64_t> record_handles;
+    HandleGroupsScan handles;
+    std::map<std::string, std::string> apps;
+  };
+  constexpr std::size_t kGroupsPerRange = std::size_t(1) << 16;
+  const std::size_t ranges = (run.end - run.start + kGroupsPerRange - 1) / kGroupsPerRange;
+  std::vector<Part> parts(ranges);
+  const auto scan = [&](std::size_t r) {
+    Part& p = parts[r];
+    const std::size_t a = run.start + r * kGroupsPerRange, b = std::min(run.end, a + kGroupsPerRange);
+    for (std::size_t i = a; i < b; ++i) {
+      const DxfTag& t = tags[i];
+      if (t.code == 0) {
+        // The record's own handle: its first group 5 or 105 before its extended data.
+        for (std::size_t k = i + 1; k < run.end && tags[k].code != 0 && tags[k].code < 1000; ++k)
+          if (tags[k].code == 5 || tags[k].code == 105) {
+            if (const auto h = handle_of(tags[k])) p.record_handles.push_back(h->value);
+            break;
+          }
+      } else if (t.code == 5 || t.code == 105) {
+        if (const auto h = handle_of(t)) {
+          p.handles.top = p.handles.any ? std::max(p.handles.top, h->value) : h->value;
+          p.handles.any = true;
+        }
+      } else if (t.code == 1001) {
+        const std::string name = text_of(t);
+        p.apps.try_emplace(upper_trim(name), std::string(base::trim(name)));
+      }
+    }
+  };
+  if (ranges < 4 || tbb::this_task_arena::max_concurrency() < 2) {
+    for (std::size_t r = 0; r < ranges; ++r) scan(r);
+  } else {
+    tbb::parallel_for(std::size_t{0}, ranges, scan);
+  }
+  LeftRunFacts out;
+  std::size_t count = 0;
+  for (const Part& p : parts) count += p.record_handles.size();
+  out.record_handles.reserve(count);
+  for (Part& p : parts) {
+    out.record_handles.insert(out.record_handles.end(), p.record_handles.begin(), p.record_handles.end());
+    std::vector<std::uint64_t>().swap(p.record_handles);
+    out.handles.join(p.handles);
+    for (auto& [k, v] : p.apps) out.apps.try_emplace(k, std::move(v));
+  }
+  tbb::parallel_sort(out.record_handles.begin(), out.record_handles.end());
+  return out;
+}
+
 struct MergeHandles {
   std::unordered_set<std::uint64_t> used;
   std::uint64_t next = 1;
-  explicit MergeHandles(const std::vector<DxfTag>& tags) {
-    const HandleGroupsScan scan = scan_handle_groups(tags);
+  explicit MergeHandles(const std::vector<DxfTag>& tags, const LeftRunFacts* left = nullptr) {
+    HandleGroupsScan scan = scan_handle_groups(tags);
+    if (left) scan.join(left->handles);
     const std::uint64_t top = std::max(scan.any ? scan.top : 0, scan.below_seeds);
     next = top == std::numeric_limits<std::uint64_t>::max() ? top : top + 1;
     // Every handle of the list lies at or below `top`, so only the last handle value can be one
@@ -746,12 +864,15 @@ std::vector<const doc::Entity*> entities_with_kept_groups(const doc::Drawing& d)
 
 // Registers every application extended data names (and the file read had) in the APPID table,
 // then raises $HANDSEED above every handle of the list.
-void register_applications_and_seed(std::vector<DxfTag>& out, const doc::KeptRecordStore* store) {
+void register_applications_and_seed(std::vector<DxfTag>& out, const doc::KeptRecordStore* store,
+                                    const LeftRunFacts* left = nullptr) {
   // Applications every extended data names are registered.
   {
     std::map<std::string, std::string> apps;
     for (const std::size_t i : positions_of_code(out, 1001))
       apps[upper_trim(text_of(out[i]))] = std::string(base::trim(text_of(out[i])));
+    if (left)
+      for (const auto& [key, spelling] : left->apps) apps.try_emplace(key, spelling);
     if (store)
       for (const auto& a : store->appids) apps.try_emplace(upper_trim(a), a);
     apps.erase("");
@@ -774,7 +895,7 @@ void register_applications_and_seed(std::vector<DxfTag>& out, const doc::KeptRec
       }
       if (endtab) {
         const std::string owner = record_links(body_of(out, now[*table])).handle.value_or("0");
-        MergeHandles app_handles(out);
+        MergeHandles app_handles(out, left);
         std::vector<DxfTag> added;
         std::int64_t n = 0;
         for (const auto& [key, spelling] : apps) {
@@ -804,7 +925,8 @@ void register_applications_and_seed(std::vector<DxfTag>& out, const doc::KeptRec
 
   // $HANDSEED above every handle.
   {
-    const HandleGroupsScan scan = scan_handle_groups(out);
+    HandleGroupsScan scan = scan_handle_groups(out);
+    if (left) scan.join(left->handles);
     const std::uint64_t top = scan.any ? scan.top : 0;
     const std::uint64_t next = top == std::numeric_limits<std::uint64_t>::max() ? top : top + 1;
     if (scan.seed) {
@@ -837,9 +959,21 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
     return {};
   }
 
-  const std::vector<Span> spans = index_written_records(tags);
+  base::PhaseTimes times("kept-merge");
+  // The ENTITIES section of a big drawing holds nearly every group of the list. When no entity
+  // record there takes anything back (no kept entity, no kept groups of an entity), the section
+  // stays where it is: it is read once for what the merge must know of it, and the merge works
+  // on the rest of the list only.
+  const bool entity_data = (store && !store->entity_extras.empty()) || !with_xdata.empty();
+  std::optional<LeftRun> left_run;
+  std::optional<LeftRunFacts> left;
+  if (opt.entities_in_place && !entity_data && unknown.empty()) left_run = entities_run(tags);
+  if (left_run) left = left_run_facts(tags, *left_run);
+  const std::vector<Span> spans = index_written_records(tags, {}, left_run);
+  times.lap("index");
   KeptHandleMap m;
   m.store = store;
+  if (left) m.kept_as_written_sorted = std::move(left->record_handles);
   {
     const auto tables = section_records(tags, spans, "TABLES");
     const auto blocks = section_records(tags, spans, "BLOCKS");
@@ -853,6 +987,7 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
     if (is_entity_record(spans[i]))
       if ((entity_handles[i] = own_handle(body_of(tags, spans[i])))) m.kept_as_written.insert(*entity_handles[i]);
 
+  times.lap("identities");
   // Written class names and numbers.
   std::vector<std::string> written_classes;
   for (const auto& s : spans)
@@ -911,8 +1046,9 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
     return it->second;
   };
 
+  times.lap("classes");
   // Which kept objects the written file still leads to, and their new handles.
-  MergeHandles handles(tags);
+  MergeHandles handles(tags);  // the whole list: the section left in place is still in it
   std::vector<const doc::KeptRecord*> to_write;
   std::unordered_map<std::string, std::int64_t> proxy_numbers;
   if (store) {
@@ -1042,6 +1178,7 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
     }
   }
 
+  times.lap("decisions");
   // Written records standing for kept ones: entities by handle, table records and blocks by
   // identity. An extension dictionary the writer wrote itself replaces a kept one: its missing
   // entries are added to the written one.
@@ -1054,7 +1191,6 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
     written_contexts = build_handle_context_index(tables, blocks, objects);
   }
   std::unordered_map<std::string, const doc::KeptRecord*> replaced_into;  // written xdict -> kept one
-  const bool entity_data = (store && !store->entity_extras.empty()) || !with_xdata.empty();
   for (std::size_t i = 0; i < spans.size(); ++i) {
     const auto& s = spans[i];
     const bool entity = is_entity_record(s);
@@ -1088,9 +1224,11 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
   std::unordered_set<const doc::KeptRecord*> replaced;
   for (const auto& [w_handle, rec] : replaced_into) replaced.insert(rec);
 
-  // The copy.
+  times.lap("counterparts");
+  // The copy, of everything but the section left in place; `left_at` is where that belongs.
   std::vector<DxfTag> out;
-  out.reserve(tags.size() + (store ? store->size() * 16 : 0));
+  out.reserve(tags.size() - (left_run ? left_run->end - left_run->start : 0) + (store ? store->size() * 16 : 0));
+  std::optional<std::size_t> left_at;
   std::optional<std::size_t> root_index;
   for (std::size_t i = 0; i < spans.size(); ++i)
     if (spans[i].section == "OBJECTS" && spans[i].kind != "SECTION") {
@@ -1101,6 +1239,7 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
   for (std::size_t i = 0; i < spans.size(); ++i) {
     const Span& s = spans[i];
     const TagSpan body = body_of(tags, s);
+    if (left_run && !left_at && s.start >= left_run->end) left_at = out.size();
     if (s.section == "CLASSES" && s.kind == "CLASS" && classes_as_read) continue;
     if (s.kind == "ENDSEC" && s.section == "CLASSES") {
       for (const auto* c : kept_classes) {
@@ -1226,10 +1365,40 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
         }
     }
   }
-  out.insert(out.end(), tags.begin() + static_cast<std::ptrdiff_t>(spans.empty() ? tags.size() : spans.back().end), tags.end());
+  std::size_t tail_from = spans.empty() ? tags.size() : spans.back().end;
+  if (left_run && !left_at) {
+    left_at = out.size();
+    tail_from = std::max(tail_from, left_run->end);
+  }
+  out.insert(out.end(), tags.begin() + static_cast<std::ptrdiff_t>(tail_from), tags.end());
+  times.lap("copy");
 
-  tags = std::move(out);
-  register_applications_and_seed(tags, store);
+  if (!left_run) {
+    tags = std::move(out);
+    register_applications_and_seed(tags, store);
+  } else {
+    // The applications and the handle seed are brought up to date on the rest of the list, with
+    // what the section left in place holds; then the rest is put around the section, whose
+    // groups move once, by the difference in length of what comes before them.
+    // The applications are added to the tables, before the section: what follows it keeps its length.
+    const std::size_t after = out.size() - *left_at;
+    register_applications_and_seed(out, store, &*left);
+    const std::size_t head = out.size() - after;
+    const std::size_t run_start = left_run->start;
+    const std::size_t run_length = left_run->end - left_run->start;
+    tags.erase(tags.begin() + static_cast<std::ptrdiff_t>(left_run->end), tags.end());
+    const std::size_t total = head + run_length + (out.size() - head);
+    if (tags.capacity() < total) tags.reserve(total);
+    if (head > run_start) {
+      tags.insert(tags.begin() + static_cast<std::ptrdiff_t>(run_start), head - run_start, DxfTag{});
+    } else if (head < run_start) {
+      tags.erase(tags.begin(), tags.begin() + static_cast<std::ptrdiff_t>(run_start - head));
+    }
+    std::move(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(head), tags.begin());
+    tags.insert(tags.end(), std::make_move_iterator(out.begin() + static_cast<std::ptrdiff_t>(head)),
+                std::make_move_iterator(out.end()));
+  }
+  times.lap("apps-seed");
 
   HandleRemap remap;
   for (const auto& [from, to] : m.renumbering)

@@ -38,6 +38,8 @@ struct KeptHandleMap {
   std::unordered_set<std::string> renumbered;                // every kept object's handle
   std::map<doc::HandleContext, std::string> written_identities;
   std::unordered_set<std::uint64_t> kept_as_written;          // handles valid as they are (entities)
+  // The same for the ENTITIES section when the merge leaves it as written: sorted.
+  std::vector<std::uint64_t> kept_as_written_sorted;
 };
 // The handle text in the written file: "0" for a null handle, none when it leads nowhere.
 std::optional<std::string> remap_handle(const KeptHandleMap& m, std::string_view text);
@@ -61,6 +63,9 @@ std::unordered_set<std::uint64_t> acds_solid_handles(const doc::KeptRecordStore*
 struct KeptMergeOptions {
   std::uint8_t release = 5;  // 0 = 2000 ... 5 = 2018
   bool for_dwg = false;
+  // An ENTITIES section none of whose records takes anything back stays where it is, read once
+  // for what the merge must know of it (the same result as going through it record by record).
+  bool entities_in_place = true;
 };
 
 // Old handle text -> new handle text of kept objects written under new handles.

@@ -29,7 +29,7 @@ echo "cores: $(nproc)   load: $(cut -d' ' -f1-3 /proc/loadavg)   entities: $n   
 rm -f "$work/min.dxf"
 # The same number of lines and circles in a drawing ezdxf made (about a minute), whose objects and
 # classes Ovik keeps and merges back.
-[[ -f "$work/ezdxf-made.dxf" ]] || "$here/bench/make_ezdxf_dxf.py" "$work/ezdxf-made.dxf" "$n"
+[[ -f "$work/ezdxf-made.dxf" ]] || "$py" "$here/bench/make_ezdxf_dxf.py" "$work/ezdxf-made.dxf" "$n"
 
 # Runs a command under /usr/bin/time; prints "seconds peak_MB".
 measure() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Opening and saving the big generated drawing (1,000,000 lines and circles, R2018) with ovik-cli
 # and with ezdxf (python3-ezdxf) side by side, in one run: seconds, MB/s, peak resident memory
-# and ovik's speed-up over ezdxf. Not part of CI.
+# and ovik's speed-up over ezdxf; then converting the same number of lines and circles in a
+# drawing ezdxf made itself. Not part of CI.
 #
 #   bench/vs_ezdxf.sh [ENTITIES] [WORKDIR]
 #
@@ -26,6 +27,9 @@ echo "cores: $(nproc)   load: $(cut -d' ' -f1-3 /proc/loadavg)   entities: $n   
 "$cli" convert "$work/min.dxf" "$work/big.dxf" >/dev/null 2>&1
 "$cli" run "$work/big.dxf" --cmd "saveas {\"path\":\"$work/big-bin.dxf\",\"binary\":true}" >/dev/null
 rm -f "$work/min.dxf"
+# The same number of lines and circles in a drawing ezdxf made (about a minute), whose objects and
+# classes Ovik keeps and merges back.
+[[ -f "$work/ezdxf-made.dxf" ]] || "$py" "$here/bench/make_ezdxf_dxf.py" "$work/ezdxf-made.dxf" "$n"
 
 # Runs a command under /usr/bin/time; prints "seconds peak_MB".
 measure() {
@@ -48,6 +52,7 @@ run ovik_info_bin "$cli" info "$work/big-bin.dxf"
 run ovik_convert "$cli" convert "$work/big.dxf" "$work/ovik-out.dxf"
 run ovik_save "$cli" run "$work/big.dxf" --save "$work/ovik-save.dxf"
 run ovik_convert_bin "$cli" run "$work/big-bin.dxf" --cmd "saveas {\"path\":\"$work/ovik-out-bin.dxf\",\"binary\":true}"
+run ovik_convert_ez "$cli" convert "$work/ezdxf-made.dxf" "$work/ovik-out-ez.dxf"
 
 # ezdxf: the read alone, and a read followed by a save (its save time measured inside).
 run ezdxf_read "$py" -c 'import sys, ezdxf; ezdxf.readfile(sys.argv[1])' "$work/big.dxf"
@@ -58,8 +63,10 @@ d = ezdxf.readfile(sys.argv[1])
 t = time.perf_counter(); d.saveas(sys.argv[2]); print(time.perf_counter() - t, file=open(sys.argv[3], "w"))
 ' "$work/big.dxf" "$work/ezdxf-out.dxf" "$ez_save_log"
 ez_save=$(cat "$ez_save_log")
+run ezdxf_convert_ez "$py" -c 'import sys, ezdxf; ezdxf.readfile(sys.argv[1]).saveas(sys.argv[2])' \
+  "$work/ezdxf-made.dxf" "$work/ezdxf-out-ez.dxf"
 
-size=$(mb "$work/big.dxf"); size_bin=$(mb "$work/big-bin.dxf")
+size=$(mb "$work/big.dxf"); size_bin=$(mb "$work/big-bin.dxf"); size_ez=$(mb "$work/ezdxf-made.dxf")
 printf '\n%-34s %9s %9s %9s\n' step seconds MB/s peak_MB
 row() { awk -v n="$1" -v s="$2" -v mb="$3" -v p="$4" 'BEGIN{printf "%-34s %9.2f %9.0f %9s\n", n, s, mb/(s>0?s:0.001), p}'; }
 row "ovik info (text, $size MB)" "${secs[ovik_info]}" "$size" "${peak[ovik_info]}"
@@ -70,7 +77,10 @@ row "ovik convert binary->binary" "${secs[ovik_convert_bin]}" "$size_bin" "${pea
 row "ezdxf read (text)" "${secs[ezdxf_read]}" "$size" "${peak[ezdxf_read]}"
 row "ezdxf read+save (text)" "${secs[ezdxf_convert]}" "$size" "${peak[ezdxf_convert]}"
 row "ezdxf save alone" "$ez_save" "$size" "-"
+row "ovik convert (ezdxf-made, $size_ez MB)" "${secs[ovik_convert_ez]}" "$size_ez" "${peak[ovik_convert_ez]}"
+row "ezdxf read+save (ezdxf-made)" "${secs[ezdxf_convert_ez]}" "$size_ez" "${peak[ezdxf_convert_ez]}"
 echo
 awk -v a="${secs[ezdxf_read]}" -v b="${secs[ovik_info]}" 'BEGIN{printf "open:    ovik %.1fx faster than ezdxf\n", a/(b>0?b:0.001)}'
 awk -v a="${secs[ezdxf_convert]}" -v b="${secs[ovik_convert]}" 'BEGIN{printf "convert: ovik %.1fx faster than ezdxf\n", a/(b>0?b:0.001)}'
+awk -v a="${secs[ezdxf_convert_ez]}" -v b="${secs[ovik_convert_ez]}" 'BEGIN{printf "convert of the ezdxf-made drawing: ovik %.1fx faster than ezdxf\n", a/(b>0?b:0.001)}'
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

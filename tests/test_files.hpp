@@ -22,6 +22,13 @@ inline std::filesystem::path corpus_dxf_dir() {
   return std::filesystem::path(source_dir()) / ".." / "shared" / "corpus" / "dxf";
 }
 
+// The shared corpus's DWG drawings: $OVIK_CORPUS_DIR/dwg when set, else the corpus beside the
+// source tree.
+inline std::filesystem::path corpus_dwg_dir() {
+  if (const char* env = std::getenv("OVIK_CORPUS_DIR"); env && *env) return std::filesystem::path(env) / "dwg";
+  return std::filesystem::path(source_dir()) / ".." / "shared" / "corpus" / "dwg";
+}
+
 // The corpus's DXF drawings in name order; empty when the folder is missing.
 inline std::vector<std::filesystem::path> corpus_dxf_files() {
   std::vector<std::filesystem::path> out;

@@ -9,7 +9,10 @@
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
+#include <fmt/core.h>
+
 #include "base/strings.hpp"
+#include "dxf/excerpt.hpp"
 #include "dxf/reader.hpp"
 #include "dxf/reader_common.hpp"
 #include "dxf/utf8.hpp"
@@ -86,6 +89,63 @@ std::string to_hex(std::string_view bytes) {
   return out;
 }
 
+// A handle is up to 16 hexadecimal digits; an empty value is written by some programs for "none".
+bool reads_as_handle(std::string_view text) noexcept {
+  const std::string_view t = base::trim(text);
+  if (t.size() > 16) return false;
+  for (const char c : t)
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+// The damage a group shows by its framing alone: a code no DXF file holds, or a handle value that
+// is no handle. Offsets are in the whole file (the body starts after the sentinel).
+DxfReadResult damaged_code(std::int32_t code, std::size_t code_at) {
+  return fail(DxfReadError::DamagedBinary{code_at + BINARY_DXF_SENTINEL.size(),
+                                          fmt::format("group code {} is not a DXF group code", code)});
+}
+DxfReadResult damaged_handle(std::int32_t code, std::size_t code_at, std::string_view text) {
+  return fail(DxfReadError::DamagedBinary{
+      code_at + BINARY_DXF_SENTINEL.size(),
+      fmt::format("the group {} holds `{}`, which is not a handle", code, message_excerpt(text, 32))});
+}
+
+// The records whose groups 1 and 3 are lines of ACIS data. Those lines are printable ASCII (the
+// form DXF keeps them in maps printable characters onto printable characters): any other byte
+// there is damage, and a reader of the file could not decode the solid.
+bool holds_acis_lines(std::string_view record) noexcept {
+  static constexpr std::string_view kinds[] = {"3DSOLID",         "BODY",           "REGION",
+                                               "SURFACE",         "EXTRUDEDSURFACE", "LOFTEDSURFACE",
+                                               "REVOLVEDSURFACE", "SWEPTSURFACE",   "PLANESURFACE",
+                                               "NURBSURFACE"};
+  const std::string_view r = base::trim(record);
+  for (const std::string_view k : kinds)
+    if (r == k) return true;
+  return false;
+}
+
+bool printable_ascii(std::string_view text) noexcept {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) return false;
+  return true;
+}
+
+// What the framing of the groups read so far says of the next one.
+struct GroupContext {
+  bool acis = false;  // inside a record that holds ACIS lines
+  // Follows a code 0 group; the record's kind decides what its groups may hold.
+  void record(std::int32_t code, std::string_view text) noexcept {
+    if (code == 0) acis = holds_acis_lines(text);
+  }
+  bool acis_line(std::int32_t code) const noexcept { return acis && (code == 1 || code == 3); }
+};
+
+DxfReadResult damaged_acis(std::int32_t code, std::size_t code_at) {
+  return fail(DxfReadError::DamagedBinary{
+      code_at + BINARY_DXF_SENTINEL.size(),
+      fmt::format("the group {} of a solid's ACIS data holds bytes no ACIS data holds", code)});
+}
+
 // Bodies from this size on are decoded in runs on all cores.
 constexpr std::size_t kParallelBinaryFrom = std::size_t(4) << 20;
 constexpr std::uint64_t kBinaryRunGroups = 32768;
@@ -143,7 +203,9 @@ DxfReadResult read_binary_dxf_body(std::string_view body, std::uint64_t limit, D
   const DxfReadError::UnexpectedEof eof;
   ByteReader in(body);
   DxfTokens out;
+  GroupContext context;
   while (true) {
+    const std::size_t code_at = in.offset();
     std::int32_t code;
     if (one_byte_codes) {
       std::uint8_t b;
@@ -160,6 +222,7 @@ DxfReadResult read_binary_dxf_body(std::string_view body, std::uint64_t limit, D
       if (!in.read(c16)) return fail(eof);
       code = c16;
     }
+    if (!dxf_code_in_ranges(code)) return damaged_code(code, code_at);
 
     DxfValue value;
     switch (dxf_group_class(code)) {
@@ -206,6 +269,9 @@ DxfReadResult read_binary_dxf_body(std::string_view body, std::uint64_t limit, D
       case DxfGroupClass::Text: {
         std::string_view bytes;
         if (!in.take_zstring(bytes)) return fail(eof);
+        if (dxf_code_is_handle(code) && !reads_as_handle(bytes)) return damaged_handle(code, code_at, bytes);
+        if (context.acis_line(code) && !printable_ascii(bytes)) return damaged_acis(code, code_at);
+        context.record(code, bytes);
         const DecodedText text = decode_binary_dxf_value(state, bytes);
         follow_dxf_header(state, code, text.view());
         if (has_dxf_escape(text.view())) value = DxfValue::from_text(expand_dxf_escapes(text.view()));
@@ -250,6 +316,7 @@ DxfReadResult read_binary_dxf_tags_in_runs(std::string_view body, std::uint64_t 
   ByteReader in(body);
   std::uint64_t groups = 0;
   bool ended = false;
+  GroupContext context;
   while (!ended) {
     if (groups % run_groups == 0) {
       if (!runs.empty()) runs.back().groups = groups - runs.back().first_tag;
@@ -257,9 +324,13 @@ DxfReadResult read_binary_dxf_tags_in_runs(std::string_view body, std::uint64_t 
     }
     std::int32_t code = 0;
     std::string_view text;
-    if (!read_code(in, one_byte_codes, code)) return read_binary_dxf_tags_sequential(body, limit);
+    if (!read_code(in, one_byte_codes, code) || !dxf_code_in_ranges(code))
+      return read_binary_dxf_tags_sequential(body, limit);
     const DxfGroupClass cls = dxf_group_class(code);
-    if (!skip_value(in, cls, text)) return read_binary_dxf_tags_sequential(body, limit);
+    if (!skip_value(in, cls, text) || (dxf_code_is_handle(code) && !reads_as_handle(text)) ||
+        (context.acis_line(code) && !printable_ascii(text)))
+      return read_binary_dxf_tags_sequential(body, limit);
+    if (cls == DxfGroupClass::Text) context.record(code, text);
     ++groups;
     if (groups > limit) return read_binary_dxf_tags_sequential(body, limit);
     if (cls == DxfGroupClass::Text) {

@@ -41,7 +41,8 @@ void format_binary_range(std::span<const DxfTag> tags, const DxfTextTarget& targ
   out.reserve(out.size() + tags.size() * 12);
   std::string text;
   for (const DxfTag& tag : tags) {
-    if (tag.code < -32768 || tag.code > 32767) continue;
+    // A code no DXF file holds would make the file unreadable: it is never written.
+    if (!dxf_code_in_ranges(tag.code)) continue;
     const auto code = std::int16_t(tag.code);
     const DxfGroupClass cls = dxf_group_class(tag.code);
     if (cls == DxfGroupClass::Binary) {

@@ -153,4 +153,51 @@ MtextStack split_mtext_stack(std::string_view argument) {
   return out;
 }
 
+void stack_plain_text(std::string_view argument, std::string& out) {
+  for (char c : argument) out.push_back(c == '#' || c == '^' ? '/' : c);
+}
+
+std::string mtext_plain_text(std::string_view contents) {
+  const auto is_ascii_digit = [](char c) { return c >= '0' && c <= '9'; };
+  const DecodedText decoded = decode_unicode_escapes(contents);
+  const std::string_view text = decoded.view();
+  std::string out;
+  out.reserve(text.size());
+  MtextScanner scanner{text, 0, false};
+  while (const auto token = next_mtext_token(scanner)) {
+    switch (token->kind) {
+      case MtextTokenKind::Char:
+        if (token->ch != '\r') base::append_utf8(out, token->ch);
+        break;
+      case MtextTokenKind::GroupOpen:
+      case MtextTokenKind::GroupClose:
+      case MtextTokenKind::CodeWithArgument:
+        break;
+      case MtextTokenKind::Code:
+        switch (token->ch) {
+          case '\\': case '{': case '}': out.push_back(char(token->ch)); break;
+          case 'P': case 'N': out.push_back('\n'); break;
+          case '~': out.push_back(' '); break;
+          default: break;  // underline, overline and strike-through marks
+        }
+        break;
+      case MtextTokenKind::Stack: {
+        std::string stacked;
+        stack_plain_text(token->argument, stacked);
+        while (!stacked.empty() && stacked.back() == '/') stacked.pop_back();
+        // "1\S1/2;" reads "1 1/2": a space between a whole number and its fraction.
+        if (!out.empty() && is_ascii_digit(out.back()) && !stacked.empty() && is_ascii_digit(stacked.front()))
+          out.push_back(' ');
+        out += stacked;
+        break;
+      }
+      case MtextTokenKind::Escaped:
+        out.push_back('\\');
+        if (token->ch != '\r') base::append_utf8(out, token->ch);
+        break;
+    }
+  }
+  return out;
+}
+
 }  // namespace ovik::dxf

@@ -65,4 +65,11 @@ struct MtextStack {
 };
 MtextStack split_mtext_stack(std::string_view argument);
 
+// The plain text a reader sees of MTEXT contents: format codes dropped, paragraph breaks as line
+// feeds, stacked fractions as numerator, slash, denominator. Never fails.
+std::string mtext_plain_text(std::string_view contents);
+
+// Appends the argument of a stacking code with "#" and "^" read as "/".
+void stack_plain_text(std::string_view argument, std::string& out);
+
 }  // namespace ovik::dxf

@@ -40,8 +40,15 @@ struct DxfReadError {
     std::uint64_t count;
     friend bool operator==(NoMemory, NoMemory) = default;
   };
+  // A binary file whose groups stop making sense: a code no DXF file holds, or a handle that is
+  // not one. Its groups have no separators, so what follows cannot be trusted either.
+  struct DamagedBinary {
+    std::uint64_t offset;  // in the whole file
+    std::string what;
+    friend bool operator==(const DamagedBinary&, const DamagedBinary&) = default;
+  };
 
-  std::variant<NotDxf, Syntax, UnexpectedEof, TooManyTags, NoMemory> kind;
+  std::variant<NotDxf, Syntax, UnexpectedEof, TooManyTags, NoMemory, DamagedBinary> kind;
 
   friend bool operator==(const DxfReadError&, const DxfReadError&) = default;
 
@@ -61,6 +68,11 @@ struct DxfTokens {
   // value in a text file, its byte offset in a binary file.
   std::uint64_t bad_numbers = 0;
   std::uint64_t first_bad_number = 0;
+  // Groups of a text file whose code no DXF file holds (dxf_code_in_ranges): left out, and
+  // counted here so that the caller can say so; `first_dropped_code` is the 1-based line of the
+  // first one's code.
+  std::uint64_t dropped_codes = 0;
+  std::uint64_t first_dropped_code = 0;
 };
 
 using DxfReadResult = std::expected<DxfTokens, DxfReadError>;

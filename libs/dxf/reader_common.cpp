@@ -60,6 +60,9 @@ std::string DxfReadError::message() const {
     std::string operator()(const NoMemory& n) const {
       return fmt::format("not enough memory to read this drawing's {} DXF group codes", n.count);
     }
+    std::string operator()(const DamagedBinary& d) const {
+      return fmt::format("binary DXF: the file is damaged at byte {}: {}", d.offset, d.what);
+    }
   };
   return std::visit(Visitor{}, kind);
 }

@@ -349,7 +349,8 @@ GroupWalk walk_groups(const char* from, const char* bound, const char* end, OnGr
     const std::string_view code_text = trim_value(line);
     if (code_text.empty()) continue;
     const auto code = parse_code(code_text);
-    if (!code || !lines.next(value_line)) {
+    // A code no DXF file holds is left out by the sequential read, which counts it.
+    if (!code || !dxf_code_in_ranges(*code) || !lines.next(value_line)) {
       w.fault = true;
       break;
     }
@@ -529,7 +530,14 @@ DxfReadResult read_text_dxf_tags_sequential(std::string_view text, std::uint64_t
     if (code_text.empty()) continue;
     const auto code = parse_code(code_text);
     if (!code) return fail(DxfReadError::Syntax{lines.index, std::string(code_text)});
+    const std::uint64_t code_line = lines.index;
     if (!lines.next(value_line)) return fail(DxfReadError::UnexpectedEof{});
+    if (!dxf_code_in_ranges(*code)) {
+      // The lines stay paired, so the rest of the file reads on; the group means nothing to
+      // any reader and is left out, and the caller says so.
+      if (out.dropped_codes++ == 0) out.first_dropped_code = code_line;
+      continue;
+    }
 
     if (out.tags.size() == out.tags.capacity() && !detail::grow_for_one_more(out.tags))
       return fail(DxfReadError::NoMemory{out.tags.size() + 1});

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <optional>
 
 #include "base/strings.hpp"
 #include "base/utf8.hpp"
@@ -60,6 +61,30 @@ bool needs_care(std::string_view s) noexcept {
   return false;
 }
 
+// The text of a value whose kind does not fit its code's class (a text or a real under an
+// integer code, a text under a real code, ...), converted as the code's class reads it; none
+// when the value fits and is written as it is.
+std::optional<std::string> value_of_code_class(std::int32_t code, const DxfValue& v) {
+  const DxfGroupClass cls = dxf_group_class(code);
+  const DxfValue::Kind kind = v.kind();
+  switch (cls) {
+    case DxfGroupClass::Real:
+      if (kind == DxfValue::Kind::Real || kind == DxfValue::Kind::Integer) return std::nullopt;
+      return format_dxf_double(dxf_value_as_f64(v));
+    case DxfGroupClass::Int16:
+    case DxfGroupClass::Int32:
+    case DxfGroupClass::Int64:
+      if (kind == DxfValue::Kind::Integer || kind == DxfValue::Kind::Bool) return std::nullopt;
+      return std::to_string(dxf_value_as_i64(v));
+    case DxfGroupClass::Bool:
+      if (kind == DxfValue::Kind::Bool || kind == DxfValue::Kind::Integer) return std::nullopt;
+      return dxf_value_as_i64(v) != 0 ? "1" : "0";
+    case DxfGroupClass::Binary:
+    case DxfGroupClass::Text: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void write_dxf_text_value(std::string_view text, const DxfTextTarget& target, std::string& out, bool binary) {
@@ -113,9 +138,17 @@ void format_dxf_text_range(std::span<const DxfTag> tags, const DxfTextTarget& ta
   const bool utf8 = std::holds_alternative<DxfTextTarget::Utf8>(target.target);
   const bool ascii = std::holds_alternative<DxfTextTarget::Ascii>(target.target);
   for (const DxfTag& tag : tags) {
+    // A code no DXF file holds would make the file unreadable: it is never written.
+    if (!dxf_code_in_ranges(tag.code)) continue;
     append_code_line(out, tag.code);
     out += "\r\n";
     const DxfValue& v = tag.value;
+    if (const auto written = value_of_code_class(tag.code, v)) {
+      // A value of another kind than its code holds is written as its code's readers read it.
+      out += *written;
+      out += "\r\n";
+      continue;
+    }
     switch (v.kind()) {
       case DxfValue::Kind::Real: append_dxf_double(out, v.real()); break;
       case DxfValue::Kind::Integer: {

@@ -94,6 +94,31 @@ DxfGroupClass dxf_group_class(std::int32_t code) noexcept {
   return kClassTable[std::size_t(code)];
 }
 
+namespace {
+
+constexpr std::array<bool, 1072> make_range_table() {
+  std::array<bool, 1072> t{};
+  auto set = [&](int lo, int hi) {
+    for (int i = lo; i <= hi; ++i) t[std::size_t(i)] = true;
+  };
+  set(0, 79); set(90, 102); set(105, 105); set(110, 149); set(160, 179); set(210, 239); set(270, 481);
+  set(999, 999); set(1000, 1071);
+  return t;
+}
+
+constexpr auto kRangeTable = make_range_table();
+
+}  // namespace
+
+bool dxf_code_in_ranges(std::int32_t code) noexcept {
+  return code >= 0 && code < std::int32_t(kRangeTable.size()) && kRangeTable[std::size_t(code)];
+}
+
+bool dxf_code_is_handle(std::int32_t code) noexcept {
+  return code == 5 || code == 105 || (code >= 320 && code <= 369) || (code >= 390 && code <= 399) || code == 480 ||
+         code == 481 || code == 1005;
+}
+
 std::int64_t dxf_value_as_i64(const DxfValue& v) noexcept {
   switch (v.kind()) {
     case DxfValue::Kind::Real: return truncate_dxf_real(v.real());

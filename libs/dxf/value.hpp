@@ -120,6 +120,16 @@ enum class DxfGroupClass : std::uint8_t { Real, Int16, Int32, Int64, Bool, Binar
 
 DxfGroupClass dxf_group_class(std::int32_t code) noexcept;
 
+// Whether the code is one a DXF file may hold: 0-9, 10-59, 60-79, 90-99, 100-102, 105, 110-149,
+// 160-179, 210-239, 270-289, 290-299, 300-369, 370-389, 390-399, 400-409, 410-419, 420-429,
+// 430-439, 440-459, 460-469, 470-481, 999 and 1000-1071. Any other code (negative codes, which
+// only programs use among themselves, and the gaps) means a damaged or foreign group.
+bool dxf_code_in_ranges(std::int32_t code) noexcept;
+
+// Whether the code's text value names an object by its handle (5, 105, 320-369, 390-399, 480,
+// 481, 1005).
+bool dxf_code_is_handle(std::int32_t code) noexcept;
+
 // The three conversions never fail: a value that is not a usable number reads as 0.
 std::int64_t dxf_value_as_i64(const DxfValue& v) noexcept;
 double dxf_value_as_f64(const DxfValue& v) noexcept;

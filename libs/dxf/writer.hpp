@@ -13,7 +13,9 @@
 namespace ovik::dxf {
 
 // Every group as two lines ended by CR LF: the code right-aligned in three characters, then the
-// value as its kind writes it. A binary value is cut into groups of at most 254 digits.
+// value as its kind writes it. A binary value is cut into groups of at most 254 digits. A group
+// whose code no DXF file holds (dxf_code_in_ranges) is left out, and a value of a kind its code
+// does not hold (a text under a real code, say) is written as its code's class reads it.
 std::string format_dxf_text(std::span<const DxfTag> tags, const DxfTextTarget& target);
 
 // Appends one text value in the target's form: a control character takes its caret form ("^J"
@@ -30,7 +32,7 @@ std::string dxf_tags_to_text(std::span<const DxfTag> tags, bool utf8);
 std::string dxf_tags_to_codepage_bytes(std::span<const DxfTag> tags, std::string_view codepage_name);
 
 // Binary DXF: the sentinel, then each group as a 16-bit code and its value at the width of the
-// code's class. Codes outside the 16-bit range are left out.
+// code's class. Codes no DXF file holds are left out.
 std::string dxf_tags_to_binary(std::span<const DxfTag> tags, const DxfTextTarget& target);
 std::string dxf_tags_to_binary_in_codepage(std::span<const DxfTag> tags, std::string_view codepage_name);
 

@@ -246,6 +246,12 @@ ParseResult CommandParser::help_subcommand(std::size_t start) const {
   const Command* cmd = &root_;
   for (std::size_t i = start; i < args_.size(); ++i) {
     const std::string& name = args_[i];
+    // `help --help` asks for the help of `help` itself; after a sub-command's name it asks for
+    // that sub-command's help, which is what is printed anyway.
+    if (name == "--help" || name == "-h") {
+      if (target.empty()) target.push_back("help");
+      break;
+    }
     const Command* next = find_sub(*cmd, name);
     if (!next && cmd->help_subcommand && name == "help") next = &help_command();
     if (!next) {

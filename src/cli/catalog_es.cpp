@@ -61,6 +61,22 @@ const std::string_view kSpanishCatalog = R"ovikcat(# Spanish translation catalog
 	The font that replaces a missing one (FONTALT)	La fuente que reemplaza a una que falta (FONTALT)
 	The fonts tried, in order, for characters a font lacks, comma-separated (FONTFALLBACK)	Las fuentes que se prueban, en orden, para los caracteres que le faltan a una fuente, separadas por comas (FONTFALLBACK)
 
+# Script lines (run --help)
+	Script lines:	Líneas de script:
+	  A script runs line by line as if typed: blanks separate the entries of a line, two blanks in	  Un script se ejecuta línea a línea como si se escribiera: los espacios separan las entradas de una línea, dos espacios
+	  a row give an empty entry, which is Enter, and an empty line is Enter too. A line first loses	  seguidos dan una entrada vacía, que es Intro, y una línea vacía también es Intro. Cada línea pierde primero
+	  its trailing blanks, so a blank at the end of a line does not end a command: a command still	  sus espacios finales, así que un espacio al final de una línea no termina un comando: un comando que aún
+	  asking for input takes the next line as its input. End such a command with an empty line:	  pide datos toma la línea siguiente como su entrada. Termine ese comando con una línea vacía:
+	    --script 'line 0,0 10,0\n\ncircle 5,5 2'   draws a line, then a circle	    --script 'line 0,0 10,0\n\ncircle 5,5 2'   dibuja una línea y después un círculo
+	    --script 'line 0,0 10,0 \ncircle 5,5 2'    LINE takes `circle` as its next point and refuses it	    --script 'line 0,0 10,0 \ncircle 5,5 2'    LINE toma `circle` como su siguiente punto y lo rechaza
+
+# File access of the automation server (mcp --help and its start)
+	File access:	Acceso a archivos:
+	  Without --automation-read-root and --automation-write-root, file access is not confined: the	  Sin --automation-read-root ni --automation-write-root, el acceso a archivos no está limitado: los
+	  client's commands may read and write any file this user may. The headless server says so on	  comandos del cliente pueden leer y escribir cualquier archivo que pueda este usuario. El servidor sin interfaz
+	  standard error when it starts.	  lo indica en la salida de error estándar al iniciarse.
+	ovik-cli mcp: file access is not confined: without --automation-read-root or --automation-write-root the client's commands may read and write any file this user may	ovik-cli mcp: el acceso a archivos no está limitado: sin --automation-read-root ni --automation-write-root los comandos del cliente pueden leer y escribir cualquier archivo que pueda este usuario
+
 # Command-line diagnostics
 	the file name is not valid Unicode	el nombre de archivo no es Unicode válido
 # Automation server (MCP)

@@ -61,6 +61,22 @@ const std::string_view kRussianCatalog = R"ovikcat(# Russian translation catalog
 	The font that replaces a missing one (FONTALT)	Шрифт, заменяющий отсутствующий (FONTALT)
 	The fonts tried, in order, for characters a font lacks, comma-separated (FONTFALLBACK)	Шрифты, которые пробуются по порядку для символов, которых нет в шрифте, через запятую (FONTFALLBACK)
 
+# Script lines (run --help)
+	Script lines:	Строки сценария:
+	  A script runs line by line as if typed: blanks separate the entries of a line, two blanks in	  Сценарий выполняется построчно, как при вводе: пробелы разделяют вводы строки, два пробела
+	  a row give an empty entry, which is Enter, and an empty line is Enter too. A line first loses	  подряд дают пустой ввод, то есть Enter, и пустая строка тоже означает Enter. Сначала у строки
+	  its trailing blanks, so a blank at the end of a line does not end a command: a command still	  отбрасываются конечные пробелы, поэтому пробел в конце строки не завершает команду: команда, которая ещё
+	  asking for input takes the next line as its input. End such a command with an empty line:	  ждёт ввода, принимает следующую строку как свой ввод. Завершайте такую команду пустой строкой:
+	    --script 'line 0,0 10,0\n\ncircle 5,5 2'   draws a line, then a circle	    --script 'line 0,0 10,0\n\ncircle 5,5 2'   рисует отрезок, затем окружность
+	    --script 'line 0,0 10,0 \ncircle 5,5 2'    LINE takes `circle` as its next point and refuses it	    --script 'line 0,0 10,0 \ncircle 5,5 2'    LINE принимает `circle` как следующую точку и отклоняет её
+
+# File access of the automation server (mcp --help and its start)
+	File access:	Доступ к файлам:
+	  Without --automation-read-root and --automation-write-root, file access is not confined: the	  Без --automation-read-root и --automation-write-root доступ к файлам не ограничен: команды
+	  client's commands may read and write any file this user may. The headless server says so on	  клиента могут читать и записывать любой файл, доступный этому пользователю. Сервер без интерфейса
+	  standard error when it starts.	  сообщает об этом в стандартный поток ошибок при запуске.
+	ovik-cli mcp: file access is not confined: without --automation-read-root or --automation-write-root the client's commands may read and write any file this user may	ovik-cli mcp: доступ к файлам не ограничен: без --automation-read-root и --automation-write-root команды клиента могут читать и записывать любой файл, доступный этому пользователю
+
 # Command-line diagnostics
 	the file name is not valid Unicode	имя файла не является допустимым Unicode
 # Automation server (MCP)

@@ -11,11 +11,19 @@
 
 namespace ovik::cli {
 
+const std::string_view kUnconfinedNote =
+    "ovik-cli mcp: file access is not confined: without --automation-read-root or --automation-write-root the "
+    "client's commands may read and write any file this user may";
+
 CliResult cmd_mcp(const McpArgs& args, OutputWriter& w) {
   if (args.connect) return base::fail("the bridge to a running app is not available in this build");
   base::Result<sys::FileAccessPolicyPtr> policy =
       sys::new_file_access_policy(args.automation_read_root, args.automation_write_root);
   if (!policy) return std::unexpected(std::move(policy.error()));
+  if (!*policy) {
+    // Said once, where the person who started the server sees it, never on the protocol's channel.
+    (void)print_stderr(w, std::string(tr(kUnconfinedNote)));
+  }
   engine::Session session = engine::new_session();
   (void)engine::start_new_drawing(session, false);
   auto backend = std::make_unique<mcp::HeadlessBackend>(std::move(session), std::move(*policy));

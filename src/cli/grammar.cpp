@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <regex>
 #include <utility>
 
 #include "base/utf8.hpp"
@@ -137,6 +138,23 @@ std::string input_help() {
 
 std::string output_help() { return "The file to write; its extension picks the format " + writable_kinds(); }
 
+// How a script's lines become entries; each line is translated on its own.
+constexpr std::string_view kScriptLines =
+    "Script lines:\n"
+    "  A script runs line by line as if typed: blanks separate the entries of a line, two blanks in\n"
+    "  a row give an empty entry, which is Enter, and an empty line is Enter too. A line first loses\n"
+    "  its trailing blanks, so a blank at the end of a line does not end a command: a command still\n"
+    "  asking for input takes the next line as its input. End such a command with an empty line:\n"
+    "    --script 'line 0,0 10,0\\n\\ncircle 5,5 2'   draws a line, then a circle\n"
+    "    --script 'line 0,0 10,0 \\ncircle 5,5 2'    LINE takes `circle` as its next point and refuses it";
+
+// What the automation server may reach on disk; each line is translated on its own.
+constexpr std::string_view kMcpFileAccess =
+    "File access:\n"
+    "  Without --automation-read-root and --automation-write-root, file access is not confined: the\n"
+    "  client's commands may read and write any file this user may. The headless server says so on\n"
+    "  standard error when it starts.";
+
 constexpr std::string_view kCmdChaining =
     "--cmd chaining:\n"
     "  A --cmd parameter value of exactly \"{last}\" is replaced with the last object handle an\n"
@@ -181,8 +199,8 @@ Command run_command(const EnvLookup& env) {
       "line (JSON lines); a command with no result prints nothing. An image --export (png 2400x1600, svg, pdf) shows "
       "model space: the current view if the steps changed it (zoom, pan, view.set…), otherwise the drawing extents, "
       "unless --window or --view says otherwise.";
-  c.after_help = std::string(kCmdChaining);
-  c.after_long_help = std::string(kCmdChaining);
+  c.after_help = std::string(kScriptLines) + "\n\n" + std::string(kCmdChaining);
+  c.after_long_help = c.after_help;
   Arg files = grammar_positional("files", "FILES", "Drawings to open " + readable_kinds() + ", or PDFs (their first page)",
                          false, false);
   files.multiple = true;
@@ -247,6 +265,8 @@ Command mcp_command(const EnvLookup& env) {
                           "The only folder the agent's commands may write to, never the folder itself (headless only)",
                           true));
   add_settings(c, env);
+  c.after_help = std::string(kMcpFileAccess);
+  c.after_long_help = c.after_help;
   return c;
 }
 
@@ -466,6 +486,81 @@ constexpr std::array<Phrase, 5> kHeadings{{
     {"Environment:", "Entorno:", "Переменные среды:"},
 }};
 
+// The rest of the parser's sentences and of the checks of option values, whole or in pieces
+// around the values they quote, so that a message comes out wholly in the chosen language. They
+// are replaced before the phrases below, which some of them contain.
+constexpr std::array<Phrase, 29> kMessagePhrases{{
+    {"the following required arguments were not provided:", "no se proporcionaron los argumentos obligatorios:",
+     "не указаны обязательные аргументы:"},
+    {"' requires a subcommand but one was not provided", "' requiere un subcomando, pero no se indicó ninguno",
+     "' требует подкоманду, но она не указана"},
+    {"[subcommands: ", "[subcomandos: ", "[подкоманды: "},
+    {"invalid UTF-8 was detected", "se detectó texto UTF-8 no válido", "обнаружен недопустимый текст UTF-8"},
+    {"unexpected value '", "valor inesperado '", "непредвиденное значение '"},
+    {"; no more were expected", "; no se esperaban más", "; больше значений не ожидается"},
+    {"the argument '", "el argumento '", "аргумент '"},
+    {"' cannot be used with '", "' no se puede usar junto con '", "' нельзя использовать вместе с '"},
+    {"to pass '", "para pasar '", "чтобы передать '"},
+    {"' as a value, use '", "' como valor, use '", "' как значение, используйте '"},
+    {"a similar argument exists: ", "existe un argumento similar: ", "есть похожий аргумент: "},
+    {"a similar value exists: ", "existe un valor similar: ", "есть похожее значение: "},
+    {"a similar subcommand exists: ", "existe un subcomando similar: ", "есть похожая подкоманда: "},
+    {"some similar arguments exist: ", "existen argumentos similares: ", "есть похожие аргументы: "},
+    {"some similar values exist: ", "existen valores similares: ", "есть похожие значения: "},
+    {"some similar subcommands exist: ", "existen subcomandos similares: ", "есть похожие подкоманды: "},
+    {"' for '", "' para '", "' для '"},
+    {"expected four numbers x0,y0,x1,y1", "se esperaban cuatro números x0,y0,x1,y1", "ожидались четыре числа x0,y0,x1,y1"},
+    {" must be a finite number, got ", " debe ser un número finito, se recibió ", " должно быть конечным числом, получено "},
+    {"need x0 < x1 and y0 < y1 (lower-left corner first)",
+     "se necesita x0 < x1 e y0 < y1 (primero la esquina inferior izquierda)",
+     "нужно x0 < x1 и y0 < y1 (сначала левый нижний угол)"},
+    {"export window: coordinates must be finite numbers",
+     "ventana de exportación: las coordenadas deben ser números finitos",
+     "окно экспорта: координаты должны быть конечными числами"},
+    {"export window: coordinates must lie within ", "ventana de exportación: las coordenadas deben estar dentro de ",
+     "окно экспорта: координаты должны лежать в пределах "},
+    {"export window: width and height must be positive (got ",
+     "ventana de exportación: el ancho y el alto deben ser positivos (se recibió ",
+     "окно экспорта: ширина и высота должны быть положительными (получено "},
+    {"expected a command id, then optionally its JSON parameters",
+     "se esperaba un identificador de comando y, opcionalmente, sus parámetros JSON",
+     "ожидался идентификатор команды и, при необходимости, его параметры JSON"},
+    {"expected HOST:PORT (the app's --control port, e.g. 127.0.0.1:7979)",
+     "se esperaba HOST:PUERTO (el puerto --control de la aplicación, p. ej. 127.0.0.1:7979)",
+     "ожидалось HOST:PORT (порт --control приложения, например 127.0.0.1:7979)"},
+    {"expected a number of 0 or more, got ", "se esperaba un número mayor o igual que 0, se recibió ",
+     "ожидалось число не меньше 0, получено "},
+    {" is an input file, so the result would replace the original: choose another output, or pass --in-place to "
+     "overwrite it",
+     " es un archivo de entrada, así que el resultado reemplazaría al original: elija otra salida o indique "
+     "--in-place para sobrescribirlo",
+     " является входным файлом, и результат заменил бы оригинал: выберите другой выходной файл или укажите "
+     "--in-place, чтобы перезаписать его"},
+    {" only applies to image output (png, svg, pdf, eps, wmf), not `",
+     " solo se aplica a la salida de imagen (png, svg, pdf, eps, wmf), no a `",
+     " применяется только к выводу изображений (png, svg, pdf, eps, wmf), а не к `"},
+    {"--automation-read-root and --automation-write-root confine the headless MCP server; a running app enforces "
+     "its own file access (that enforcement is not available yet)",
+     "--automation-read-root y --automation-write-root limitan el servidor MCP sin interfaz; una aplicación en "
+     "ejecución aplica su propio control del acceso a archivos (ese control aún no está disponible)",
+     "--automation-read-root и --automation-write-root ограничивают MCP-сервер без интерфейса; работающее "
+     "приложение само управляет доступом к файлам (это пока не реализовано)"},
+}};
+
+// A JSON syntax error as the JSON reader words it ("parse error at line L, column C: ..." or
+// "JSON nesting is deeper than N levels at line L column C"), said again in the language with its
+// position; the reader's own English detail is left out.
+std::string localise_json_error(std::string line, bool es) {
+  static const std::regex parse_error(R"(parse error at line (\d+), column (\d+): [^\n]*)");
+  static const std::regex nesting(R"(JSON nesting is deeper than (\d+) levels at line (\d+) column (\d+))");
+  line = std::regex_replace(line, parse_error,
+                            es ? "error de sintaxis JSON en la línea $1, columna $2"
+                               : "синтаксическая ошибка JSON в строке $1, столбце $2");
+  return std::regex_replace(line, nesting,
+                            es ? "el JSON anida más de $1 niveles en la línea $2, columna $3"
+                               : "вложенность JSON глубже $1 уровней в строке $2, столбце $3");
+}
+
 // An empty translation leaves the phrase as it is in that language.
 constexpr std::array<Phrase, 14> kPhrases{{
     {"error: ", "", "ошибка: "},
@@ -508,6 +603,20 @@ argp::Command build_grammar(const EnvLookup& env) {
   return root;
 }
 
+// A text of several lines: its translation as a whole when the catalogue has one, else each line's.
+std::string translate_lines(std::string_view text) {
+  if (const std::string_view whole = tr(text); whole != text) return std::string(whole);
+  std::string out;
+  while (true) {
+    const auto nl = text.find('\n');
+    out += tr(text.substr(0, nl));
+    if (nl == std::string_view::npos) break;
+    out += '\n';
+    text.remove_prefix(nl + 1);
+  }
+  return out;
+}
+
 void localise_command(argp::Command& cmd) {
   const std::string_view lang = current_language();
   cmd.about = std::string(tr(cmd.about));
@@ -524,8 +633,8 @@ void localise_command(argp::Command& cmd) {
       cmd.long_about = std::string(tr(first));
     }
   }
-  if (!cmd.after_help.empty()) cmd.after_help = std::string(tr(cmd.after_help));
-  if (!cmd.after_long_help.empty()) cmd.after_long_help = std::string(tr(cmd.after_long_help));
+  if (!cmd.after_help.empty()) cmd.after_help = translate_lines(cmd.after_help);
+  if (!cmd.after_long_help.empty()) cmd.after_long_help = translate_lines(cmd.after_long_help);
   const std::string_view heading = lang == "es" ? "Ajustes" : lang == "ru" ? "Настройки" : kSettingsHeading;
   for (auto& a : cmd.args) {
     if (a.heading == kSettingsHeading) a.heading = std::string(heading);
@@ -553,6 +662,9 @@ std::string localise_output(std::string_view text) {
         break;
       }
     }
+    if (line.find("parse error at line ") != std::string::npos || line.find("JSON nesting") != std::string::npos)
+      line = localise_json_error(std::move(line), es);
+    for (const auto& p : kMessagePhrases) replace_every(line, p.en, es ? p.es : p.ru);
     for (const auto& p : kPhrases) {
       const std::string_view to = es ? p.es : p.ru;
       if (!to.empty()) replace_every(line, p.en, to);

@@ -120,13 +120,16 @@ FormatResult<OutputBytes> svg_bytes(const doc::Drawing& drawing, std::string_vie
     std::string undrawn = std::move(doc->undrawn);
     const bool truncated = doc->truncated;
     out.bytes = std::move(*doc).take_embedded();
+    const std::vector<std::string> warnings = std::move(doc->warnings);
     if (!undrawn.empty()) out.notes.push_back("SVG: not drawn yet: " + undrawn);
     if (truncated) out.notes.push_back("SVG: the drawing has more points than one picture takes; some were left out");
+    for (const std::string& w : warnings) out.notes.push_back("SVG: " + w);
     return out;
   }
   out.bytes = doc->embedded();
   if (!doc->undrawn.empty()) out.notes.push_back("SVG: not drawn yet: " + doc->undrawn);
   if (doc->truncated) out.notes.push_back("SVG: the drawing has more points than one picture takes; some were left out");
+  for (const std::string& w : doc->warnings) out.notes.push_back("SVG: " + w);
   if (!doc->side_files.empty()) {
     for (const plot::SvgSideFile& f : doc->side_files) out.side_files.push_back({f.name, f.bytes});
     out.assemble = [doc](const std::vector<bool>& written) { return doc->assemble(written); };

@@ -51,39 +51,18 @@ CliResult write_active_drawing(engine::Session& session, std::string_view path, 
   return {};
 }
 
+// What the picture cannot draw is named by the picture's own note ("PNG: not drawn yet: ..."),
+// one list for every kind; said here is only what that list does not tell: the OLE objects shown
+// by their frames alone.
 std::optional<std::string> proxy_export_notes(const doc::Drawing& drawing, std::string_view path) {
-  std::map<std::string, std::uint64_t> not_drawn;
-  std::uint64_t total = 0;
   std::uint64_t ole = 0;
   for (const doc::Entity& e : drawing.model_space) {
     const auto* proxy = doc::kind_if<doc::Unknown>(e.kind);
-    if (!proxy) continue;
-    if (doc::is_ole2frame(proxy->dxf_type) && doc::ole_frame_corners(proxy->tags)) {
-      ole = base::saturating_add(ole, 1);
-    } else if (proxy->graphics.empty()) {
-      std::uint64_t& n = not_drawn[proxy->dxf_type];
-      n = base::saturating_add(n, 1);
-      total = base::saturating_add(total, 1);
-    }
+    if (proxy && doc::is_ole2frame(proxy->dxf_type) && doc::ole_frame_corners(proxy->tags)) ole = base::saturating_add(ole, 1);
   }
-  const std::string name = base::utf8_lossy(path);
-  std::vector<std::string> lines;
-  if (total > 0) {
-    std::string kinds;
-    for (const auto& [kind, n] : not_drawn) {
-      if (!kinds.empty()) kinds += ", ";
-      kinds += fmt::format("{}: {}", kind, n);
-    }
-    lines.push_back(fmt::format("{}: {} {} not drawn ({})", name, total, total == 1 ? "entity" : "entities", kinds));
-  }
-  if (ole > 0) {
-    lines.push_back(fmt::format("{}: {} OLE {} shown as the frame only (the OLE content is not drawn)", name, ole,
-                                ole == 1 ? "object" : "objects"));
-  }
-  if (lines.empty()) return std::nullopt;
-  std::string text = lines.front();
-  for (std::size_t i = 1; i < lines.size(); ++i) text += "\n" + lines[i];
-  return text;
+  if (ole == 0) return std::nullopt;
+  return fmt::format("{}: {} OLE {} shown as the frame only (the OLE content is not drawn)", base::utf8_lossy(path), ole,
+                     ole == 1 ? "object" : "objects");
 }
 
 }  // namespace ovik::cli

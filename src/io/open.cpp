@@ -36,9 +36,17 @@ OpenResult open_drawing_with(std::string_view bytes, std::string_view path, Read
   if (format == FileFormat::Svg || format == FileFormat::Svgz)
     return std::unexpected(OpenError::message("SVG files are not available in this build"));
   if (format == FileFormat::Dxf) return read_dxf();
-  if (bytes.size() <= 4) return std::unexpected(OpenError::unsupported(lowercase_extension(path)));
+  // A file named as a DWG that is not one says so, rather than that DWG is not supported.
+  const bool named_dwg = format == FileFormat::Dwg || format == FileFormat::Dwt;
+  if (named_dwg && bytes.empty()) return std::unexpected(OpenError::message("the file is empty, not a DWG file"));
+  const auto not_dwg = [&] {
+    return std::unexpected(
+        named_dwg ? OpenError::message("not a DWG file: it does not begin with a DWG version such as AC1032")
+                  : OpenError::unsupported(lowercase_extension(path)));
+  };
+  if (bytes.size() <= 4) return not_dwg();
   auto read = read_dxf();
-  if (!read) return std::unexpected(OpenError::unsupported(lowercase_extension(path)));
+  if (!read) return not_dwg();
   return read;
 }
 

@@ -5,8 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,9 @@ class McpBackend {
   virtual bool has_ui() const = 0;
   // One line naming the back-end, for the handshake's instructions.
   virtual std::string describe() const = 0;
+  // The flag the server raises, from another thread, when the client cancels the call in
+  // progress; a back-end that can stop its work watches it. By default nothing watches it.
+  virtual void watch_cancellation(std::shared_ptr<const std::atomic<bool>> /*flag*/) {}
 };
 
 // The interface language of the program, handed down by the program that embeds the server:

@@ -31,6 +31,8 @@ class HeadlessBackend final : public McpBackend {
   CallResult call(std::string_view method, nlohmann::json params) override;
   bool has_ui() const override { return false; }
   std::string describe() const override { return "headless Ovik session"; }
+  // A cancelled call stops the session's long work (Lisp evaluation, scripts).
+  void watch_cancellation(std::shared_ptr<const std::atomic<bool>> flag) override { session_.interrupt = std::move(flag); }
 
   engine::Session& session() noexcept { return session_; }
   const sys::FileAccessPolicyPtr& policy() const noexcept { return policy_; }

@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <array>
 
 #include "base/strings.hpp"
@@ -89,7 +90,28 @@ AutomationServer new_mcp_server(std::unique_ptr<McpBackend> backend, Translate t
   hs = with_capabilities(std::move(hs), json{{"tools", not_changing}, {"resources", not_changing}});
   hs = with_server_info(std::move(hs), {"2025-06-18", "2025-03-26", "2024-11-05"},
                         json{{"name", "ovik"}, {"title", "Ovik"}, {"version", kVersion}});
-  return AutomationServer{std::move(hs), std::move(backend), translate ? std::move(translate) : Translate(untranslated)};
+  AutomationServer server{std::move(hs), std::move(backend), translate ? std::move(translate) : Translate(untranslated)};
+  server.backend->watch_cancellation(server.cancel->flag);
+  return server;
+}
+
+void note_cancellation(CancelState& cancel, std::string_view line) {
+  if (line.find("notifications/cancelled") == std::string_view::npos) return;
+  const json message = json::parse(line, nullptr, false);
+  if (!message.is_object()) return;
+  const auto method = message.find("method");
+  if (method == message.end() || *method != "notifications/cancelled" || message.contains("id")) return;
+  const auto params = message.find("params");
+  if (params == message.end() || !params->is_object()) return;
+  const auto id = params->find("requestId");
+  if (id == params->end() || !(id->is_string() || id->is_number())) return;
+  const std::lock_guard lock(cancel.mutex);
+  if (cancel.running && *cancel.running == *id) {
+    cancel.flag->store(true);
+    return;
+  }
+  cancel.cancelled.push_back(*id);
+  if (cancel.cancelled.size() > 256) cancel.cancelled.pop_front();
 }
 
 std::expected<json, std::string> parse_message_text(std::string_view text) {
@@ -158,6 +180,10 @@ std::optional<json> handle_message(AutomationServer& server, const json& message
                                   rpc_error(kInvalidRequest, "missing `method`"));
   }
   const std::string& method = method_it->get_ref<const std::string&>();
+  const auto version = message.find("jsonrpc");
+  if (id_it != message.end() && (version == message.end() || *version != "2.0")) {
+    return jsonrpc_error_response(*id_it, rpc_error(kInvalidRequest, "`jsonrpc` must be \"2.0\""));
+  }
   if (id_it == message.end()) {
     if (method == "notifications/initialized" && server.handshake.state == HandshakeState::Initialized) {
       server.handshake.state = HandshakeState::Ready;
@@ -172,7 +198,32 @@ std::optional<json> handle_message(AutomationServer& server, const json& message
   if (std::optional<json> result = mcp_initialize(server.handshake, method, params)) {
     return jsonrpc_success_response(*id_it, std::move(*result));
   }
-  std::expected<json, RpcError> answer = dispatch_method(server, method, params ? *params : json());
+  CancelState& cancel = *server.cancel;
+  {
+    const std::lock_guard lock(cancel.mutex);
+    if (const auto it = std::find(cancel.cancelled.begin(), cancel.cancelled.end(), *id_it); it != cancel.cancelled.end()) {
+      cancel.cancelled.erase(it);
+      return std::nullopt;
+    }
+    cancel.running = *id_it;
+    cancel.flag->store(false);
+  }
+  std::expected<json, RpcError> answer;
+  try {
+    answer = dispatch_method(server, method, params ? *params : json());
+  } catch (...) {
+    const std::lock_guard lock(cancel.mutex);
+    cancel.running.reset();
+    cancel.flag->store(false);
+    throw;
+  }
+  bool cancelled = false;
+  {
+    const std::lock_guard lock(cancel.mutex);
+    cancel.running.reset();
+    cancelled = cancel.flag->exchange(false);
+  }
+  if (cancelled) return std::nullopt;
   if (!answer) return jsonrpc_error_response(*id_it, std::move(answer.error()));
   return jsonrpc_success_response(*id_it, std::move(*answer));
 }

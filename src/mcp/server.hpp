@@ -6,9 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,11 +33,28 @@ std::string_view instructions_text();
 // The English names of the two resources: "Active drawing", "Command catalog".
 std::vector<std::string_view> resource_names();
 
+// The cancellation of requests (the client's `notifications/cancelled`). A cancellation may
+// arrive while its request runs: the line loop reads on while the server works and hands each
+// such line to `note_cancellation` from its reading thread, which raises the flag the back-end
+// watches when the request named is the one in progress, or remembers the request otherwise
+// (it may be waiting in line). A cancelled request gets no reply.
+struct CancelState {
+  std::mutex mutex;
+  std::optional<nlohmann::json> running;          // the id of the request in progress
+  std::deque<nlohmann::json> cancelled;           // ids cancelled before they ran (the latest 256)
+  std::shared_ptr<std::atomic<bool>> flag = std::make_shared<std::atomic<bool>>(false);
+};
+
 struct AutomationServer {
   McpServer handshake;
   std::unique_ptr<McpBackend> backend;
   Translate translate = untranslated;
+  std::shared_ptr<CancelState> cancel = std::make_shared<CancelState>();
 };
+
+// Called with every input line, from any thread: a `notifications/cancelled` line cancels the
+// request it names (see CancelState). Other lines are left alone.
+void note_cancellation(CancelState& cancel, std::string_view line);
 
 // Name "ovik", version "0.21.0", the tools and resources capabilities, the three protocol
 // versions ("2025-06-18" first) and the server information.

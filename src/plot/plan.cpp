@@ -50,6 +50,7 @@ std::expected<PdfOutput, PdfWriteError> write_pdf(const PlotOptions& options, co
     if (!undrawn.empty()) out.notes.push_back("PDF" + where + ": not drawn yet: " + undrawn);
     if (page->displayList.truncated)
       out.notes.push_back("PDF" + where + ": the drawing has more points than one page takes; some were left out");
+    for (const std::string& w : render::distinct_warnings(page->displayList)) out.notes.push_back("PDF" + where + ": " + w);
   }
   std::expected<std::string, PdfExportError> bytes = doc.finish();
   if (!bytes) return std::unexpected(PdfWriteError{std::move(bytes.error())});

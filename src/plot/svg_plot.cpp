@@ -24,6 +24,8 @@ using render::Vec2;
 using svg::SvgNumber;
 
 constexpr double kLargestExtent = std::numeric_limits<double>::max();
+// The widest view written in drawing units as they are; a wider one is scaled to 1600 units.
+constexpr double kLargestNativeView = 1e15;
 
 std::uint8_t svg_screened(std::uint8_t c, double s) {
   const double v = std::round((c - 128.0) * s + 128.0);
@@ -84,6 +86,19 @@ class SvgPlotWriter {
     }
     W_ = ex + 2 * margin;
     H_ = ey + 2 * margin;
+    if (!(std::max(W_, H_) <= kLargestNativeView) && hi.x >= lo.x && hi.y >= lo.y) {
+      // Drawing units are the document's own, unless the view is so large that its numbers
+      // would no longer read as numbers, or overflow: then the document's units are scaled so
+      // that the view's longer side is 1600 of them, every value halved before it is measured
+      // so that nothing overflows on the way.
+      const double hx = hi.x / 2 - lo.x / 2, hy = hi.y / 2 - lo.y / 2;  // half the extents
+      const double m = margin_wanted ? 0.04 * std::max(hx, hy) : 0.0;      // the margin, in full
+      k_ = 800.0 / (std::max(hx, hy) + m);
+      W_ = 2 * (hx * k_) + 2 * (m * k_);
+      H_ = 2 * (hy * k_) + 2 * (m * k_);
+      left_k_ = lo.x * k_ - m * k_;
+      top_k_ = hi.y * k_ + m * k_;
+    }
     centre_ = {lo.x / 2 + hi.x / 2, lo.y / 2 + hi.y / 2};
     hairline_ = std::max(W_, H_) / 1500.0;
     const double n = 3.0 - std::floor(std::log10(hairline_));
@@ -115,8 +130,8 @@ class SvgPlotWriter {
 
  private:
   SvgNumber num(double v) const { return SvgNumber{v, precision_}; }
-  SvgNumber sx(double x) const { return num(x - left_); }
-  SvgNumber sy(double y) const { return num(top_ - y); }
+  SvgNumber sx(double x) const { return num(k_ == 1.0 ? x - left_ : x * k_ - left_k_); }
+  SvgNumber sy(double y) const { return num(k_ == 1.0 ? top_ - y : top_k_ - y * k_); }
 
   std::span<const Vec2> points_of(const DisplayItem& item) const {
     const std::vector<Vec2>& src = list_.points_of(item);
@@ -185,8 +200,8 @@ class SvgPlotWriter {
       case ItemKind::InfiniteLine: {
         if (pts.size() < 2) return;
         const Vec2 p = pts[0], d = pts[1];
-        double reach = 2.0 * (W_ + H_);
-        if (from_option_) reach += std::hypot(p.x - centre_.x, p.y - centre_.y);
+        double reach = std::min(2.0 * (W_ + H_) / k_, kLargestExtent);
+        if (from_option_) reach = std::min(reach + std::hypot(p.x - centre_.x, p.y - centre_.y), kLargestExtent);
         const Vec2 end = p + d * reach;
         const Vec2 start = item.one_sided ? p : p - d * reach;
         xml::ElementStart e = xml_.start_element("line");
@@ -259,13 +274,13 @@ class SvgPlotWriter {
     e.attribute("preserveAspectRatio", "none");
     e.attribute_with("transform", [&](xml::AttributeEscaper& out) {
       out << "matrix(";
-      num(img.u.x).write_xml(out);
+      num(img.u.x * k_).write_xml(out);
       out << ' ';
-      num(-img.u.y).write_xml(out);
+      num(-img.u.y * k_).write_xml(out);
       out << ' ';
-      num(img.v.x).write_xml(out);
+      num(img.v.x * k_).write_xml(out);
       out << ' ';
-      num(-img.v.y).write_xml(out);
+      num(-img.v.y * k_).write_xml(out);
       out << ' ';
       sx(img.origin.x).write_xml(out);
       out << ' ';
@@ -295,6 +310,8 @@ class SvgPlotWriter {
   xml::XmlWriter xml_;
   SvgDocument doc_;
   double left_ = 0.0, top_ = 1.0, W_ = 1.0, H_ = 1.0, hairline_ = 1.0 / 1500;
+  double k_ = 1.0;  // document units per drawing unit
+  double left_k_ = 0.0, top_k_ = 0.0;  // the view's left and top edges in document units, when scaled
   Vec2 centre_;
   bool from_option_ = false;
   std::uint32_t precision_ = 6;
@@ -343,6 +360,7 @@ SvgDocument write_svg_plot(const doc::Drawing& drawing, const std::optional<SvgV
   SvgDocument doc = write_svg_display_list(list, window, output_path);
   doc.undrawn = render::undrawn_summary(list);
   doc.truncated = list.truncated;
+  doc.warnings = render::distinct_warnings(list);
   return doc;
 }
 

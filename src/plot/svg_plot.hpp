@@ -38,6 +38,8 @@ struct SvgDocument {
   // out; set by write_svg_plot.
   std::string undrawn;
   bool truncated = false;
+  // What the picture left out and why, one sentence each; set by write_svg_plot.
+  std::vector<std::string> warnings;
 
   // The document, each side file referenced by its name when `written` says so and embedded
   // otherwise (a missing entry counts as not written).

@@ -1,5 +1,7 @@
 #include "render/block_reference.hpp"
 
+#include <fmt/core.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -256,11 +258,28 @@ std::optional<ReferenceClip> reference_clip(const doc::Insert& ref, const Transf
   return ReferenceClip{std::move(*polygon), std::move(points), ref.clip->inverted};
 }
 
+// References are drawn down to the 16th level; deeper ones are not, and a warning says why: the
+// block inserts itself (directly or through others), or the nesting is that deep.
+bool reference_drawable(DisplayListBuilder& b, const RenderFrame& frame, const doc::Insert& ref,
+                        const doc::Block* block) {
+  if (frame.depth <= kMaxBlockDepth) return true;
+  bool inserts_itself = false;
+  for (const RenderFrame* f = &frame; block && f && !inserts_itself; f = f->outer) inserts_itself = f->block == block;
+  if (inserts_itself) {
+    b.add_warning(fmt::format("block `{}` inserts itself: its references nested deeper than {} levels were not drawn",
+                              ref.block, kMaxBlockDepth + 1));
+  } else {
+    b.add_warning(fmt::format("block `{}` is nested deeper than {} levels: its references there were not drawn",
+                              ref.block, kMaxBlockDepth + 1));
+  }
+  return false;
+}
+
 void render_block_reference(DisplayListBuilder& b, const doc::Drawing& d, const RenderFrame& frame,
                             const doc::Entity& entity, const doc::Insert& ref, const ColorWord& colour,
                             float width_mm, std::uint8_t transparency) {
-  if (frame.depth > kMaxBlockDepth) return;
   const doc::Block* block = d.blocks.find(ref.block);
+  if (!reference_drawable(b, frame, ref, block)) return;
   if (block) {
     const std::int64_t mode = attribute_mode(d);
     const bool frame_shown = ref.clip && clip_frame_shown(d, b.plotting);
@@ -275,6 +294,8 @@ void render_block_reference(DisplayListBuilder& b, const doc::Drawing& d, const 
         }
         RenderFrame child = derive_child_frame(frame, d, entity, reference_cell_transform(ref, base, r, c));
         child.byblock_transparency = transparency;
+        child.outer = &frame;
+        child.block = block;
         const auto draw_cell = [&](DisplayListBuilder& target) {
           for (const doc::Entity& e : block->entities) {
             if (!count_nested_entity(target)) {
@@ -310,8 +331,12 @@ namespace {
 template <class List>
 void nested_list(DisplayListBuilder& b, const doc::Drawing& d, const RenderFrame& frame, const doc::Entity& entity,
                  const List& list, std::uint8_t transparency) {
-  if (frame.depth > kMaxBlockDepth) return;
+  if (frame.depth > kMaxBlockDepth) {
+    b.add_warning(fmt::format("objects nested deeper than {} levels were not drawn", kMaxBlockDepth + 1));
+    return;
+  }
   RenderFrame child = derive_child_frame(frame, d, entity, Transform2{});
+  child.outer = &frame;
   child.byblock_transparency = transparency;
   for (const doc::Entity& e : list) {
     if (!count_nested_entity(b)) return;

@@ -1,5 +1,7 @@
 #include "render/dimension_block.hpp"
 
+#include <fmt/core.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -157,9 +159,15 @@ std::optional<TextFrame> dimension_block_text_frame(const doc::Drawing& drawing,
 void render_dimension_block(DisplayListBuilder& b, const doc::Drawing& d, const RenderFrame& frame,
                             const doc::Entity& entity, const doc::Dimension& dim, const doc::Block& block,
                             std::uint8_t transparency) {
-  if (frame.depth > kMaxBlockDepth || block.entities.empty()) return;
+  if (block.entities.empty()) return;
+  if (frame.depth > kMaxBlockDepth) {
+    b.add_warning(fmt::format("objects nested deeper than {} levels were not drawn", kMaxBlockDepth + 1));
+    return;
+  }
   RenderFrame child = derive_child_frame(frame, d, entity, Transform2{});
   child.byblock_transparency = transparency;
+  child.outer = &frame;
+  child.block = &block;
 
   // The backgrounds, collected before anything is drawn.
   std::vector<TextFrame> frames;

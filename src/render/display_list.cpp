@@ -213,6 +213,13 @@ void merge_display_list(DisplayList& main, DisplayList&& part) {
   }
 }
 
+std::vector<std::string> distinct_warnings(const DisplayList& list) {
+  std::vector<std::string> out;
+  for (const std::string& w : list.warnings)
+    if (std::find(out.begin(), out.end(), w) == out.end()) out.push_back(w);
+  return out;
+}
+
 std::string undrawn_summary(const DisplayList& list) {
   std::string out;
   for (const UndrawnKind& u : list.undrawn) {

@@ -147,6 +147,9 @@ struct DisplayList {
 // "3 TEXT, 2 INSERT"; empty when everything was drawn.
 std::string undrawn_summary(const DisplayList& list);
 
+// The warnings of the list, each once (runs built in parallel each keep their own copy).
+std::vector<std::string> distinct_warnings(const DisplayList& list);
+
 // The colour an appending operation takes: the foreground flag (colour 7), the channels and the
 // entity's colour index (1 to 255, 0 for a true colour).
 struct ColorWord {
@@ -222,6 +225,10 @@ struct RenderFrame {
   std::int16_t byblock_lineweight = -3;
   std::uint8_t byblock_transparency = 0;
   std::uint8_t opacity = 100;
+  // Inside a block: the frame of the reference that holds it and its block, so that a block
+  // that inserts itself is seen before it is drawn again.
+  const RenderFrame* outer = nullptr;
+  const void* block = nullptr;
 };
 
 // The appending operations. Points are in the entity's coordinates and pass through the frame's

@@ -97,11 +97,7 @@ std::expected<PngExport, std::string> export_drawing_png(const doc::Drawing& dra
   if (!pixmap) return std::unexpected("render failed");
   auto bytes = encode_pixmap_png(*pixmap);
   if (!bytes) return std::unexpected("render failed");
-  // Runs built in parallel each keep their own copy of a warning: one note each.
-  std::vector<std::string> warnings;
-  for (const std::string& w : list.warnings)
-    if (std::find(warnings.begin(), warnings.end(), w) == warnings.end()) warnings.push_back(w);
-  return PngExport{std::move(*bytes), undrawn_summary(list), list.truncated, std::move(warnings)};
+  return PngExport{std::move(*bytes), undrawn_summary(list), list.truncated, distinct_warnings(list)};
 }
 
 }  // namespace ovik::render

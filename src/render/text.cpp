@@ -93,8 +93,9 @@ std::pair<fonts::ResolvedFont, fonts::SingleLineTextParams> single_line_text_par
   p.rotation = text.rotation;
   p.widthFactor = text.widthFactor;
   p.oblique = text.oblique;
-  p.backwards = style.backwards;
-  p.upsideDown = style.upsideDown;
+  // The text's own mirroring when the file gave it one, else its style's.
+  p.backwards = text.generation ? (*text.generation & 2) != 0 : style.backwards;
+  p.upsideDown = text.generation ? (*text.generation & 4) != 0 : style.upsideDown;
   p.halign = text.halign;
   p.valign = text.valign;
   return {fonts::resolve_style_font(style.font, style.bigFont, style.vertical), p};

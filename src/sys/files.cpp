@@ -224,7 +224,13 @@ base::Result<void> write_atomic_core(int folder, const std::string& name, const 
       if (auto written = write_into_special(UniqueFd(fd), generate)) return std::move(*written);
       if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return fail_errno(errno);
     }
-    if (S_ISREG(st.st_mode)) keep_mode = st.st_mode & 0777;
+    if (S_ISREG(st.st_mode)) {
+      // The rename needs only the folder's permission, which would let a file the caller may not
+      // write (read-only, or another user's) be replaced: such a file is refused as its own open
+      // for writing would be.
+      if (::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0) return fail_errno(errno);
+      keep_mode = st.st_mode & 0777;
+    }
   } else if (errno != ENOENT) {
     return fail_errno(errno);
   }

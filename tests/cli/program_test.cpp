@@ -57,6 +57,93 @@ TEST(CliProgram, HelpAskedForGoesToStandardOutput) {
       << sub.out;
 }
 
+TEST(CliProgram, HelpOfTheHelpCommand) {
+  // `help --help` and `help -h` print what `help help` prints; after a sub-command's name they
+  // print that sub-command's help.
+  const auto own = run({"help", "help"});
+  ASSERT_EQ(own.code, 0);
+  EXPECT_TRUE(own.out.starts_with("Print this message or the help of the given subcommand(s)\n")) << own.out;
+  for (const char* flag : {"--help", "-h"}) {
+    const auto r = run({"help", flag});
+    EXPECT_EQ(r.code, 0) << flag << r.err;
+    EXPECT_EQ(r.out, own.out) << flag;
+    const auto info = run({"help", "info", flag});
+    EXPECT_EQ(info.code, 0) << flag << info.err;
+    EXPECT_EQ(info.out, run({"help", "info"}).out) << flag;
+  }
+}
+
+// Every usage error comes out wholly in the chosen language: the parser's sentences, its tips and
+// the checks of option values.
+TEST(CliProgram, UsageErrorsAreWhollyInTheChosenLanguage) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string es, ru;
+  };
+  const std::vector<Case> cases = {
+      {{"convert"},
+       "error: no se proporcionaron los argumentos obligatorios:\n  <IN>\n  <OUT>\n",
+       "ошибка: не указаны обязательные аргументы:\n  <IN>\n  <OUT>\n"},
+      {{"info", "--x"},
+       "error: argumento inesperado '--x'\n\n  sugerencia: para pasar '--x' como valor, use '-- --x'\n",
+       "ошибка: непредвиденный аргумент '--x'\n\n  подсказка: чтобы передать '--x' как значение, используйте '-- --x'\n"},
+      {{"mcp", "--conect"},
+       "error: argumento inesperado '--conect'\n\n  sugerencia: existe un argumento similar: '--connect'\n",
+       "ошибка: непредвиденный аргумент '--conect'\n\n  подсказка: есть похожий аргумент: '--connect'\n"},
+      {{"run", "--view", "bad"},
+       "error: valor no válido 'bad' para '--view <extents|current>'\n  [valores posibles: extents, current]\n",
+       "ошибка: недопустимое значение 'bad' для '--view <extents|current>'\n  [возможные значения: extents, current]\n"},
+      {{"run", "--window", "1,2"},
+       "error: valor no válido '1,2' para '--window <x0,y0,x1,y1>': se esperaban cuatro números x0,y0,x1,y1\n",
+       "ошибка: недопустимое значение '1,2' для '--window <x0,y0,x1,y1>': ожидались четыре числа x0,y0,x1,y1\n"},
+      {{"run", "--cmd", "line {"},
+       "error: valor no válido 'line {' para '--cmd <id {json}>': error de sintaxis JSON en la línea 1, columna 2\n",
+       "ошибка: недопустимое значение 'line {' для '--cmd <id {json}>': синтаксическая ошибка JSON в строке 1, "
+       "столбце 2\n"},
+      {{"info", "a", "--compact", "--compact"},
+       "error: el argumento '--compact' no se puede usar varias veces\n",
+       "ошибка: аргумент '--compact' нельзя использовать несколько раз\n"},
+      {{"info", "a", "--compact=yes"},
+       "error: valor inesperado 'yes' para '--compact'; no se esperaban más\n",
+       "ошибка: непредвиденное значение 'yes' для '--compact'; больше значений не ожидается\n"},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [lang, want] : {std::pair{"es_ES.UTF-8", c.es}, std::pair{"ru_RU.UTF-8", c.ru}}) {
+      const auto r = run(c.args, {{"LANG", lang}});
+      EXPECT_EQ(r.code, 2) << c.args[0];
+      EXPECT_TRUE(r.err.starts_with(want)) << lang << "\n" << r.err;
+      // No English word of the parser is left.
+      for (const char* english : {"the following", "to pass", "as a value", " for '", "expected", "similar argument", "exists",
+                                  "parse error", "argument '", "no more"})
+        EXPECT_EQ(r.err.find(english), std::string::npos) << lang << ": " << english << "\n" << r.err;
+    }
+  }
+}
+
+// The help of `run` says how script lines become entries, with an example of each way, and the
+// examples do what it says.
+TEST(CliProgram, RunHelpTellsHowScriptLinesEnd) {
+  const auto help = run({"run", "--help"});
+  ASSERT_EQ(help.code, 0);
+  for (const char* text : {"Script lines:", "loses\n  its trailing blanks", "an empty line is Enter",
+                           "--script 'line 0,0 10,0\\n\\ncircle 5,5 2'   draws a line, then a circle",
+                           "--script 'line 0,0 10,0 \\ncircle 5,5 2'    LINE takes `circle` as its next point"})
+    EXPECT_NE(help.out.find(text), std::string::npos) << text;
+  EXPECT_EQ(run({"run", "-h"}).out.find("Script lines:") != std::string::npos, true);
+  for (const char* lang : {"es_ES.UTF-8", "ru_RU.UTF-8"}) {
+    const auto translated = run({"run", "--help"}, {{"LANG", lang}});
+    EXPECT_EQ(translated.out.find("Script lines:"), std::string::npos) << lang;
+    EXPECT_EQ(translated.out.find("trailing blanks"), std::string::npos) << lang;
+    EXPECT_NE(translated.out.find("--script 'line 0,0 10,0\\n\\ncircle 5,5 2'"), std::string::npos) << lang;
+  }
+
+  const auto ended = run_exe({"run", "--script", "line 0,0 10,0\n\ncircle 5,5 2"}, {{"OVIK_LOCALE", "en"}});
+  EXPECT_EQ(ended.code, 0) << ended.err;
+  EXPECT_EQ(ended.err.find("refused"), std::string::npos) << ended.err;
+  const auto swallowed = run_exe({"run", "--script", "line 0,0 10,0 \ncircle 5,5 2"}, {{"OVIK_LOCALE", "en"}});
+  EXPECT_NE(swallowed.err.find("Point or option keyword required."), std::string::npos) << swallowed.err;
+}
+
 TEST(CliProgram, SubCommandWithoutItsEngineFailsThroughTheErrorPath) {
   const auto r = run({"perf", "10"});
   EXPECT_EQ(r.code, 1);
@@ -168,14 +255,14 @@ TEST(CliExecutable, UnknownOptionIsReportedInTheInterfaceLanguage) {
   EXPECT_EQ(es.code, 2);
   EXPECT_EQ(es.err,
             "error: argumento inesperado '--bogus'\n\n"
-            "  sugerencia: to pass '--bogus' as a value, use '-- --bogus'\n\n"
+            "  sugerencia: para pasar '--bogus' como valor, use '-- --bogus'\n\n"
             "Uso: ovik-cli run [OPTIONS] [FILES]...\n\n"
             "Para más información, pruebe '--help'.\n");
   const auto ru = run_exe({"run", "--bogus"}, {{"LANG", "ru_RU.UTF-8"}});
   EXPECT_EQ(ru.code, 2);
   EXPECT_EQ(ru.err,
             "ошибка: непредвиденный аргумент '--bogus'\n\n"
-            "  подсказка: to pass '--bogus' as a value, use '-- --bogus'\n\n"
+            "  подсказка: чтобы передать '--bogus' как значение, используйте '-- --bogus'\n\n"
             "Использование: ovik-cli run [OPTIONS] [FILES]...\n\n"
             "Для получения дополнительных сведений выполните '--help'.\n");
   // No locale at all: Russian.

@@ -50,7 +50,12 @@ TEST(SnapScript, SavedLinesStartAndEndAtSnappedPoints) {
       "circle 100,0 5\n"
       "line 110,0 tan 102.5,4.3\n\n"
       "line qua 3.05,8.95 -20,-20\n\n"
-      "line from 0,0 @3,4 7,7\n\n";
+      "line from 0,0 @3,4 7,7\n\n"
+      // A foot and a tangent point picked by the object, not by the point itself.
+      "line 0,-40 10,-40\n\n"
+      "line 5,-35 per 4.9,-39.99\n\n"
+      "circle 30,-40 5\n"
+      "line 40,-40 tan 33.5,-35.9\n\n";
   const auto r = run({"run", "--script", script, "--save", out.string()});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err.find("found for specified point"), std::string::npos) << r.err;
@@ -71,7 +76,7 @@ for e in doc.modelspace().query('LINE'):
   const std::vector<std::array<double, 4>> want{
       {0, 0, 10, 0},   {10, 0, 20, 20},        {5, 0, 5, -20},   {3, 4, 30, 30}, {0, 50, 10, 60},
       {0, 60, 10, 50}, {5, 55, 40, 55},        {5, 5, 5, 0},     {110, 0, 102.5, h},
-      {3, 9, -20, -20}, {3, 4, 7, 7}};
+      {3, 9, -20, -20}, {3, 4, 7, 7},         {0, -40, 10, -40}, {5, -35, 5, -40}, {40, -40, 32.5, h - 40}};
   ASSERT_EQ(lines.size(), want.size()) << listed;
   for (std::size_t i = 0; i < want.size(); ++i)
     for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(lines[i][k], want[i][k], 1e-9) << "line " << i << ": " << listed;

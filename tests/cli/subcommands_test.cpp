@@ -723,6 +723,8 @@ TEST(CliChaining, LastHandleSubstitutionAndCollection) {
   EXPECT_EQ(r.err, "error: --cmd drawing.inspect: `{last}` needs an earlier --cmd in this run to have returned a handle\n");
 }
 
+// What a picture cannot draw is the picture's own note; this one only says what that list does
+// not: the OLE objects shown by their frames alone.
 TEST(CliExportNotes, ProxiesWithoutGraphicsAndOleFrames) {
   doc::Drawing d = doc::new_imperial_drawing();
   const auto proxy = [&](const char* type, std::vector<doc::DxfGroup> tags, bool graphics) {
@@ -740,7 +742,6 @@ TEST(CliExportNotes, ProxiesWithoutGraphicsAndOleFrames) {
   proxy("ole2frame", {{10, "0"}, {20, "0"}, {11, "1"}, {21, "1"}}, false);
   proxy("OLE2FRAME", {{10, "0"}}, false);  // no corners: not drawn at all
   EXPECT_EQ(cli::proxy_export_notes(d, "in.dxf"),
-            "in.dxf: 4 entities not drawn (ACAD_PROXY_ENTITY: 1, OLE2FRAME: 1, ZOMBIE: 2)\n"
             "in.dxf: 1 OLE object shown as the frame only (the OLE content is not drawn)");
 }
 
@@ -839,6 +840,8 @@ TEST(CliExecutable, ReaderErrorsOfInfo) {
       // DWG goes to the program's own worker process, whose reader finds the file cut short.
       {"a.dwg", "AC1032 header",
        "DWG: file header read failed, returning partial document: IO error: failed to fill whole buffer", {}},
+      {"empty.dwg", "", "the file is empty, not a DWG file", {}},
+      {"text.dwg", "not a drawing", "not a DWG file: it does not begin with a DWG version such as AC1032", {}},
       {"a.svg", "<svg/>", "SVG files are not available in this build", {}},
       {"a.png", "\x89PNG\r\n\x1a\n", "unsupported file type `png`", {}},
       {"a.pdf", "%PDF-1.4\n", "PDF import is not available in this build", {}},

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -148,15 +150,43 @@ TEST(Ac21Decompression, EncodedStreamsDecodeToTheirInput) {
   }
 }
 
+// A damaged stream is decoded inside its buffers: the destination sits between guard bytes that
+// must keep their value, and the stream is decoded twice, each time followed by different bytes,
+// which must not change what is decoded. The sanitizer build also catches any access outside.
 TEST(Ac21Decompression, DamagedStreamsStayInsideTheirBuffers) {
   std::mt19937 rng(21);
+  constexpr std::size_t kGuard = 64;
+  constexpr std::uint8_t kGuardByte = 0xA5;
+  int changed = 0;
   for (int round = 0; round < 3000; ++round) {
     Bytes stream(1 + rng() % 80);
     for (auto& b : stream) b = static_cast<std::uint8_t>(rng());
-    Bytes dst(rng() % 100);
-    decompress_ac21(stream, static_cast<std::uint32_t>(rng() % 4), static_cast<std::uint32_t>(rng() % 200), dst);
+    const std::size_t dst_size = rng() % 100;
+    const auto start = static_cast<std::uint32_t>(rng() % 4);
+    const auto size = static_cast<std::uint32_t>(rng() % 200);
+    Bytes first;
+    for (const std::uint8_t follow : {std::uint8_t{0x00}, std::uint8_t{0xFF}}) {
+      Bytes source = stream;
+      source.resize(stream.size() + kGuard, follow);
+      Bytes buffer(dst_size + 2 * kGuard, kGuardByte);
+      std::fill_n(buffer.begin() + kGuard, dst_size, std::uint8_t{0});
+      decompress_ac21(std::span<const std::uint8_t>(source).first(stream.size()), start, size,
+                      std::span<std::uint8_t>(buffer).subspan(kGuard, dst_size));
+      for (std::size_t i = 0; i < kGuard; ++i) {
+        ASSERT_EQ(buffer[i], kGuardByte) << "round " << round << ": written before the destination";
+        ASSERT_EQ(buffer[kGuard + dst_size + i], kGuardByte) << "round " << round << ": written past the destination";
+      }
+      Bytes decoded(buffer.begin() + kGuard, buffer.begin() + static_cast<std::ptrdiff_t>(kGuard + dst_size));
+      if (follow == 0x00) {
+        first = std::move(decoded);
+      } else {
+        ASSERT_EQ(decoded, first) << "round " << round << ": the bytes after the stream were read";
+      }
+    }
+    changed += std::any_of(first.begin(), first.end(), [](std::uint8_t b) { return b != 0; });
   }
-  SUCCEED();  // the sanitizer build checks that nothing is read or written outside
+  // Most damaged streams still decode something: the comparisons above are not of empty output.
+  EXPECT_GT(changed, 100);
 }
 
 TEST(ReedSolomon, GeneratorsAndParity) {

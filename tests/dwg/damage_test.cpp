@@ -25,10 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path damage_corpus_dir() {
-  if (const char* env = std::getenv("OVIK_CORPUS_DIR"); env && *env) return fs::path(env) / "dwg";
-  return fs::path(ovik_test::source_dir()) / ".." / "shared" / "corpus" / "dwg";
-}
+fs::path damage_corpus_dir() { return ovik_test::corpus_dwg_dir(); }
 
 void write_damaged(const fs::path& p, std::string_view bytes) {
   std::ofstream out(p, std::ios::binary);

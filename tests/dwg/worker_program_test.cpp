@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -137,23 +140,64 @@ TEST(DwgWorkerProgram, RawReplies) {
   EXPECT_TRUE(legacy.output.starts_with(error_reply("DWG: legacy AC1009 read failed: "))) << legacy.output;
 }
 
-// The ovik-cli worker processes of this build that are still around.
-int leftover_workers() {
+// The programs a test starts carry a tag of their own in their environment, which the workers
+// they start inherit: leftovers are counted among those only, so that programs other tests run at
+// the same time are never counted.
+std::string run_tag() {
+  static int runs = 0;
+  return "OVIK_TEST_RUN_TAG=" + std::to_string(::getpid()) + "-" + std::to_string(++runs);
+}
+
+// The worker processes still around that carry the tag.
+int leftover_workers(const std::string& tag) {
   int n = 0;
-  const std::string ours = fs::canonical(exe()).string();
   for (const auto& entry : fs::directory_iterator("/proc")) {
-    std::error_code ec;
-    const fs::path target = fs::read_symlink(entry.path() / "exe", ec);
-    if (ec || target.string() != ours) continue;
     const std::string cmdline = ovik_test::read_file_bytes(entry.path() / "cmdline");
-    if (cmdline.find("--dwg-worker") != std::string::npos) ++n;
+    if (cmdline.find("--dwg-worker") == std::string::npos) continue;
+    std::string environment = ovik_test::read_file_bytes(entry.path() / "environ");
+    std::replace(environment.begin(), environment.end(), '\0', '\n');
+    if (("\n" + environment + "\n").find("\n" + tag + "\n") != std::string::npos) ++n;
   }
   return n;
 }
 
+TEST(DwgWorkerProgram, LeftoverWorkersAreCountedByTheirTag) {
+  // A worker started with the tag is counted while it waits for its request, and one started
+  // with another tag is not.
+  const std::string tag = run_tag(), other = run_tag();
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+  posix_spawn_file_actions_addclose(&actions, fds[1]);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  const std::string program = exe();
+  std::string flag = "--dwg-worker";
+  char* argv[] = {const_cast<char*>(program.c_str()), flag.data(), nullptr};
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e) env.push_back(*e);
+  std::string tagged = tag;
+  env.push_back(tagged.data());
+  env.push_back(nullptr);
+  pid_t pid = -1;
+  const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[0]);
+  ASSERT_EQ(spawned, 0);
+  for (int i = 0; i < 500 && leftover_workers(tag) == 0; ++i) ::usleep(10000);
+  EXPECT_EQ(leftover_workers(tag), 1);
+  EXPECT_EQ(leftover_workers(other), 0);
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::close(fds[1]);
+  EXPECT_EQ(leftover_workers(tag), 0);
+}
+
 TEST(DwgWorkerProgram, DamagedDwgFilesFailConvertAndInfo) {
   ovik_test::TempFolder tmp;
-  const fs::path corpus = fs::path(ovik_test::source_dir()) / ".." / "shared" / "corpus" / "dwg";
+  const fs::path corpus = ovik_test::corpus_dwg_dir();
   const std::string dwg2010 = ovik_test::read_file_bytes(corpus / "ldwg_example_2010.dwg");
   ASSERT_GT(dwg2010.size(), 3000u);
   const std::pair<std::string, std::string> files[] = {
@@ -164,12 +208,13 @@ TEST(DwgWorkerProgram, DamagedDwgFilesFailConvertAndInfo) {
   };
   const fs::path out = tmp.path() / "out.dxf";
   const std::string existing = "  0\r\nEOF\r\n";
+  const std::string tag = run_tag();
   for (const auto& [bytes, sentence] : files) {
     const fs::path in = tmp.path() / "in.dwg";
     write_file(in, bytes);
     write_file(out, existing);
     for (const std::string& command : {"convert '" + in.string() + "' '" + out.string() + "'", "info '" + in.string() + "'"}) {
-      const ProgramRun r = run_program("'" + exe() + "' " + command + " 2>&1");
+      const ProgramRun r = run_program("env " + tag + " '" + exe() + "' " + command + " 2>&1");
       EXPECT_EQ(r.exit_code, 1) << command << "\n" << r.output;
       ASSERT_FALSE(r.output.empty()) << command;
       EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
@@ -182,16 +227,18 @@ TEST(DwgWorkerProgram, DamagedDwgFilesFailConvertAndInfo) {
   }
   for (const auto& entry : fs::directory_iterator(tmp.path()))
     EXPECT_FALSE(entry.path().filename().string().starts_with(".ovik-tmp-")) << entry.path();
-  EXPECT_EQ(leftover_workers(), 0);
+  EXPECT_EQ(leftover_workers(tag), 0);
 }
 
 // The whole file converts through the worker; what this build cannot write yet is named.
 TEST(DwgWorkerProgram, WholeDwgConvertsAndNamesWhatIsLeftOut) {
   ovik_test::TempFolder tmp;
-  const fs::path in = fs::path(ovik_test::source_dir()) / ".." / "shared" / "corpus" / "dwg" / "ldwg_example_2010.dwg";
+  const fs::path in = ovik_test::corpus_dwg_dir() / "ldwg_example_2010.dwg";
   if (!fs::exists(in)) GTEST_SKIP() << "no corpus at " << in;
   const fs::path out = tmp.path() / "out.dxf";
-  const ProgramRun r = run_program("'" + exe() + "' convert '" + in.string() + "' '" + out.string() + "' 2>&1");
+  const std::string tag = run_tag();
+  const ProgramRun r =
+      run_program("env " + tag + " '" + exe() + "' convert '" + in.string() + "' '" + out.string() + "' 2>&1");
   ASSERT_EQ(r.exit_code, 0) << r.output;
   EXPECT_NE(r.output.find("records of kinds this build can't write to DXF yet were left out ("), std::string::npos)
       << r.output;
@@ -202,7 +249,7 @@ TEST(DwgWorkerProgram, WholeDwgConvertsAndNamesWhatIsLeftOut) {
   EXPECT_NE(dxf.find("\r\nAC1024\r\n"), std::string::npos);
   for (const auto& entry : fs::directory_iterator(tmp.path()))
     EXPECT_FALSE(entry.path().filename().string().starts_with(".ovik-tmp-")) << entry.path();
-  EXPECT_EQ(leftover_workers(), 0);
+  EXPECT_EQ(leftover_workers(tag), 0);
 }
 
 TEST(DwgWorkerProgram, OversizedDwgNamedDxfIsRefusedBeforeAnyWorker) {

@@ -214,16 +214,75 @@ TEST(DxfReader, TextValuesByClass) {
       {1, "\\M+61234", DxfValue::from_text("\\M+61234")},
       {1, "\\m+182A0", DxfValue::from_text("\\m+182A0")},
       {999, "comment", DxfValue::from_text("comment")},
-      {-5, "negative code", DxfValue::from_text("negative code")},
-      {100000, "big code", DxfValue::from_text("big code")},
+      {101, "Embedded Object", DxfValue::from_text("Embedded Object")},
+      {1071, "7", DxfValue::from_integer(7)},
   };
   for (const auto& c : cases) EXPECT_EQ(value_of(c.code, c.line), c.value) << c.code << " " << c.line;
 
-  // Codes may carry spaces and a sign; -2147483648 is a code.
-  const auto t = tags_of("  -2147483648\nv\r\n+5\rw\r\n");
+  // Codes may carry spaces and a sign.
+  const auto t = tags_of("  -0\nv\r\n+5\rw\r\n");
   ASSERT_EQ(t.size(), 2u);
-  EXPECT_EQ(t[0].code, std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(t[0], text(0, "v"));
   EXPECT_EQ(t[1], text(5, "w"));
+}
+
+// A group whose code no DXF file holds means nothing to any reader: it is left out, its lines
+// still paired with the rest, and counted so that the caller names the loss.
+TEST(DxfReader, CodesOutsideTheRangesAreLeftOutAndCounted) {
+  const auto r = tokenize_dxf("0\nSECTION\n-5\nnegative\n8\nA\n16150\n\n150\nx\n1072\ny\n"
+                              "-2147483648\nz\n62\n1\n0\nEOF\n",
+                              100);
+  ASSERT_TRUE(r) << error_text(r);
+  EXPECT_EQ(r->tags, (std::vector<DxfTag>{text(0, "SECTION"), text(8, "A"), integer(62, 1), text(0, "EOF")}));
+  EXPECT_EQ(r->dropped_codes, 5u);
+  EXPECT_EQ(r->first_dropped_code, 3u);
+  for (const std::int32_t code : {-5, -1, 80, 89, 103, 104, 106, 109, 150, 159, 180, 209, 240, 269, 482, 998, 1072, 32767})
+    EXPECT_FALSE(dxf_code_in_ranges(code)) << code;
+  for (const std::int32_t code : {0, 9, 10, 79, 90, 100, 101, 102, 105, 110, 149, 160, 179, 210, 239, 270, 290, 310,
+                                  320, 369, 370, 400, 420, 440, 460, 470, 480, 481, 999, 1000, 1004, 1071})
+    EXPECT_TRUE(dxf_code_in_ranges(code)) << code;
+  // The chunked read leaves them out alike.
+  std::string big;
+  for (int i = 0; i < 2000; ++i) big += "0\nLINE\n8\nL" + std::to_string(i) + "\n" + (i % 500 == 7 ? "2000\nq\n" : "");
+  big += "0\nEOF\n";
+  const auto chunked = read_text_dxf_tags_in_chunks(big, 1'000'000, std::nullopt, 512);
+  const auto sequential = read_text_dxf_tags_sequential(big, 1'000'000, 10000);
+  ASSERT_TRUE(chunked && sequential);
+  EXPECT_EQ(chunked->tags, sequential->tags);
+  EXPECT_EQ(chunked->dropped_codes, 4u);
+  EXPECT_EQ(sequential->dropped_codes, 4u);
+}
+
+// A binary file whose groups stop making sense is refused: its groups have no separators, so a
+// damaged code or value puts everything after it out of step.
+TEST(DxfBinaryReader, DamagedFilesAreRefusedWithWhereTheDamageIs) {
+  struct Case {
+    std::string what, body, error;
+  };
+  const std::string head = le16(0) + zstr("SECTION") + le16(2) + zstr("ENTITIES");  // 21 bytes, after 22
+  const std::string at = "binary DXF: the file is damaged at byte ";
+  const std::vector<Case> cases = {
+      {"code out of range", head + le16(16150) + zstr("") + le16(0) + zstr("EOF"),
+       at + "43: group code 16150 is not a DXF group code"},
+      {"negative code", head + le16(-32082) + zstr("") + le16(0) + zstr("EOF"),
+       at + "43: group code -32082 is not a DXF group code"},
+      {"handle that is not one", head + le16(0) + zstr("LINE") + le16(5) + zstr("1\x05\xFFZ") + le16(0) + zstr("EOF"),
+       at + "50: the group 5 holds `1\\x05\xEF\xBF\xBDZ`, which is not a handle"},
+      // A real's code turned into a layer's: the value's bytes are read as a name, and the groups
+      // after it are out of step.
+      {"class changed", head + le16(0) + zstr("LINE") + le16(8) + std::string("\x00\x00\x00\x00\x00\x00\x24\x40", 8) +
+                            le16(20) + std::string(8, '\0') + le16(0) + zstr("EOF"),
+       at + "71: group code 17664 is not a DXF group code"},
+  };
+  for (const Case& c : cases) {
+    const auto r = tokenize_dxf(bin(c.body), 1000);
+    EXPECT_EQ(error_text(r), c.error) << c.what;
+    // The runs of the parallel read give the same refusal.
+    EXPECT_EQ(error_text(read_binary_dxf_tags_in_runs(c.body, 1000, 2)), c.error) << c.what;
+  }
+  // An empty handle is written by some programs for none, and reads.
+  EXPECT_EQ(tags_of(bin(le16(5) + zstr("") + le16(5) + zstr(" 1aF ") + le16(0) + zstr("EOF"))),
+            (std::vector<DxfTag>{text(5, ""), text(5, " 1aF "), text(0, "EOF")}));
 }
 
 TEST(DxfReader, LinesAndByteOrderMark) {
@@ -268,20 +327,20 @@ TEST(DxfBinaryReader, CodeFormsAndValues) {
                           le16(90) + "\xFF\xFF\xFF\xFF" + le16(10) + std::string("\x00\x00\x00\x00\x00\x00\xF8\x7F", 8) +
                           le16(40) + std::string("\x00\x00\x00\x00\x00\x00\x04\x40", 8) + le16(160) +
                           std::string("\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8) + le16(290) + "\x02" + le16(310) +
-                          "\x03\x01\xAB\xFF" + le16(310) + std::string(1, '\0') + le16(1087) + zstr("odd") +
-                          le16(-2) + zstr("neg") + le16(0) + zstr("EOF");
+                          "\x03\x01\xAB\xFF" + le16(310) + std::string(1, '\0') + le16(1005) + zstr("1F") +
+                          le16(1000) + zstr("x") + le16(0) + zstr("EOF");
   const std::vector<DxfTag> want = {text(0, "SECTION"), text(2, "HEADER"), integer(70, -1), integer(90, -1),
                                     real(10, 0.0), real(40, 2.5), integer(160, -2), boolean(290, true),
-                                    binary(310, "01ABFF"), binary(310, ""), text(1087, "odd"), text(-2, "neg"),
+                                    binary(310, "01ABFF"), binary(310, ""), text(1005, "1F"), text(1000, "x"),
                                     text(0, "EOF")};
   EXPECT_EQ(tags_of(bin(two)), want);
   EXPECT_EQ(tags_of(bin(two)), tags_of("0\nSECTION\n2\nHEADER\n70\n-1\n90\n-1\n10\n0.0\n40\n2.5\n160\n-2\n290\n1\n"
-                                       "310\n01ABFF\n310\n\n1087\nodd\n-2\nneg\n0\nEOF\n"));
+                                       "310\n01ABFF\n310\n\n1005\n1F\n1000\nx\n0\nEOF\n"));
 
   // One-byte codes: a body starting 00 53 ("S"); FF then a 16-bit code.
-  const std::string one = std::string(1, '\0') + zstr("SECTION") + "\x02" + zstr("HEADER") + "\xFF" + le16(1087) +
+  const std::string one = std::string(1, '\0') + zstr("SECTION") + "\x02" + zstr("HEADER") + "\xFF" + le16(1001) +
                           zstr("wide") + std::string(1, '\0') + zstr("EOF");
-  EXPECT_EQ(tags_of(bin(one)), (std::vector<DxfTag>{text(0, "SECTION"), text(2, "HEADER"), text(1087, "wide"),
+  EXPECT_EQ(tags_of(bin(one)), (std::vector<DxfTag>{text(0, "SECTION"), text(2, "HEADER"), text(1001, "wide"),
                                                      text(0, "EOF")}));
   // FF followed by a code from 255 to 1071 also selects one-byte codes.
   EXPECT_EQ(tags_of(bin("\xFF" + le16(999) + zstr("c") + std::string(1, '\0') + zstr("EOF"))),

@@ -48,8 +48,15 @@ std::string body(const std::string& binary_file) { return binary_file.substr(BIN
 TEST(DxfTextWriter, Layout) {
   const std::vector<DxfTag> tags = {text(0, "SECTION"), text(2, "HEADER")};
   EXPECT_EQ(format_dxf_text(tags, kUtf8), "  0\r\nSECTION\r\n  2\r\nHEADER\r\n");
-  EXPECT_EQ(format_dxf_text(std::vector<DxfTag>{text(-1, "a"), text(1071, "b"), text(10000, "c"), text(100, "d")}, kUtf8),
-            " -1\r\na\r\n1071\r\nb\r\n10000\r\nc\r\n100\r\nd\r\n");
+  // Codes no DXF file holds are never written; values are written as their codes read them.
+  EXPECT_EQ(format_dxf_text(std::vector<DxfTag>{text(-1, "a"), text(1071, "b"), text(10000, "c"), text(100, "d"),
+                                                text(16150, ""), text(-32082, ""), text(150, "e")},
+                            kUtf8),
+            "1071\r\n0\r\n100\r\nd\r\n");
+  EXPECT_EQ(format_dxf_text(std::vector<DxfTag>{text(10, "2.5"), text(20, "junk"), real(70, 3.9), text(90, " 12 "),
+                                                text(290, "-3"), integer(40, 7), boolean(70, true), integer(290, 0)},
+                            kUtf8),
+            " 10\r\n2.5\r\n 20\r\n0.0\r\n 70\r\n3\r\n 90\r\n12\r\n290\r\n1\r\n 40\r\n7\r\n 70\r\n1\r\n290\r\n0\r\n");
   EXPECT_EQ(format_dxf_text(std::vector<DxfTag>{real(10, 1), real(10, 1e20), boolean(290, true), integer(90, -7)}, kUtf8),
             " 10\r\n1.0\r\n 10\r\n1.0E+20\r\n290\r\n1\r\n 90\r\n-7\r\n");
   EXPECT_EQ(format_dxf_text(std::vector<DxfTag>{text(1, "a\r\nb\tc")}, kUtf8), "  1\r\na^M^Jb^Ic\r\n");
@@ -128,7 +135,9 @@ TEST(DxfBinaryWriter, Layout) {
   const Case cases[] = {
       {text(40000, "x"), ""},
       {text(-40000, "x"), ""},
-      {text(-1, "x"), b({0xFF, 0xFF, 'x', 0})},
+      {text(-1, "x"), ""},
+      {text(16150, ""), ""},
+      {text(1072, "x"), ""},
       {integer(70, 40000), b({70, 0, 0x40, 0x9C})},
       {integer(70, 70000), b({70, 0, 0xFF, 0x7F})},
       {integer(70, -40000), b({70, 0, 0x00, 0x80})},

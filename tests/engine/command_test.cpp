@@ -79,6 +79,39 @@ TEST(SelectObjects, AddRemoveAndUndoKeepTheDocumentSelectionInStep) {
   EXPECT_EQ(select_objects_step(empty, s, CommandInput::enter())->kind, SelectOutcome::Kind::Empty);
 }
 
+// Large picks, as `all` gives on a big drawing, with repeats inside a pick and across picks:
+// the order of first picking is kept, repeats are dropped, removal and undo take exactly the
+// handles of their change.
+TEST(SelectObjects, LargePicksKeepTheirOrderAndDropRepeats) {
+  Session s = session_with_drawing();
+  SelectObjectsState st;
+  constexpr std::uint64_t n = 200000;
+  std::vector<Handle> first, second, odd;
+  for (std::uint64_t i = n; i >= 1; --i) first.emplace_back(i);
+  first.emplace_back(n);  // a repeat inside the pick
+  for (std::uint64_t i = 1; i <= n + 10; ++i) second.emplace_back(i);
+  for (std::uint64_t i = 1; i <= n; i += 2) odd.emplace_back(i);
+  select_objects_step(st, s, CommandInput::selection(first));
+  ASSERT_EQ(st.selected.size(), n);
+  EXPECT_EQ(st.selected.front(), Handle{n});
+  EXPECT_EQ(st.selected.back(), Handle{1});
+  select_objects_step(st, s, CommandInput::selection(second));  // ten new ones at the end
+  ASSERT_EQ(st.selected.size(), n + 10);
+  EXPECT_EQ(st.selected[n], Handle{n + 1});
+  EXPECT_EQ(s.output->lines.back(), "200010 found, 200010 total");
+  st.remove_mode = true;
+  select_objects_step(st, s, CommandInput::selection(odd));
+  ASSERT_EQ(st.selected.size(), n / 2 + 10);
+  EXPECT_EQ(st.selected.front(), Handle{n});
+  EXPECT_EQ(st.selected[1], Handle{n - 2});
+  select_objects_step(st, s, CommandInput::text("u"));  // the odd ones come back, at the end
+  ASSERT_EQ(st.selected.size(), n + 10);
+  EXPECT_EQ(st.selected.back(), Handle{1});
+  select_objects_step(st, s, CommandInput::text("u"));  // the ten added last go
+  ASSERT_EQ(st.selected.size(), n);
+  for (const Handle h : st.selected) EXPECT_LE(h.value, n);
+}
+
 TEST(SelectObjects, HistoryKeepsTheLastThousandChanges) {
   Session s = session_with_drawing();
   SelectObjectsState st;

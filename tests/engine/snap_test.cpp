@@ -146,6 +146,37 @@ TEST(ObjectSnap, EveryModeOnTheKindsItAppliesTo) {
   for (const SnapCase& c : cases) expect_case(c);
 }
 
+// Perpendicular and Tangent asked for alone stand on the object the point is given near: a foot
+// or a tangent point outside the aperture is still found, on the curve nearest to the cursor.
+TEST(ObjectSnap, PerpendicularAndTangentFindTheirPointsOnTheObjectPicked) {
+  const double h = 5 * std::sqrt(3.0) / 2;
+  const SnapCase cases[] = {
+      {"foot a tenth away", line_kind({0, 0}, {10, 0}), kSnapPerpendicular, {4.9, 0.01}, Vec2{5, 5}, Vec2{5, 0}, 0.05},
+      {"tangent point an aperture and more away", circle_kind({30, 0}, 5), kSnapTangent, {33.5, 4.1}, Vec2{40, 0},
+       Vec2{32.5, h}, 0.125},
+      {"the tangent point nearer the cursor", circle_kind({30, 0}, 5), kSnapTangent, {33.5, -4.1}, Vec2{40, 0},
+       Vec2{32.5, -h}, 0.125},
+      {"no tangent from inside", circle_kind({30, 0}, 5), kSnapTangent, {33.5, 4.1}, Vec2{31, 0}, std::nullopt, 0.125},
+      {"perpendicular to a circle", circle_kind({30, 0}, 5), kSnapPerpendicular, {33.5, 3.0}, Vec2{40, 0},
+       Vec2{35, 0}, 0.125},
+      {"far from every object", line_kind({0, 0}, {10, 0}), kSnapPerpendicular, {50, 50}, Vec2{5, 5}, std::nullopt, 0.125},
+      // With other modes the points must lie within the aperture as usual.
+      {"with the end mode", line_kind({0, 0}, {10, 0}), kSnapPerpendicular | kSnapEndpoint, {4.9, 0.01}, Vec2{5, 5},
+       std::nullopt, 0.05},
+  };
+  for (const SnapCase& c : cases) expect_case(c);
+
+  // Of two lines whose boxes reach the cursor, the nearer one gives the foot.
+  Drawing d = doc::new_drawing();
+  add_to(d, line_kind({0, 0}, {10, 0}));
+  add_to(d, line_kind({0, 0.3}, {10, 0.3}));
+  const auto hit = object_snap(d, SpaceRef::model(), {4.8, 0.25}, 0.05, kSnapPerpendicular, Vec2{5, 5}, false);
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->point.x, 5, 1e-12);
+  EXPECT_NEAR(hit->point.y, 0.3, 1e-12);
+  EXPECT_EQ(hit->label, "Perpendicular");
+}
+
 TEST(ObjectSnap, IntersectionsAreExact) {
   Drawing d = doc::new_drawing();
   add_to(d, line_kind({0, 0}, {10, 10}));

@@ -212,6 +212,47 @@ TEST(DxfKeptRecords, ForeignDataAndObjectsComeBackWithTranslatedHandles) {
   }
 }
 
+// A big ENTITIES section none of whose records takes anything back is left where it stands by
+// the merge: the result is the one the merge gives going through it record by record, kept
+// objects naming its entities included.
+TEST(DxfKeptRecords, EntitiesLeftInPlaceMergeAsRecordByRecord) {
+  Dxf f;
+  f.section("HEADER").add({T(9, "$ACADVER"), T(1, "AC1032"), T(9, "$HANDSEED"), T(5, "9000")}).endsec();
+  f.section("ENTITIES");
+  for (int i = 0; i < 30000; ++i) {
+    const std::string h = doc::handle_hex(doc::Handle{static_cast<std::uint64_t>(0x100 + i)});
+    f.add(line(h, "0", i, 0, i, 1));
+  }
+  f.endsec();
+  f.section("OBJECTS")
+      .add({T(0, "DICTIONARY"), T(5, "C"), T(330, "0"), T(100, "AcDbDictionary"), I(281, 1), T(3, "ACME_DATA"),
+            T(350, "2E")})
+      .add({T(0, "XRECORD"), T(5, "2E"), T(330, "C"), T(100, "AcDbXrecord"), I(280, 1), T(1, "root data"),
+            T(340, "7000"), T(340, "100"), T(340, "FFFFF")})
+      .endsec();
+  f.eof();
+  const auto opened = read_ok(f.text());
+  ASSERT_TRUE(opened.drawing.objects && opened.drawing.objects->size() > 0);
+  // The writer's list before any merge: that of the same drawing without kept records.
+  doc::Drawing plain = opened.drawing;
+  plain.objects = std::make_shared<doc::ObjectRegistry>();
+  const std::vector<dxf::DxfTag> written = io::save_dxf(plain, DxfVersion::AC1032);
+  std::vector<dxf::DxfTag> in_place = written, record_by_record = written;
+  io::DxfTagWriter w1, w2;
+  const auto remap1 = io::merge_kept_records(in_place, opened.drawing, w1, io::KeptMergeOptions{5, false, true});
+  const auto remap2 = io::merge_kept_records(record_by_record, opened.drawing, w2, io::KeptMergeOptions{5, false, false});
+  EXPECT_EQ(remap1, remap2);
+  ASSERT_EQ(in_place.size(), record_by_record.size());
+  EXPECT_TRUE(in_place == record_by_record);
+  // The kept record names the lines it named, and nothing for what is gone.
+  std::vector<std::string> pointers;
+  for (std::size_t i = 0; i + 1 < in_place.size(); ++i)
+    if (in_place[i].code == 1 && in_place[i].value.is_text() && in_place[i].value.text() == "root data")
+      for (std::size_t k = i + 1; k < in_place.size() && in_place[k].code != 0; ++k)
+        if (in_place[k].code == 340) pointers.push_back(std::string(in_place[k].value.text()));
+  EXPECT_EQ(pointers, (std::vector<std::string>{"7000", "100", "0"}));
+}
+
 TEST(DxfKeptRecords, ANewDrawingOrAFileWithNothingToKeepSavesUnchanged) {
   // Nothing kept: the merge leaves the writer's groups alone.
   const doc::Drawing d = doc::new_imperial_drawing();

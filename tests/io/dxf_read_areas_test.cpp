@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <span>
 
 #include "doc/kinds/hatch.hpp"
 #include "doc/kinds/image.hpp"
@@ -607,7 +608,9 @@ TEST(DxfRegionReader, LoopsFromTheProgramsData) {
 namespace dxf_read_areas_tests {
 
 // Records of random groups from the codes these readers look at, numbers and texts mixed: every
-// reader answers (a refusal at most) without reading past the record.
+// reader answers (a refusal at most) without reading past the record. Each record is read twice:
+// alone in a buffer of its exact size (the sanitizer build catches a read past it), and as the
+// head of a longer run of random groups, which must not change any answer.
 TEST(DxfAreaReaders, RandomRecordsNeverReadPastTheirGroups) {
   std::mt19937 rng(22);
   const std::int32_t codes[] = {2,  10, 11, 12, 13, 14, 20, 21, 22, 23, 24, 40, 41, 42, 43, 44, 45, 46,
@@ -618,9 +621,8 @@ TEST(DxfAreaReaders, RandomRecordsNeverReadPastTheirGroups) {
                          "CLIP", "PAGE", "SIZE", "U", "NAME", "VPFROZEN", "VPCOLORS", "2A", "x", ""};
   std::uniform_int_distribution<std::size_t> pick_code(0, std::size(codes) - 1), pick_text(0, std::size(texts) - 1);
   std::uniform_int_distribution<int> small(-3, 12), kind(0, 2), length(0, 120);
-  for (int round = 0; round < 3000; ++round) {
+  const auto random_groups = [&](int n) {
     Tags t;
-    const int n = length(rng);
     for (int i = 0; i < n; ++i) {
       const std::int32_t code = codes[pick_code(rng)];
       switch (kind(rng)) {
@@ -629,16 +631,33 @@ TEST(DxfAreaReaders, RandomRecordsNeverReadPastTheirGroups) {
         default: t.push_back(T(code, texts[pick_text(rng)])); break;
       }
     }
-    Budget b{round % 3 == 0 ? 0u : 1000u, 0};
-    (void)io::read_dxf_hatch(t, b.get());
-    (void)io::read_dxf_mpolygon(t, b.get());
-    (void)io::read_dxf_viewport(t);
-    (void)io::read_dxf_image(t);
-    (void)io::read_dxf_pdf_underlay(t);
+    return t;
+  };
+  int answered = 0;
+  for (int round = 0; round < 3000; ++round) {
+    const Tags t = random_groups(length(rng));
+    Tags longer = t;
+    const Tags tail = random_groups(1 + length(rng));
+    longer.insert(longer.end(), tail.begin(), tail.end());
+    const std::span<const DxfTag> alone(t), head = std::span<const DxfTag>(longer).first(t.size());
+    const std::uint64_t points = round % 3 == 0 ? 0u : 1000u;
+    Budget b1{points, 0}, b2{points, 0};
+    const auto hatch = io::read_dxf_hatch(alone, b1.get());
+    EXPECT_EQ(hatch, io::read_dxf_hatch(head, b2.get())) << "round " << round;
+    Budget b3{points, 0}, b4{points, 0};
+    const auto polygon = io::read_dxf_mpolygon(alone, b3.get());
+    EXPECT_EQ(polygon, io::read_dxf_mpolygon(head, b4.get())) << "round " << round;
+    EXPECT_EQ(io::read_dxf_viewport(alone), io::read_dxf_viewport(head)) << "round " << round;
+    EXPECT_EQ(io::read_dxf_image(alone), io::read_dxf_image(head)) << "round " << round;
+    EXPECT_EQ(io::read_dxf_pdf_underlay(alone), io::read_dxf_pdf_underlay(head)) << "round " << round;
     doc::LwPolyline pl;
     pl.vertices = {{{0, 0}, 0, 0, 0}, {{1, 0}, 0, 0, 0}};
-    (void)io::resolve_region_polyline(t, pl);
+    const auto region = io::resolve_region_polyline(alone, pl);
+    EXPECT_EQ(region, io::resolve_region_polyline(head, pl)) << "round " << round;
+    answered += hatch.has_value() + polygon.has_value() + region.has_value();
   }
+  // The records are not all refused: the comparisons above saw real answers.
+  EXPECT_GT(answered, 0);
 }
 
 }  // namespace dxf_read_areas_tests

@@ -111,6 +111,7 @@ TEST(OpenDrawing, ChoosesTheRouteByContentThenExtension) {
   const std::string kNoDwgWorker =
       "DWG: no worker is configured, so this file was not converted; call use_worker or use_own_worker at "
       "startup, or allow_in_process for input that is trusted";
+  const std::string kNotDwg = "not a DWG file: it does not begin with a DWG version such as AC1032";
   const std::string dxf = minimal_dxf();
   const auto text_of = [](const ovik::io::OpenResult& r) { return r ? std::string("ok") : r.error().text(); };
   struct Case {
@@ -127,10 +128,15 @@ TEST(OpenDrawing, ChoosesTheRouteByContentThenExtension) {
       {dxf, "x.pdf", "ok"},
       {dxf, "x.png", "ok"},
       {"garbage!", "x.pdf", "unsupported file type `pdf`"},
-      {"abc", "x.dwg", "unsupported file type `dwg`"},
-      {"AC1032", "plan.dwg", "unsupported file type `dwg`"},
-      {"AC1O32xxxxxxxx", "plan.dwg", "unsupported file type `dwg`"},
-      {"ac1032xxxxxxxx", "plan.dwg", "unsupported file type `dwg`"},
+      {"", "x.dwg", "the file is empty, not a DWG file"},
+      {"", "x.DWT", "the file is empty, not a DWG file"},
+      {"abc", "x.dwg", kNotDwg},
+      {"AC1032", "plan.dwg", kNotDwg},
+      {"AC1O32xxxxxxxx", "plan.dwg", kNotDwg},
+      {"ac1032xxxxxxxx", "plan.dwg", kNotDwg},
+      {"garbage!", "plan.dwt", kNotDwg},
+      {dxf, "plan.dwg", "ok"},
+      {"", "x.pdf", "unsupported file type `pdf`"},
       // DWG by content, whatever the name: this test program configures no DWG worker.
       {"AC1032xyzw", "plan.dxf", kNoDwgWorker},
       {"AC1018xxxxxxxx", "plan.dwg", kNoDwgWorker},

@@ -17,6 +17,7 @@
 #include "io/dxf_write/text_records.hpp"
 #include "io/open.hpp"
 #include "io/save.hpp"
+#include "dxf_read_test_util.hpp"
 
 namespace dxf_write_text_kinds_tests {
 
@@ -105,6 +106,38 @@ TEST(DxfWriteText, GroupsOfAPlainAndAnAlignedText) {
   EXPECT_EQ(body(write_one(e), "100=AcDbText"),
             (Lines{"39=-2.0", "10=1.0", "20=2.0", "30=0.0", "40=2.5", "1=x", "50=90.0", "41=0.5", "51=14.32394487827058", "7=Standard",
                    "72=1", "11=5.0", "21=6.0", "31=0.0", "100=AcDbText", "73=3"}));
+}
+
+// A text's own mirroring (group 71) is read, written after its style, and comes back at every
+// release; a text without it writes none.
+TEST(DxfWriteText, MirroringFlagsComeBack) {
+  for (const std::uint8_t flags : {2, 4, 6}) {
+    doc::Text t = plain_text("mirrored");
+    t.generation = flags;
+    const Lines l = body(write_one(make_entity(doc::make_kind(t), 0x2A)), "100=AcDbText");
+    EXPECT_EQ(l, (Lines{"10=1.0", "20=2.0", "30=0.0", "40=2.5", "1=mirrored", "7=Standard", "71=" + std::to_string(flags),
+                        "100=AcDbText"}));
+    doc::Drawing d = doc::new_imperial_drawing();
+    (void)doc::add_entity(d, doc::SpaceRef::model(), {}, doc::make_kind(t));
+    expect_round_trip(d, "mirrored text " + std::to_string(flags));
+  }
+  doc::Text zero = plain_text("z");
+  zero.generation = 0;
+  EXPECT_EQ(count_code(write_one(make_entity(doc::make_kind(zero), 0x2A)), "71"), 0u);
+  // Read: 71 of 6 gives 6, a missing 71 none; bits other than 2 and 4 are no mirroring.
+  const auto generation_of = [](std::vector<dxf::DxfTag> groups) {
+    dxf_read_test::Dxf f;
+    f.section("ENTITIES").add({dxf_read_test::T(0, "TEXT"), dxf_read_test::T(5, "2A"), dxf_read_test::T(8, "0"),
+                               dxf_read_test::R(10, 0), dxf_read_test::R(20, 0), dxf_read_test::R(40, 1),
+                               dxf_read_test::T(1, "t")});
+    f.add(groups).endsec().eof();
+    const auto read = dxf_read_test::read_ok(f.text());
+    const auto& e = *read.drawing.model_space.begin();
+    return doc::kind_if<doc::Text>(e.kind)->generation;
+  };
+  EXPECT_EQ(generation_of({dxf_read_test::I(71, 6)}), std::optional<std::uint8_t>(6));
+  EXPECT_EQ(generation_of({dxf_read_test::I(71, 9)}), std::optional<std::uint8_t>(0));
+  EXPECT_EQ(generation_of({}), std::nullopt);
 }
 
 TEST(DxfWriteText, CaretsAndTabsAreEscapedLineBreaksStay) {

@@ -179,9 +179,9 @@ TEST(McpLoop, LinesLimitsAndLineEnds) {
   auto server = ovik::mcp::new_mcp_server(std::make_unique<HeadlessBackend>(std::move(b)));
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
-  const std::string input = std::string(R"({"id":1,"method":"ping"})") + "\r\n" + std::string(300, ' ') + "x\n" +
-                            "\xff\n" + R"({"id":2,"method":"ping"})" + "\n" + std::string(100, 'y') + "\r\n" +
-                            R"({"id":3,"method":"ping"})";
+  const std::string input = std::string(R"({"jsonrpc":"2.0","id":1,"method":"ping"})") + "\r\n" + std::string(300, ' ') + "x\n" +
+                            "\xff\n" + R"({"jsonrpc":"2.0","id":2,"method":"ping"})" + "\n" + std::string(100, 'y') + "\r\n" +
+                            R"({"jsonrpc":"2.0","id":3,"method":"ping"})";
   ASSERT_EQ(::write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
   ::close(fds[1]);
   std::string out;
@@ -210,7 +210,7 @@ TEST(McpLoop, LinesLimitsAndLineEnds) {
 
   // A failed write ends the loop with the write's error.
   ASSERT_EQ(::pipe(fds), 0);
-  ASSERT_EQ(::write(fds[1], "{\"id\":1,\"method\":\"ping\"}\n", 25), 25);
+  ASSERT_EQ(::write(fds[1], "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}\n", 41), 41);
   ::close(fds[1]);
   const ovik::mcp::ReplySink broken{[](std::string_view) { return std::make_error_code(std::errc::broken_pipe); },
                                     [] { return std::error_code(); }};

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -24,6 +25,11 @@
 #include "test_paths.hpp"
 
 namespace mcp_test {
+
+// The line the server writes on standard error at its start when no root confines file access.
+inline const std::string kUnconfinedNote =
+    "ovik-cli mcp: file access is not confined: without --automation-read-root or --automation-write-root the "
+    "client's commands may read and write any file this user may\n";
 
 struct Run {
   std::string out, err;
@@ -40,8 +46,25 @@ inline std::string read_fd(int fd) {
 
 // The executable with the arguments, English texts unless `env` says otherwise.
 // With `full_stdout`, standard output is /dev/full: every reply fails to be written.
+// With `pieces`, the input is written piece by piece, `pause` apart.
+inline Run run_mcp_pieces(const std::vector<std::string>& args, const std::vector<std::string>& pieces,
+                          std::chrono::milliseconds pause, std::map<std::string, std::string> env,
+                          bool full_stdout);
+
 inline Run run_mcp(const std::vector<std::string>& args, std::string_view input,
                    std::map<std::string, std::string> env = {{"OVIK_LOCALE", "en"}}, bool full_stdout = false) {
+  return run_mcp_pieces(args, {std::string(input)}, std::chrono::milliseconds(0), std::move(env), full_stdout);
+}
+
+// The pieces of input written `pause` apart (English texts).
+inline Run run_mcp_paced(const std::vector<std::string>& args, const std::vector<std::string>& pieces,
+                         std::chrono::milliseconds pause) {
+  return run_mcp_pieces(args, pieces, pause, {{"OVIK_LOCALE", "en"}}, false);
+}
+
+inline Run run_mcp_pieces(const std::vector<std::string>& args, const std::vector<std::string>& pieces,
+                          std::chrono::milliseconds pause, std::map<std::string, std::string> env,
+                          bool full_stdout) {
   const std::string exe = ovik_test::cli_exe();
   std::vector<std::string> argv_s{exe};
   argv_s.insert(argv_s.end(), args.begin(), args.end());
@@ -76,11 +99,14 @@ inline Run run_mcp(const std::vector<std::string>& args, std::string_view input,
 
   Run r;
   std::thread writer([&] {
-    std::string_view rest = input;
-    while (!rest.empty()) {
-      const ssize_t n = ::write(in_pipe[1], rest.data(), rest.size());
-      if (n <= 0) break;  // the program stopped reading
-      rest.remove_prefix(static_cast<std::size_t>(n));
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      if (i > 0) std::this_thread::sleep_for(pause);
+      std::string_view rest = pieces[i];
+      while (!rest.empty()) {
+        const ssize_t n = ::write(in_pipe[1], rest.data(), rest.size());
+        if (n <= 0) break;  // the program stopped reading
+        rest.remove_prefix(static_cast<std::size_t>(n));
+      }
     }
     ::close(in_pipe[1]);
   });

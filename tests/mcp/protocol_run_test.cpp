@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <set>
 
@@ -38,7 +39,14 @@ TEST(McpProtocolRun, RawLinesGetExactReplies) {
        {R"({"id":1,"jsonrpc":"2.0","result":)" + init_result("2025-03-26") + "}"}},
       {R"({"jsonrpc":"2.0","id":"a","method":"initialize","params":{"protocolVersion":"1999-01-01"}})",
        {R"({"id":"a","jsonrpc":"2.0","result":)" + init_result("2025-06-18") + "}"}},
-      {R"({"id":-2.5,"method":"initialize"})", {R"({"id":-2.5,"jsonrpc":"2.0","result":)" + init_result("2025-06-18") + "}"}},
+      {R"({"jsonrpc":"2.0","id":-2.5,"method":"initialize"})", {R"({"id":-2.5,"jsonrpc":"2.0","result":)" + init_result("2025-06-18") + "}"}},
+      // A request of another protocol version, or of none, is not a JSON-RPC 2.0 request.
+      {R"({"id":-2.5,"method":"initialize"})",
+       {R"({"error":{"code":-32600,"message":"`jsonrpc` must be \"2.0\""},"id":-2.5,"jsonrpc":"2.0"})"}},
+      {R"({"jsonrpc":"1.0","id":"v","method":"ping"})",
+       {R"({"error":{"code":-32600,"message":"`jsonrpc` must be \"2.0\""},"id":"v","jsonrpc":"2.0"})"}},
+      {R"({"jsonrpc":2.0,"id":"w","method":"tools/list"})",
+       {R"({"error":{"code":-32600,"message":"`jsonrpc` must be \"2.0\""},"id":"w","jsonrpc":"2.0"})"}},
       {"not json",
        {R"({"error":{"code":-32700,"message":"parse error: at line 1, column 2: syntax error while parsing value - invalid literal; last read: 'no'"},"id":null,"jsonrpc":"2.0"})"}},
       {"[]", {R"({"error":{"code":-32600,"message":"empty batch"},"id":null,"jsonrpc":"2.0"})"}},
@@ -50,36 +58,36 @@ TEST(McpProtocolRun, RawLinesGetExactReplies) {
       {R"({"id":7,"error":{"code":1}})", {}},
       {R"({"jsonrpc":"2.0","method":"notifications/initialized"})", {}},
       {R"({"method":"no/such/method"})", {}},
-      {R"({"id":[true],"method":"prompts/list"})",
+      {R"({"jsonrpc":"2.0","id":[true],"method":"prompts/list"})",
        {R"({"error":{"code":-32601,"message":"method `prompts/list` not found"},"id":[true],"jsonrpc":"2.0"})"}},
-      {R"({"id":false,"method":"tools/call","params":{"name":"open","arguments":{}}})",
+      {R"({"jsonrpc":"2.0","id":false,"method":"tools/call","params":{"name":"open","arguments":{}}})",
        {R"({"error":{"code":-32602,"message":"`open` needs `path`"},"id":false,"jsonrpc":"2.0"})"}},
-      {R"({"id":null,"method":"tools/call","params":{"name":"render","arguments":{"width":8}}})",
+      {R"({"jsonrpc":"2.0","id":null,"method":"tools/call","params":{"name":"render","arguments":{"width":8}}})",
        {R"({"error":{"code":-32602,"message":"`width` of `render` must match {\"minimum\":16,\"type\":\"integer\"}"},"id":null,"jsonrpc":"2.0"})"}},
-      {R"({"id":18446744073709551615,"method":"tools/call","params":{}})",
+      {R"({"jsonrpc":"2.0","id":18446744073709551615,"method":"tools/call","params":{}})",
        {R"({"error":{"code":-32602,"message":"missing tool `name`"},"id":18446744073709551615,"jsonrpc":"2.0"})"}},
-      {R"({"id":9,"method":"resources/read","params":{"uri":"OVIK://drawing"}})",
+      {R"({"jsonrpc":"2.0","id":9,"method":"resources/read","params":{"uri":"OVIK://drawing"}})",
        {R"({"error":{"code":-32002,"message":"unknown resource `OVIK://drawing`"},"id":9,"jsonrpc":"2.0"})"}},
-      {R"({"id":9,"method":"resources/list"})",
+      {R"({"jsonrpc":"2.0","id":9,"method":"resources/list"})",
        {R"({"id":9,"jsonrpc":"2.0","result":{"resources":[{"mimeType":"application/json","name":"Active drawing","uri":"ovik://drawing"},{"mimeType":"application/json","name":"Command catalog","uri":"ovik://commands"}]}})"}},
       // The outer array is a batch; its one element, an array, is no message.
       {deep127,
        {R"([{"error":{"code":-32600,"message":"message must be an object"},"id":null,"jsonrpc":"2.0"}])"}},
       {deep128,
        {R"({"error":{"code":-32700,"message":"parse error: nesting deeper than 127 levels at byte 128"},"id":null,"jsonrpc":"2.0"})"}},
-      {"\xEF\xBB\xBF{\"id\":1,\"method\":\"ping\"}",
+      {"\xEF\xBB\xBF{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}",
        {R"({"error":{"code":-32700,"message":"parse error: a byte-order mark is not JSON"},"id":null,"jsonrpc":"2.0"})"}},
-      {R"([{"id":1,"method":"ping"},{"method":"x"},5])",
+      {R"([{"jsonrpc":"2.0","id":1,"method":"ping"},{"method":"x"},5])",
        {R"([{"id":1,"jsonrpc":"2.0","result":{}},{"error":{"code":-32600,"message":"message must be an object"},"id":null,"jsonrpc":"2.0"}])"}},
       {R"([{"method":"a"},{"method":"b"}])", {}},
-      {"{\"id\":3,\"method\":\"ping\"}\r", {R"({"id":3,"jsonrpc":"2.0","result":{}})"}},
+      {"{\"jsonrpc\":\"2.0\",\"id\":3,\"method\":\"ping\"}\r", {R"({"id":3,"jsonrpc":"2.0","result":{}})"}},
       {" \t\xC2\xA0 ", {}},
       {"\xff", {R"({"error":{"code":-32700,"message":"parse error: the line is not valid UTF-8"},"id":null,"jsonrpc":"2.0"})"}},
-      {R"({"id":4,"method":"ping","params":[1]})", {R"({"id":4,"jsonrpc":"2.0","result":{}})"}},
+      {R"({"jsonrpc":"2.0","id":4,"method":"ping","params":[1]})", {R"({"id":4,"jsonrpc":"2.0","result":{}})"}},
       // A refused command line is a result that says so; a failed action is a tool error.
-      {R"({"id":11,"method":"tools/call","params":{"name":"command_line","arguments":{"text":"bogus"}}})",
+      {R"({"jsonrpc":"2.0","id":11,"method":"tools/call","params":{"name":"command_line","arguments":{"text":"bogus"}}})",
        {R"({"id":11,"jsonrpc":"2.0","result":{"content":[{"text":"{\n  \"accept\": null,\n  \"buffer\": \"\",\n  \"error\": \"unknown command `bogus`\",\n  \"history\": [\n    \"unknown command `bogus`\"\n  ],\n  \"historyExpanded\": false,\n  \"keywords\": [],\n  \"output\": [\n    \"unknown command `bogus`\"\n  ],\n  \"prompt\": \"Command:\",\n  \"running\": null\n}","type":"text"}]}})"}},
-      {R"({"id":12,"method":"tools/call","params":{"name":"execute","arguments":{"command":"bogus"}}})",
+      {R"({"jsonrpc":"2.0","id":12,"method":"tools/call","params":{"name":"execute","arguments":{"command":"bogus"}}})",
        {R"({"id":12,"jsonrpc":"2.0","result":{"content":[{"text":"unknown command `bogus`","type":"text"}],"isError":true}})"}},
   };
   std::string input;
@@ -89,13 +97,13 @@ TEST(McpProtocolRun, RawLinesGetExactReplies) {
     expected.insert(expected.end(), c.replies.begin(), c.replies.end());
   }
   // Then the drawing, unchanged by all of the above.
-  input += R"({"id":"d","method":"resources/read","params":{"uri":"ovik://drawing"}})" "\n";
+  input += R"({"jsonrpc":"2.0","id":"d","method":"resources/read","params":{"uri":"ovik://drawing"}})" "\n";
   // A last line without a line feed is answered too.
-  input += R"({"id":"last","method":"ping"})";
+  input += R"({"jsonrpc":"2.0","id":"last","method":"ping"})";
 
   const auto r = run_mcp({"mcp"}, input);
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, mcp_test::kUnconfinedNote);
   const std::vector<std::string> got = lines_of(r.out);
   ASSERT_EQ(got.size(), expected.size() + 2) << r.out;
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(got[i], expected[i]) << "reply " << i;
@@ -123,19 +131,69 @@ TEST(McpProtocolRun, FaultyLinesLeaveTheDrawingAlone) {
 }
 
 TEST(McpProtocolRun, EndOfInputEndsQuietly) {
+  // Quietly but for the one line that says file access is not confined; with a root, not even that.
+  mcp_test::TempFolder dir;
   for (const std::string_view input : {std::string_view(""), std::string_view("\n\n"), std::string_view("   ")}) {
     const auto r = run_mcp({"mcp"}, input);
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, mcp_test::kUnconfinedNote);
+    for (const char* root : {"--automation-read-root", "--automation-write-root"}) {
+      const auto confined = run_mcp({"mcp", root, dir.path().string()}, input);
+      EXPECT_EQ(confined.code, 0) << confined.err;
+      EXPECT_EQ(confined.out, "");
+      EXPECT_EQ(confined.err, "") << root;
+    }
   }
+  const auto es = run_mcp({"mcp"}, "", {{"OVIK_LOCALE", "es"}});
+  EXPECT_TRUE(es.err.starts_with("ovik-cli mcp: el acceso a archivos no está limitado")) << es.err;
+}
+
+// The help of `mcp` says what the server may reach without roots.
+TEST(McpProtocolRun, HelpSaysFileAccessIsNotConfinedWithoutRoots) {
+  for (const char* flag : {"-h", "--help"}) {
+    const auto r = run_mcp({"mcp", flag}, "");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("File access:\n  Without --automation-read-root and --automation-write-root, file access is "
+                         "not confined"),
+              std::string::npos)
+        << r.out;
+  }
+}
+
+// A cancellation that names the request in progress stops it: a Lisp loop that would run for
+// seconds ends at once, its request gets no reply, and the server goes on with the next one.
+TEST(McpProtocolRun, CancellationStopsTheRunningCall) {
+  const std::string loop = mcp_test::tool_call(2, "command_line", {{"text", "(while t (setq x 1))"}});
+  const std::string cancel =
+      json{{"jsonrpc", "2.0"}, {"method", "notifications/cancelled"}, {"params", {{"requestId", 2}, {"reason", "t"}}}}
+          .dump() +
+      "\n";
+  // Cancelled before it starts, it never runs: request 3 is cancelled by the line before it.
+  const std::string early =
+      json{{"jsonrpc", "2.0"}, {"method", "notifications/cancelled"}, {"params", {{"requestId", 3}}}}.dump() + "\n" +
+      mcp_test::tool_call(3, "command_line", {{"text", "line 0,0 1,1  "}});
+  const auto start = std::chrono::steady_clock::now();
+  const auto r = mcp_test::run_mcp_paced({"mcp"}, {loop, cancel + early + mcp_test::request(4, "ping", json::object()) +
+                                                       mcp_test::request(5, "resources/read", {{"uri", "ovik://drawing"}})},
+                                         std::chrono::milliseconds(300));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(r.code, 0) << r.err;
+  const auto got = lines_of(r.out);
+  ASSERT_EQ(got.size(), 2u) << r.out;
+  EXPECT_EQ(got[0], R"({"id":4,"jsonrpc":"2.0","result":{}})");
+  const json summary = json::parse(json::parse(got[1])["result"]["contents"][0]["text"].get<std::string>());
+  EXPECT_EQ(summary["entityCount"], 0);  // the cancelled LINE never ran
+  // The loop alone runs for many seconds before its step limit stops it.
+  EXPECT_LT(seconds, 3.0);
 }
 
 TEST(McpProtocolRun, AFailedReplyWriteEndsTheServer) {
   const auto r = run_mcp({"mcp"}, mcp_test::request(1, "ping", json::object()) + mcp_test::request(2, "ping", json::object()),
                          {{"OVIK_LOCALE", "en"}}, true);
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "error: " + std::make_error_code(std::errc::no_space_on_device).message() + "\n");
+  EXPECT_EQ(r.err, mcp_test::kUnconfinedNote + "error: " + std::make_error_code(std::errc::no_space_on_device).message() +
+                       "\n");
 }
 
 TEST(McpProtocolRun, TranslatedCatalogueKeepsNamesAndSchemas) {

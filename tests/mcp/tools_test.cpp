@@ -172,12 +172,12 @@ TEST(McpServerDispatch, HandshakeAndResources) {
   const auto reply = [&](std::string_view line) { return json::parse(*ovik::mcp::handle_line(server, line)); };
 
   for (const char* asked : {"2025-03-26", "2024-11-05", "2025-06-18"}) {
-    const json r = reply(json{{"id", 1}, {"method", "initialize"}, {"params", {{"protocolVersion", asked}}}}.dump());
+    const json r = reply(json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", {{"protocolVersion", asked}}}}.dump());
     EXPECT_EQ(r["result"]["protocolVersion"], asked);
   }
   for (const json& params : {json{{"protocolVersion", "2025-03-26 "}}, json{{"protocolVersion", 5}}, json::array(),
                              json{{"protocolVersion", "2025-03-26"}}.at("protocolVersion")}) {
-    const json r = reply(json{{"id", 1}, {"method", "initialize"}, {"params", params}}.dump());
+    const json r = reply(json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", params}}.dump());
     EXPECT_EQ(r["result"]["protocolVersion"], "2025-06-18") << params;
     EXPECT_EQ(r["result"]["instructions"],
               "<" + std::string(ovik::mcp::instructions_text()) + "> Backend: fake back-end.");
@@ -185,22 +185,22 @@ TEST(McpServerDispatch, HandshakeAndResources) {
   EXPECT_EQ(server.handshake.state, ovik::mcp::HandshakeState::Initialized);
   EXPECT_FALSE(ovik::mcp::handle_line(server, R"({"method":"notifications/initialized"})"));
   EXPECT_EQ(server.handshake.state, ovik::mcp::HandshakeState::Ready);
-  EXPECT_EQ(reply(R"({"id":2,"method":"notifications/initialized"})")["error"]["code"], -32601);
+  EXPECT_EQ(reply(R"({"jsonrpc":"2.0","id":2,"method":"notifications/initialized"})")["error"]["code"], -32601);
 
-  EXPECT_EQ(reply(R"({"id":3,"method":"resources/list"})")["result"]["resources"][1]["name"], "<Command catalog>");
+  EXPECT_EQ(reply(R"({"jsonrpc":"2.0","id":3,"method":"resources/list"})")["result"]["resources"][1]["name"], "<Command catalog>");
   backend->answers["engine.commands"] = json{{{"id", "line"}}};
-  EXPECT_EQ(reply(R"({"id":4,"method":"resources/read","params":{"uri":"ovik://commands"}})").dump(),
+  EXPECT_EQ(reply(R"({"jsonrpc":"2.0","id":4,"method":"resources/read","params":{"uri":"ovik://commands"}})").dump(),
             R"({"id":4,"jsonrpc":"2.0","result":{"contents":[{"mimeType":"application/json","text":"[{\"id\":\"line\"}]","uri":"ovik://commands"}]}})");
   EXPECT_EQ(calls.back().method, "engine.commands");
   EXPECT_EQ(calls.back().params, json::object());
   backend->answers["drawing.inspect"] = std::unexpected(std::string("no active document"));
-  EXPECT_EQ(reply(R"({"id":5,"method":"resources/read","params":{"uri":"ovik://drawing"}})")["error"].dump(),
+  EXPECT_EQ(reply(R"({"jsonrpc":"2.0","id":5,"method":"resources/read","params":{"uri":"ovik://drawing"}})")["error"].dump(),
             R"({"code":-32603,"message":"no active document"})");
-  EXPECT_EQ(reply(R"({"id":6,"method":"resources/read"})")["error"]["message"], "unknown resource ``");
-  EXPECT_EQ(reply(R"({"id":6,"method":"resources/read","params":{"uri":"ovik://drawing/"}})")["error"]["message"],
+  EXPECT_EQ(reply(R"({"jsonrpc":"2.0","id":6,"method":"resources/read"})")["error"]["message"], "unknown resource ``");
+  EXPECT_EQ(reply(R"({"jsonrpc":"2.0","id":6,"method":"resources/read","params":{"uri":"ovik://drawing/"}})")["error"]["message"],
             "unknown resource `ovik://drawing/`");
   backend->ui = true;
-  EXPECT_EQ(reply(R"({"id":7,"method":"tools/list"})")["result"]["tools"].size(), 15u);
+  EXPECT_EQ(reply(R"({"jsonrpc":"2.0","id":7,"method":"tools/list"})")["result"]["tools"].size(), 15u);
 }
 
 }  // namespace

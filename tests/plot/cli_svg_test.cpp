@@ -78,6 +78,35 @@ TEST_F(CliSvg, ARedLineAndAWindow) {
   EXPECT_NE(ovik_test::read_file_bytes(out).find("stroke=\"#000000\""), std::string::npos);
 }
 
+// Coordinates near the largest double: the view box stays finite and readable, the document's
+// units scaled so that the view is 1600 of them; the line still runs corner to corner.
+TEST_F(CliSvg, HugeCoordinatesGiveAValidViewBox) {
+  struct Case {
+    const char* a;
+    const char* b;
+    std::string view_box, points;
+  };
+  const std::vector<Case> cases = {
+      {"-1e308", "1e308", "viewBox=\"0 0 1600.000000 1600.000000\"", "points=\"30.769231,1569.230769 1569.230769,30.769231 \""},
+      {"-1.7e308", "1.7e308", "viewBox=\"0 0 1600.000000 1600.000000\"", "points=\"30.769231,1569.230769 1569.230769,30.769231 \""},
+      {"1e300", "3e300", "viewBox=\"0 0 1600.000000 1600.000000\"", "points=\"30.769231,1569.230769 1569.230769,30.769231 \""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.a);
+    const std::string dxf = std::string("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n") + c.a + "\n20\n" + c.a +
+                            "\n11\n" + c.b + "\n21\n" + c.b + "\n0\nENDSEC\n0\nEOF\n";
+    const fs::path in = write("huge.dxf", dxf);
+    const fs::path out = dir_.path() / "huge.svg";
+    const auto r = cli("convert " + quoted(in.string()) + " " + quoted(out.string()));
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string svg = ovik_test::read_file_bytes(out);
+    EXPECT_NE(svg.find(c.view_box), std::string::npos) << svg;
+    EXPECT_NE(svg.find("height=\"1600\""), std::string::npos) << svg;
+    EXPECT_NE(svg.find(c.points), std::string::npos) << svg;
+    EXPECT_TRUE(readable(out)) << svg;
+  }
+}
+
 TEST_F(CliSvg, TheSameDrawingGivesTheSameBytesAndAFailureKeepsTheOldFile) {
   const fs::path in = write("line.dxf", kRedLine);
   const fs::path a = dir_.path() / "a.svg", b = dir_.path() / "b.svg";

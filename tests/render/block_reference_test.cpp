@@ -285,6 +285,31 @@ TEST(BlockReferences, ASelfReferencingBlockStopsAfterSixteenLevels) {
   EXPECT_FALSE(l.truncated);
   // Each copy nested in the previous one: one unit higher.
   for (std::size_t i = 0; i < l.items.size(); ++i) expect_near(points(l, l.items[i])[0], {0, double(i)});
+  // What was left out is said, with why.
+  EXPECT_EQ(l.warnings, (std::vector<std::string>{
+                            "block `SELF` inserts itself: its references nested deeper than 16 levels were not drawn"}));
+}
+
+TEST(BlockReferences, ReferencesNestedDeeperThanSixteenLevelsAreNamed) {
+  // B1 inserts B2, ..., B16 inserts B17, which holds the only line: the line is on the 17th level.
+  doc::Drawing d;
+  for (int i = 1; i <= 16; ++i) add_block(d, "B" + std::to_string(i), {make(doc::make_kind(ref("B" + std::to_string(i + 1))))});
+  add_block(d, "B17", {make(doc::make_kind(line({0, 0}, {1, 0})))});
+  // A and C insert each other: drawn to the 16th level, and named.
+  add_block(d, "A", {make(doc::make_kind(line({0, 0}, {0, 1}))), make(doc::make_kind(ref("C")))});
+  add_block(d, "C", {make(doc::make_kind(ref("A", {1, 0})))});
+  render_test::Adder top{d};
+  top.add(ref("B1"));
+  top.add(ref("A", {100, 0}));
+  for (const render::BuildMode mode : {render::BuildMode::Sequential, render::BuildMode::Parallel}) {
+    const render::DisplayList l = render::build_display_list(d, {}, false, mode);
+    EXPECT_EQ(l.items.size(), 8u);  // A on levels 1, 3, ..., 15
+    std::vector<std::string> warnings = render::distinct_warnings(l);
+    std::sort(warnings.begin(), warnings.end());
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "block `A` inserts itself: its references nested deeper than 16 levels were not drawn",
+                            "block `B17` is nested deeper than 16 levels: its references there were not drawn"}));
+  }
 }
 
 TEST(BlockReferences, TheNestedEntityBudgetTruncates) {

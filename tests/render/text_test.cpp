@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <vector>
 
 #include "doc/header.hpp"
 #include "render/build.hpp"
@@ -96,6 +98,38 @@ TEST(TextItems, StylesAndFonts) {
   EXPECT_EQ(font, fonts::ResolvedFont{fonts::StrokeFont{}});
   EXPECT_TRUE(p.backwards);
   EXPECT_EQ(p.insert, (geom::Vec2{20, 0}));
+}
+
+// A text's own mirroring, as its file gave it (DXF 71: 2 backwards, 4 upside down), wins over its
+// style's; a text without it takes its style's.
+TEST(TextItems, TheTextsOwnMirroringWinsOverItsStyles) {
+  doc::Drawing d = doc::new_drawing();
+  doc::TextStyle s;
+  s.name = "Mirror";
+  s.backwards = true;
+  d.text_styles.push_back(s);
+  struct Case {
+    std::optional<std::uint8_t> generation;
+    const char* style;
+    double x0, y0, x1, y1;  // the bounds of "AB" 6 high at (20, 0)
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, "Standard", 20, 0, 29.6, 6},
+      {2, "Standard", 20 - 9.6, 0, 20, 6},
+      {4, "Standard", 20, -6, 29.6, 0},
+      {6, "Standard", 20 - 9.6, -6, 20, 0},
+      {std::nullopt, "Mirror", 20 - 9.6, 0, 20, 6},
+      {0, "Mirror", 20, 0, 29.6, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.style) + " " + std::to_string(c.generation.value_or(99)));
+    doc::Drawing one = d;
+    doc::Text t = text("AB", 6, {20, 0, 0});
+    t.style = c.style;
+    t.generation = c.generation;
+    Adder{one}.add(t);
+    expect_bounds(build(one), c.x0, c.y0, c.x1, c.y1);
+  }
 }
 
 TEST(TextItems, FitTextEntities) {

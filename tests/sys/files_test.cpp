@@ -79,6 +79,36 @@ TEST(WriteFileAtomic, KeepsThePermissionBitsOfTheFileItReplaces) {
   EXPECT_EQ(mode_of(target), 0755u);
 }
 
+// A file the caller may not write is not replaced, though the folder would let the rename go
+// through: a read-only file, or another user's. As root (who may write anything) the write runs
+// in a child process as the unprivileged user 65534, on a root-owned file.
+TEST(WriteFileAtomic, RefusesAFileTheCallerMayNotWrite) {
+  TempDir tmp;
+  ASSERT_EQ(::chmod(tmp.path().c_str(), 0777), 0);
+  const auto target = tmp / "ro.dxf";
+  write_text(target, "theirs");
+  ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
+    const auto r = write_file_atomic(target, "mine");
+    if (r) ::_exit(0);
+    ::_exit(r.error().message == "Permission denied" ? 3 : 4);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_EQ(read_text(target), "theirs");
+  EXPECT_EQ(mode_of(target), 0444u);
+  EXPECT_TRUE(temp_files(tmp.path()).empty());
+  // A file the caller may write is still replaced, its bits kept.
+  ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+  ASSERT_TRUE(write_file_atomic(target, "mine"));
+  EXPECT_EQ(read_text(target), "mine");
+}
+
 // A failed write leaves the target as it was and no temporary file behind.
 TEST(WriteFileAtomic, FailureLeavesTheTargetUntouched) {
   TempDir tmp;

@@ -180,12 +180,41 @@ struct LightEntity {
   CadEntityCommon common;
   friend bool operator==(const LightEntity&, const LightEntity&) = default;
 };
+// One labelled point of a section symbol, with its offset vector from the point.
+struct SectionLinePoint {
+  std::string text;              // 1
+  Vector3 location;              // 10/20/30
+  double point_value = 0.0;      // 40
+  Vector3 offset;                // 11/21/31
+  std::uint8_t point_flag = 0;   // 280
+  friend bool operator==(const SectionLinePoint&, const SectionLinePoint&) = default;
+};
+// The section symbol of a drawing view (AcDbViewSymbol, then AcDbSectionSymbol).
 struct SectionLine {
   CadEntityCommon common;
+  std::vector<SectionLinePoint> points;
+  Handle hard_pointer_handle = 0;      // 340
+  double view_symbol_real = 1.0;       // 40
+  Handle soft_pointer_handle = 0;      // 330
+  std::int32_t section_value1 = 0;     // first 90
+  std::int32_t section_value2 = 0;     // second 90
+  std::int32_t expected_point_count = 0;  // third 90
+  std::uint16_t view_symbol_flags1 = 0;   // first AcDbViewSymbol 70
+  std::uint16_t view_symbol_flags2 = 0;   // second AcDbViewSymbol 70
+  std::uint16_t section_symbol_flags = 0; // AcDbSectionSymbol 70
   friend bool operator==(const SectionLine&, const SectionLine&) = default;
 };
+// The border of a drawing view on a layout (AcDbViewBorder): a rectangle in the XY plane.
 struct DrawingView {
   CadEntityCommon common;
+  Vector2 corner_min;       // first 10/20
+  Vector2 corner_max;       // second 10/20
+  Vector2 reference_point;  // third and fourth 40
+  double scale = 1.0;       // first 40
+  double rotation = 0.0;    // second 40, radians
+  Handle soft_reference = 0;  // 330
+  Handle hard_reference = 0;  // 340
+  std::uint16_t flags = 0;    // 70
   friend bool operator==(const DrawingView&, const DrawingView&) = default;
 };
 struct ExtendedEntity {

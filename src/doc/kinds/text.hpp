@@ -25,6 +25,9 @@ struct Text {
   std::string style;
   HAlign halign = HAlign::Left;
   VAlign valign = VAlign::Baseline;
+  // The text's own mirroring (DXF group 71: 2 backwards, 4 upside down) as the file gave it;
+  // none for a text that takes its style's.
+  std::optional<std::uint8_t> generation;
   friend bool operator==(const Text&, const Text&) = default;
 };
 

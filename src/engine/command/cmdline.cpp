@@ -122,6 +122,7 @@ CommandResult<void> run_script(Session& session, std::string_view script) {
     script = lf == std::string_view::npos ? std::string_view{} : script.substr(lf + 1);
     line = base::trim_end(line);
     if (base::trim_start(line).starts_with(';')) continue;
+    if (interrupt_requested(session)) return std::unexpected(failed("*Cancel*"));
     CommandResult<void> done = process_line(session, line, true);
     if (!done) return done;
   }

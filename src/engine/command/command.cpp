@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "base/strings.hpp"
 #include "engine/command/registry.hpp"
@@ -52,8 +53,10 @@ bool CommandMachine::machine_array_reset() { return false; }
 
 namespace {
 
-bool contains_handle(std::span<const doc::Handle> list, doc::Handle h) {
-  return std::find(list.begin(), list.end(), h) != list.end();
+// A selection of a whole drawing holds a million handles: every test of one against another is
+// made through a hash set, so that a step costs in proportion to the handles it sees.
+std::unordered_set<doc::Handle> handle_set(std::span<const doc::Handle> list) {
+  return std::unordered_set<doc::Handle>(list.begin(), list.end());
 }
 
 void push_selection_change(SelectObjectsState& state, SelectionChange change) {
@@ -70,7 +73,8 @@ void undo_selection_change(SelectObjectsState& state, Session& session) {
     if (last.was_removal) {
       state.selected.insert(state.selected.end(), last.handles.begin(), last.handles.end());
     } else {
-      std::erase_if(state.selected, [&](doc::Handle h) { return contains_handle(last.handles, h); });
+      const std::unordered_set<doc::Handle> added = handle_set(last.handles);
+      std::erase_if(state.selected, [&](doc::Handle h) { return added.contains(h); });
     }
   }
   print_line(session, fmt::format("{} total", state.selected.size()));
@@ -101,13 +105,15 @@ CommandResult<SelectOutcome> select_objects_step(SelectObjectsState& state, Sess
   if (const auto* sel = input.get_if<CommandInput::Selection>()) {
     SelectionChange change{{}, state.remove_mode};
     if (state.remove_mode) {
+      const std::unordered_set<doc::Handle> removed = handle_set(sel->handles);
       for (doc::Handle h : state.selected) {
-        if (contains_handle(sel->handles, h)) change.handles.push_back(h);
+        if (removed.contains(h)) change.handles.push_back(h);
       }
-      std::erase_if(state.selected, [&](doc::Handle h) { return contains_handle(sel->handles, h); });
+      std::erase_if(state.selected, [&](doc::Handle h) { return removed.contains(h); });
     } else {
+      std::unordered_set<doc::Handle> have = handle_set(state.selected);
       for (doc::Handle h : sel->handles) {
-        if (!contains_handle(state.selected, h)) {
+        if (have.insert(h).second) {
           state.selected.push_back(h);
           change.handles.push_back(h);
         }

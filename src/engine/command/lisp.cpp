@@ -154,7 +154,11 @@ void lisp_eval_at_command_line(Session& session) {
         return;
       case lisp::EvalOutcome::Kind::Paused:
         // A headless session has nobody to resume a paused routine later: it goes on at once,
-        // up to the routine's step total.
+        // up to the routine's step total, unless it is asked to stop.
+        if (interrupt_requested(session)) {
+          lisp_error(session, lisp::LispError{"Function cancelled", 1});
+          return;
+        }
         if (routine->total_steps > session.lisp->limits[2]) {
           lisp_error(session, lisp::LispError{fmt::format("routine stopped after {} steps", session.lisp->limits[2]), 1});
           return;

@@ -25,6 +25,10 @@ namespace ovik::engine {
 Session::Session() = default;
 Session::Session(Session&&) = default;
 Session& Session::operator=(Session&&) = default;
+
+bool interrupt_requested(const Session& session) noexcept {
+  return session.interrupt && session.interrupt->load(std::memory_order_relaxed);
+}
 Session::~Session() = default;
 
 Session new_session() { return Session{}; }

@@ -5,6 +5,7 @@
 // the command-line program and the automation server's headless back-end create one; sessions
 // share nothing but a few process-wide settings. A session is used from one thread only.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -73,7 +74,14 @@ struct Session {
   StateRecord<SelectionEntryState> selection_entry;
   StateRecord<LispState> lisp;
   StateRecord<SessionSettings> settings;
+
+  // Set by another thread (the automation server, when its client cancels the call in progress)
+  // to stop a long evaluation; the session only reads it. None: nothing can stop it.
+  std::shared_ptr<const std::atomic<bool>> interrupt;
 };
+
+// Whether the work in progress has been asked to stop.
+bool interrupt_requested(const Session& session) noexcept;
 
 // A session with no documents.
 Session new_session();

@@ -541,6 +541,47 @@ std::optional<Vec2> nearest_snap_point(std::span<const SnapCurve> curves, Vec2 c
   return best;
 }
 
+namespace {
+
+// Perpendicular and Tangent stand on the object the point is given near: asked for alone (the
+// override words `per` and `tan`), and finding no point of theirs within the aperture, they take
+// the curve nearest to the cursor among those gathered near it, and of its perpendicular feet or
+// tangent points from the base point the one nearest to the cursor, wherever it lies. A typed
+// point is seldom within a few pixels of a foot or a tangent point that the user has not worked
+// out, but it is on or by the object meant.
+std::optional<SnapHit> perpendicular_tangent_on_nearest_curve(std::span<const SnapCurve> curves, Vec2 cursor, Vec2 base,
+                                                              std::uint32_t modes, const std::optional<SnapClip>& clip) {
+  constexpr double kAnywhere = std::numeric_limits<double>::infinity();
+  std::optional<SnapCandidate> best;
+  double best_curve = kAnywhere, best_point = kAnywhere;
+  for (const SnapCurve& curve : curves) {
+    const std::optional<Vec2> on = nearest_snap_point(std::span<const SnapCurve>(&curve, 1), cursor, kAnywhere, std::nullopt);
+    if (!on) continue;
+    const double to_curve = (*on - cursor).length();
+    if (!(to_curve <= best_curve)) continue;
+    std::vector<SnapCandidate> candidates;
+    append_perpendicular_tangent_candidates(std::span<const SnapCurve>(&curve, 1), base, modes, candidates);
+    for (const SnapCandidate& c : candidates) {
+      if (!c.point.is_finite() || !snap_clip_holds(clip, c.point)) continue;
+      const double to_point = (c.point - cursor).length();
+      // A nearer curve wins; on the same curve, or one as near, the nearer point.
+      if (to_curve < best_curve || to_point < best_point) {
+        best = c;
+        best_curve = to_curve;
+        best_point = to_point;
+      }
+    }
+  }
+  if (!best) return std::nullopt;
+  SnapHit h;
+  h.point = best->point;
+  h.mode = best->mode;
+  h.label = std::string(snap_hit_label(best->mode));
+  return h;
+}
+
+}  // namespace
+
 std::optional<std::vector<SnapHit>> snap_in_space(const doc::Drawing& d, const doc::SpaceRef& space,
                                                   const SpatialIndex* index, Vec2 cursor, double aperture,
                                                   std::uint32_t modes, std::optional<Vec2> base, bool allow_deferred,
@@ -560,6 +601,11 @@ std::optional<std::vector<SnapHit>> snap_in_space(const doc::Drawing& d, const d
     append_intersection_candidates(g->curves, cursor, aperture, modes, g->candidates);
   if (base && !g->curves.empty()) append_perpendicular_tangent_candidates(g->curves, *base, modes, g->candidates);
   std::vector<SnapHit> hits = collect_snap_hits(g->candidates, cursor, aperture, clip);
+  constexpr std::uint32_t kModeBits = 0x3FFF;
+  const std::uint32_t asked = modes & kModeBits;
+  if (base && asked != 0 && (asked & ~(kSnapPerpendicular | kSnapTangent)) == 0 && hits.empty()) {
+    if (auto h = perpendicular_tangent_on_nearest_curve(g->curves, cursor, *base, modes, clip)) hits.push_back(std::move(*h));
+  }
   if (allow_deferred && !base) append_deferred_hits(g->curves, cursor, aperture, modes, clip, hits);
   if ((modes & kSnapNearest) != 0) {
     if (const auto p = nearest_snap_point(g->curves, cursor, aperture, clip)) {

@@ -58,6 +58,19 @@ void add_bad_number_note(std::vector<std::string>& notes, const dxf::DxfTokens& 
   }
 }
 
+// Groups whose codes no DXF file holds, left out by the reader: said once.
+void add_dropped_code_note(std::vector<std::string>& notes, const dxf::DxfTokens& tokens) {
+  const std::uint64_t n = tokens.dropped_codes;
+  if (n == 0) return;
+  if (n == 1) {
+    notes.push_back(fmt::format("DXF: 1 group has a code no DXF file holds and was left out (line {})",
+                                tokens.first_dropped_code));
+  } else {
+    notes.push_back(fmt::format("DXF: {} groups have codes no DXF file holds and were left out (first: line {})", n,
+                                tokens.first_dropped_code));
+  }
+}
+
 void add_read_notes(std::vector<std::string>& notes, const DxfReadState& state, const UnreadCounts& unread,
                     const PlacementTally& tally, bool complete) {
   const std::uint64_t cut = state.cut_linetype_count;
@@ -311,6 +324,7 @@ OpenResult read_document(std::string_view bytes, std::string* owned) {
   times.lap("apply");
   drawing.read_losses = std::move(state.losses);
   add_bad_number_note(out.notes, *tokens, binary);
+  add_dropped_code_note(out.notes, *tokens);
   add_read_notes(out.notes, state, unread, tally, complete);
   out.unread_counts = std::move(unread);
   drawing.reserved_handles.clear();

@@ -305,6 +305,7 @@ doc::Text read_dxf_text(Groups tags) {
   t.widthFactor = group_real_or(tags, 41, 1.0);
   t.oblique = group_real_or(tags, 51, 0.0) * kDegreesToRadians;
   t.style = first_group(tags, 7) ? group_text_or_empty(tags, 7) : std::string("Standard");
+  if (const auto* g = first_group(tags, 71)) t.generation = static_cast<std::uint8_t>(value_int(g->value) & 6);
   if (const auto extrusion = text_extrusion(tags); extrusion && seen_from_below(*extrusion))
     apply_text_mirror_rule(t, tags, *extrusion);
   return t;

@@ -1117,6 +1117,45 @@ void raise_handle_seed(std::vector<DxfTag>& out, std::uint64_t elsewhere = 0) {
   }
 }
 
+// The first group of code 0 with this text at or after `from`, found on all cores in a long list.
+std::optional<std::size_t> find_record(const std::vector<DxfTag>& tags, std::size_t from, std::string_view kind) {
+  const auto scan = [&](std::size_t a, std::size_t b) -> std::optional<std::size_t> {
+    for (std::size_t i = a; i < b; ++i)
+      if (tags[i].code == 0 && tags[i].value.is_text() && tags[i].value.text() == kind) return i;
+    return std::nullopt;
+  };
+  constexpr std::size_t kGroupsPerRange = std::size_t(1) << 16;
+  if (from >= tags.size()) return std::nullopt;
+  if (tags.size() - from < 4 * kGroupsPerRange || tbb::this_task_arena::max_concurrency() < 2)
+    return scan(from, tags.size());
+  const std::size_t none = tags.size();
+  const std::size_t at = tbb::parallel_reduce(
+      tbb::blocked_range<std::size_t>(from, tags.size(), kGroupsPerRange), none,
+      [&](const tbb::blocked_range<std::size_t>& r, std::size_t best) {
+        if (r.begin() >= best) return best;
+        const auto hit = scan(r.begin(), std::min(r.end(), best));
+        return hit ? std::min(best, *hit) : best;
+      },
+      [](std::size_t a, std::size_t b) { return std::min(a, b); });
+  if (at == none) return std::nullopt;
+  return at;
+}
+
+// Where the records of the ENTITIES section stand in a list the writer did not say it of: from
+// its first record to its ENDSEC, when it has records.
+std::optional<std::pair<std::size_t, std::size_t>> entity_records_of(const std::vector<DxfTag>& tags) {
+  for (std::size_t i = 0; i + 1 < tags.size(); ++i) {
+    if (tags[i].code != 0 || !tags[i].value.is_text() || tags[i].value.text() != "SECTION") continue;
+    if (tags[i + 1].code != 2 || !tags[i + 1].value.is_text() || tags[i + 1].value.text() != "ENTITIES") continue;
+    std::size_t first = i + 2;
+    while (first < tags.size() && tags[first].code != 0) ++first;
+    const std::optional<std::size_t> endsec = find_record(tags, first, "ENDSEC");
+    if (!endsec || *endsec <= first) return std::nullopt;
+    return std::pair{first, *endsec};
+  }
+  return std::nullopt;
+}
+
 // What the merge needs of the records it leaves in place: the applications their extended data
 // names and their highest handle.
 struct InPlaceScan {
@@ -1198,9 +1237,12 @@ HandleRemap merge_kept_records(std::vector<DxfTag>& tags, const doc::Drawing& d,
   const bool entity_data =
       (store && (!store->entity_extras.empty() || !store->as_read_entities.empty())) || !with_xdata.empty();
   std::optional<std::pair<std::size_t, std::size_t>> in_place;
-  if (!entity_data && unknown.empty() && w.entity_records && w.entity_records->first < w.entity_records->second &&
-      w.entity_records->second <= tags.size())
-    in_place = w.entity_records;
+  if (opt.entities_in_place && !entity_data && unknown.empty()) {
+    if (w.entity_records && w.entity_records->first < w.entity_records->second && w.entity_records->second <= tags.size())
+      in_place = w.entity_records;
+    else
+      in_place = entity_records_of(tags);
+  }
   base::PhaseTimes times("kept-merge");
   const std::vector<Span> spans = index_written_records(tags, {}, in_place);
   times.lap("index");

@@ -72,6 +72,9 @@ std::unordered_set<std::uint64_t> acds_solid_handles(const doc::KeptRecordStore*
 struct KeptMergeOptions {
   std::uint8_t release = 5;  // 0 = 2000 ... 5 = 2018
   bool for_dwg = false;
+  // An ENTITIES section none of whose records takes anything back stays where it is, read only
+  // for what the merge must know of it (the same result as going through it record by record).
+  bool entities_in_place = true;
 };
 
 // Old handle text -> new handle text of kept objects written under new handles.

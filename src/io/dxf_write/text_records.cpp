@@ -86,6 +86,7 @@ void write_text_body(DxfTagWriter& w, const doc::Text& stored, const TextBodyAtt
   if (std::fabs(t.widthFactor - 1.0) > 1e-12) write_real_group(w, 41, t.widthFactor);
   if (t.oblique != 0.0) write_real_group(w, 51, degrees(t.oblique));
   write_text_group(w, 7, t.style);
+  if (t.generation && *t.generation != 0) write_int_group(w, 71, *t.generation);
   if (t.halign != doc::HAlign::Left) write_int_group(w, 72, static_cast<std::int64_t>(t.halign));
   if (t.alignPt) write_point_groups(w, 11, *t.alignPt);
   if (tilted) write_point_groups(w, 210, *tilted);

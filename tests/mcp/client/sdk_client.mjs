@@ -1,8 +1,10 @@
 // Drives `ovik-cli mcp` with the MCP SDK's own client over standard input and output.
-// Usage: node sdk_client.mjs PATH-TO-OVIK-CLI. Exit 0 when every check holds, 1 on the first
+// Usage: node sdk_client.mjs PATH-TO-OVIK-CLI [CORPUS-FOLDER]. Exit 0 when every check holds, 1 on the first
 // failure, 77 (skipped) when the SDK is not installed (scripts/install-deps installs it).
 
 import assert from "node:assert/strict";
+import { existsSync } from "node:fs";
+import { join } from "node:path";
 
 let Client, StdioClientTransport;
 try {
@@ -62,6 +64,48 @@ try {
   assert.equal(JSON.parse(drawing.contents[0].text).entityCount, 2);
 
   assert.deepEqual(await client.ping(), {});
+
+  // The entity and text queries page through a drawing of another program.
+  const corpus = process.env.OVIK_CORPUS_DIR || process.argv[3];
+  const drawingFile = corpus ? join(corpus, "dxf", "ezdxf_text.dxf") : "";
+  if (drawingFile && existsSync(drawingFile)) {
+    const opened = await client.callTool({ name: "open", arguments: { path: drawingFile } });
+    assert.notEqual(opened.isError, true, opened.content[0].text);
+    const page = async (name, args) => {
+      const r = await client.callTool({ name, arguments: args });
+      assert.notEqual(r.isError, true, r.content[0].text);
+      return JSON.parse(r.content[0].text);
+    };
+    const texts = await page("query_entities", { type: "TEXT", limit: 10 });
+    assert.ok(texts.count > 10, `count ${texts.count}`);
+    assert.equal(texts.returned, 10);
+    assert.equal(texts.entities.length, 10);
+    assert.ok(texts.entities.every((e) => e.type === "Text" && typeof e.handle === "string"));
+    const next = await page("query_entities", { type: "text", limit: 10, offset: 10 });
+    assert.equal(next.count, texts.count);
+    assert.equal(next.offset, 10);
+    assert.ok(next.entities.every((e) => !texts.entities.some((t) => t.handle === e.handle)));
+    const all = await page("query_entities", { limit: 0 });
+    assert.ok(all.count >= texts.count);
+    assert.equal(all.entities.length, 0);
+
+    const found = await page("find_text", { limit: 5 });
+    assert.ok(found.count > 5, `count ${found.count}`);
+    assert.equal(found.returned, 5);
+    for (const t of found.texts) {
+      assert.equal(typeof t.text, "string");
+      assert.ok(t.text.length > 0 && t.text === t.text.trim());
+      assert.equal(t.at.length, 2);
+      assert.ok(["Text", "MText", "Attribute", "MLeader"].includes(t.type));
+    }
+    const word = found.texts[0].text.split(/\s+/)[0];
+    const narrowed = await page("find_text", { contains: word.toUpperCase() });
+    assert.ok(narrowed.count >= 1 && narrowed.count <= found.count);
+    assert.ok(narrowed.texts.every((t) => t.text.toLowerCase().includes(word.toLowerCase())));
+    await assert.rejects(client.callTool({ name: "find_text", arguments: { limit: -1 } }), /`limit` of `find_text`/);
+  } else {
+    console.log(`mcp sdk client: no corpus drawing at ${drawingFile || "(none given)"}; the queries were not checked`);
+  }
   console.log("mcp sdk client: all checks passed");
 } catch (e) {
   console.error(e);

@@ -1,5 +1,7 @@
 #include "engine/cmd/inquiry/drawing_summary.hpp"
 #include "engine/cmd/inquiry/list.hpp"
+#include "engine/cmd/inquiry/measure.hpp"
+#include "engine/cmd/inquiry/queries.hpp"
 
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
@@ -30,15 +32,6 @@ namespace {
 
 constexpr std::size_t kInspectDefaultLimit = 200;
 constexpr std::size_t kInspectUndoLabels = 20;
-
-// The store of the current space: model space without a layout, else the layout of exactly
-// that name; null when no layout has it.
-const doc::EntityStore* inspect_space_store(const doc::Drawing& d, const std::optional<std::string>& layout) {
-  if (!layout) return &d.model_space;
-  for (const doc::Layout& l : d.layouts)
-    if (l.name == *layout) return &l.entities;
-  return nullptr;
-}
 
 // Unsaved changes: the drawing differs from the value last saved or loaded (identity, not
 // content). In the Block Editor the document's own state is the one the editor keeps aside; when
@@ -88,15 +81,6 @@ double describe_line_angle(double dy, double dx) {
   return a;
 }
 
-// The height of a flat polyline at any point: none when it is tilted or its extrusion has no
-// z; the elevation otherwise, negated for a downward extrusion.
-std::optional<double> lwpolyline_z(const doc::Entity& e, const doc::LwPolyline& p) {
-  const geom::Vec3 ex = e.common.extrusion;
-  if (!(std::fabs(ex.x) < 1e-9 && std::fabs(ex.y) < 1e-9)) return std::nullopt;
-  if (ex.z == 0.0) return std::nullopt;
-  return ex.z < 0.0 ? -p.elevation : p.elevation;
-}
-
 void describe_details(std::string& out, const doc::Entity& e, const DescribeFormat& f) {
   if (const auto* l = doc::kind_if<doc::Line>(e.kind)) {
     const double dx = l->b.x - l->a.x, dy = l->b.y - l->a.y, dz = l->b.z - l->a.z;
@@ -132,7 +116,8 @@ void describe_details(std::string& out, const doc::Entity& e, const DescribeForm
     } else {
       detail_line(out, 11, "length   " + f.dist(geom::polyline_length(poly)));
     }
-    const double z = lwpolyline_z(e, *p).value_or(p->elevation);
+    // The height at the origin: the elevation, negated for a downward extrusion.
+    const double z = entity_z_at(e, 0.0, 0.0).value_or(p->elevation);
     detail_line(out, 8, "elevation   " + f.dist(z));
     for (const geom::BulgeVertex& v : p->vertices)
       detail_line(out, 10, "at point  X=" + f.dist(v.p.x) + "  Y=" + f.dist(v.p.y) + "  Z=" + f.dist(z));
@@ -188,6 +173,13 @@ std::string describe_entity(const Session& session, doc::Handle handle) {
   return out;
 }
 
+const doc::EntityStore* current_space_store(const doc::Drawing& d, const std::optional<std::string>& layout) {
+  if (!layout) return &d.model_space;
+  for (const doc::Layout& l : d.layouts)
+    if (l.name == *layout) return &l.entities;
+  return nullptr;
+}
+
 std::string format_active_distance(const Session& session, double value) {
   const doc::Drawing* d = active_drawing(session);
   if (!d) return format_distance(value, 2, 4);
@@ -227,7 +219,7 @@ CommandResult<nlohmann::json> inspect_drawing_tool(Session& session, const nlohm
     }
   }
 
-  const doc::EntityStore* store = inspect_space_store(d, slot->layout);
+  const doc::EntityStore* store = current_space_store(d, slot->layout);
   nlohmann::json result = nlohmann::json::object();
 
   nlohmann::json blocks = nlohmann::json::array();
@@ -316,9 +308,13 @@ ActionDescriptor list_action_descriptor() {
   d.params = "{handles?}";
   d.availability = require_open_drawing;
   d.factory = [](Session&) -> CommandResult<MachinePtr> { return new_list_command(); };
+  d.handler = list_tool;
   return d;
 }
 
-std::vector<ActionDescriptor> register_inquiry_commands() { return {inspect_action_descriptor(), list_action_descriptor()}; }
+std::vector<ActionDescriptor> register_inquiry_commands() {
+  return {list_action_descriptor(), inspect_action_descriptor(), entities_action_descriptor(),
+          texts_action_descriptor()};
+}
 
 }  // namespace ovik::engine

@@ -19,6 +19,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,6 +30,11 @@
 #include "doc/tables.hpp"
 #include "engine/command/error.hpp"
 #include "engine/command/registry.hpp"
+
+namespace ovik::doc {
+class EntityStore;
+struct Drawing;
+}  // namespace ovik::doc
 
 namespace ovik::engine {
 
@@ -49,6 +55,10 @@ nlohmann::json entity_summary(const doc::Entity& entity);
 // space first, then each layout); empty without an active document or when no object has it.
 std::string describe_entity(const Session& session, doc::Handle handle);
 
+// The store of the current space: model space without a layout, else the layout of exactly
+// that name; null when no layout has it.
+const doc::EntityStore* current_space_store(const doc::Drawing& d, const std::optional<std::string>& layout);
+
 // A distance in the active drawing's LUNITS and LUPREC (2 and 4 when missing, unreadable, or
 // without an active document).
 std::string format_active_distance(const Session& session, double value);
@@ -62,7 +72,7 @@ CommandResult<nlohmann::json> inspect_drawing_tool(Session& session, const nlohm
 // available with a drawing open.
 ActionDescriptor inspect_action_descriptor();
 
-// The inquiry family's registrar. Only "drawing.inspect" of the family is built so far.
+// The inquiry family's registrar: list, drawing.inspect, entities and texts so far.
 std::vector<ActionDescriptor> register_inquiry_commands();
 
 }  // namespace ovik::engine

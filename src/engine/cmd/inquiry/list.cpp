@@ -1,8 +1,15 @@
 #include "engine/cmd/inquiry/list.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <string_view>
+#include <vector>
 
 #include "engine/cmd/inquiry/drawing_summary.hpp"
+#include "engine/document/edit.hpp"
+#include "engine/document/view.hpp"
+#include "engine/json_args.hpp"
+#include "engine/session/document.hpp"
 #include "engine/session/session.hpp"
 
 namespace ovik::engine {
@@ -62,5 +69,18 @@ CommandResult<bool> list_on_input(SelectObjectsState& state, Session& session, c
 }
 
 MachinePtr new_list_command() { return std::make_unique<ListCommand>(); }
+
+CommandResult<nlohmann::json> list_tool(Session& session, const nlohmann::json& args) {
+  std::vector<doc::Handle> selection;
+  if (const DocumentSlot* slot = active_slot(session)) selection = slot_visible_selection(*slot);
+  CommandResult<std::vector<doc::Handle>> handles = handles_arg(args, selection);
+  if (!handles) return std::unexpected(std::move(handles.error()));
+  std::string message;
+  for (std::size_t i = 0; i < handles->size(); ++i) {
+    if (i > 0) message += "\n\n";
+    message += describe_entity(session, (*handles)[i]);
+  }
+  return nlohmann::json{{"message", std::move(message)}};
+}
 
 }  // namespace ovik::engine

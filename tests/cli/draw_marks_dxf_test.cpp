@@ -67,6 +67,9 @@ else:
     v = cloud[0].get_points('xyb')
     if len(v) != 24 or not cloud[0].closed or v[0][:2] != (0.0, 0.0) or any(b != 0.5 for _, _, b in v):
         bad.append('cloud: %r closed=%r' % (v[:3], cloud[0].closed))
+    props = [(t.code, t.value) for t in cloud[0].get_xdata('RevcloudProps')] if cloud[0].has_xdata('RevcloudProps') else None
+    if props != [(1070, 0), (1040, 0.5)]:
+        bad.append('cloud extended data: %r' % props)
 
 texts = [(t.dxf.text, t.dxf.insert.x, t.dxf.insert.y, t.dxf.height) for t in
          ezdxf.readfile(d + '/text.dxf').modelspace().query('TEXT')]

@@ -60,6 +60,26 @@ void save_as_read(const fs::path& source, const fs::path& out, io::DxfFileFormat
 
 bool is_binary(const fs::path& p) { return ovik_test::read_file_bytes(p).starts_with("AutoCAD Binary DXF"); }
 
+// What `convert` makes of a drawing (text DXF), and for a binary drawing a binary save too.
+void add_saves(const fs::path& input, const fs::path& folder, std::vector<std::pair<fs::path, fs::path>>& pairs) {
+  const fs::path text = folder / (input.stem().string() + "_t.dxf");
+  const auto r = cli_test::run({"convert", input.string(), text.string()});
+  ASSERT_EQ(r.code, 0) << input << ": " << r.err;
+  pairs.emplace_back(input, text);
+  if (is_binary(input)) {
+    const fs::path binary = folder / (input.stem().string() + "_b.dxf");
+    save_as_read(input, binary, io::DxfFileFormat::Binary);
+    pairs.emplace_back(input, binary);
+  }
+}
+
+// The fixture drawings, made into `folder`.
+void make_fixtures(const std::string& py, const fs::path& folder) {
+  const auto made =
+      ovik_test::run_shell(py + " " + quoted(script("exact_round_trip_fixtures.py")) + " " + quoted(folder) + " 2>&1");
+  ASSERT_EQ(made.status, 0) << made.output;
+}
+
 // The release of a corpus file the program writes at its own release (2000 to 2018).
 bool written_at_own_release(const fs::path& p) {
   auto read = io::open_drawing(ovik_test::read_file_bytes(p), p.filename().string());
@@ -75,19 +95,8 @@ TEST(ExactRoundTrip, EveryCorpusDrawingAtItsOwnRelease) {
   if (inputs.empty()) GTEST_SKIP() << "no corpus at " << ovik_test::corpus_dxf_dir();
   ovik_test::TempFolder out;
   std::vector<std::pair<fs::path, fs::path>> pairs;
-  for (const auto& input : inputs) {
-    if (!written_at_own_release(input)) continue;
-    // What `convert` makes (text DXF), and for a binary drawing a binary save too.
-    const fs::path text = out.path() / (input.stem().string() + "_t.dxf");
-    const auto r = cli_test::run({"convert", input.string(), text.string()});
-    ASSERT_EQ(r.code, 0) << input << ": " << r.err;
-    pairs.emplace_back(input, text);
-    if (is_binary(input)) {
-      const fs::path binary = out.path() / (input.stem().string() + "_b.dxf");
-      save_as_read(input, binary, io::DxfFileFormat::Binary);
-      pairs.emplace_back(input, binary);
-    }
-  }
+  for (const auto& input : inputs)
+    if (written_at_own_release(input)) add_saves(input, out.path(), pairs);
   ASSERT_GE(pairs.size(), 10u);
   expect_exact(py, pairs);
 }
@@ -96,21 +105,9 @@ TEST(ExactRoundTrip, DrawingsHoldingValuesSavesUsedToChange) {
   const std::string py = ovik_test::python_with_ezdxf();
   if (py.empty()) GTEST_SKIP() << "python3 with ezdxf is not installed";
   ovik_test::TempFolder dir;
-  const auto made = ovik_test::run_shell(py + " " + quoted(script("exact_round_trip_fixtures.py")) + " " +
-                                         quoted(dir.path() / "in") + " 2>&1");
-  ASSERT_EQ(made.status, 0) << made.output;
+  make_fixtures(py, dir.path() / "in");
   std::vector<std::pair<fs::path, fs::path>> pairs;
-  for (const auto& e : fs::directory_iterator(dir.path() / "in")) {
-    const fs::path out = dir.path() / (e.path().stem().string() + "_t.dxf");
-    const auto r = cli_test::run({"convert", e.path().string(), out.string()});
-    ASSERT_EQ(r.code, 0) << e.path() << ": " << r.err;
-    pairs.emplace_back(e.path(), out);
-    if (is_binary(e.path())) {
-      const fs::path binary = dir.path() / (e.path().stem().string() + "_b.dxf");
-      save_as_read(e.path(), binary, io::DxfFileFormat::Binary);
-      pairs.emplace_back(e.path(), binary);
-    }
-  }
+  for (const auto& e : fs::directory_iterator(dir.path() / "in")) add_saves(e.path(), dir.path(), pairs);
   ASSERT_EQ(pairs.size(), 10u);
   expect_exact(py, pairs);
 }
@@ -121,9 +118,7 @@ TEST(ExactRoundTrip, AnEditChangesOnlyTheEditedObject) {
   const std::string py = ovik_test::python_with_ezdxf();
   if (py.empty()) GTEST_SKIP() << "python3 with ezdxf is not installed";
   ovik_test::TempFolder dir;
-  const auto made = ovik_test::run_shell(py + " " + quoted(script("exact_round_trip_fixtures.py")) + " " +
-                                         quoted(dir.path() / "in") + " 2>&1");
-  ASSERT_EQ(made.status, 0) << made.output;
+  make_fixtures(py, dir.path() / "in");
   std::vector<fs::path> sources{dir.path() / "in" / "colour_beside_true_colour.dxf",
                                 dir.path() / "in" / "mtext_width_height_flow_and_mirror.dxf"};
   const fs::path text = ovik_test::corpus_dxf_dir() / "ezdxf_text.dxf";

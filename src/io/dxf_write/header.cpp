@@ -298,6 +298,46 @@ void drop_newer_variables(DxfTagWriter& w, const doc::Drawing& d, std::uint8_t r
   w.tags.resize(to);
 }
 
+// A variable the section wrote from the drawing that the drawing still holds as read goes out
+// with its groups as read, to the digit: a dimension variable while the dimension styles are as
+// read too (the section writes those from the current style).
+void write_unchanged_as_read(DxfTagWriter& w, const doc::Drawing& d, std::size_t section_start) {
+  if (!d.objects || d.objects->header_variables.empty()) return;
+  const bool styles_as_read = d.objects->tables_at_read && d.objects->tables_at_read->dim_styles == d.dim_styles &&
+                              header_value_as_read(d, "DIMSTYLE");
+  static constexpr std::string_view kOwn[] = {"ACADVER", "DWGCODEPAGE", "HANDSEED", "EXTMIN", "EXTMAX"};
+  std::vector<DxfTag> out;
+  bool changed = false;
+  std::size_t i = section_start;
+  while (i < w.tags.size()) {
+    std::size_t end = i + 1;
+    if (w.tags[i].code == 9)
+      while (end < w.tags.size() && w.tags[end].code != 9 && w.tags[end].code != 0) ++end;
+    const doc::KeptHeaderVariable* kept = nullptr;
+    if (w.tags[i].code == 9 && w.tags[i].value.kind() == DxfValue::Kind::Text) {
+      const std::string name = doc::normalize_header_name(w.tags[i].value.text());
+      if (std::find(std::begin(kOwn), std::end(kOwn), name) == std::end(kOwn) && header_value_as_read(d, name) &&
+          (!name.starts_with("DIM") || styles_as_read))
+        kept = kept_header_variable(d, name);
+    }
+    if (kept && !kept->groups.empty()) {
+      out.push_back(std::move(w.tags[i]));
+      for (const auto& g : kept->groups) out.push_back(typed_tag_from_raw(g.code, g.text));
+      changed = true;
+    } else {
+      for (std::size_t k = i; k < end; ++k) out.push_back(std::move(w.tags[k]));
+    }
+    i = end;
+  }
+  if (!changed) {
+    // Nothing was replaced: the groups go back where they were.
+    std::move(out.begin(), out.end(), w.tags.begin() + static_cast<std::ptrdiff_t>(section_start));
+    return;
+  }
+  w.tags.resize(section_start);
+  w.tags.insert(w.tags.end(), std::make_move_iterator(out.begin()), std::make_move_iterator(out.end()));
+}
+
 }  // namespace
 
 bool ucs_axes_valid(const geom::Vec3& x, const geom::Vec3& y) noexcept {
@@ -426,6 +466,7 @@ std::size_t write_header_section(DxfTagWriter& w, const doc::Drawing& d, std::ui
   note_lost_dim_variables(w, d, start);
   write_kept_header_variables(w, d, release, start);
   drop_newer_variables(w, d, release, start);
+  write_unchanged_as_read(w, d, start);
   write_text_group(w, 9, "$HANDSEED");
   const std::size_t at = w.tags.size();
   write_text_group(w, 5, "0");

@@ -3,6 +3,8 @@
 #include <array>
 
 #include "base/strings.hpp"
+#include "doc/kinds/dimension.hpp"
+#include "doc/store.hpp"
 
 namespace ovik::doc {
 namespace {
@@ -129,6 +131,23 @@ std::optional<std::string_view> dimvar_style_field(std::string_view key) {
 
 bool same_member_value(const DimStyleMember& member, const DimStyle& a, const DimStyle& b) {
   return std::visit([&](auto m) { return a.*m == b.*m; }, member);
+}
+
+bool names_arrow_block(std::string_view variable) {
+  const auto field = dimvar_style_field(variable);
+  return field && (field->starts_with("arrowBlock") || *field == "leaderArrowBlock");
+}
+
+bool store_reset_dimension_style(EntityStore& store, Handle handle, std::string_view style, std::uint64_t& updated) {
+  const Entity* found = store_find(store, handle);
+  if (!found) return false;
+  // Only a dimension changes, so only a dimension is made private.
+  if (!kind_if<Dimension>(found->kind)) return true;
+  Dimension* dim = kind_if<Dimension>(store_get_mut(store, handle)->kind);
+  dim->style = std::string(style);
+  dim->overrides.clear();
+  ++updated;
+  return true;
 }
 
 }  // namespace ovik::doc

@@ -141,4 +141,15 @@ std::optional<std::string_view> dimvar_style_field(std::string_view key);
 // Whether two styles hold the same value in the member.
 bool same_member_value(const DimStyleMember& member, const DimStyle& a, const DimStyle& b);
 
+// Whether a dimension variable (or field) names an arrowhead block: DIMBLK, DIMBLK1, DIMBLK2 and
+// DIMLDRBLK, in any ASCII case.
+bool names_arrow_block(std::string_view variable);
+
+class EntityStore;
+struct Handle;
+// Puts the dimension with the handle back on the style: the style name becomes `style`, its
+// overrides are dropped and `updated` grows by one. Another kind of entity is left as it is.
+// False when the store has no entity with the handle.
+bool store_reset_dimension_style(EntityStore& store, Handle handle, std::string_view style, std::uint64_t& updated);
+
 }  // namespace ovik::doc

@@ -15,6 +15,6 @@ json transparency_to_json(const doc::Transparency& t) { return TransparencyForm:
 void append_transparency_json(std::string& out, const doc::Transparency& t) { TransparencyForm::text(out, t); }
 
 json common_to_json(const doc::EntityCommon& c) { return Record<doc::EntityCommon>::tree<json>(c); }
-void append_common_json(std::string& out, const doc::EntityCommon& c) { Record<doc::EntityCommon>::text(out, c); }
+void common_properties_json(const doc::EntityCommon& c, std::string& out) { Record<doc::EntityCommon>::text(out, c); }
 
 }  // namespace ovik::forms

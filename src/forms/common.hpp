@@ -23,6 +23,8 @@ nlohmann::json transparency_to_json(const doc::Transparency& t);
 void append_transparency_json(std::string& out, const doc::Transparency& t);
 
 nlohmann::json common_to_json(const doc::EntityCommon& c);
-void append_common_json(std::string& out, const doc::EntityCommon& c);
+// Appends the compact text of the object above, the entity form's own writer: equal common
+// properties give byte-identical texts, which OVERKILL uses as a grouping key.
+void common_properties_json(const doc::EntityCommon& c, std::string& out);
 
 }  // namespace ovik::forms

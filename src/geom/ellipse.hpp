@@ -27,9 +27,17 @@ inline Vec2 ellipse_minor_axis(const EllipticArc& e) noexcept { return e.major_a
 inline Vec2 ellipse_point(const EllipticArc& e, double param) noexcept {
   return e.center + e.major_axis * std::cos(param) + ellipse_minor_axis(e) * std::sin(param);
 }
+// The derivative dP/dt of P(t) = C + M cos t + N sin t, from the minor-axis vector N and the
+// major-axis vector M: N cos t - M sin t.
+inline Vec2 ellipse_tangent_vector(Vec2 minor, Vec2 major, double t) noexcept {
+  // The compiler evaluates the two together.
+  const double s = std::sin(t);
+  const double c = std::cos(t);
+  return {c * minor.x - s * major.x, c * minor.y - s * major.y};
+}
 // The derivative E′(θ) at a parameter.
 inline Vec2 ellipse_derivative(const EllipticArc& e, double param) noexcept {
-  return e.major_axis * -std::sin(param) + ellipse_minor_axis(e) * std::cos(param);
+  return ellipse_tangent_vector(ellipse_minor_axis(e), e.major_axis, param);
 }
 
 // Appends the n + 1 points of the full circle from angle 0 (the first and last coincide).

@@ -2,6 +2,22 @@
 
 namespace ovik::geom {
 
+namespace {
+
+// The midpoint of lo <= hi: with both of one sign their difference cannot overflow, and with
+// opposite signs neither half can.
+double midpoint(double lo, double hi) noexcept {
+  if ((lo >= 0.0) == (hi >= 0.0)) return lo + (hi - lo) / 2.0;
+  return lo / 2.0 + hi / 2.0;
+}
+
+}  // namespace
+
+Vec2 box_center(const Box2& box) noexcept {
+  if (box.min.x > box.max.x || box.min.y > box.max.y) return {0.0, 0.0};
+  return {midpoint(box.min.x, box.max.x), midpoint(box.min.y, box.max.y)};
+}
+
 double normalize_angle(double angle) noexcept {
   if (!std::isfinite(angle)) return 0.0;
   double r = std::fmod(angle, kTwoPi);

@@ -122,6 +122,10 @@ struct Box2 {
   friend constexpr bool operator==(const Box2&, const Box2&) = default;
 };
 
+// The centre of a box, (0, 0) for an empty one (a minimum above its maximum). The midpoints are
+// taken without overflow, so boxes near the largest finite values have a finite centre.
+Vec2 box_center(const Box2& box) noexcept;
+
 // 4x4 matrix stored row by row, applied to column vectors.
 using Mat4 = std::array<double, 16>;
 

@@ -57,3 +57,12 @@ TEST(DimVarTable, SameMemberValue) {
   a.scale = std::numeric_limits<double>::quiet_NaN();
   EXPECT_FALSE(same_member_value(&DimStyle::scale, a, a));  // a NaN never matches
 }
+
+TEST(DimVarTable, VariablesThatNameArrowBlocks) {
+  for (const char* name : {"DIMBLK", "DIMBLK1", "dimblk2", "dimldrblk", "arrowBlock1", "LEADERARROWBLOCK"}) {
+    EXPECT_TRUE(names_arrow_block(name)) << name;
+  }
+  for (const char* name : {"DIMASZ", "arrowSize", "DIMLTYPE", "DIMBLK3", "", "name", "DIMSAH"}) {
+    EXPECT_FALSE(names_arrow_block(name)) << name;
+  }
+}

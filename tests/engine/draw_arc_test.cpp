@@ -210,6 +210,31 @@ TEST(ArcCommand, CircleFormsShareTheMachine) {
   EXPECT_EQ(s.command->active_command->machine->machine_name(), "CIRCLE");
 }
 
+TEST(ArcCommand, BuildersStartWithNothingGiven) {
+  Session s = engine_test::session_with_drawing();
+  struct Case {
+    MachinePtr machine;
+    std::uint8_t code;
+    const char* name;
+    const char* first_prompt;
+  };
+  Case cases[] = {
+      {new_arc_machine(), 0, "ARC", "Specify start point of arc"},
+      {new_arc_circle_machine(10), 10, "ARC", "Specify center point of arc"},
+      {new_arc_circle_machine(11), 11, "CIRCLE", "Specify center point for circle"},
+      {new_arc_circle_machine(13), 13, "CIRCLE", "Specify first point on circle"},
+  };
+  for (const Case& c : cases) {
+    const auto* arc = dynamic_cast<const ArcCircleCommand*>(c.machine.get());
+    ASSERT_TRUE(arc) << c.name;
+    EXPECT_EQ(arc->code, c.code);
+    EXPECT_TRUE(arc->values.empty());
+    EXPECT_FALSE(arc->continuation);
+    EXPECT_EQ(arc->machine_name(), c.name);
+    EXPECT_EQ(arc->machine_prompt(s).message, c.first_prompt);
+  }
+}
+
 TEST(ArcTools, VariantsChooseTheConstructionByTheirArguments) {
   struct Case {
     const char* id;

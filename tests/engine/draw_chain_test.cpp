@@ -77,16 +77,31 @@ TEST(ChainInput, PromptAndPreview) {
     EXPECT_EQ(items.size(), 1u);
     return ovik::doc::kind_if<ovik::doc::LwPolyline>(items.at(0))->vertices;
   };
-  EXPECT_TRUE(arc_chain_preview(ChainInputState{true}, {}, {}, {1, 1}, false).empty());
+  EXPECT_TRUE(polyline_rubber_preview(ChainInputState{true}, {}, {}, {1, 1}, false).empty());
   // Straight behind the last point: the chain alone.
-  EXPECT_EQ(vertices_of(arc_chain_preview(ChainInputState{true}, points, bulges, {5, 0}, false)).size(), 2u);
-  const auto arc = vertices_of(arc_chain_preview(ChainInputState{true}, points, bulges, {10, 4}, true));
+  EXPECT_EQ(vertices_of(polyline_rubber_preview(ChainInputState{true}, points, bulges, {5, 0}, false)).size(), 2u);
+  const auto arc = vertices_of(polyline_rubber_preview(ChainInputState{true}, points, bulges, {10, 4}, true));
   ASSERT_EQ(arc.size(), 3u);
   EXPECT_NEAR(arc[1].bulge, 1.0, 1e-12);  // a half circle up to (10, 4)
-  const auto line = vertices_of(arc_chain_preview(ChainInputState{false}, points, bulges, {10, 4}, false));
+  const auto line = vertices_of(polyline_rubber_preview(ChainInputState{false}, points, bulges, {10, 4}, false));
   ASSERT_EQ(line.size(), 3u);
   EXPECT_EQ(line[1].bulge, 0.0);
   EXPECT_EQ(line[2].p, (Vec2{10, 4}));
+
+  // A pending option makes the last piece, in line mode as in arc mode.
+  const ChainInputState length{false, PlineArcStep{16, {}}};
+  const auto along = vertices_of(polyline_rubber_preview(length, points, bulges, {10, 4}, false));
+  ASSERT_EQ(along.size(), 3u);
+  EXPECT_EQ(along[1].bulge, 0.0);
+  EXPECT_EQ(along[2].p, (Vec2{14, 0}));  // the cursor's distance along the end direction
+  const ChainInputState second_point{true, PlineArcStep{15, {12, 2}}};
+  const auto through = vertices_of(polyline_rubber_preview(second_point, points, bulges, {14, 0}, true));
+  ASSERT_EQ(through.size(), 3u);
+  EXPECT_NEAR(through[1].bulge, -1.0, 1e-12);  // the half circle through (12, 2), clockwise
+  EXPECT_EQ(through[2].p, (Vec2{14, 0}));
+  // A sub-step that a point does not finish: the chain alone.
+  const ChainInputState angle{true, PlineArcStep{0, {}}};
+  EXPECT_EQ(vertices_of(polyline_rubber_preview(angle, points, bulges, {14, 0}, false)).size(), 2u);
 }
 
 }  // namespace

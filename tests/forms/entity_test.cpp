@@ -199,7 +199,7 @@ TEST(JsonFormEntity, KindsNotWrittenHereYetCarryTheirType) {
 TEST(JsonFormCommon, TheCommonPropertiesObject) {
   doc::EntityCommon c = doc::entity_common_default();
   std::string text;
-  append_common_json(text, c);
+  common_properties_json(c, text);
   EXPECT_EQ(text,
             R"({"layer":"0","color":{"kind":"byLayer"},"linetype":"ByLayer","lineweight":"byLayer","ltscale":1.0,)"
             R"("transparency":"byLayer","visible":true,"thickness":0.0,"extrusion":{"x":0.0,"y":0.0,"z":1.0},)"
@@ -215,7 +215,7 @@ TEST(JsonFormCommon, TheCommonPropertiesObject) {
   c.annoOffsets_mut() = {{"1:50", {5, 0}}};
   c.xdata_mut() = {{1001, "APP"}, {1040, "2.5"}};
   text.clear();
-  append_common_json(text, c);
+  common_properties_json(c, text);
   EXPECT_NE(text.find(R"("lineweight":{"mm100":0},"ltscale":null,"transparency":{"percent":0})"), std::string::npos)
       << text;
   EXPECT_TRUE(text.ends_with(R"("annoScales":[{"name":"1:50","paperUnits":1.0,"drawingUnits":50.0}],)"
@@ -225,6 +225,28 @@ TEST(JsonFormCommon, TheCommonPropertiesObject) {
   EXPECT_EQ(read_back(text), common_to_json(c));
   EXPECT_EQ(lineweight_to_json(doc::LineweightDefault{}), "default");
   EXPECT_EQ(transparency_to_json(doc::TransparencyByBlock{}), "byBlock");
+}
+
+TEST(JsonFormCommon, EqualPropertiesGiveEqualTexts) {
+  doc::EntityCommon c = doc::entity_common_default();
+  c.layer = "Walls";
+  c.color = colour::Index{3};
+  doc::Entity a = doc::entity_from_kind(doc::make_kind(doc::Line{{0, 0, 0}, {1, 0, 0}}), doc::Handle{0x2A});
+  a.common = c;
+  doc::Entity b = a;
+  b.handle = doc::Handle{0x2B};
+  std::string ta, tb;
+  common_properties_json(a.common, ta);
+  common_properties_json(b.common, tb);
+  EXPECT_EQ(ta, tb);
+  // The entity form writes its common properties with the same writer.
+  std::string record;
+  append_entity_record_json(record, a);
+  EXPECT_NE(record.find("\"common\":" + ta), std::string::npos) << record;
+  // A text sink already holding something is appended to.
+  std::string sink = "x";
+  common_properties_json(c, sink);
+  EXPECT_EQ(sink, "x" + ta);
 }
 
 TEST(JsonFormValues, HeaderValues) {

@@ -155,6 +155,24 @@ TEST(Ellipses, PointAndDerivative) {
   expect_near(ellipse_point(e, kPi / 2), {1, 3});
   expect_near(ellipse_derivative(e, 0.0), {0, 1});
   expect_near(ellipse_derivative(e, kPi / 2), {-2, 0});
+  expect_near(ellipse_derivative(e, kPi), {0, -1});
+}
+
+TEST(Ellipses, TangentVectorOfTheAxes) {
+  // M = (2, 0), N = (0, 1): P'(t) = N cos t - M sin t.
+  expect_near(ellipse_tangent_vector({0, 1}, {2, 0}, 0.0), {0, 1});
+  expect_near(ellipse_tangent_vector({0, 1}, {2, 0}, kPi / 2), {-2, 0});
+  expect_near(ellipse_tangent_vector({0, 1}, {2, 0}, kPi), {0, -1});
+  // It is the derivative of the point, whatever the axes: a central difference agrees.
+  const EllipticArc tilted{{1, -3}, {3, 4}, 0.3, 0.0, kTwoPi};
+  for (double t : {-2.0, 0.1, 1.0, 4.5}) {
+    const double h = 1e-6;
+    const Vec2 numeric = (ellipse_point(tilted, t + h) - ellipse_point(tilted, t - h)) * (0.5 / h);
+    const Vec2 exact = ellipse_tangent_vector(ellipse_minor_axis(tilted), tilted.major_axis, t);
+    EXPECT_NEAR(exact.x, numeric.x, 1e-6);
+    EXPECT_NEAR(exact.y, numeric.y, 1e-6);
+    EXPECT_EQ(exact, ellipse_derivative(tilted, t));
+  }
 }
 
 TEST(Ellipses, FlattenEllipse) {

@@ -138,6 +138,19 @@ TEST(Box, OnlyFinitePointsCount) {
   EXPECT_EQ(e, b);
 }
 
+TEST(Box, CenterWithoutOverflow) {
+  EXPECT_EQ(box_center(Box2{{-1e308, -1e308}, {1e308, 1e308}}), (Vec2{0, 0}));
+  const double max = std::numeric_limits<double>::max();
+  const Vec2 high = box_center(Box2{{1e308, 1e308}, {1.5e308, max}});
+  EXPECT_DOUBLE_EQ(high.x, 1.25e308);
+  EXPECT_DOUBLE_EQ(high.y, 1e308 + (max - 1e308) / 2);
+  EXPECT_EQ(box_center(Box2{{-max, -1e308}, {-max, -1e308}}), (Vec2{-max, -1e308}));
+  EXPECT_EQ(box_center(Box2{{-max, -max}, {max, max}}), (Vec2{0, 0}));
+  EXPECT_EQ(box_center(Box2{{-2, 1}, {4, 5}}), (Vec2{1, 3}));
+  EXPECT_EQ(box_center(Box2{{3, 3}, {1, 5}}), (Vec2{0, 0}));  // inverted: empty
+  EXPECT_EQ(box_center(Box2{}), (Vec2{0, 0}));
+}
+
 TEST(WithinDistance, RejectsBadTolerances) {
   for (double tol : {-1.0, kInf, kNaN}) EXPECT_FALSE(within_distance({1, 1}, {1, 1}, tol));
   EXPECT_TRUE(within_distance({1, 1}, {1, 1}, 0.0));

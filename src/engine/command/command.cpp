@@ -41,6 +41,8 @@ std::optional<nlohmann::json> CommandMachine::machine_text_state() const { retur
 std::optional<nlohmann::json> CommandMachine::machine_text_editor() const { return std::nullopt; }
 std::optional<nlohmann::json> CommandMachine::machine_view_state() const { return std::nullopt; }
 std::optional<nlohmann::json> CommandMachine::machine_insert_state() const { return std::nullopt; }
+std::optional<InplaceText> CommandMachine::machine_inplace_text() const { return std::nullopt; }
+std::optional<AttributeForm> CommandMachine::machine_attribute_form() const { return std::nullopt; }
 std::optional<doc::ArrayParams> CommandMachine::machine_live_array_params() const { return std::nullopt; }
 CommandResult<void> CommandMachine::machine_apply_array_params(Session&, const doc::ArrayParams&) {
   return std::unexpected(failed("this command has no live array parameters"));

@@ -112,6 +112,38 @@ struct DragPreview {
   bool flag = false;
 };
 
+// A text object a command offers for editing in place (MTEXT while its text is being typed),
+// with the editor's state as a new editor starts: the caret at 0, a zoom of 1, no selection and
+// no text typed into the editor yet.
+struct InplaceText {
+  // The forms of target; the multiline text is the first.
+  enum class Form : std::uint8_t { MText };
+  Form form = Form::MText;
+  doc::EntityKind text;  // the object as it would be added now: an MText for the multiline form
+  std::size_t caret = 0;
+  double zoom = 1.0;
+  std::size_t selection = 0;
+  std::optional<std::string> edited;
+  friend bool operator==(const InplaceText&, const InplaceText&) = default;
+};
+
+// One attribute a block insertion asks a value for, in block order.
+struct AttributePrompt {
+  std::string tag;
+  std::string prompt;
+  std::string default_value;
+  bool verify = false;
+  friend bool operator==(const AttributePrompt&, const AttributePrompt&) = default;
+};
+
+// What a host's attribute dialog shows while a block insertion waits for attribute values: the
+// attributes asked for and the text of the answer being typed (empty when none).
+struct AttributeForm {
+  std::vector<AttributePrompt> entries;
+  std::string pending;
+  friend bool operator==(const AttributeForm&, const AttributeForm&) = default;
+};
+
 // A running interactive command. Operations 0 to 4 are the ones the session calls; the rest
 // are hooks for a graphical front end with neutral defaults. The order of the operations is
 // part of the interface. Records of the command's own travel as JSON values.
@@ -146,7 +178,11 @@ class CommandMachine {
   virtual std::optional<nlohmann::json> machine_text_editor() const;
   virtual std::optional<nlohmann::json> machine_view_state() const;
   virtual std::optional<nlohmann::json> machine_insert_state() const;
-  // 15 to 18: live array editing.
+  // 15: the text object offered for editing in place (MTEXT).
+  virtual std::optional<InplaceText> machine_inplace_text() const;
+  // 16: the attribute values a block insertion waits for (INSERT, MINSERT).
+  virtual std::optional<AttributeForm> machine_attribute_form() const;
+  // 17 to 20: live array editing.
   virtual std::optional<doc::ArrayParams> machine_live_array_params() const;
   // Default: Failed "this command has no live array parameters".
   virtual CommandResult<void> machine_apply_array_params(Session& session, const doc::ArrayParams& params);

@@ -46,6 +46,8 @@ CommandError failed(std::string_view message) { return {CommandError::Failed{std
 
 CommandError failed_from_error(const base::Error& error) { return failed(error.message); }
 
+CommandError array_params_invalid_error() { return failed("The array parameters are not valid."); }
+
 CommandError failed_from_error(const CommandError& error) { return failed(error.to_string()); }
 
 CommandError failed_from_error(const std::error_code& error) { return failed(error.message()); }

@@ -81,4 +81,8 @@ CommandError failed_from_error(const base::Error& error);
 CommandError failed_from_error(const CommandError& error);
 CommandError failed_from_error(const std::error_code& error);
 
+// Failed "The array parameters are not valid.": array creation given parameters that make no
+// valid array.
+CommandError array_params_invalid_error();
+
 }  // namespace ovik::engine

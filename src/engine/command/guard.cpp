@@ -200,6 +200,14 @@ std::optional<nlohmann::json> GuardedMachine::machine_insert_state() const {
   return guarded(kPanicInPrompt, std::optional<nlohmann::json>{}, [&] { return inner_->machine_insert_state(); });
 }
 
+std::optional<InplaceText> GuardedMachine::machine_inplace_text() const {
+  return guarded(kPanicInPrompt, std::optional<InplaceText>{}, [&] { return inner_->machine_inplace_text(); });
+}
+
+std::optional<AttributeForm> GuardedMachine::machine_attribute_form() const {
+  return guarded(kPanicInPrompt, std::optional<AttributeForm>{}, [&] { return inner_->machine_attribute_form(); });
+}
+
 std::optional<doc::ArrayParams> GuardedMachine::machine_live_array_params() const {
   return guarded(kPanicInPrompt, std::optional<doc::ArrayParams>{},
                  [&] { return inner_->machine_live_array_params(); });

@@ -57,6 +57,8 @@ class GuardedMachine final : public CommandMachine {
   std::optional<nlohmann::json> machine_text_editor() const override;
   std::optional<nlohmann::json> machine_view_state() const override;
   std::optional<nlohmann::json> machine_insert_state() const override;
+  std::optional<InplaceText> machine_inplace_text() const override;
+  std::optional<AttributeForm> machine_attribute_form() const override;
   std::optional<doc::ArrayParams> machine_live_array_params() const override;
   CommandResult<void> machine_apply_array_params(Session& session, const doc::ArrayParams& params) override;
   bool machine_array_switch() override;

@@ -363,7 +363,8 @@ std::vector<TransientItem> ArcCircleCommand::machine_preview(const Session& sess
   return out;
 }
 
-MachinePtr new_arc_command() { return std::make_unique<ArcCircleCommand>(0); }
+MachinePtr new_arc_circle_machine(std::uint8_t mode) { return std::make_unique<ArcCircleCommand>(mode); }
+MachinePtr new_arc_machine() { return new_arc_circle_machine(0); }
 
 // ---------------------------------------------------------------------------------------------
 // ArcContinueCommand

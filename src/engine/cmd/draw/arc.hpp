@@ -73,7 +73,9 @@ std::variant<std::monostate, ArcGeom, geom::Circle2> arc_circle_solve(std::uint8
 // The Arc the drawing stores for an arc of the constructions (z 0).
 doc::EntityKind arc_entity_kind(const ArcGeom& arc);
 
-MachinePtr new_arc_command();  // code 0
+// The machine of a construction code (0 to 13) with nothing given yet; the three-point ARC.
+MachinePtr new_arc_circle_machine(std::uint8_t mode);
+MachinePtr new_arc_machine();
 MachinePtr new_arc_continue_command();
 
 // The nine lettered variants: the arguments present choose the construction -> {"handle"}.

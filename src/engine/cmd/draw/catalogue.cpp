@@ -39,7 +39,7 @@ constexpr auto& draw_descriptor = editing_descriptor;
 
 // The arc and circle variant machine with its construction code.
 MachineFactory arc_circle_machine(std::uint8_t code) {
-  return [code](Session&) -> CommandResult<MachinePtr> { return std::make_unique<ArcCircleCommand>(code); };
+  return [code](Session&) -> CommandResult<MachinePtr> { return new_arc_circle_machine(code); };
 }
 
 // A command whose interactive form is not built yet.
@@ -80,7 +80,7 @@ std::vector<ActionDescriptor> register_draw_commands() {
                                 machine_of(new_circle_command), circle_tool));
   out.push_back(draw_descriptor("arc", "Arc", {"Draw", "Arc", "3 Points"}, {"a"},
                                 "{p1, p2, p3} | {center, radius, start, end (degrees)} | {start, center, end}",
-                                machine_of(new_arc_command), arc_tool));
+                                machine_of(new_arc_machine), arc_tool));
   out.push_back(draw_descriptor(
       "rectang", "Rectangle", {"Draw", "Rectangle"}, {"rec", "rectangle"},
       "{p1, p2 | dimensions: [l, w] (p2 picks the quadrant) | area + length|breadth (the outline encloses it, cut "

@@ -52,13 +52,20 @@ std::optional<Prompt> arc_chain_prompt(const ChainInputState& state, std::span<c
   return prompt;
 }
 
-std::vector<TransientItem> arc_chain_preview(const ChainInputState& state, std::span<const geom::Vec2> points,
-                                             std::span<const double> bulges, geom::Vec2 cursor, bool closed) {
+std::vector<TransientItem> polyline_rubber_preview(const ChainInputState& state, std::span<const geom::Vec2> points,
+                                                   std::span<const double> bulges, geom::Vec2 cursor, bool closed) {
   if (points.empty()) return {};
   doc::LwPolyline pline;
   pline.closed = closed;
   for (std::size_t i = 0; i < points.size(); ++i) pline.vertices.push_back({points[i], chain_bulge_at(bulges, i)});
-  if (state.arc_mode) {
+  if (state.arc_step) {
+    const auto segment =
+        pline_arc_from_point(*state.arc_step, points.back(), polyline_end_tangent(points, bulges), cursor);
+    if (segment) {
+      pline.vertices.back().bulge = segment->bulge;
+      pline.vertices.push_back({segment->end});
+    }
+  } else if (state.arc_mode) {
     const double theta = chain_turn_angle(polyline_end_tangent(points, bulges), cursor - points.back());
     const double bulge = std::tan(theta / 2.0);
     // Straight behind the last point no arc leaves tangentially.

@@ -1,13 +1,14 @@
 #pragma once
 // Point chains with straight and arc pieces, as PLINE builds them and as AREA and DIST take
 // them: the direction at the end of a chain, the bulge of an arc that goes on from it
-// tangentially, and the prompt and preview of such a chain in arc or line mode.
+// tangentially, and the prompt and the rubber-band preview of such a chain.
 
 #include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "engine/cmd/draw/pline_arc.hpp"
 #include "engine/command/command.hpp"
 #include "engine/command/prompt.hpp"
 #include "geom/polyline.hpp"
@@ -30,9 +31,11 @@ geom::Vec2 polyline_piece_end_direction(geom::Vec2 p0, geom::Vec2 p1, double bul
 // 0 straight ahead, positive (counter-clockwise) to the left. At least one vertex.
 double tangent_arc_bulge(std::span<const geom::BulgeVertex> vertices, geom::Vec2 point);
 
-// Whether the chain's next piece is an arc.
+// How the chain's next piece is made: in arc mode a tangent arc, else a straight piece; a
+// pending arc or length option (PlineArcStep) makes it instead.
 struct ChainInputState {
   bool arc_mode = false;
+  std::optional<PlineArcStep> arc_step;
 };
 
 // The arc-mode prompt (the prefix, then "Specify endpoint of arc" with the arc options); none
@@ -40,9 +43,11 @@ struct ChainInputState {
 std::optional<Prompt> arc_chain_prompt(const ChainInputState& state, std::span<const geom::Vec2> points,
                                        std::string_view prefix);
 
-// The chain as one transient polyline with the piece to the cursor added (an arc tangent to
-// the chain in arc mode, a straight piece in line mode); nothing without points.
-std::vector<TransientItem> arc_chain_preview(const ChainInputState& state, std::span<const geom::Vec2> points,
-                                             std::span<const double> bulges, geom::Vec2 cursor, bool closed);
+// The chain as one transient polyline with the piece to the cursor added: the segment the
+// pending option would make for the cursor, else an arc tangent to the chain in arc mode, else a
+// straight piece. The chain alone where that makes no piece; nothing without points. A closed
+// chain closes back to its first point.
+std::vector<TransientItem> polyline_rubber_preview(const ChainInputState& state, std::span<const geom::Vec2> points,
+                                                   std::span<const double> bulges, geom::Vec2 cursor, bool closed);
 
 }  // namespace ovik::engine

@@ -26,7 +26,8 @@ a line (its note names only the first six). Checked for each, with ezdxf as the 
   twin's, and when a kind of the twin is missing its read notes hold the left-out note.
 
 Proxy entities are left aside throughout. Twins of releases before 2000 differ from their DWG in
-ways of their release: they have no layout records (the DWG may keep more, empty, layouts), and
+ways of their release: they have no layout records and one paper space (the DWG may keep more
+layouts, holding nothing but their viewports), and
 they write records of later kinds as references to anonymous blocks, *T for tables and *X for
 others such as arc dimensions; where the DWG's conversion leaves those records out, or writes
 them as what they are (arc dimensions), as many of those references may be missing.
@@ -228,7 +229,9 @@ class Drawing:
         old = self.twin_release() < "AC1015"
         for where in sorted(set(mine) | set(theirs)):
             if where not in theirs:
-                if not (old and where.startswith("layout ") and not mine[where]):
+                # A twin before 2000 holds one paper space; the DWG's other layouts hold at most
+                # their own viewports.
+                if not (old and where.startswith("layout ") and all(e.dxftype() == "VIEWPORT" for e in mine[where])):
                     self.problem(f"{where}: only in the DWG's conversion")
                 continue
             if where not in mine:

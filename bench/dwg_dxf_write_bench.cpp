@@ -124,8 +124,8 @@ dravelin::CadDocument dimensions_and_splines() {
   return doc;
 }
 
-void BM_DxfWriteDimensionsAndSplines(benchmark::State& state, bool binary) {
-  const dravelin::CadDocument doc = dimensions_and_splines();
+// The whole document written each iteration.
+void write_document(benchmark::State& state, const dravelin::CadDocument& doc, bool binary) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     auto written = dravelin::write_dxf_to_bytes({doc, 9, binary});
@@ -136,6 +136,10 @@ void BM_DxfWriteDimensionsAndSplines(benchmark::State& state, bool binary) {
     bytes += written->bytes.size();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+
+void BM_DxfWriteDimensionsAndSplines(benchmark::State& state, bool binary) {
+  write_document(state, dimensions_and_splines(), binary);
 }
 BENCHMARK_CAPTURE(BM_DxfWriteDimensionsAndSplines, text, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DxfWriteDimensionsAndSplines, binary, true)->Unit(benchmark::kMillisecond);
@@ -165,19 +169,7 @@ dravelin::CadDocument hatches() {
   return doc;
 }
 
-void BM_DxfWriteHatches(benchmark::State& state, bool binary) {
-  const dravelin::CadDocument doc = hatches();
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    auto written = dravelin::write_dxf_to_bytes({doc, 9, binary});
-    if (!written) {
-      state.SkipWithError("write failed");
-      return;
-    }
-    bytes += written->bytes.size();
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
-}
+void BM_DxfWriteHatches(benchmark::State& state, bool binary) { write_document(state, hatches(), binary); }
 BENCHMARK_CAPTURE(BM_DxfWriteHatches, text, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DxfWriteHatches, binary, true)->Unit(benchmark::kMillisecond);
 

@@ -1041,6 +1041,25 @@ TEST(DxfEntityRecords, DimensionSharedPartConditions) {
   }
 }
 
+// The document as text and as binary DXF of AC1032 in the folder, their paths quoted for a
+// command line; no note of either names one of the kinds.
+std::string write_text_and_binary(const CadDocument& doc, const ovik_test::TempFolder& dir,
+                                  std::initializer_list<const char*> kinds) {
+  std::string files;
+  for (const bool binary : {false, true}) {
+    const auto written = write_dxf_to_bytes({doc, 9, binary});
+    EXPECT_TRUE(written) << written.error().text();
+    if (!written) return files;
+    for (const std::string& note : written->report.notes)
+      for (const char* kind : kinds) EXPECT_EQ(note.find(kind), std::string::npos) << note;
+    const auto path = dir.path() / (binary ? "b.dxf" : "t.dxf");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(written->bytes.data()),
+                                                static_cast<std::streamsize>(written->bytes.size()));
+    files += " '" + path.string() + "'";
+  }
+  return files;
+}
+
 TEST(DxfEntitySections, EzdxfReadsBackSplinesHelixesAndDimensions) {
   const std::string py = ovik_test::python_with_ezdxf();
   if (py.empty()) GTEST_SKIP() << "python3 with ezdxf is not installed";
@@ -1062,18 +1081,7 @@ TEST(DxfEntitySections, EzdxfReadsBackSplinesHelixesAndDimensions) {
   }
   doc.next_handle_seed();
   const ovik_test::TempFolder dir;
-  std::string files;
-  for (const bool binary : {false, true}) {
-    const auto written = write_dxf_to_bytes({doc, 9, binary});
-    ASSERT_TRUE(written) << written.error().text();
-    for (const std::string& note : written->report.notes) {
-      for (const char* kind : {"SPLINE", "HELIX", "DIMENSION"}) EXPECT_EQ(note.find(kind), std::string::npos) << note;
-    }
-    const auto path = dir.path() / (binary ? "b.dxf" : "t.dxf");
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(written->bytes.data()),
-                                                static_cast<std::streamsize>(written->bytes.size()));
-    files += " '" + path.string() + "'";
-  }
+  const std::string files = write_text_and_binary(doc, dir, {"SPLINE", "HELIX", "DIMENSION"});
   const auto script = dir.path() / "check.py";
   std::ofstream(script) << R"(import sys, ezdxf
 bad = 0
@@ -1407,17 +1415,7 @@ TEST(DxfEntitySections, EzdxfReadsBackHatchesAndViewports) {
   ASSERT_TRUE(doc.add_entity_to_space(Boxed<Viewport>(v)));
   doc.next_handle_seed();
   const ovik_test::TempFolder dir;
-  std::string files;
-  for (const bool binary : {false, true}) {
-    const auto written = write_dxf_to_bytes({doc, 9, binary});
-    ASSERT_TRUE(written) << written.error().text();
-    for (const std::string& note : written->report.notes)
-      for (const char* kind : {"HATCH", "VIEWPORT"}) EXPECT_EQ(note.find(kind), std::string::npos) << note;
-    const auto path = dir.path() / (binary ? "b.dxf" : "t.dxf");
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(written->bytes.data()),
-                                                static_cast<std::streamsize>(written->bytes.size()));
-    files += " '" + path.string() + "'";
-  }
+  const std::string files = write_text_and_binary(doc, dir, {"HATCH", "VIEWPORT"});
   const auto script = dir.path() / "check.py";
   std::ofstream(script) << R"(import sys, ezdxf
 bad = 0

@@ -267,6 +267,13 @@ TEST(HatchModel, Transforms) {
     EXPECT_NEAR(ellipse.minor_ratio, 0.75, 1e-12);
     EXPECT_EQ(t.pattern_scale, 2);
   }
+  {  // a plane flattened onto its Y axis: the arcs keep a form that is all numbers
+    Hatch t = h;
+    transform_hatch(t, Matrix4::diagonal(0, 2, 1));
+    const auto& arc = std::get<CircularArcEdge>(t.boundary_paths[0].edges[1]);
+    EXPECT_EQ(arc.radius, 10);
+    EXPECT_TRUE(std::isfinite(arc.start_angle) && std::isfinite(arc.end_angle));
+  }
   {  // the gradient angle turns only with a gradient
     Hatch t = h;
     t.gradient_angle = 0;

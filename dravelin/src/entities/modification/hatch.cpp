@@ -75,6 +75,11 @@ HatchEdge map_circular_arc(const CircularArcEdge& e, const HatchMap& h) noexcept
     phi = in_turn(phi);
     return CircularArcEdge{center, e.radius * h.sx, phi, phi + sweep, ccw};
   }
+  if (!(h.sx > 0)) {
+    // The plane's X axis maps to nothing: no ellipse has that image; the arc keeps its form at
+    // the one length the plane keeps, rather than taking axes that are not numbers.
+    return CircularArcEdge{center, e.radius * h.sy, e.start_angle, e.end_angle, ccw};
+  }
   double s = in_turn(ccw ? theta : -theta);
   const Vector2 x = h.x_axis_image();
   Vector2 major{e.radius * x.x, e.radius * x.y};

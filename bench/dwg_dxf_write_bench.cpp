@@ -1,6 +1,6 @@
 // The codec's DXF writer: group writing in text and binary form, a document with large tables,
-// one with many dimensions and splines, and the DXF of each corpus DWG as the conversion worker
-// writes it; throughput in bytes written.
+// one with many dimensions and splines, one with many hatches, and the DXF of each corpus DWG as
+// the conversion worker writes it; throughput in bytes written.
 
 #include <benchmark/benchmark.h>
 
@@ -124,8 +124,8 @@ dravelin::CadDocument dimensions_and_splines() {
   return doc;
 }
 
-void BM_DxfWriteDimensionsAndSplines(benchmark::State& state, bool binary) {
-  const dravelin::CadDocument doc = dimensions_and_splines();
+// The whole document written each iteration.
+void write_document(benchmark::State& state, const dravelin::CadDocument& doc, bool binary) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     auto written = dravelin::write_dxf_to_bytes({doc, 9, binary});
@@ -137,8 +137,41 @@ void BM_DxfWriteDimensionsAndSplines(benchmark::State& state, bool binary) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
+
+void BM_DxfWriteDimensionsAndSplines(benchmark::State& state, bool binary) {
+  write_document(state, dimensions_and_splines(), binary);
+}
 BENCHMARK_CAPTURE(BM_DxfWriteDimensionsAndSplines, text, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DxfWriteDimensionsAndSplines, binary, true)->Unit(benchmark::kMillisecond);
+
+// 10,000 pattern hatches, each bounded by one path of 50 line edges around a circle, with two
+// pattern lines, in model space.
+dravelin::CadDocument hatches() {
+  dravelin::CadDocument doc;
+  for (int i = 0; i < 10000; ++i) {
+    dravelin::Hatch h = dravelin::new_hatch_entity();
+    h.solid_fill = false;
+    h.pattern.name = "ANSI37";
+    h.pattern.lines = {{0.7853981633974483, 0, 0, -0.0883883476483184, 0.0883883476483184, {0.125, -0.0625}},
+                       {2.356194490192345, 0, 0, -0.0883883476483184, -0.0883883476483184, {0.125, -0.0625}}};
+    dravelin::HatchBoundaryPath path;
+    path.flags = 1;
+    for (int j = 0; j < 50; ++j) {
+      const double a0 = j * 2 * 3.141592653589793 / 50, a1 = (j + 1) * 2 * 3.141592653589793 / 50;
+      path.edges.emplace_back(dravelin::LineEdge{{i * 10 + std::cos(a0), std::sin(a0)},
+                                                 {i * 10 + std::cos(a1), std::sin(a1)}});
+    }
+    h.boundary_paths.push_back(std::move(path));
+    h.seed_points = {{i * 10.0, 0}};
+    (void)doc.add_entity_to_space(dravelin::Boxed<dravelin::Hatch>(std::move(h)));
+  }
+  doc.next_handle_seed();
+  return doc;
+}
+
+void BM_DxfWriteHatches(benchmark::State& state, bool binary) { write_document(state, hatches(), binary); }
+BENCHMARK_CAPTURE(BM_DxfWriteHatches, text, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DxfWriteHatches, binary, true)->Unit(benchmark::kMillisecond);
 
 // The document read once; each iteration writes its text DXF into a size-limited sink.
 void BM_DxfWriteCorpusDwg(benchmark::State& state, const char* release) {

@@ -1,9 +1,12 @@
 // One record of the object data, decoded as the document builder decodes it: the framing, the
 // common data, then the reader of the record's kind (entities, objects and table records), for
-// the release the first byte picks. A record is a few framing bytes, so this reaches the readers
-// far faster than whole files do; seeds may be empty. Class numbers from 500 on stand for the
-// entity classes of kClassNames in that order (fuzz/dwg_record_seeds.py numbers the records of a
-// drawing so), so that the readers of class-based kinds are reached too.
+// the release the low bits of the first byte pick. A record is a few framing bytes, so this
+// reaches the readers far faster than whole files do; seeds may be empty. Class numbers from 500
+// on stand for the entity classes of kClassNames in that order (fuzz/dwg_record_seeds.py numbers
+// the records of a drawing so), so that the readers of class-based kinds are reached too. With
+// the top bit of the first byte set, a HATCH record is read as the MPOLYGON that shares its
+// layout, and an object record's data as the hatch part of a hatch context object, whose records
+// no corpus drawing holds.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -11,6 +14,7 @@
 
 #include "dravelin/src/io/dwg/builder/type_codes.hpp"
 #include "dravelin/src/io/dwg/common_data.hpp"
+#include "dravelin/src/io/dwg/hatch_readers.hpp"
 #include "dravelin/src/io/dwg/object_dispatch.hpp"
 #include "dravelin/src/io/dwg/read_context.hpp"
 #include "dravelin/src/io/dwg/table_records.hpp"
@@ -24,7 +28,7 @@ constexpr CadVersion kVersions[] = {CadVersion::AC1012, CadVersion::AC1014, CadV
 
 // Keep in step with CLASS_NAMES of fuzz/dwg_record_seeds.py.
 constexpr const char* kClassNames[] = {"ARC_DIMENSION", "LARGE_RADIAL_DIMENSION", "HELIX", "LWPOLYLINE",
-                                       "ACIDBLOCKREFERENCE"};
+                                       "ACIDBLOCKREFERENCE", "MPOLYGON"};
 
 dravelin::DwgClassMaps entity_classes() {
   dravelin::DwgClassMaps classes;
@@ -58,7 +62,8 @@ void read_table_record(std::uint16_t type, dravelin::DwgMergedReader& r, draveli
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  const CadVersion version = kVersions[data[0] % std::size(kVersions)];
+  const CadVersion version = kVersions[(data[0] & 0x7F) % std::size(kVersions)];
+  const bool other_reading = (data[0] & 0x80) != 0;
   auto context = dravelin::new_read_context(std::vector<std::uint8_t>(data + 1, data + size), version, {});
   if (!context) return 0;
   static const dravelin::DwgClassMaps classes = entity_classes();
@@ -71,8 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const auto name = classes.dxf_names.find(type); name != classes.dxf_names.end()) {
     if (const auto mapped = dravelin::class_name_to_type_code(name->second)) code = *mapped;
   }
+  if (other_reading && type == 78) code = 0xFFE4;
   dravelin::DwgMergedReader& r = opened->second;
   const auto branch = dravelin::dwg_record_branch(type, classes);
+  if (other_reading && branch == dravelin::DwgRecordBranch::object) {
+    (void)dravelin::read_common_object_data(*context, r, type);
+    if (!r.first_stream_error()) (void)dravelin::read_hatch_context_pattern(r, context->version_class);
+    return 0;
+  }
   if (branch == dravelin::DwgRecordBranch::table) {
     (void)dravelin::read_common_object_data(*context, r, type);
     if (!r.first_stream_error()) read_table_record(type, r, context->version_class, version);

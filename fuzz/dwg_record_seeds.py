@@ -3,7 +3,8 @@
 compressed), each written as the release byte the target reads first and the record's bytes.
 One record per type and size class, records of at most 4000 bytes. A record of an entity class
 the target knows (CLASS_NAMES) gets the class number the target gives that class; the records of
-other classes are left out.
+other classes are left out. HATCH and object records are written a second time for the target's
+other reading of them.
 
   fuzz/dwg_record_seeds.py ../shared/corpus/dwg/ldwg_example_2000.dwg /tmp/dwg-record-seeds
 """
@@ -15,7 +16,10 @@ import sys
 # The target's release list: AC1012, AC1014, AC1015, ...
 RELEASE_INDEX = {b"AC1012": 0, b"AC1014": 1, b"AC1015": 2}
 # The target numbers these classes 500, 501, ... (kClassNames of dwg_record_fuzz.cpp).
-CLASS_NAMES = ["ARC_DIMENSION", "LARGE_RADIAL_DIMENSION", "HELIX", "LWPOLYLINE", "ACIDBLOCKREFERENCE"]
+CLASS_NAMES = ["ARC_DIMENSION", "LARGE_RADIAL_DIMENSION", "HELIX", "LWPOLYLINE", "ACIDBLOCKREFERENCE", "MPOLYGON"]
+# The first byte's top bit reads a HATCH record as an MPOLYGON and an object record's data as the
+# hatch part of a hatch context object.
+OTHER_READING = 0x80
 
 
 class Bits:
@@ -161,6 +165,11 @@ def main():
         with open(os.path.join(sys.argv[2], f"record-{n}"), "wb") as fh:
             fh.write(bytes([RELEASE_INDEX[d[:6]]]) + record)
         n += 1
+        kind = Bits(record, head).bs() if len(record) >= head + 3 else None
+        if kind in (78, 42, 72, 73, 79, 82):  # HATCH, then objects the target reads itself
+            with open(os.path.join(sys.argv[2], f"record-{n}"), "wb") as fh:
+                fh.write(bytes([RELEASE_INDEX[d[:6]] | OTHER_READING]) + record)
+            n += 1
     print(f"{n} seeds in {sys.argv[2]}")
 
 

@@ -9,10 +9,6 @@
 
 namespace ovik::io {
 
-// The elliptic-arc edge angles of HATCH boundaries in converted DXF are in radians; the DXF
-// reader expects degrees. Binary DXF and text without a HATCH come back unchanged.
-std::string fix_converted_hatch_angles(std::string dxf);
-
 // Converts in the worker (512 MiB in, 1 GiB out) and reads the result; the worker's notes,
 // reworded, replace the reader's.
 OpenResult open_dwg_drawing(std::string_view bytes);

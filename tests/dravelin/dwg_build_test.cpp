@@ -474,7 +474,7 @@ EntityType viewport(Handle h, std::int16_t id) {
 
 std::vector<std::int16_t> ids_of(const CadDocument& doc, std::initializer_list<Handle> handles) {
   std::vector<std::int16_t> out;
-  for (const Handle h : handles) out.push_back(std::get<Viewport>(doc.entity(h)->record()).viewport_id);
+  for (const Handle h : handles) out.push_back(std::get<Boxed<Viewport>>(doc.entity(h)->record())->viewport_id);
   return out;
 }
 

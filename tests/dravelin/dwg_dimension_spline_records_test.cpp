@@ -12,26 +12,14 @@
 #include "dravelin/src/io/dwg/object_dispatch.hpp"
 #include "dravelin/src/io/dwg/record_completion.hpp"
 #include "dwg_bits.hpp"
+#include "dwg_records.hpp"
 
 using namespace dravelin;
 using dwg_test::BitWriter;
+using dwg_test::error_of;
+using dwg_test::reader_of;
 
 namespace dwg_dimension_spline_records {
-
-const TextEncoding kCp = TextEncoding::standard(StandardEncoding::Windows1252);
-
-DwgMergedReader reader_of(const BitWriter& main, CadVersion v, const BitWriter& handles = BitWriter{}) {
-  DwgMergedReader r(DwgBitReader::from_bytes(main.bytes(), v, kCp), kCp, v);
-  r.main.set_end_bit(static_cast<std::int64_t>(main.size_bits()));
-  r.main_data_end = static_cast<std::int64_t>(main.size_bits());
-  r.handle = DwgBitReader::from_bytes(handles.bytes(), v, kCp);
-  return r;
-}
-
-std::string error_of(const DwgMergedReader& r) {
-  const auto e = r.first_stream_error();
-  return e ? e->text() : "";
-}
 
 BitWriter& bd3(BitWriter& w, double x, double y, double z) { return w.bd(x).bd(y).bd(z); }
 DwgPoint3 p3(double x, double y, double z) { return {x, y, z}; }

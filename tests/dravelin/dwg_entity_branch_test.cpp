@@ -343,7 +343,7 @@ TEST(DwgEntityBranch, RecordsFailingInTheirDataAddNothing) {
     EXPECT_TRUE(d.batch.owned_handles.empty());
   }
   // Kinds without a reader are left to the caller.
-  EXPECT_FALSE(decode(34, BitWriter{}).handled);
+  EXPECT_FALSE(decode(45, BitWriter{}).handled);
   EXPECT_FALSE(decode(47, BitWriter{}).handled);
 }
 

@@ -1,6 +1,7 @@
 // The entity records of the corpus drawings decoded one by one, through the handle map, and
 // compared with the same handle's entity in the drawing's DXF twin: kind, coordinates, radii,
-// angles and bulges within 1e-9, texts, block names and attributes, spline data and dimensions.
+// angles and bulges within 1e-9, texts, block names and attributes, spline data, dimensions,
+// hatches and viewports.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "dravelin/src/io/code_page.hpp"
+#include "dravelin/src/io/dwg/builder/type_codes.hpp"
 #include "dravelin/src/io/dwg/common_data.hpp"
 #include "dravelin/src/io/dwg/dwg_read.hpp"
 #include "dravelin/src/io/dwg/handle_map.hpp"
@@ -163,14 +165,7 @@ OpenedFile open_file(const Bytes& bytes) {
 std::uint16_t type_code_of(const DwgClassMaps& classes, std::uint16_t type) {
   const auto it = classes.dxf_names.find(type);
   if (type < 500 || it == classes.dxf_names.end()) return type;
-  std::string name = it->second;
-  for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  if (name == "LWPOLYLINE") return 77;
-  if (name == "ACIDBLOCKREFERENCE" || name == "ACDBVIEWREPBLOCKREFERENCE") return 7;
-  if (name == "ARC_DIMENSION") return 0xFFEE;
-  if (name == "LARGE_RADIAL_DIMENSION") return 0xFFED;
-  if (name == "HELIX") return 0xFFF1;
-  return type;
+  return class_name_to_type_code(it->second).value_or(type);
 }
 
 bool same_name(std::string a, std::string b) {
@@ -258,8 +253,100 @@ void compare_dimension(const DimensionType& d, const TwinEntity& t, const DwgHan
   if (t.has(42) && !std::holds_alternative<OrdinateDimension>(d.kind)) near(g.measurement, t.real(42), "measurement");
 }
 
+// A hatch against the groups of its twin, walked in their order: the pattern and fill, the
+// paths with their flags, edges (lines, arcs and polylines in full, the type of the others) and
+// boundary objects, the pattern lines and the seed points.
+void compare_hatch(const Hatch& h, const TwinEntity& t) {
+  EXPECT_EQ(h.pattern.name, t.first(2));
+  EXPECT_EQ(h.solid_fill, t.real(70) != 0);
+  EXPECT_EQ(h.associative, t.real(71) != 0);
+  EXPECT_EQ(h.hatch_style, static_cast<int>(t.real(75)));
+  EXPECT_EQ(h.pattern_type, static_cast<int>(t.real(76)));
+  near(h.elevation, t.real(30), "elevation");
+  near(h.normal, {t.real(210), t.real(220), t.real(230, 1.0)}, "normal");
+  near_angle(h.pattern_angle, t.real(52), "pattern angle");
+  near(h.pattern_scale, t.real(41, 1.0), "pattern scale");
+  const Groups& g = t.groups;
+  std::size_t i = 0;
+  const auto next = [&](int code) {
+    while (i < g.size() && g[i].first != code) ++i;
+    if (i == g.size()) throw std::runtime_error("no group " + std::to_string(code));
+    return std::strtod(g[i++].second.c_str(), nullptr);
+  };
+  const auto xy = [&](int code) {
+    const double x = next(code);
+    return Vector2{x, next(code + 10)};
+  };
+  const auto near2 = [](const Vector2& a, const Vector2& b, const std::string& what) {
+    near(a.x, b.x, what + ".x");
+    near(a.y, b.y, what + ".y");
+  };
+  ASSERT_EQ(h.boundary_paths.size(), static_cast<std::size_t>(next(91)));
+  for (const HatchBoundaryPath& p : h.boundary_paths) {
+    const auto flags = static_cast<std::uint32_t>(next(92));
+    EXPECT_EQ(p.flags, flags);
+    if ((flags & 2) != 0) {
+      ASSERT_EQ(p.edges.size(), 1u);
+      const auto& poly = std::get<PolylineEdge>(p.edges[0]);
+      const bool bulges = next(72) != 0;
+      EXPECT_EQ(poly.closed, next(73) != 0);
+      ASSERT_EQ(poly.vertices.size(), static_cast<std::size_t>(next(93)));
+      for (const HatchVertex& v : poly.vertices) {
+        near2({v.x, v.y}, xy(10), "vertex");
+        if (bulges) near(v.bulge, next(42), "bulge");
+      }
+    } else {
+      ASSERT_EQ(p.edges.size(), static_cast<std::size_t>(next(93)));
+      for (const HatchEdge& edge : p.edges) {
+        const int type = static_cast<int>(next(72));
+        EXPECT_EQ(type, static_cast<int>(edge.index()) + 1);
+        if (const auto* line = std::get_if<LineEdge>(&edge)) {
+          near2(line->start, xy(10), "line start");
+          near2(line->end, xy(11), "line end");
+        } else if (const auto* arc = std::get_if<CircularArcEdge>(&edge)) {
+          near2(arc->center, xy(10), "arc centre");
+          near(arc->radius, next(40), "arc radius");
+          near_angle(arc->start_angle, next(50), "arc start");
+          near_angle(arc->end_angle, next(51), "arc end");
+        }
+      }
+    }
+    std::vector<Handle> sources(static_cast<std::size_t>(next(97)));
+    for (Handle& s : sources) s = std::strtoull(g[(next(330), i - 1)].second.c_str(), nullptr, 16);
+    EXPECT_EQ(p.source_handles, sources);
+  }
+  if (!h.solid_fill) {
+    ASSERT_EQ(h.pattern.lines.size(), static_cast<std::size_t>(next(78)));
+    for (const HatchPatternLine& line : h.pattern.lines) {
+      near_angle(line.angle, next(53), "line angle");
+      near2({line.base_x, line.base_y}, {next(43), next(44)}, "line base");
+      near2({line.offset_x, line.offset_y}, {next(45), next(46)}, "line offset");
+      ASSERT_EQ(line.dashes.size(), static_cast<std::size_t>(next(79)));
+      for (const double d : line.dashes) near(d, next(49), "dash");
+    }
+  }
+  ASSERT_EQ(h.seed_points.size(), static_cast<std::size_t>(next(98)));
+  for (const Vector2& seed : h.seed_points) near2(seed, xy(10), "seed");
+}
+
+// A viewport's frame; from 2000 on its view and status as well (older twins keep the view in
+// extended data, which the record does not hold).
+void compare_viewport(const Viewport& v, const TwinEntity& t, CadVersion version) {
+  near(v.center, t.point(10), "centre");
+  near(v.width, t.real(40), "width");
+  near(v.height, t.real(41), "height");
+  if (version < CadVersion::AC1015) return;
+  near(v.view_center.x, t.real(12), "view centre x");
+  near(v.view_center.y, t.real(22), "view centre y");
+  near(v.view_height, t.real(45), "view height");
+  near_angle(v.twist_angle, t.real(51), "twist");
+  std::uint32_t word = 0;
+  for (std::size_t bit = 0; bit < v.status.size(); ++bit) word |= v.status[bit] ? 1u << bit : 0u;
+  EXPECT_EQ(word, static_cast<std::uint32_t>(t.real(90)));
+}
+
 // The checks of one decoded entity against its twin.
-void compare_entity(const EntityType& e, const TwinEntity& t, const DwgHandleNames& names) {
+void compare_entity(const EntityType& e, const TwinEntity& t, const DwgHandleNames& names, CadVersion version) {
   const std::string& k = t.kind;
   if (k == "LINE") {
     near(as<LineEntity>(e).start, t.point(10), "start");
@@ -378,6 +465,10 @@ void compare_entity(const EntityType& e, const TwinEntity& t, const DwgHandleNam
       for (std::size_t i = 0; i < want.size(); ++i) near(sp.control_points[i], want[i], "control point");
       EXPECT_EQ(sp.knots.size(), t.all(40).size());
     }
+  } else if (k == "HATCH") {
+    compare_hatch(*as<Boxed<Hatch>>(e), t);
+  } else if (k == "VIEWPORT") {
+    compare_viewport(*as<Boxed<Viewport>>(e), t, version);
   } else if (k == "DIMENSION" || k == "ARC_DIMENSION") {
     compare_dimension(*std::get<Boxed<DimensionType>>(e.record()), t, names);
   } else if (k == "BLOCK") {
@@ -393,7 +484,7 @@ void compare_entity(const EntityType& e, const TwinEntity& t, const DwgHandleNam
 const std::set<std::string> kDecoded = {"LINE",   "CIRCLE", "ARC",   "POINT",    "ELLIPSE", "SOLID",  "TRACE",
                                         "3DFACE", "RAY",    "XLINE", "TEXT",     "MTEXT",   "INSERT", "ATTDEF",
                                         "ATTRIB", "BLOCK",  "ENDBLK", "SEQEND",  "LWPOLYLINE", "POLYLINE", "VERTEX",
-                                        "SPLINE", "DIMENSION", "ARC_DIMENSION"};
+                                        "SPLINE", "DIMENSION", "ARC_DIMENSION", "HATCH", "VIEWPORT"};
 
 TEST(DwgEntityRecords, CorpusTwins) {
   if (!fs::is_directory(corpus_dir() / "dwg")) GTEST_SKIP() << "no corpus";
@@ -420,7 +511,7 @@ TEST(DwgEntityRecords, CorpusTwins) {
       ASSERT_TRUE(opened.has_value());
       auto& [type, r] = *opened;
       const std::uint16_t code = type_code_of(f.classes, type);
-      if ((type >= 500 && code == type) || (t.kind == "INSERT" && code == 0xFFEE)) {
+      if ((type >= 500 && code == type) || (t.kind == "INSERT" && code != 7)) {
         // A class entity the release's DXF cannot hold, written by the twin as a stand-in.
         ++stand_ins;
         continue;
@@ -491,7 +582,7 @@ TEST(DwgEntityRecords, CorpusTwins) {
       const EntityType& e = *batch.entities[0];
       EXPECT_EQ(e.handle(), h);
       try {
-        compare_entity(e, t, f.names);
+        compare_entity(e, t, f.names, c.version);
       } catch (const std::exception& x) {
         const auto name = f.classes.dxf_names.find(type);
         ADD_FAILURE() << x.what() << ", type " << type
@@ -508,6 +599,9 @@ TEST(DwgEntityRecords, CorpusTwins) {
     EXPECT_EQ(checked["SPLINE"], 2u);
     EXPECT_EQ(checked["DIMENSION"], 9u);
     EXPECT_EQ(checked["ARC_DIMENSION"], c.version >= CadVersion::AC1015 ? 1u : 0u);
+    // The hatch 24F; the viewports 84 and 88, of which the R14 twin holds 88 alone.
+    EXPECT_EQ(checked["HATCH"], 1u);
+    EXPECT_EQ(checked["VIEWPORT"], c.version >= CadVersion::AC1015 ? 2u : 1u);
   }
 }
 

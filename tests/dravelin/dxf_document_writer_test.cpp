@@ -431,7 +431,7 @@ TEST(DxfDocumentWriter, WhatThisBuildCannotWriteIsNamedInOneNote) {
   CadDocument doc;
   ASSERT_TRUE(doc.add_entity_to_space(LeaderEntity{}));
   ASSERT_TRUE(doc.add_entity_to_space(LeaderEntity{}));
-  ASSERT_TRUE(doc.add_entity_to_space(Hatch{}));
+  ASSERT_TRUE(doc.add_entity_to_space(MLineEntity{}));
   UnknownEntity unknown;
   unknown.name = "ACAD_PROXY_ENTITY";
   ASSERT_TRUE(doc.add_entity_to_space(unknown));
@@ -444,7 +444,7 @@ TEST(DxfDocumentWriter, WhatThisBuildCannotWriteIsNamedInOneNote) {
   const std::string& note = written->report.notes[0];
   EXPECT_TRUE(note.starts_with("DWG: ")) << note;
   EXPECT_NE(note.find("LEADER \xC3\x97 2"), std::string::npos) << note;
-  EXPECT_NE(note.find("HATCH \xC3\x97 1"), std::string::npos) << note;
+  EXPECT_NE(note.find("MLINE \xC3\x97 1"), std::string::npos) << note;
   EXPECT_EQ(written->report.left_out.counts.at("ACAD_PROXY_ENTITY"), 1u);
   EXPECT_EQ(written->report.left_out.counts.at("CAMERA"), 1u);
   EXPECT_NE(note.find("TABLESTYLE \xC3\x97 1"), std::string::npos) << note;

@@ -8,14 +8,19 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <numbers>
+#include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "dravelin/src/document/cad_document.hpp"
 #include "dravelin/src/io/dxf/writer/binary_writer.hpp"
+#include "dravelin/src/io/dxf/writer/colors.hpp"
 #include "dravelin/src/io/dxf/writer/document_writer.hpp"
+#include "dravelin/src/io/dxf/writer/geometry_payloads.hpp"
 #include "dravelin/src/io/dxf/writer/group_value_type.hpp"
 #include "dravelin/src/io/dxf/writer/sections.hpp"
 #include "dravelin/src/io/dxf/writer/text_writer.hpp"
@@ -1036,6 +1041,25 @@ TEST(DxfEntityRecords, DimensionSharedPartConditions) {
   }
 }
 
+// The document as text and as binary DXF of AC1032 in the folder, their paths quoted for a
+// command line; no note of either names one of the kinds.
+std::string write_text_and_binary(const CadDocument& doc, const ovik_test::TempFolder& dir,
+                                  std::initializer_list<const char*> kinds) {
+  std::string files;
+  for (const bool binary : {false, true}) {
+    const auto written = write_dxf_to_bytes({doc, 9, binary});
+    EXPECT_TRUE(written) << written.error().text();
+    if (!written) return files;
+    for (const std::string& note : written->report.notes)
+      for (const char* kind : kinds) EXPECT_EQ(note.find(kind), std::string::npos) << note;
+    const auto path = dir.path() / (binary ? "b.dxf" : "t.dxf");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(written->bytes.data()),
+                                                static_cast<std::streamsize>(written->bytes.size()));
+    files += " '" + path.string() + "'";
+  }
+  return files;
+}
+
 TEST(DxfEntitySections, EzdxfReadsBackSplinesHelixesAndDimensions) {
   const std::string py = ovik_test::python_with_ezdxf();
   if (py.empty()) GTEST_SKIP() << "python3 with ezdxf is not installed";
@@ -1057,18 +1081,7 @@ TEST(DxfEntitySections, EzdxfReadsBackSplinesHelixesAndDimensions) {
   }
   doc.next_handle_seed();
   const ovik_test::TempFolder dir;
-  std::string files;
-  for (const bool binary : {false, true}) {
-    const auto written = write_dxf_to_bytes({doc, 9, binary});
-    ASSERT_TRUE(written) << written.error().text();
-    for (const std::string& note : written->report.notes) {
-      for (const char* kind : {"SPLINE", "HELIX", "DIMENSION"}) EXPECT_EQ(note.find(kind), std::string::npos) << note;
-    }
-    const auto path = dir.path() / (binary ? "b.dxf" : "t.dxf");
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(written->bytes.data()),
-                                                static_cast<std::streamsize>(written->bytes.size()));
-    files += " '" + path.string() + "'";
-  }
+  const std::string files = write_text_and_binary(doc, dir, {"SPLINE", "HELIX", "DIMENSION"});
   const auto script = dir.path() / "check.py";
   std::ofstream(script) << R"(import sys, ezdxf
 bad = 0
@@ -1088,6 +1101,345 @@ for f in sys.argv[1:]:
     types = sorted(d.dxf.dimtype for d in msp.query('DIMENSION'))
     if types != [0, 1, 2, 3, 4, 5, 6]:
         problems.append('dimension types %s' % types)
+    if problems:
+        bad += 1
+        print(f, problems)
+sys.exit(1 if bad else 0)
+)";
+  const auto ran = ovik_test::run_shell(py + " '" + script.string() + "'" + files + " 2>&1");
+  EXPECT_EQ(ran.status, 0) << ran.output;
+}
+
+// One path of each item kind, with its groups after the path flags.
+TEST(DxfEntityRecords, HatchBoundaryItems) {
+  struct Case {
+    const char* what;
+    HatchEdge edge;
+    CadVersion version;
+    Groups expected;
+  };
+  SplineEdge spline;
+  spline.degree = 2;
+  spline.knots = {0, 0, 0, 1, 1, 1};
+  spline.control_points = {{0, 0, 0.5}, {1, 1, 1}, {2, 0, 1}};  // weights, but not rational
+  spline.fit_points = {{0, 0}, {2, 0}};
+  spline.start_tangent = {1, 0};
+  spline.end_tangent = {0, -1};
+  SplineEdge no_fits = spline;
+  no_fits.fit_points.clear();
+  const Groups spline_head = {{72, "     4"}, {94, "        2"}, {73, "     0"}, {74, "     0"}, {95, "        6"},
+                              {96, "        3"}, {40, "0.0"}, {40, "0.0"}, {40, "0.0"}, {40, "1.0"}, {40, "1.0"},
+                              {40, "1.0"}, {10, "0.0"}, {20, "0.0"}, {10, "1.0"}, {20, "1.0"}, {10, "2.0"},
+                              {20, "0.0"}};
+  const auto with = [](Groups g, const Groups& more) {
+    g.insert(g.end(), more.begin(), more.end());
+    return g;
+  };
+  const std::vector<Case> cases = {
+      {"line", LineEdge{{1, 2}, {3, 4}}, CadVersion::AC1032,
+       {{72, "     1"}, {10, "1.0"}, {20, "2.0"}, {11, "3.0"}, {21, "4.0"}}},
+      {"circular arc in degrees", CircularArcEdge{{0, 0}, 2, 0, std::numbers::pi / 2, true}, CadVersion::AC1032,
+       {{72, "     2"}, {10, "0.0"}, {20, "0.0"}, {40, "2.0"}, {50, "0.0"}, {51, "90.0"}, {73, "     1"}}},
+      // The ellipse's angles in degrees as well, as every other reader takes them.
+      {"elliptic arc in degrees", EllipticArcEdge{{0, 0}, {2, 0}, 0.5, 0, std::numbers::pi / 2, false},
+       CadVersion::AC1032,
+       {{72, "     3"}, {10, "0.0"}, {20, "0.0"}, {11, "2.0"}, {21, "0.0"}, {40, "0.5"}, {50, "0.0"}, {51, "90.0"},
+        {73, "     0"}}},
+      {"spline at AC1021: no fit data", spline, CadVersion::AC1021, spline_head},
+      {"spline at AC1024", spline, CadVersion::AC1024,
+       with(spline_head, {{97, "        2"}, {11, "0.0"}, {21, "0.0"}, {11, "2.0"}, {21, "0.0"}, {12, "1.0"},
+                          {22, "0.0"}, {13, "0.0"}, {23, "-1.0"}})},
+      {"spline at AC1024 without fit points", no_fits, CadVersion::AC1024, with(spline_head, {{97, "        0"}})},
+      {"polyline without bulges", PolylineEdge{{{0, 0, 1e-10}, {1, 0, -1e-10}}, true}, CadVersion::AC1032,
+       {{72, "     0"}, {73, "     1"}, {93, "        2"}, {10, "0.0"}, {20, "0.0"}, {10, "1.0"}, {20, "0.0"}}},
+      {"one bulge brings them all", PolylineEdge{{{0, 0, 0}, {1, 0, 1e-9}}, false}, CadVersion::AC1032,
+       {{72, "     1"}, {73, "     0"}, {93, "        2"}, {10, "0.0"}, {20, "0.0"}, {42, "0.0"}, {10, "1.0"},
+        {20, "0.0"}, {42, "1e-09"}}},
+  };
+  for (const Case& c : cases) {
+    DxfBufferSink text_sink, binary_sink;
+    DxfTextWriter text(text_sink, std::nullopt);
+    auto binary = DxfBinaryWriter::create(binary_sink);
+    ASSERT_TRUE(binary.has_value());
+    ASSERT_TRUE(write_hatch_boundary_paths(text, c.version, c.edge)) << c.what;
+    ASSERT_TRUE(write_hatch_boundary_paths(*binary, c.version, c.edge)) << c.what;
+    const Groups g = text_groups(as_text(text_sink.bytes()));
+    EXPECT_EQ(canonical_groups(g), canonical_groups(c.expected)) << c.what;
+    EXPECT_EQ(canonical_groups(g), canonical_groups(binary_groups(binary_sink.bytes()))) << c.what;
+  }
+}
+
+// A hatch with one edge path of one line, its sources as given.
+Hatch hatch_with_sources(std::vector<Handle> sources, bool associative = true) {
+  Hatch h = new_hatch_entity();
+  h.common.handle = 0x61;
+  h.associative = associative;
+  HatchBoundaryPath path;
+  path.flags = 1;
+  path.edges = {LineEdge{{0, 0}, {1, 0}}};
+  path.source_handles = std::move(sources);
+  h.boundary_paths = {path};
+  return h;
+}
+
+// The groups of the entity written with the set of handles the file holds.
+Groups write_with_written_set(const EntityType& e, std::set<Handle> written) {
+  DxfBufferSink sink;
+  DxfTextWriter writer(sink, std::nullopt);
+  DxfWriterContext ctx(writer, 0x100, 0x10000);
+  ctx.version = CadVersion::AC1032;
+  ctx.written_handles = std::move(written);
+  CadDocument doc;
+  EXPECT_TRUE(write_entity(ctx, doc, e));
+  return own_groups(text_groups(as_text(sink.bytes())));
+}
+
+TEST(DxfEntityRecords, HatchRecords) {
+  // A solid fill: the name, then no pattern groups; a derived path brings 47, once.
+  Hatch solid = hatch_with_sources({}, false);
+  solid.boundary_paths[0].flags = 1 | 4;
+  solid.boundary_paths.push_back(solid.boundary_paths[0]);
+  solid.pixel_size = 0.25;
+  solid.seed_points = {{1, 2}};
+  const Groups s = own_groups_both_ways(Boxed<Hatch>(solid), "solid");
+  EXPECT_EQ(codes_of(s), (std::vector<int>{100, 10, 20, 30, 210, 220, 230, 2, 70, 71, 91, 92, 93, 72, 10, 20, 11, 21,
+                                           97, 92, 93, 72, 10, 20, 11, 21, 97, 75, 76, 47, 98, 10, 20}));
+  EXPECT_EQ(values_of(s, 2), std::vector<std::string>{"SOLID"});
+  EXPECT_EQ(values_of(s, 47), std::vector<std::string>{"0.25"});
+
+  // A pattern: angle in degrees, scale, double, and its lines with their dashes, also none.
+  Hatch pattern = hatch_with_sources({}, false);
+  pattern.solid_fill = false;
+  pattern.pattern.name = "ANGLE";
+  pattern.pattern_angle = std::numbers::pi / 4;
+  pattern.pattern_scale = 2;
+  pattern.pattern.lines = {{std::numbers::pi / 2, 1, 2, 3, 4, {0.5, -0.25}}};
+  const Groups p = own_groups_both_ways(Boxed<Hatch>(pattern), "pattern");
+  const auto from = std::find(p.begin(), p.end(), Group{76, "     1"});
+  ASSERT_NE(from, p.end());
+  EXPECT_EQ(canonical_groups(Groups(from + 1, p.end())),
+            canonical_groups({{52, "45.0"}, {41, "2.0"}, {77, "0"}, {78, "1"}, {53, "90.0"}, {43, "1.0"}, {44, "2.0"},
+                              {45, "3.0"}, {46, "4.0"}, {79, "2"}, {49, "0.5"}, {49, "-0.25"}, {98, "0"}}));
+  pattern.pattern.lines.clear();
+  EXPECT_EQ(values_of(own_groups(write_one(Boxed<Hatch>(pattern)).groups), 78), std::vector<std::string>{"     0"});
+
+  // Sources: all of them without a written set; with one, those it holds, and 71 only when one is.
+  const EntityType sourced = Boxed<Hatch>(hatch_with_sources({0, 0x2A}));
+  const Groups all = own_groups(write_one(sourced).groups);
+  EXPECT_EQ(values_of(all, 97), std::vector<std::string>{"     2"});
+  EXPECT_EQ(values_of(all, 330), (std::vector<std::string>{"0", "2A"}));
+  EXPECT_EQ(values_of(all, 71), std::vector<std::string>{"     1"});
+  const Groups held = write_with_written_set(sourced, {0x2A});
+  EXPECT_EQ(values_of(held, 97), std::vector<std::string>{"     1"});
+  EXPECT_EQ(values_of(held, 330), std::vector<std::string>{"2A"});
+  EXPECT_EQ(values_of(held, 71), std::vector<std::string>{"     1"});
+  const Groups none = write_with_written_set(sourced, {0x99});
+  EXPECT_EQ(values_of(none, 97), std::vector<std::string>{"     0"});
+  EXPECT_EQ(values_of(none, 71), std::vector<std::string>{"     0"});
+
+  // A multi-polygon: 75 twice, the fill colour, offset and 99 0; no pixel size or seeds; 71 from
+  // any source that is not 0, the written set aside.
+  Hatch mpolygon = hatch_with_sources({0x2A});
+  mpolygon.is_mpolygon = true;
+  mpolygon.hatch_style = 1;
+  mpolygon.boundary_paths[0].flags = 1 | 4;
+  mpolygon.seed_points = {{1, 1}};
+  mpolygon.mpolygon_fill_color = CadColor::index(3);
+  mpolygon.mpolygon_offset = {0.5, 0.25};
+  mpolygon.degenerate_paths = mpolygon.boundary_paths;
+  const EntityType mp = Boxed<Hatch>(mpolygon);
+  const Groups m = own_groups_both_ways(mp, "mpolygon");
+  EXPECT_EQ(m.front(), (Group{100, "AcDbMPolygon"}));
+  EXPECT_EQ(values_of(m, 75), (std::vector<std::string>{"     1", "     1"}));
+  EXPECT_EQ(codes_of(m).back(), 99);
+  EXPECT_EQ(values_of(m, 99), std::vector<std::string>{"     0"});
+  EXPECT_EQ(values_of(m, 62), std::vector<std::string>{"     3"});
+  EXPECT_EQ(values_of(m, 21), (std::vector<std::string>{"0.0", "0.25"}));  // the line's end, the offset
+  EXPECT_TRUE(values_of(m, 47).empty());
+  EXPECT_TRUE(values_of(m, 98).empty());
+  EXPECT_EQ(values_of(write_with_written_set(mp, {0x99}), 71), std::vector<std::string>{"     1"});
+  EXPECT_EQ(write_one(mp).groups.front(), (Group{0, "MPOLYGON"}));
+}
+
+TEST(DxfEntityRecords, HatchGradient) {
+  Hatch h = hatch_with_sources({}, false);
+  EXPECT_TRUE(values_of(own_groups(write_one(Boxed<Hatch>(h)).groups), 450).empty());
+  h.gradient = true;
+  h.gradient_angle = 0.5;
+  h.gradient_name = "LINEAR";
+  h.gradient_colors = {{std::nullopt, std::nullopt, 0.0, CadColor::rgb(200, 100, 50)},
+                       {std::nullopt, std::nullopt, 1.0, CadColor::index(5)}};
+  const Groups g = own_groups_both_ways(Boxed<Hatch>(h), "gradient");
+  const auto from = std::find(g.begin(), g.end(), Group{450, "     1"});
+  ASSERT_NE(from, g.end());
+  const std::int16_t nearest = color_to_index(CadColor::rgb(200, 100, 50));
+  EXPECT_EQ(canonical_groups(Groups(from, g.end())),
+            canonical_groups({{450, "1"}, {451, "0"}, {460, "0.5"}, {461, "0.0"}, {452, "0"}, {462, "0.0"},
+                              {453, "2"}, {463, "0.0"}, {63, std::to_string(nearest)}, {421, "13132850"},
+                              {463, "1.0"}, {63, "5"}, {470, "LINEAR"}}));
+  h.gradient_colors.clear();
+  const Groups empty = own_groups(write_one(Boxed<Hatch>(h)).groups);
+  EXPECT_EQ(values_of(empty, 453), std::vector<std::string>{"     0"});
+  EXPECT_EQ(codes_of(empty).back(), 470);
+}
+
+Viewport viewport_for_writing(std::int16_t id) {
+  Viewport v = new_viewport_entity();
+  v.common.handle = 0x70;
+  v.viewport_id = id;
+  return v;
+}
+
+TEST(DxfEntityRecords, ViewportRecords) {
+  Viewport v = viewport_for_writing(3);
+  v.twist_angle = std::numbers::pi / 2;
+  const Groups g = own_groups_both_ways(Boxed<Viewport>(v), "viewport");
+  EXPECT_EQ(codes_of(g), (std::vector<int>{100, 10, 20, 30, 40, 41, 68, 69, 90, 12, 22, 13, 23, 14, 24, 15, 25, 16,
+                                           26, 36, 17, 27, 37, 42, 43, 44, 45, 50, 51, 72, 281, 111, 121, 131, 112,
+                                           122, 132, 61, 170}));
+  EXPECT_EQ(values_of(g, 51), std::vector<std::string>{"90.0"});
+  EXPECT_EQ(values_of(g, 90), std::vector<std::string>{" 32768"});
+
+  // 68: a stored status wins; else the number of an enabled viewport that is on, −1 when it is
+  // not the active one; 0 when it is off.
+  const auto status_and_id = [](const Viewport& x, const std::map<Handle, std::int16_t>& ids = {}) {
+    DxfBufferSink sink;
+    DxfTextWriter writer(sink, std::nullopt);
+    DxfWriterContext ctx(writer, 0x100, 0x10000);
+    ctx.viewport_ids = ids;
+    CadDocument doc;
+    EXPECT_TRUE(write_entity(ctx, doc, Boxed<Viewport>(x)));
+    const Groups w = text_groups(as_text(sink.bytes()));
+    return std::tuple(values_of(w, 68).at(0), values_of(w, 69).at(0), values_of(w, 90).at(0));
+  };
+  Viewport stored = viewport_for_writing(3);
+  stored.status_override = 5;
+  EXPECT_EQ(std::get<0>(status_and_id(stored)), "     5");
+  EXPECT_EQ(status_and_id(viewport_for_writing(3)), std::tuple("     3", "     3", " 32768"));
+  Viewport inactive = viewport_for_writing(3);
+  inactive.not_active = true;
+  EXPECT_EQ(std::get<0>(status_and_id(inactive)), "    -1");
+  Viewport off = viewport_for_writing(3);
+  off.status[viewport_status::viewport_off] = true;
+  EXPECT_EQ(status_and_id(off), std::tuple("     0", "     3", "163840"));
+  EXPECT_EQ(status_and_id(viewport_for_writing(0), {{0x70, 2}}), std::tuple("     2", "     2", " 32768"));
+  EXPECT_EQ(status_and_id(viewport_for_writing(0)), std::tuple("     0", "     0", " 32768"));
+
+  // The grid settings of bits 18 to 21 from AC1021; 170 from AC1018.
+  Viewport grid = viewport_for_writing(1);
+  grid.status[19] = true;
+  for (const auto& [version, word, shade] : {std::tuple(CadVersion::AC1015, " 32768", false),
+                                             std::tuple(CadVersion::AC1018, " 32768", true),
+                                             std::tuple(CadVersion::AC1021, "557056", true)}) {
+    const Groups w = own_groups(write_one(Boxed<Viewport>(grid), version).groups);
+    EXPECT_EQ(values_of(w, 90), std::vector<std::string>{word}) << static_cast<int>(version);
+    EXPECT_EQ(values_of(w, 170).size(), shade ? 1u : 0u) << static_cast<int>(version);
+  }
+
+  // Frozen layers but the zeros, and only the layers and clipping entity the file holds; UCS
+  // groups when not all 0, 71 only when set, 146 when not 0.
+  Viewport refs = viewport_for_writing(1);
+  refs.frozen_layers = {0x1F, 0, 0x20};
+  refs.clip_boundary_handle = 0x21;
+  refs.ucs_origin = {0, 0, 1e-300};
+  refs.ucs_x_axis = {0, 0, 0};
+  refs.elevation = 2;
+  const Groups all = own_groups(write_one(Boxed<Viewport>(refs)).groups);
+  EXPECT_EQ(values_of(all, 331), (std::vector<std::string>{"1F", "20"}));
+  EXPECT_EQ(values_of(all, 340), std::vector<std::string>{"21"});
+  EXPECT_EQ(values_of(all, 130), std::vector<std::string>{"1.0000000000000000e-300"});
+  EXPECT_TRUE(values_of(all, 111).empty());
+  EXPECT_TRUE(values_of(all, 71).empty());
+  EXPECT_EQ(values_of(all, 146), std::vector<std::string>{"2.0"});
+  const Groups held = write_with_written_set(Boxed<Viewport>(refs), {0x20});
+  EXPECT_EQ(values_of(held, 331), std::vector<std::string>{"20"});
+  EXPECT_TRUE(values_of(held, 340).empty());
+  refs.ucs_per_viewport = true;
+  EXPECT_EQ(values_of(own_groups(write_one(Boxed<Viewport>(refs)).groups), 71), std::vector<std::string>{"     1"});
+}
+
+TEST(DxfEntitySections, ViewportsWithoutNumbersAreNumberedPerLayout) {
+  CadDocument doc;
+  std::vector<Handle> handles;
+  for (const std::int16_t id : {0, 2, 0}) {
+    Viewport v = new_viewport_entity();
+    v.viewport_id = id;
+    v.common.entity_mode = 1;
+    handles.push_back(add(doc, Boxed<Viewport>(v)));
+  }
+  const auto written = write_dxf_to_bytes({doc, 255, false});
+  ASSERT_TRUE(written) << written.error().text();
+  EXPECT_EQ(values_of(text_groups(as_text(written->bytes)), 69), (std::vector<std::string>{"     1", "     2", "     3"}));
+  // The entities keep their own numbers.
+  EXPECT_EQ(std::get<Boxed<Viewport>>(doc.entity(handles[0])->record())->viewport_id, 0);
+
+  // Past 32767 every later viewport gets 0.
+  CadDocument many;
+  std::vector<Handle> list;
+  for (int i = 0; i < 32768; ++i) list.push_back(add(many, Boxed<Viewport>(new_viewport_entity())));
+  DxfBufferSink sink;
+  DxfTextWriter writer(sink, std::nullopt);
+  DxfWriterContext ctx(writer, 0x100, 0x10000);
+  assign_viewport_ids(ctx, list, many);
+  EXPECT_EQ(ctx.viewport_ids.at(list[0]), 1);
+  EXPECT_EQ(ctx.viewport_ids.at(list[32765]), 32766);
+  EXPECT_EQ(ctx.viewport_ids.at(list[32766]), 32767);
+  EXPECT_EQ(ctx.viewport_ids.at(list[32767]), 0);
+}
+
+TEST(DxfEntitySections, EzdxfReadsBackHatchesAndViewports) {
+  const std::string py = ovik_test::python_with_ezdxf();
+  if (py.empty()) GTEST_SKIP() << "python3 with ezdxf is not installed";
+  CadDocument doc;
+  Hatch h = new_hatch_entity();
+  h.solid_fill = false;
+  h.pattern.name = "ANSI31";
+  h.pattern.lines = {{std::numbers::pi / 4, 0, 0, -2.2, 2.2, {}}};
+  HatchBoundaryPath edges;
+  edges.flags = 1;
+  edges.edges = {LineEdge{{0, 0}, {4, 0}}, CircularArcEdge{{4, 2}, 2, -std::numbers::pi / 2, std::numbers::pi / 2, true},
+                 EllipticArcEdge{{2, 4}, {2, 0}, 0.5, 0, std::numbers::pi, true}, LineEdge{{0, 4}, {0, 0}}};
+  HatchBoundaryPath polyline;
+  polyline.flags = 2 | 16;
+  polyline.edges = {PolylineEdge{{{1, 1, 0}, {2, 1, 0.5}, {2, 2, 0}}, true}};
+  h.boundary_paths = {edges, polyline};
+  h.gradient = true;
+  h.gradient_name = "LINEAR";
+  h.gradient_colors = {{std::nullopt, std::nullopt, 0, CadColor::rgb(200, 100, 50)},
+                       {std::nullopt, std::nullopt, 1, CadColor::index(1)}};
+  ASSERT_TRUE(doc.add_entity_to_space(Boxed<Hatch>(h)));
+  Viewport v = new_viewport_entity();
+  v.common.entity_mode = 1;
+  v.center = {100, 50, 0};
+  v.view_height = 40;
+  ASSERT_TRUE(doc.add_entity_to_space(Boxed<Viewport>(v)));
+  doc.next_handle_seed();
+  const ovik_test::TempFolder dir;
+  const std::string files = write_text_and_binary(doc, dir, {"HATCH", "VIEWPORT"});
+  const auto script = dir.path() / "check.py";
+  std::ofstream(script) << R"(import sys, ezdxf
+bad = 0
+def close(a, b): return abs(a - b) <= 1e-9
+for f in sys.argv[1:]:
+    doc = ezdxf.readfile(f)
+    problems = [str(e.message) for e in doc.audit().errors]
+    h = doc.modelspace().query('HATCH')[0]
+    edges = h.paths[0].edges
+    kinds = [type(e).__name__ for e in edges]
+    if kinds != ['LineEdge', 'ArcEdge', 'EllipseEdge', 'LineEdge']: problems.append('edges %s' % kinds)
+    elif not (close(edges[1].start_angle, -90) and close(edges[1].end_angle, 90) and close(edges[2].end_angle, 180)):
+        problems.append('angles %s %s %s' % (edges[1].start_angle, edges[1].end_angle, edges[2].end_angle))
+    poly = h.paths[1]
+    if type(poly).__name__ != 'PolylinePath' or len(poly.vertices) != 3 or not close(poly.vertices[1][2], 0.5):
+        problems.append('polyline path')
+    if h.dxf.pattern_name != 'ANSI31' or len(h.pattern.lines) != 1 or not close(h.pattern.lines[0].angle, 45):
+        problems.append('pattern')
+    g = h.gradient
+    if g is None or g.name != 'LINEAR' or tuple(g.color1) != (200, 100, 50):
+        problems.append('gradient %s' % g)
+    vp = [e for e in doc.active_layout() if e.dxftype() == 'VIEWPORT']
+    if len(vp) != 1 or tuple(vp[0].dxf.center) != (100, 50, 0) or vp[0].dxf.view_height != 40 or vp[0].dxf.id != 1:
+        problems.append('viewport')
     if problems:
         bad += 1
         print(f, problems)

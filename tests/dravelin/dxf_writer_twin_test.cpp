@@ -1,7 +1,8 @@
 // The DXF the DWG conversion gives for each corpus drawing, read by ezdxf beside the DXF twin that
 // was saved from the same drawing: the same entities of the written kinds in every layout and
-// block with the same geometry, texts and attributes, splines and dimensions held to the twin's by
-// handle, the same named objects, no handle twice, and one note that counts what was left out.
+// block with the same geometry, texts and attributes, splines, dimensions, hatches and viewports
+// held to the twin's by handle, the same named objects, no handle twice, no reference of a hatch or
+// viewport to a record the file lacks, and one note that counts what was left out.
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,7 @@ from ezdxf.entities import DXFGraphic
 
 TOL = 1e-9
 problems = []
+held = collections.Counter()  # hatches and viewports held to the twin's
 
 def bad(msg):
     problems.append(msg)
@@ -56,8 +58,11 @@ def vec(v):
 # The kinds compared; 2D polylines count alike whether light or heavy.
 DIMENSIONS = {'DIMENSION', 'ARC_DIMENSION', 'LARGE_RADIAL_DIMENSION'}
 KINDS = {'POINT', 'LINE', 'CIRCLE', 'ARC', 'ELLIPSE', 'RAY', 'XLINE', 'SOLID', '3DFACE', 'POLYLINE2D',
-         'POLYLINE3D', 'POLYFACE', 'TEXT', 'MTEXT', 'INSERT', 'ATTDEF', 'SPLINE', 'HELIX'} | DIMENSIONS
+         'POLYLINE3D', 'POLYFACE', 'TEXT', 'MTEXT', 'INSERT', 'ATTDEF', 'SPLINE', 'HELIX', 'HATCH', 'MPOLYGON',
+         'VIEWPORT'} | DIMENSIONS
 NAMES = KINDS | {'LWPOLYLINE', 'POLYLINE'}
+# Kinds held to the twin's by handle alone.
+BY_HANDLE = {'HATCH', 'MPOLYGON', 'VIEWPORT'}
 
 def kind(e):
     t = e.dxftype()
@@ -110,6 +115,68 @@ def spline_problems(o, t):
             a = [vec(p) if what == 'control_points' else p for p in getattr(o, what)]
             b = [vec(p) if what == 'control_points' else p for p in getattr(t, what)]
             if not close(a, b): out.append('%s %s, the twin %s' % (what, a, b))
+    return out
+
+# A boundary path: its flags and its items, each edge type with its points, radii, angles and
+# flags, a polyline with its vertices and bulges.
+def path_items(p):
+    if type(p).__name__ == 'PolylinePath':
+        return [p.path_type_flags, [('polyline', bool(p.is_closed), [tuple(float(c) for c in v) for v in p.vertices])]]
+    items = []
+    for e in p.edges:
+        n = type(e).__name__
+        if n == 'LineEdge': items.append((1, vec(e.start), vec(e.end)))
+        elif n == 'ArcEdge': items.append((2, vec(e.center), e.radius, e.start_angle, e.end_angle, bool(e.ccw)))
+        elif n == 'EllipseEdge':
+            items.append((3, vec(e.center), vec(e.major_axis), e.ratio, e.start_angle, e.end_angle, bool(e.ccw)))
+        else:
+            items.append((4, e.degree, [vec(c) for c in e.control_points], list(e.knots), [vec(f) for f in e.fit_points]))
+    return [p.path_type_flags, items]
+
+def pattern_lines(e):
+    if e.dxf.solid_fill or e.pattern is None: return []
+    return [[l.angle, vec(l.base_point), vec(l.offset), list(l.dash_length_items)] for l in e.pattern.lines]
+
+# Pattern, fill, style, pattern angle, scale and lines, every path item, and the seed points.
+def hatch_problems(o, t):
+    out = []
+    for a in ('pattern_name', 'solid_fill', 'hatch_style', 'pattern_type', 'pattern_angle', 'pattern_scale'):
+        if not close(o.dxf.get(a), t.dxf.get(a)): out.append('%s %s, the twin %s' % (a, o.dxf.get(a), t.dxf.get(a)))
+    if not close(vec(o.dxf.get('elevation', (0, 0, 0))), vec(t.dxf.get('elevation', (0, 0, 0)))):
+        out.append('elevation %s, the twin %s' % (o.dxf.get('elevation'), t.dxf.get('elevation')))
+    if not close(vec(o.dxf.get('extrusion', (0, 0, 1))), vec(t.dxf.get('extrusion', (0, 0, 1)))):
+        out.append('normal %s, the twin %s' % (o.dxf.get('extrusion'), t.dxf.get('extrusion')))
+    po, pt = [path_items(p) for p in o.paths], [path_items(p) for p in t.paths]
+    if not close(po, pt): out.append('paths %s, the twin %s' % (po, pt))
+    if not close(pattern_lines(o), pattern_lines(t)):
+        out.append('pattern lines %s, the twin %s' % (pattern_lines(o), pattern_lines(t)))
+    if not close([vec(p) for p in o.seeds], [vec(p) for p in t.seeds]):
+        out.append('seeds %s, the twin %s' % (list(o.seeds), list(t.seeds)))
+    return out
+
+# The view of a twin before 2000 is in its "MVIEW" extended data: (view centre, view height).
+def mview_view(t):
+    if not t.has_xdata('ACAD'): return None
+    items = list(t.get_xdata('ACAD'))
+    for i, (code, value) in enumerate(items):
+        if code == 1000 and value == 'MVIEW' and i + 8 < len(items):
+            return (items[i + 7][1], items[i + 8][1], 0.0), items[i + 6][1]
+    return None
+
+# Centre, width and height; the view centre and height of the twin's record, or of its group.
+def viewport_problems(o, t):
+    out = []
+    for a in ('center', 'width', 'height'):
+        a_o, a_t = o.dxf.get(a), t.dxf.get(a)
+        if not close(vec(a_o) if a == 'center' else a_o, vec(a_t) if a == 'center' else a_t):
+            out.append('%s %s, the twin %s' % (a, a_o, a_t))
+    view = None
+    if t.dxf.hasattr('view_center_point'): view = (vec(t.dxf.view_center_point), t.dxf.view_height)
+    else: view = mview_view(t)
+    if view is None: out.append('the twin gives no view')
+    else:
+        got = (vec(o.dxf.get('view_center_point', (0, 0, 0))), o.dxf.get('view_height'))
+        if not close(list(got), list(view)): out.append('view %s, the twin %s' % (got, view))
     return out
 
 # The kind (70 but for the kind of an arc dimension, which the twin writes as 5 and ours as its
@@ -183,13 +250,21 @@ def compare_space(name, space, our_entities, twin_entities, left_out, names, our
         unmatched[k] = [e for e in unmatched[k] if e.dxf.handle not in twin_handles]
     for e in twin_entities:
         o = by_handle.get(e.dxf.handle)
-        if o is None and unmatched[kind(e)]:
+        if e.dxftype() == 'VIEWPORT' and o is None:
+            # A twin before 2000 holds one paper space; ours keeps each layout's own.
+            o = ours_doc.entitydb.get(e.dxf.handle)
+        if o is None and unmatched[kind(e)] and kind(e) not in BY_HANDLE:
             o = unmatched[kind(e)].pop(0)
         if o is None or kind(o) != kind(e):
             bad('%s: %s %s %s is not written' % (name, space, e.dxftype(), e.dxf.handle))
             continue
         if e.dxftype() == 'SPLINE':
             for p in spline_problems(o, e): bad('%s: %s SPLINE %s: %s' % (name, space, e.dxf.handle, p))
+            continue
+        if e.dxftype() in BY_HANDLE:
+            problems = hatch_problems(o, e) if e.dxftype() != 'VIEWPORT' else viewport_problems(o, e)
+            for p in problems: bad('%s: %s %s %s: %s' % (name, space, e.dxftype(), e.dxf.handle, p))
+            held[e.dxftype()] += 1
             continue
         if e.dxftype() in DIMENSIONS:
             where = '%s: %s %s %s' % (name, space, e.dxftype(), e.dxf.handle)
@@ -240,6 +315,13 @@ def check_records(name, path):
             expect = False
     twice = sorted(h for h, n in seen.items() if n > 1)
     if twice: bad('%s: handles written twice: %s' % (name, twice[:10]))
+    # Every reference of a hatch or a viewport names a record the file holds.
+    record = None
+    for code, value in pairs:
+        if code == 0: record = value
+        elif record in BY_HANDLE and (320 <= code <= 369 or 390 <= code <= 399 or code == 1005):
+            if value.upper() not in seen: bad('%s: %s refers with %d to %s, which the file does not hold' %
+                                              (name, record, code, value))
     for i, p in enumerate(pairs):
         if p == (2, 'OBJECTS'):
             if pairs[i + 1] != (0, 'DICTIONARY'): bad('%s: OBJECTS begins with %s' % (name, pairs[i + 1]))
@@ -318,6 +400,7 @@ KNOWN = {
     "r14: layouts ['Layout1', 'Layout2', 'Model'], the twin ['Layout1', 'Model']",
 }
 for p in problems: print(p if p not in KNOWN else 'known: ' + p)
+print('held to the twin: %d HATCH, %d VIEWPORT' % (held['HATCH'], held['VIEWPORT']))
 sys.exit(1 if set(problems) - KNOWN else 0)
 )PY";
 
@@ -367,6 +450,9 @@ TEST(DxfWriterTwins, EveryConversionHoldsItsTwinsWrittenKinds) {
   std::ofstream(script) << kCompareScript;
   const auto ran = ovik_test::run_shell(py + " '" + script.string() + "'" + args + " 2>&1");
   EXPECT_EQ(ran.status, 0) << ran.output;
+  // The hatch of every drawing from R14 on; the viewports of each layout, one in the twins before
+  // 2000, which hold one paper space.
+  EXPECT_NE(ran.output.find("held to the twin: 7 HATCH, 14 VIEWPORT"), std::string::npos) << ran.output;
 }
 
 }  // namespace dxf_writer_twin_test

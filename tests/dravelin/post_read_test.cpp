@@ -121,6 +121,12 @@ TEST(MovedReferences, FollowTheMoveWhereTheyNameObjects) {
   line.common.owner = 20;
   line.common.extension_dictionary = 20;
   add(doc, line);
+  // A viewport's visual style follows; its frozen layer, a table record, does not.
+  Viewport viewport = new_viewport_entity();
+  viewport.common.handle = 91;
+  viewport.visual_style_handle = 20;
+  viewport.frozen_layers = {20};
+  add(doc, Boxed<Viewport>(viewport));
   doc.extension_dictionaries.emplace(20, 20);
   Group group;
   group.common.handle = 8;
@@ -139,6 +145,9 @@ TEST(MovedReferences, FollowTheMoveWhereTheyNameObjects) {
   EXPECT_EQ(doc.header.named_objects_dictionary_handle, 500u);
   EXPECT_EQ(doc.entity(90)->common().extension_dictionary, 500u);
   EXPECT_EQ(doc.entity(90)->common().owner, 20u);
+  const Viewport& moved = *std::get<Boxed<Viewport>>(doc.entity(91)->record());
+  EXPECT_EQ(moved.visual_style_handle, 500u);
+  EXPECT_EQ(moved.frozen_layers, std::vector<Handle>{20});
   EXPECT_FALSE(doc.extension_dictionaries.contains(20));
   EXPECT_EQ(doc.extension_dictionaries.at(500), 500u);
   EXPECT_EQ(doc.objects.at(8).get_if<Group>()->common.reactors, std::vector<Handle>{20});

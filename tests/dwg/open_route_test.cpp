@@ -1,35 +1,55 @@
-// The file opener's DWG route: converted hatch angles and the program's own words.
+// The file opener's DWG route: converted hatches as the codec wrote them, and the program's own
+// words.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <string>
 
-#include "io/dwg_open.hpp"
+#include "doc/kinds/hatch.hpp"
+#include "dravelin/src/document/cad_document.hpp"
+#include "dravelin/src/io/dxf/writer/document_writer.hpp"
+#include "io/dxf_read/document.hpp"
 #include "io/dwg_words.hpp"
 
 namespace ovik::io {
 namespace {
 
-TEST(DwgOpenRoute, HatchAnglesOfEllipticEdgesBecomeDegrees) {
-  struct Case {
-    const char* what;
-    std::string in;
-    std::string want;
-  };
-  const Case cases[] = {
-      {"elliptic edge", "  0\r\nHATCH\r\n 72\r\n3\r\n 50\r\n1.5707963267948966\r\n 51\r\n  -0.5235987755982988 \r\n",
-       "  0\r\nHATCH\r\n 72\r\n3\r\n 50\r\n90\r\n 51\r\n-29.999999999999996 \r\n"},
-      {"circular edge keeps radians", "  0\r\nHATCH\r\n 72\r\n2\r\n 50\r\n1.5\r\n",
-       "  0\r\nHATCH\r\n 72\r\n2\r\n 50\r\n1.5\r\n"},
-      {"outside a hatch", "  0\r\nARC\r\n 72\r\n3\r\n 50\r\n1.5\r\n  0\r\nHATCH\r\n",
-       "  0\r\nARC\r\n 72\r\n3\r\n 50\r\n1.5\r\n  0\r\nHATCH\r\n"},
-      {"a new path ends the edge", "  0\nHATCH\n 72\n3\n 92\n1\n 50\n1.5\n", "  0\nHATCH\n 72\n3\n 92\n1\n 50\n1.5\n"},
-      {"not a number", "  0\nHATCH\n 72\n3\n 50\nnan\n 51\nx\n", "  0\nHATCH\n 72\n3\n 50\nnan\n 51\nx\n"},
-      {"last line without a line end", "  0\nHATCH\n 72\n3\n 50\n3.141592653589793",
-       "  0\nHATCH\n 72\n3\n 50\n180"},
-      {"binary DXF", "AutoCAD Binary DXF\r\n\x1a HATCH 72 3", "AutoCAD Binary DXF\r\n\x1a HATCH 72 3"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(fix_converted_hatch_angles(c.in), c.want) << c.what;
+// The codec writes the angles of an elliptic boundary edge in degrees, as every reader of DXF
+// takes them; the opener passes its DXF on untouched, so the engine draws the edge the codec
+// holds: a quarter of the ellipse of half-axes 2 and 1, closed by two lines through the centre.
+TEST(DwgOpenRoute, AConvertedHatchsEllipseEdgesReachTheEngineAsWritten) {
+  dravelin::CadDocument codec;
+  dravelin::Hatch h = dravelin::new_hatch_entity();
+  dravelin::HatchBoundaryPath path;
+  path.flags = 1;
+  path.edges.emplace_back(dravelin::EllipticArcEdge{{0, 0}, {2, 0}, 0.5, 0.0, std::numbers::pi / 2, true});
+  path.edges.emplace_back(dravelin::LineEdge{{0, 1}, {0, 0}});
+  path.edges.emplace_back(dravelin::LineEdge{{0, 0}, {2, 0}});
+  h.boundary_paths.push_back(path);
+  ASSERT_TRUE(codec.add_entity_to_space(dravelin::Boxed<dravelin::Hatch>(std::move(h))));
+  const auto written = dravelin::write_dxf_to_bytes({codec, 255, false});
+  ASSERT_TRUE(written.has_value());
+  const auto read = read_dxf_document(std::string(written->bytes.begin(), written->bytes.end()));
+  ASSERT_TRUE(read.has_value()) << read.error().text();
+  const doc::Hatch* hatch = nullptr;
+  for (const auto& e : read->drawing.model_space)
+    if (const auto* k = doc::kind_if<doc::Hatch>(e.kind)) hatch = k;
+  ASSERT_NE(hatch, nullptr);
+  ASSERT_EQ(hatch->loops.size(), 1u);
+  const auto& vertices = hatch->loops[0].vertices;
+  ASSERT_GT(vertices.size(), 3u);
+  bool top = false;
+  for (const auto& v : vertices) {
+    const double on_ellipse = v.p.x * v.p.x / 4 + v.p.y * v.p.y;
+    const bool on_lines = std::abs(v.p.x) < 1e-9 || std::abs(v.p.y) < 1e-9;
+    EXPECT_TRUE(on_lines || std::abs(on_ellipse - 1) < 1e-6) << v.p.x << ", " << v.p.y;
+    EXPECT_GE(v.p.x, -1e-9);
+    EXPECT_GE(v.p.y, -1e-9);
+    top = top || (std::abs(v.p.x) < 1e-9 && std::abs(v.p.y - 1) < 1e-9);
+  }
+  EXPECT_TRUE(top);
 }
 
 TEST(DwgOpenRoute, BridgeWordsBecomeTheProgramsOwn) {

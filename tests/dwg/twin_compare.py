@@ -21,12 +21,15 @@ a line (its note names only the first six). Checked for each, with ezdxf as the 
   block, with its degree and its fit points (control points when either has no fit points)
   within 1e-9: the DWG may hold a spline by its fit points alone, whose control points each
   program works out in its own way;
+- every HATCH of the twin is drawn alike: `convert DWG y.png` and `convert TWIN t.png`, framed to
+  the hatch with a margin, give the same picture;
 - `info DWG` exits 0 and its layers, line types, text and dimension styles, blocks, layouts and
   current layer equal those of `info TWIN`; every count it shows (proxies aside) equals the
   twin's, and when a kind of the twin is missing its read notes hold the left-out note.
 
 Proxy entities are left aside throughout. Twins of releases before 2000 differ from their DWG in
-ways of their release: they have no layout records (the DWG may keep more, empty, layouts), and
+ways of their release: they have no layout records and one paper space (the DWG may keep more
+layouts, holding nothing but their viewports), and
 they write records of later kinds as references to anonymous blocks, *T for tables and *X for
 others such as arc dimensions; where the DWG's conversion leaves those records out, or writes
 them as what they are (arc dimensions), as many of those references may be missing.
@@ -45,6 +48,7 @@ import sys
 from concurrent.futures import ThreadPoolExecutor
 
 import ezdxf
+import ezdxf.bbox
 
 TOLERANCE = 1e-9
 TAU = 2.0 * math.pi
@@ -198,6 +202,7 @@ class Drawing:
                 twin = ezdxf.readfile(self.twin)
                 self.compare_tables(ours, twin)
                 self.compare_entities(ours, ezdxf.readfile(t), twin)
+                self.compare_hatch_pictures(twin)
         self.compare_info()
 
     def compare_tables(self, ours, twin):
@@ -228,7 +233,9 @@ class Drawing:
         old = self.twin_release() < "AC1015"
         for where in sorted(set(mine) | set(theirs)):
             if where not in theirs:
-                if not (old and where.startswith("layout ") and not mine[where]):
+                # A twin before 2000 holds one paper space; the DWG's other layouts hold at most
+                # their own viewports.
+                if not (old and where.startswith("layout ") and all(e.dxftype() == "VIEWPORT" for e in mine[where])):
                     self.problem(f"{where}: only in the DWG's conversion")
                 continue
             if where not in mine:
@@ -275,6 +282,30 @@ class Drawing:
             else:
                 n += 1
         return n
+
+    def compare_hatch_pictures(self, twin):
+        """Each hatch of the twin, its pattern lines inside its boundary, drawn from the DWG as from
+        the twin."""
+        for i, h in enumerate(e for e in twin.entitydb.values() if e.dxftype() == "HATCH"):
+            box = ezdxf.bbox.extents([h])
+            if not box.has_data:
+                continue
+            margin = 0.05 * max(box.size.x, box.size.y)
+            window = ",".join(repr(v) for v in (box.extmin.x - margin, box.extmin.y - margin,
+                                                 box.extmax.x + margin, box.extmax.y + margin))
+            pictures = []
+            for source, name in ((self.dwg, "y"), (self.twin, "t")):
+                png = os.path.join(self.work, f"{name}{i}.png")
+                code, _, err = run(self.cli, "convert", "--window", window, source, png)
+                if code != 0:
+                    self.problem(f"convert {os.path.basename(source)} to PNG exited {code}: {err.strip()}")
+                    return
+                with open(png, "rb") as f:
+                    pictures.append(f.read())
+            if pictures[0] != pictures[1]:
+                self.problem(f"HATCH {h.dxf.handle}: the DWG's picture differs from the twin's")
+            else:
+                self.matched += 1
 
     def old_release_references(self):
         """How many references to anonymous blocks a twin before 2000 may hold for records the DWG's

@@ -387,7 +387,7 @@ void CadDocument::viewport_numbers_in_use(std::span<const Handle> handles, std::
   for (const Handle h : handles) {
     const EntityType* e = entity(h);
     if (e == nullptr || e->kind() != EntityKind::VIEWPORT) continue;
-    const std::int16_t id = std::get<Viewport>(e->record()).viewport_id;
+    const std::int16_t id = std::get<Boxed<Viewport>>(e->record())->viewport_id;
     if (id > 0) numbers.insert(id);
   }
 }

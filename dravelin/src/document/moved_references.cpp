@@ -85,6 +85,10 @@ void rewrite_moved_object_references(CadDocument& doc, std::span<const std::pair
       remap_handle_slot(insert->view_rep_handle, remap);
     } else if (auto* image = std::get_if<RasterImage>(&e.record_mut())) {
       remap_handle_slot(image->image_definition, remap);
+    } else if (auto* viewport = std::get_if<Boxed<Viewport>>(&e.record_mut())) {
+      Viewport& v = **viewport;
+      for (Handle* slot : {&v.background_handle, &v.visual_style_handle, &v.shade_plot_handle, &v.sun_handle})
+        follow(*slot);
     }
   }
 }

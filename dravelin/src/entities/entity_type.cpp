@@ -61,7 +61,7 @@ std::string_view EntityType::type_name() const noexcept {
 std::string_view entity_class_name(const EntityType& entity) noexcept {
   switch (entity.kind()) {
     case EntityKind::HATCH:
-      return std::get<Hatch>(entity.record()).is_mpolygon ? "MPOLYGON" : "HATCH";
+      return std::get<Boxed<Hatch>>(entity.record())->is_mpolygon ? "MPOLYGON" : "HATCH";
     case EntityKind::INSERT:
       if (std::get<Insert>(entity.record()).view_rep_handle) return "ACDBVIEWREPBLOCKREFERENCE";
       return entity.type_name();

@@ -18,6 +18,7 @@
 #include "dravelin/src/entities/dimensions.hpp"
 #include "dravelin/src/entities/extended_parts.hpp"
 #include "dravelin/src/entities/faces.hpp"
+#include "dravelin/src/entities/hatch.hpp"
 #include "dravelin/src/entities/interface.hpp"
 #include "dravelin/src/entities/lines.hpp"
 #include "dravelin/src/entities/lwpolyline.hpp"
@@ -28,6 +29,7 @@
 #include "dravelin/src/entities/splines.hpp"
 #include "dravelin/src/entities/table_cells.hpp"
 #include "dravelin/src/entities/text.hpp"
+#include "dravelin/src/entities/viewport.hpp"
 
 namespace dravelin {
 
@@ -88,16 +90,6 @@ inline constexpr std::size_t kEntityKindCount = 48;
 // The kinds whose records arrive with their own families. Until then they hold the common data
 // and the few fields the document reads; the geometric operations leave them as they are and
 // their box is the zero box, as for the kinds without geometry.
-struct Hatch {
-  CadEntityCommon common;
-  bool is_mpolygon = false;  // written as an MPOLYGON record
-  friend bool operator==(const Hatch&, const Hatch&) = default;
-};
-struct Viewport {
-  CadEntityCommon common;
-  std::int16_t viewport_id = 0;  // DXF 69; 0 = not given yet
-  friend bool operator==(const Viewport&, const Viewport&) = default;
-};
 struct LeaderEntity {
   CadEntityCommon common;
   friend bool operator==(const LeaderEntity&, const LeaderEntity&) = default;
@@ -228,15 +220,15 @@ class EntityType {
  public:
   using Record = std::variant<PointEntity, LineEntity, CircleEntity, ArcEntity, EllipseEntity, SimplePolyline3D,
                               Polyline2D, Polyline3D, LwPolyline, TextEntity, Boxed<MText>, SplineEntity,
-                              Boxed<HelixEntity>, Boxed<DimensionType>, Hatch, Solid, Face3d, Insert, BlockBegin, BlockEnd,
-                              RayEntity, XLineEntity, Viewport, AttributeDefinition, Attribute, LeaderEntity,
+                              Boxed<HelixEntity>, Boxed<DimensionType>, Boxed<Hatch>, Solid, Face3d, Insert, BlockBegin, BlockEnd,
+                              RayEntity, XLineEntity, Boxed<Viewport>, AttributeDefinition, Attribute, LeaderEntity,
                               MultiLeaderEntity, MLineEntity, Mesh, RasterImage, ModelerGeometry, ModelerGeometry,
                               ModelerGeometry, Surface, TableEntity, ToleranceEntity, PolyfaceMesh, WipeoutEntity,
                               Shape, UnderlayEntity, SequenceEnd, Ole2Frame, PolygonMesh, LightEntity, SectionLine,
                               DrawingView, ExtendedEntity, UnknownEntity>;
   static_assert(std::variant_size_v<Record> == kEntityKindCount);
-  // MTEXT, HELIX and DIMENSION are held boxed, so that their large records do not widen every
-  // entity.
+  // MTEXT, HELIX, DIMENSION, HATCH and VIEWPORT are held boxed, so that their large records do
+  // not widen every entity.
 
   // From a record whose type stands for one kind only.
   template <class R>

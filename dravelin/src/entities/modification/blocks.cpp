@@ -1,4 +1,4 @@
-// The bodies of the block reference and the block begin entity.
+// The bodies of the block reference, the block begin entity and the paper-space viewport.
 
 #include <cmath>
 
@@ -43,6 +43,21 @@ void transform_insert(Insert& e, const Matrix4& m) noexcept {
 void transform_block_begin(BlockBegin& e, const Matrix4& m) noexcept {
   e.common.raw_record.reset();
   e.base_point = m.transform_point(e.base_point);
+}
+
+// The window scales with the X axis; its centre, the view target and the UCS origin are points,
+// the view direction and the UCS axes directions kept of unit length.
+void transform_viewport(Viewport& e, const Matrix4& m) noexcept {
+  e.common.raw_record.reset();
+  const double s = m.x_scale();
+  e.width *= s;
+  e.height *= s;
+  e.view_direction = map_direction(m, e.view_direction);
+  e.ucs_x_axis = map_direction(m, e.ucs_x_axis);
+  e.ucs_y_axis = map_direction(m, e.ucs_y_axis);
+  e.center = m.transform_point(e.center);
+  e.ucs_origin = m.transform_point(e.ucs_origin);
+  e.view_target = m.transform_point(e.view_target);
 }
 
 }  // namespace dravelin

@@ -12,6 +12,7 @@
 #include "dravelin/src/entities/curves.hpp"
 #include "dravelin/src/entities/dimensions.hpp"
 #include "dravelin/src/entities/faces.hpp"
+#include "dravelin/src/entities/hatch.hpp"
 #include "dravelin/src/entities/lines.hpp"
 #include "dravelin/src/entities/lwpolyline.hpp"
 #include "dravelin/src/entities/meshes.hpp"
@@ -19,6 +20,7 @@
 #include "dravelin/src/entities/polylines.hpp"
 #include "dravelin/src/entities/splines.hpp"
 #include "dravelin/src/entities/text.hpp"
+#include "dravelin/src/entities/viewport.hpp"
 #include "dravelin/src/geometry/ocs.hpp"
 
 namespace dravelin {
@@ -85,5 +87,14 @@ double transform_angle_between_normals(double angle, const OcsBasis& from, const
 // measurement taken again from the points. The drawn block is not touched.
 void transform_dimension(DimensionType& d, const Matrix4& m) noexcept;
 void transform_block_begin(BlockBegin& e, const Matrix4& m) noexcept;
+// Width and height × |L·(1, 0, 0)|; centre, view target and UCS origin as points; the view
+// direction and UCS axes through L, normalised.
+void transform_viewport(Viewport& e, const Matrix4& m) noexcept;
+
+// Boundary edges, seed points, pattern lines (angle, base, offset, dashes), pattern angle and
+// scale, the gradient angle when there is a gradient, normal, elevation, and the pattern origin,
+// stored afresh in the extended data (created when missing). Circular edges stay circular only
+// while the plane is not distorted; angles land in [0, 2π); a mirror turns the edges' sense.
+void transform_hatch(Hatch& e, const Matrix4& m) noexcept;
 
 }  // namespace dravelin

@@ -332,4 +332,47 @@ DwgSplineData read_dwg_spline(DwgMergedReader& r, CadVersion version) {
   return d;
 }
 
+DwgViewportData read_dwg_viewport(DwgMergedReader& r, DwgVersionClass vc) {
+  DwgViewportData d;
+  d.center = read_3bd(r);
+  d.width = r.main.read_bit_double();
+  d.height = r.main.read_bit_double();
+  if (before_2000(vc)) return d;
+  d.view_target = read_3bd(r);
+  d.view_direction = read_3bd(r);
+  d.twist_angle = r.main.read_bit_double();
+  d.view_height = r.main.read_bit_double();
+  d.lens_length = r.main.read_bit_double();
+  d.front_clip_z = r.main.read_bit_double();
+  d.back_clip_z = r.main.read_bit_double();
+  d.snap_angle = r.main.read_bit_double();
+  d.view_center = r.main.read_2raw_double();
+  d.snap_base = r.main.read_2raw_double();
+  d.snap_spacing = r.main.read_2raw_double();
+  d.grid_spacing = r.main.read_2raw_double();
+  d.circle_sides = r.main.read_bit_short();
+  if (vc >= DwgVersionClass::AC21) d.grid_major = r.main.read_bit_short();
+  // As many layer handles follow the record as this says.
+  d.frozen_layer_count = r.read_checked_count();
+  d.status_flags = r.main.read_bit_long();
+  d.style_sheet = r.read_variable_text();
+  d.render_mode = r.main.read_byte();
+  d.ucs_at_origin = r.main.read_bit();
+  d.ucs_per_viewport = r.main.read_bit();
+  d.ucs_origin = read_3bd(r);
+  d.ucs_x_axis = read_3bd(r);
+  d.ucs_y_axis = read_3bd(r);
+  d.ucs_elevation = r.main.read_bit_double();
+  d.ucs_ortho_type = r.main.read_bit_short();
+  if (vc >= DwgVersionClass::AC18) d.shade_plot_mode = r.main.read_bit_short();
+  if (vc >= DwgVersionClass::AC21) {
+    d.default_lighting = r.main.read_bit();
+    d.default_lighting_type = r.main.read_byte();
+    d.brightness = r.main.read_bit_double();
+    d.contrast = r.main.read_bit_double();
+    d.ambient_color = r.read_cmc_color_only();
+  }
+  return d;
+}
+
 }  // namespace dravelin

@@ -1,7 +1,8 @@
 #pragma once
 // The kind's own part of the geometric entity records, read after the common entity data:
 // points, lines, circles, arcs, ellipses, faces, solids and traces, shapes, rays and xlines, the
-// heavy polylines with their vertices, block references, light polylines and splines. Each
+// heavy polylines with their vertices, block references, light polylines, splines, viewports, and
+// the raw hatch and multi-polygon records (read by hatch_readers.hpp). Each
 // reader returns the values as stored; none fails: problems stay recorded in the record reader
 // and the values read after them are zeros (a DD keeps its default).
 
@@ -11,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "dravelin/src/entities/hatch.hpp"
 #include "dravelin/src/entities/lwpolyline.hpp"
 #include "dravelin/src/io/dwg/merged_reader.hpp"
 
@@ -233,5 +235,95 @@ struct DwgDimensionData {
                DwgLargeRadialDimensionData, DwgArcDimensionData>
       kind;
 };
+
+// One boundary path of a hatch as stored: the vertices of a polyline path, or the edges of an
+// edge path (never a polyline edge), and how many boundary-object handles follow the record.
+struct DwgHatchPath {
+  std::uint32_t flags = 0;
+  bool closed = false;
+  std::vector<HatchVertex> polyline;
+  std::vector<HatchEdge> edges;
+  std::int32_t boundary_handle_count = 0;
+};
+
+struct DwgGradientColor {
+  double value = 0.0;
+  CmcColor color;
+};
+
+// HATCH and MPOLYGON share one layout; what only one of them stores keeps its default in the other.
+struct DwgHatchData {
+  bool is_mpolygon = false;
+  std::uint16_t mpolygon_version = 0;
+  // From 2004 on.
+  bool is_gradient = false;
+  std::int32_t gradient_reserved = 0;
+  double gradient_angle = 0.0, gradient_shift = 0.0, gradient_tint = 0.0;
+  bool single_color_gradient = false;
+  std::vector<DwgGradientColor> gradient_colors;
+  std::string gradient_name;
+  double elevation = 0.0;
+  DwgPoint3 normal;
+  std::string pattern_name;
+  bool solid_fill = false;
+  bool associative = false;  // HATCH only
+  std::vector<DwgHatchPath> paths;
+  std::int16_t hatch_style = 0;  // HATCH only
+  std::int16_t pattern_type = 0;
+  // A solid fill stores none of the pattern values.
+  double pattern_angle = 0.0, pattern_scale = 1.0;
+  bool pattern_double = false;
+  std::vector<HatchPatternLine> pattern_lines;
+  double pixel_size = 0.0;            // HATCH with a derived path
+  std::vector<Vector2> seed_points;   // HATCH only
+  CadColor fill_color;                // MPOLYGON only
+  std::array<double, 2> x_direction{};  // MPOLYGON only
+  std::vector<DwgHatchPath> mpolygon_loops;
+};
+
+// The hatch part of the hatch view and scale context objects: their pattern lines, two values
+// and their loops, each path converted to the model's form.
+struct DwgHatchContextLoop {
+  std::uint32_t flags = 0;
+  bool path_absent = false;
+  HatchBoundaryPath path;
+};
+struct DwgHatchContextData {
+  std::vector<HatchPatternLine> pattern_lines;
+  double value_after_lines = 0.0;
+  DwgPoint3 vector_after_lines;
+  std::vector<DwgHatchContextLoop> loops;
+};
+
+// A VIEWPORT record's values; before 2000 only the frame (centre, width, height) is stored, and
+// what a release does not store keeps the value given here.
+struct DwgViewportData {
+  DwgPoint3 center;
+  double width = 0.0, height = 0.0;
+  DwgPoint3 view_target, view_direction;
+  double twist_angle = 0.0, view_height = 0.0, lens_length = 0.0, front_clip_z = 0.0, back_clip_z = 0.0,
+         snap_angle = 0.0;
+  std::array<double, 2> view_center{}, snap_base{}, snap_spacing{}, grid_spacing{};
+  std::int16_t circle_sides = 0;
+  std::int16_t grid_major = 0;  // from 2007 on
+  std::int32_t frozen_layer_count = 0;
+  std::int32_t status_flags = 0;
+  std::string style_sheet;
+  std::uint8_t render_mode = 0;
+  bool ucs_at_origin = false, ucs_per_viewport = false;
+  DwgPoint3 ucs_origin, ucs_x_axis, ucs_y_axis;
+  double ucs_elevation = 0.0;
+  std::int16_t ucs_ortho_type = 0;
+  std::int16_t shade_plot_mode = 0;  // from 2004 on
+  // From 2007 on.
+  bool default_lighting = false;
+  std::uint8_t default_lighting_type = 0;
+  double brightness = 0.0, contrast = 0.0;
+  CadColor ambient_color = CadColor::by_block();
+};
+
+// The frozen-layer count is checked against what the record holds: a count it cannot hold reads
+// as 0, with the message kept.
+DwgViewportData read_dwg_viewport(DwgMergedReader& r, DwgVersionClass vc);
 
 }  // namespace dravelin

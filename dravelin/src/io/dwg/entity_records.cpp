@@ -8,6 +8,8 @@
 #include "dravelin/src/io/dwg/dimension_readers.hpp"
 #include "dravelin/src/io/dwg/entity_constructors.hpp"
 #include "dravelin/src/io/dwg/entity_readers.hpp"
+#include "dravelin/src/io/dwg/hatch_readers.hpp"
+#include "dravelin/src/io/dwg/object_constructors.hpp"
 #include "dravelin/src/io/dwg/object_dispatch.hpp"
 #include "dravelin/src/io/dwg/record_access.hpp"
 #include "dravelin/src/io/dwg/record_completion.hpp"
@@ -234,6 +236,115 @@ DimensionType dimension_of(std::uint16_t type_code, DwgMergedReader& r, DwgVersi
   convert_dimension_record(data.common, g, names);
   g.definition_point = primary_point(d);
   return d;
+}
+
+// A hatch or multi-polygon record in the model's form, then the boundary-object handles its paths
+// announced, which follow in the handle stream: zeros are read and dropped. A count the handle
+// stream cannot hold leaves the reader's error, and the caller keeps nothing of the record.
+Hatch hatch_of(DwgMergedReader& r, DwgVersionClass vc, bool mpolygon, CadEntityCommon&& common) {
+  DwgHatchData d = read_dwg_hatch(r, vc, mpolygon);
+  Hatch h = new_hatch_entity();
+  h.common = std::move(common);
+  h.is_mpolygon = mpolygon;
+  h.gradient = d.is_gradient;
+  h.gradient_reserved = static_cast<std::uint32_t>(d.gradient_reserved);
+  h.gradient_angle = d.gradient_angle;
+  h.gradient_shift = d.gradient_shift;
+  h.gradient_single_color = d.single_color_gradient;
+  h.gradient_tint = d.gradient_tint;
+  h.gradient_colors = convert_hatch_gradient_colors(std::move(d.gradient_colors));
+  h.gradient_name = std::move(d.gradient_name);
+  h.elevation = d.elevation;
+  h.normal = v3(d.normal);
+  h.pattern = new_hatch_pattern(d.pattern_name);
+  h.pattern.lines = std::move(d.pattern_lines);
+  h.pattern_angle = d.pattern_angle;
+  h.pattern_scale = d.pattern_scale;
+  h.pattern_double = d.pattern_double;
+  h.solid_fill = d.solid_fill;
+  h.associative = d.associative;
+  h.hatch_style = d.hatch_style == 1 || d.hatch_style == 2 ? static_cast<std::uint8_t>(d.hatch_style) : 0;
+  h.pattern_type = d.pattern_type == 0 || d.pattern_type == 2 ? static_cast<std::uint8_t>(d.pattern_type) : 1;
+  h.pixel_size = d.pixel_size;
+  h.seed_points = std::move(d.seed_points);
+  std::vector<std::int32_t> counts;
+  counts.reserve(d.paths.size());
+  for (const DwgHatchPath& p : d.paths) counts.push_back(p.boundary_handle_count);
+  h.boundary_paths = convert_hatch_paths(std::move(d.paths));
+  if (mpolygon) {
+    h.mpolygon_fill_color = d.fill_color;
+    h.mpolygon_offset = {d.x_direction[0], d.x_direction[1]};
+    h.degenerate_paths = convert_hatch_paths(std::move(d.mpolygon_loops));
+  }
+  for (std::size_t i = 0; i < h.boundary_paths.size() && i < counts.size(); ++i) {
+    std::vector<Handle>& sources = h.boundary_paths[i].source_handles;
+    for (std::int32_t k = 0; k < counts[i] && !r.first_stream_error(); ++k)
+      if (const Handle source = r.read_handle_reference(); source != 0) sources.push_back(source);
+  }
+  return h;
+}
+
+// A viewport record with the handles that follow it by release. Before 2000 the record stores
+// only its frame; the rest keeps the defaults until the view settings of its extended data come.
+Viewport viewport_of(DwgMergedReader& r, DwgVersionClass vc, CadEntityCommon&& common) {
+  const DwgViewportData d = read_dwg_viewport(r, vc);
+  Viewport v = new_viewport_entity();
+  v.common = std::move(common);
+  v.center = v3(d.center);
+  v.width = d.width;
+  v.height = d.height;
+  if (vc >= DwgVersionClass::AC15) {
+    const auto plane = [](const std::array<double, 2>& p) { return Vector3{p[0], p[1], 0.0}; };
+    v.view_target = v3(d.view_target);
+    v.view_direction = v3(d.view_direction);
+    v.twist_angle = d.twist_angle;
+    v.view_height = d.view_height;
+    v.lens_length = d.lens_length;
+    v.front_clip = d.front_clip_z;
+    v.back_clip = d.back_clip_z;
+    v.snap_angle = d.snap_angle;
+    v.view_center = plane(d.view_center);
+    v.snap_base = plane(d.snap_base);
+    v.snap_spacing = plane(d.snap_spacing);
+    v.grid_spacing = plane(d.grid_spacing);
+    v.circle_sides = static_cast<std::uint16_t>(d.circle_sides);
+    v.status = split_viewport_status_flags(static_cast<std::uint32_t>(d.status_flags));
+    v.style_sheet = d.style_sheet;
+    v.render_mode = d.render_mode < 7 ? d.render_mode : 0;
+    v.ucs_at_origin = d.ucs_at_origin;
+    v.ucs_per_viewport = d.ucs_per_viewport;
+    v.ucs_origin = v3(d.ucs_origin);
+    v.ucs_x_axis = v3(d.ucs_x_axis);
+    v.ucs_y_axis = v3(d.ucs_y_axis);
+    v.elevation = d.ucs_elevation;
+    v.ortho_type = static_cast<std::uint16_t>(d.ucs_ortho_type);
+  }
+  if (vc >= DwgVersionClass::AC18) v.shade_plot_mode = static_cast<std::uint16_t>(d.shade_plot_mode);
+  if (vc >= DwgVersionClass::AC21) {
+    v.grid_major = static_cast<std::uint16_t>(d.grid_major);
+    v.default_lighting = d.default_lighting;
+    v.lighting_type = d.default_lighting_type;
+    v.brightness = d.brightness;
+    v.contrast = d.contrast;
+    v.ambient_color = d.ambient_color;
+  }
+  for (std::int32_t i = 0; i < d.frozen_layer_count && !r.first_stream_error(); ++i)
+    if (const Handle layer = r.read_handle_reference(); layer != 0) v.frozen_layers.push_back(layer);
+  if (vc == DwgVersionClass::AC12) {
+    (void)r.read_handle_reference();
+    return v;
+  }
+  v.clip_boundary_handle = r.read_handle_reference();
+  if (vc == DwgVersionClass::AC15) (void)r.read_handle_reference();
+  v.named_ucs_handle = r.read_handle_reference();
+  v.base_ucs_handle = r.read_handle_reference();
+  if (vc >= DwgVersionClass::AC21) {
+    v.background_handle = r.read_handle_reference();
+    v.visual_style_handle = r.read_handle_reference();
+    v.shade_plot_handle = r.read_handle_reference();
+    v.sun_handle = r.read_handle_reference();
+  }
+  return v;
 }
 
 }  // namespace
@@ -559,6 +670,13 @@ bool read_dwg_entity_data(const DwgReadContext& context, std::uint16_t type_numb
       push(EntityType(Boxed<MText>(convert_mtext_record(d, std::move(common), names))));
       return true;
     }
+    case 34:
+      push(EntityType(Boxed<Viewport>(viewport_of(r, vc, std::move(common)))));
+      return true;
+    case 78:
+    case 0xFFE4:
+      push(EntityType(Boxed<Hatch>(hatch_of(r, vc, type_code == 0xFFE4, std::move(common)))));
+      return true;
     case 77: {
       DwgLwPolylineData d = read_dwg_lwpolyline_record(r, vc);
       LwPolyline e;

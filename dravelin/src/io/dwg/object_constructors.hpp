@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "dravelin/src/entities/hatch.hpp"
 #include "dravelin/src/objects/object_type.hpp"
 
 namespace dravelin {
@@ -29,24 +30,7 @@ PlotSettings new_plot_settings(std::string_view page_setup_name);
 // An MLINESTYLE with the name, no elements and end angles of a right angle.
 MLineStyle new_mline_style(std::string_view name);
 
-// The pattern part of a hatch: a name and its lines.
-struct HatchPatternLine {
-  double angle = 0.0;
-  Vector2 base;
-  Vector2 offset;
-  std::vector<double> dashes;
-
-  friend bool operator==(const HatchPatternLine&, const HatchPatternLine&) = default;
-};
-struct HatchPattern {
-  std::string name;
-  std::string description;
-  std::vector<HatchPatternLine> lines;
-
-  friend bool operator==(const HatchPattern&, const HatchPattern&) = default;
-};
-
-// A pattern with the name, an empty description and no lines.
+// The pattern part of a hatch with the name, an empty pattern text and no lines.
 HatchPattern new_hatch_pattern(std::string_view name);
 
 }  // namespace dravelin

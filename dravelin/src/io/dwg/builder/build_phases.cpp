@@ -13,6 +13,7 @@
 #include "dravelin/src/io/dwg/builder/build_children.hpp"
 #include "dravelin/src/io/dwg/builder/build_state.hpp"
 #include "dravelin/src/xdata/dwg_xdata.hpp"
+#include "dravelin/src/xdata/viewport_xdata.hpp"
 
 namespace dravelin {
 
@@ -432,15 +433,15 @@ void assign_paper_space_viewport_ids(CadDocument& doc) {
     for (const Handle h : order) {
       EntityType* e = doc.entity_mut(h);
       if (e == nullptr) continue;
-      auto* vp = std::get_if<Viewport>(&e->record_mut());
-      if (vp == nullptr || vp->viewport_id != 0) continue;
+      auto* vp = std::get_if<Boxed<Viewport>>(&e->record_mut());
+      if (vp == nullptr || (*vp)->viewport_id != 0) continue;
       if (exhausted) continue;
       while (c < 32767 && used.contains(static_cast<std::int16_t>(c))) ++c;
       if (c < 32767) {
-        vp->viewport_id = static_cast<std::int16_t>(c++);
+        (*vp)->viewport_id = static_cast<std::int16_t>(c++);
       } else {
         exhausted = true;
-        vp->viewport_id = used.contains(32767) ? 0 : 32767;
+        (*vp)->viewport_id = used.contains(32767) ? 0 : 32767;
       }
     }
   }
@@ -590,6 +591,7 @@ void run_extended_data(State& s) {
       }
       return added;
     };
+    const MviewLayerLookup frozen_layer = layer_table_lookup(doc.layers);
     // Entities: one job per entity, each changing only its own entity.
     const std::size_t n = doc.entity_count();
     std::vector<std::vector<ExtendedDataEntry>> decoded(n);
@@ -606,8 +608,11 @@ void run_extended_data(State& s) {
       EntityType& e = doc.entity_at_mut(i);
       auto& entries = e.common_mut().extended_data.entries;
       for (ExtendedDataEntry& d : decoded[i]) entries.push_back(std::move(d));
-      if (auto* vp = std::get_if<Viewport>(&e.record_mut())) {
-        if (const auto it = vx.find(e.handle()); it != vx.end()) vp->viewport_id = it->second.first;
+      if (auto* vp = std::get_if<Boxed<Viewport>>(&e.record_mut())) {
+        if (const auto it = vx.find(e.handle()); it != vx.end()) (*vp)->viewport_id = it->second.first;
+        // The view settings old releases keep in the extended data; a file gives their angles in
+        // degrees.
+        apply_legacy_viewport_xdata(**vp, MviewAngleUnit::degrees, frozen_layer);
       }
     }
     // Objects keep theirs in their own common data; table records in the document's map.

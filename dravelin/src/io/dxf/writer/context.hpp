@@ -79,6 +79,8 @@ struct DxfWriterContext {
   bool paper_space = false;
   // Entities already written in this run: one listed twice is written once, at its first listing.
   std::set<Handle> entities_written;
+  // The numbers the run gives paper-space viewports that have none of their own (group 69).
+  std::map<Handle, std::int16_t> viewport_ids;
 
   DxfLeftOut left_out;
 

@@ -16,8 +16,6 @@ constexpr std::uint16_t kOwnBlockBit = 32;
 constexpr std::uint16_t kOrdinateXType = 64;
 constexpr std::uint16_t kUserTextPosition = 128;
 
-bool all_zero(const Vector3& p) noexcept { return p.x == 0.0 && p.y == 0.0 && p.z == 0.0; }
-
 // Within 1e-12 of (0, 0, 1); a NaN component counts as within.
 bool near_world_z(const Vector3& n) noexcept {
   return !(std::fabs(n.x) > 1e-12) && !(std::fabs(n.y) > 1e-12) && !(std::fabs(n.z - 1.0) > 1e-12);
@@ -128,7 +126,7 @@ WriteResult write_dimension_common(DxfWriterContext& ctx, const DimensionGeometr
   if (!g.block_name.empty()) DXF_TRY(w.write_string(2, g.block_name));
   DXF_TRY(write_vec(w, 10, point10));
   DXF_TRY(write_vec(w, 11, g.text_middle_point));
-  if (!all_zero(g.insertion_point)) DXF_TRY(write_vec(w, 12, g.insertion_point));
+  if (!dxf_all_zero(g.insertion_point)) DXF_TRY(write_vec(w, 12, g.insertion_point));
   const std::uint16_t flags = kind_code | (g.user_text_position ? kUserTextPosition : 0);
   DXF_TRY(w.write_i16(70, static_cast<std::int16_t>(flags)));
   DXF_TRY(w.write_double(42, g.measurement));

@@ -4,6 +4,9 @@
 // the cutting of long multiline text. And the record writers of each family, which the entity
 // dispatch routes to.
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,8 +18,20 @@ namespace dravelin {
 
 class CadDocument;
 
+// A count as a 16-bit group: one that does not fit is written as 32767 and every item still
+// follows, so that a reader that counts the items it meets loses none.
+inline std::int16_t dxf_count_i16(std::size_t n) noexcept {
+  return static_cast<std::int16_t>(std::min<std::size_t>(n, std::numeric_limits<std::int16_t>::max()));
+}
+// The same for a 32-bit group.
+inline std::int32_t dxf_count_i32(std::size_t n) noexcept {
+  return static_cast<std::int32_t>(std::min<std::size_t>(n, std::numeric_limits<std::int32_t>::max()));
+}
+
 // An exact comparison in which a NaN counts as different, so that a NaN is written.
 inline bool dxf_differs(double value, double from) noexcept { return !(value == from); }
+// Every coordinate exactly 0 (a NaN is not).
+inline bool dxf_all_zero(const Vector3& p) noexcept { return p.x == 0.0 && p.y == 0.0 && p.z == 0.0; }
 
 inline WriteResult write_vec(DxfGroupWriter& w, std::int32_t code, const Vector3& p) {
   return w.write_point(code, p.x, p.y, p.z);
@@ -51,6 +66,14 @@ WriteResult write_polyline_entity(DxfWriterContext& ctx, const EntityType& entit
 WriteResult write_text_entity(DxfWriterContext& ctx, const EntityType& entity, Handle owner);
 WriteResult write_spline_entity(DxfWriterContext& ctx, const EntityType& entity, Handle owner);
 WriteResult write_dimension_entity(DxfWriterContext& ctx, const EntityType& entity, Handle owner);
+WriteResult write_hatch_entity(DxfWriterContext& ctx, const EntityType& entity, Handle owner);
+WriteResult write_viewport_entity(DxfWriterContext& ctx, const EntityType& entity, Handle owner);
+
+// One boundary path: 92 its flags, 93 its item count unless it is a polyline path, its items,
+// then 97 and 330 its source objects (only those the file holds, when the context keeps a set).
+WriteResult write_hatch_path(DxfWriterContext& ctx, const HatchBoundaryPath& path);
+// 450 to 470, when the hatch has a gradient; nothing otherwise.
+WriteResult write_hatch_gradient(DxfGroupWriter& w, const Hatch& hatch);
 
 // Group 70 of a spline: the flag rule of flags.hpp over the spline's fields.
 std::uint16_t spline_dxf_flags(const SplineEntity& e) noexcept;

@@ -2,6 +2,8 @@
 // ENDBLK; a block's own entities follow in its record's order, while those of model space and
 // of the active layout go to ENTITIES. External references keep no entities.
 
+#include <set>
+
 #include "base/strings.hpp"
 #include "dravelin/src/document/cad_document.hpp"
 #include "dravelin/src/io/dxf/writer/entity_records.hpp"
@@ -60,7 +62,7 @@ WriteResult write_block_end_entity(DxfWriterContext& ctx, const BlockEnd& b, Han
 
 // The writer that takes each kind; one list, so that asking whether a kind is written and
 // writing it cannot disagree.
-enum class EntityWriter { none, simple, polyline, text, spline, dimension, block, block_end };
+enum class EntityWriter { none, simple, polyline, text, spline, dimension, hatch, viewport, block, block_end };
 
 EntityWriter entity_writer(EntityKind kind) {
   switch (kind) {
@@ -95,6 +97,10 @@ EntityWriter entity_writer(EntityKind kind) {
       return EntityWriter::spline;
     case EntityKind::DIMENSION:
       return EntityWriter::dimension;
+    case EntityKind::HATCH:
+      return EntityWriter::hatch;
+    case EntityKind::VIEWPORT:
+      return EntityWriter::viewport;
     case EntityKind::BLOCK:
       return EntityWriter::block;
     case EntityKind::ENDBLK:
@@ -116,6 +122,10 @@ WriteResult write_entity_record(DxfWriterContext& ctx, const EntityType& entity,
       return write_spline_entity(ctx, entity, owner);
     case EntityWriter::dimension:
       return write_dimension_entity(ctx, entity, owner);
+    case EntityWriter::hatch:
+      return write_hatch_entity(ctx, entity, owner);
+    case EntityWriter::viewport:
+      return write_viewport_entity(ctx, entity, owner);
     case EntityWriter::block:
       return write_block_entity(ctx, std::get<BlockBegin>(entity.record()), owner);
     case EntityWriter::block_end:
@@ -199,12 +209,42 @@ WriteResult write_entity(DxfWriterContext& ctx, const CadDocument&, const Entity
   return write_entity_dispatch(ctx, entity, entity.common().owner);
 }
 
+void assign_viewport_ids(DxfWriterContext& ctx, std::span<const Handle> handles, const CadDocument& doc) {
+  const auto viewport = [&](Handle h) -> const Viewport* {
+    const EntityType* e = doc.entity(h);
+    const auto* v = e != nullptr ? std::get_if<Boxed<Viewport>>(&e->record()) : nullptr;
+    return v != nullptr ? &**v : nullptr;
+  };
+  std::set<std::int16_t> used;
+  for (const Handle h : handles)
+    if (const Viewport* v = viewport(h); v != nullptr && v->viewport_id > 0) used.insert(v->viewport_id);
+  constexpr std::int32_t kLast = 32767;
+  std::int32_t next = 1;
+  bool exhausted = false;
+  for (const Handle h : handles) {
+    const Viewport* v = viewport(h);
+    if (v == nullptr || v->viewport_id != 0) continue;
+    std::int16_t id = 0;
+    if (!exhausted) {
+      while (next < kLast && used.contains(static_cast<std::int16_t>(next))) ++next;
+      if (next < kLast) {
+        id = static_cast<std::int16_t>(next++);
+      } else {
+        exhausted = true;
+        id = used.contains(kLast) ? 0 : kLast;
+      }
+    }
+    ctx.viewport_ids[h] = id;
+  }
+}
+
 WriteResult write_blocks_section(DxfWriterContext& ctx, const CadDocument& doc) {
   DxfGroupWriter& w = ctx.writer;
   DXF_TRY(w.write_string(0, "SECTION"));
   DXF_TRY(w.write_string(2, "BLOCKS"));
   for (const BlockRecord& b : doc.block_records.records()) {
     const bool paper = is_paper_space_block_name(b.name);
+    if (paper) assign_viewport_ids(ctx, b.entities, doc);
     DXF_TRY(write_block_start(ctx, doc, b, paper));
     const bool keeps_entities =
         !b.is_xref && !b.is_xref_overlay && !is_model_space_name(b.name) && !is_active_layout_name(b.name);
@@ -226,7 +266,10 @@ WriteResult write_entities_section(DxfWriterContext& ctx, const CadDocument& doc
   ctx.paper_space = false;
   if (const BlockRecord* model = doc.block_records.get("*Model_Space")) DXF_TRY(write_listed_entities(ctx, doc, *model));
   ctx.paper_space = true;
-  if (const BlockRecord* paper = doc.block_records.get("*Paper_Space")) DXF_TRY(write_listed_entities(ctx, doc, *paper));
+  if (const BlockRecord* paper = doc.block_records.get("*Paper_Space")) {
+    assign_viewport_ids(ctx, paper->entities, doc);
+    DXF_TRY(write_listed_entities(ctx, doc, *paper));
+  }
   ctx.paper_space = false;
   return w.write_string(0, "ENDSEC");
 }

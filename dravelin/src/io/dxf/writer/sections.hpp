@@ -7,6 +7,7 @@
 // in the context's written set (so nothing refers to it), and it is counted in the context's
 // left-out list.
 
+#include <span>
 #include <string>
 
 #include "dravelin/src/io/dxf/writer/context.hpp"
@@ -36,6 +37,11 @@ bool entity_has_dxf_writer(const EntityType& entity);
 // The DXF record name of the entity (the left-out note names kinds by it): the name an extended
 // or unknown entity was read with, else the kind's own.
 std::string entity_dxf_name(const EntityType& entity);
+// Numbers the viewports among the handles that have none (id 0), in list order, with the smallest
+// numbers from 1 that no viewport of the list holds; past 32767 every later one gets 0. Kept in
+// the context for the VIEWPORT records; the entities keep their own numbers.
+void assign_viewport_ids(DxfWriterContext& ctx, std::span<const Handle> handles, const CadDocument& doc);
+
 // One entity record, for a kind entity_has_dxf_writer accepts.
 WriteResult write_entity(DxfWriterContext& ctx, const CadDocument& doc, const EntityType& entity);
 

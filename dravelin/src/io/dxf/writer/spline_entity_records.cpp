@@ -11,18 +11,10 @@
 namespace dravelin {
 namespace {
 
-// A count as a 16-bit group: one that does not fit is written as 32767 and every item still
-// follows, so that a reader that counts the items it meets loses none.
-std::int16_t count_group(std::size_t n) noexcept {
-  return static_cast<std::int16_t>(std::min<std::size_t>(n, std::numeric_limits<std::int16_t>::max()));
-}
-
 std::int16_t as_i16(std::int32_t v) noexcept {
   return static_cast<std::int16_t>(
       std::clamp<std::int32_t>(v, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
 }
-
-bool is_zero(const Vector3& v) noexcept { return v.x == 0.0 && v.y == 0.0 && v.z == 0.0; }
 
 WriteResult write_spline_record(DxfWriterContext& ctx, const SplineEntity& e, Handle owner) {
   DXF_TRY(ctx.writer.write_string(0, "SPLINE"));
@@ -71,14 +63,14 @@ WriteResult write_spline_data(DxfGroupWriter& w, const SplineEntity& e) {
   if (e.normal != kWorldZ) DXF_TRY(write_vec(w, 210, e.normal));
   DXF_TRY(w.write_i16(70, static_cast<std::int16_t>(spline_dxf_flags(e))));
   DXF_TRY(w.write_i16(71, as_i16(e.degree)));
-  DXF_TRY(w.write_i16(72, count_group(e.knots.size())));
-  DXF_TRY(w.write_i16(73, count_group(e.control_points.size())));
-  DXF_TRY(w.write_i16(74, count_group(e.fit_points.size())));
+  DXF_TRY(w.write_i16(72, dxf_count_i16(e.knots.size())));
+  DXF_TRY(w.write_i16(73, dxf_count_i16(e.control_points.size())));
+  DXF_TRY(w.write_i16(74, dxf_count_i16(e.fit_points.size())));
   DXF_TRY(w.write_double(42, e.knot_tolerance));
   DXF_TRY(w.write_double(43, e.control_point_tolerance));
   DXF_TRY(w.write_double(44, e.fit_tolerance));
-  if (!is_zero(e.start_tangent)) DXF_TRY(write_vec(w, 12, e.start_tangent));
-  if (!is_zero(e.end_tangent)) DXF_TRY(write_vec(w, 13, e.end_tangent));
+  if (!dxf_all_zero(e.start_tangent)) DXF_TRY(write_vec(w, 12, e.start_tangent));
+  if (!dxf_all_zero(e.end_tangent)) DXF_TRY(write_vec(w, 13, e.end_tangent));
   for (const double k : e.knots) DXF_TRY(w.write_double(40, k));
   for (std::size_t i = 0; i < e.control_points.size(); ++i) {
     DXF_TRY(write_vec(w, 10, e.control_points[i]));
